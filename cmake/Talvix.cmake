@@ -1,0 +1,101 @@
+# Shared build functions: every library, plug-in, program, test, benchmark and fuzz
+# target is declared through one of these, so flags and conventions live in one place.
+
+set(TALVIX_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
+
+if(TALVIX_FUZZ)
+    add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -g -O1)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds the folder itself when it has a CMakeLists.txt, otherwise each sub-folder that has one.
+function(talvix_add_subdirectories dir)
+    set(path "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    if(EXISTS "${path}/CMakeLists.txt")
+        add_subdirectory(${dir})
+        return()
+    endif()
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${path}" "${path}/*")
+    list(SORT children)
+    foreach(child ${children})
+        if(IS_DIRECTORY "${path}/${child}")
+            talvix_add_subdirectories(${dir}/${child})
+        endif()
+    endforeach()
+endfunction()
+
+function(_talvix_warnings target)
+    if(NOT TALVIX_FUZZ)
+        target_compile_options(${target} PRIVATE -Wall -Wextra)
+    endif()
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+endfunction()
+
+# talvix_library(<name> SOURCES ... [LIBS ...])
+# A static base library; its folder's parent is on the include path, so headers are
+# included as "util/Conversions.h", "log/Log.h" and so on.
+function(talvix_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    _talvix_warnings(${name})
+endfunction()
+
+# talvix_program(<name> SOURCES ... [LIBS ...])
+function(talvix_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+    _talvix_warnings(${name})
+endfunction()
+
+# talvix_plugin(<name> SOURCES ... [LIBS ...])
+# A Qt plug-in (core module or module plug-in), written to bin/modules.
+function(talvix_plugin name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES
+        PREFIX ""
+        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin/modules")
+    _talvix_warnings(${name})
+endfunction()
+
+# talvix_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...])
+# A Qt Test program run by ctest, offscreen, with the Russian translation the users see.
+function(talvix_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        TALVIX_SOURCE_DIR="${TALVIX_SOURCE_ROOT}"
+        TALVIX_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    _talvix_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}")
+endfunction()
+
+# talvix_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program; built, not run by ctest.
+function(talvix_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+    _talvix_warnings(${name})
+endfunction()
+
+# talvix_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <folder>): a libFuzzer target with its seed corpus.
+function(talvix_fuzz name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+    file(APPEND "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${name} ${ARG_CORPUS}\n")
+endfunction()
