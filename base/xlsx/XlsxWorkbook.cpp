@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace vexa {
 
@@ -112,8 +113,17 @@ XlsxWorkbook::XlsxWorkbook(Mode mode)
 
 XlsxWorkbook::~XlsxWorkbook()
 {
-    if (m_workbook)
-        lxw_workbook_free(m_workbook);
+    if (!m_workbook)
+        return;
+    // libxlsxwriter closes the row files of a row-order sheet only while assembling the
+    // workbook; an unsaved one would keep them open for the life of the program.
+    for (lxw_worksheet *sheet : qAsConst(m_sheets)) {
+        if (sheet->optimize_tmpfile) {
+            fclose(sheet->optimize_tmpfile);
+            sheet->optimize_tmpfile = nullptr;
+        }
+    }
+    lxw_workbook_free(m_workbook);
 }
 
 bool XlsxWorkbook::addSheet(const QString &name)
@@ -125,6 +135,7 @@ bool XlsxWorkbook::addSheet(const QString &name)
     if (!sheet)
         return fail(tr("Cannot add the sheet \"%1\"").arg(sheetName));
     m_sheet = sheet;
+    m_sheets.append(sheet);
     m_sheetNames.append(sheetName);
     m_merges.clear();
     return true;
@@ -314,6 +325,7 @@ bool XlsxWorkbook::finish()
         const lxw_error result = workbook_close(m_workbook);
         m_workbook = nullptr;
         m_sheet = nullptr;
+        m_sheets.clear();
         if (result != LXW_NO_ERROR)
             m_finishError = tr("Cannot assemble the workbook: %1").arg(QString::fromUtf8(lxw_strerror(result)));
     }

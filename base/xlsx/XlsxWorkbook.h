@@ -89,6 +89,7 @@ private:
     QString m_assembledPath;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
+    QVector<lxw_worksheet *> m_sheets;
     QStringList m_sheetNames;
     QVector<Range> m_merges;
     QHash<XlsxFormat, lxw_format *> m_formats;

@@ -112,6 +112,9 @@ private slots:
     void failedSaveLeavesNoFile();
     void unwritableFolderKeepsEarlierFile();
     void savedWorkbookTakesNoMoreCells();
+    void workbookWithoutSheetsHasOneEmptySheet();
+    void unsavedWorkbookKeepsNoFilesOpen_data();
+    void unsavedWorkbookKeepsNoFilesOpen();
 
 private:
     XlsxReader saveAndRead(XlsxWorkbook &workbook);
@@ -493,12 +496,14 @@ void TestXlsxWorkbook::rejectedCalls()
     QCOMPARE(sheet.cells.value(QStringLiteral("A5")).text, QStringLiteral("after"));
     QVERIFY(sheet.merges.size() <= 1);
     QVERIFY(!sheet.rowHeights.contains(2));
-    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-        const bool allowed = it.key() == QLatin1String("A1") || it.key() == QLatin1String("A5")
-            || (sheet.merges.size() == 1 && it.key().endsWith(QLatin1Char('2')))
-            || (sheet.merges.size() == 1 && it.key().endsWith(QLatin1Char('3')));
-        QVERIFY2(allowed, qPrintable(it.key()));
+    // Only the overlapping-merge case has a first merge that was accepted.
+    QStringList expected = {QStringLiteral("A1"), QStringLiteral("A5")};
+    if (!sheet.merges.isEmpty()) {
+        QCOMPARE(sheet.merges, QStringList{QStringLiteral("A2:B3")});
+        expected << QStringLiteral("A2");
     }
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+        QVERIFY2(expected.contains(it.key()) || it.value().type == QLatin1String("blank"), qPrintable(it.key()));
 }
 
 void TestXlsxWorkbook::rowOrderNeedsRowsTopToBottom_data()
@@ -614,6 +619,42 @@ void TestXlsxWorkbook::savedWorkbookTakesNoMoreCells()
     QVERIFY2(reader.isValid(), qPrintable(reader.error()));
     QCOMPARE(reader.sheets.size(), 1);
     QVERIFY(reader.sheets.at(0).cells.isEmpty());
+}
+
+// Excel opens no workbook without a sheet.
+void TestXlsxWorkbook::workbookWithoutSheetsHasOneEmptySheet()
+{
+    XlsxWorkbook workbook;
+    QVERIFY2(workbook.save(m_dir->filePath(QStringLiteral("empty.xlsx"))), qPrintable(workbook.lastError()));
+    XlsxReader reader(m_dir->filePath(QStringLiteral("empty.xlsx")));
+    QVERIFY2(reader.isValid(), qPrintable(reader.error()));
+    QCOMPARE(reader.sheets.size(), 1);
+    QVERIFY(reader.sheets.at(0).cells.isEmpty());
+}
+
+void TestXlsxWorkbook::unsavedWorkbookKeepsNoFilesOpen_data()
+{
+    QTest::addColumn<XlsxWorkbook::Mode>("mode");
+    addModeRows("three sheets");
+}
+
+// An export that fails is dropped unsaved; a long-running program must not collect
+// the files the workbook had open.
+void TestXlsxWorkbook::unsavedWorkbookKeepsNoFilesOpen()
+{
+    QFETCH(XlsxWorkbook::Mode, mode);
+    auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const int before = openFiles();
+    {
+        XlsxWorkbook workbook(mode);
+        for (int sheet = 1; sheet <= 3; ++sheet) {
+            QVERIFY(workbook.addSheet(QStringLiteral("(%1)").arg(sheet)));
+            QVERIFY(workbook.writeString(1, 1, QStringLiteral("x")));
+        }
+    }
+    QCOMPARE(openFiles(), before);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWorkbook)
