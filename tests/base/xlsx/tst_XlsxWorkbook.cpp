@@ -137,8 +137,10 @@ XlsxReader TestXlsxWorkbook::saveAndRead(XlsxWorkbook &workbook)
     return XlsxReader(fileName);
 }
 
+// A data table with one case in each mode.
 void TestXlsxWorkbook::addModeRows(const char *name)
 {
+    QTest::addColumn<XlsxWorkbook::Mode>("mode");
     for (XlsxWorkbook::Mode mode : modes)
         QTest::addRow("%s, %s", name, modeName(mode)) << mode;
 }
@@ -268,7 +270,6 @@ void TestXlsxWorkbook::dates()
 
 void TestXlsxWorkbook::formatsReadBack_data()
 {
-    QTest::addColumn<XlsxWorkbook::Mode>("mode");
     addModeRows("table formats");
 }
 
@@ -352,7 +353,6 @@ void TestXlsxWorkbook::mergedFormatTakesOnlySetProperties()
 
 void TestXlsxWorkbook::layout_data()
 {
-    QTest::addColumn<XlsxWorkbook::Mode>("mode");
     addModeRows("title, header text and table");
 }
 
@@ -634,7 +634,6 @@ void TestXlsxWorkbook::workbookWithoutSheetsHasOneEmptySheet()
 
 void TestXlsxWorkbook::unsavedWorkbookKeepsNoFilesOpen_data()
 {
-    QTest::addColumn<XlsxWorkbook::Mode>("mode");
     addModeRows("three sheets");
 }
 
