@@ -36,8 +36,9 @@ private slots:
     void command_data();
     void command();
     void commandTimeouts();
-    void processorLoad();
+    // Before the processor test, whose finished threads give their stacks back late.
     void memoryFigures();
+    void processorLoad();
 };
 
 void SystemInfoTest::weekDay_data()
