@@ -16,20 +16,28 @@ namespace {
 
 // The characters of htmlEntities, index by index.
 const QString htmlEntityChars = QStringLiteral("\"&<>\n\r");
-const QString hexAlphabet = QStringLiteral("0123456789ABCDEF");
+const char hexDigits[] = "0123456789ABCDEF";
+const QString hexAlphabet = QLatin1String(hexDigits);
 const QString sizeUnits = QStringLiteral("BKMGT");
 const QLatin1String hexPrefix("0x");
 
 QString hexText(quint64 value, int digits, bool prefix)
 {
-    QString text = QString::number(value, 16);
-    if (digits >= 0) {
-        if (text.size() < digits)
-            text.prepend(QString(digits - text.size(), QLatin1Char('0')));
-        text = text.right(digits);
+    int natural = 1;
+    for (quint64 rest = value >> 4; rest; rest >>= 4)
+        ++natural;
+    // Rightmost digits only: zeros in front of a short value, the top digits of a long one cut.
+    const int count = digits < 0 ? natural : digits;
+    const int prefixSize = prefix ? hexPrefix.size() : 0;
+    QString text(prefixSize + count, Qt::Uninitialized);
+    QChar *out = text.data() + text.size();
+    for (int i = 0; i < count; ++i, value >>= 4)
+        *--out = QLatin1Char(hexDigits[value & 0xF]);
+    if (prefix) {
+        text[0] = QLatin1Char(hexPrefix[0]);
+        text[1] = QLatin1Char(hexPrefix[1]);
     }
-    text = text.toUpper();
-    return prefix ? hexPrefix + text : text;
+    return text;
 }
 
 QString decText(quint64 value, int digits)
