@@ -149,6 +149,10 @@ void HttpTalvixClientTest::parsesTheEnvelope()
 void HttpTalvixClientTest::keepsTheReplyFields()
 {
     HttpTalvixClient client;
+    QCOMPARE(client.metaObject()->className(), "talvix::HttpTalvixClient");
+    // The only entry of the meta-objects beyond QObject's is the base class's abort signal.
+    QCOMPARE(client.metaObject()->methodCount(), QObject::staticMetaObject.methodCount() + 1);
+    QCOMPARE(client.metaObject()->method(client.metaObject()->methodCount() - 1).name(), QByteArray("abortRequest"));
     QCOMPARE(client.resultType, 2);
     QCOMPARE(client.defaultTimeout, qint64(10000));
     client.resultType = 1;
