@@ -68,8 +68,9 @@ constexpr std::array<quint8, 256> makeInverse(const std::array<quint8, 256> &box
     return inverse;
 }
 
-constexpr std::array<quint8, 256> sbox = makeSbox();
-constexpr std::array<quint8, 256> inverseSbox = makeInverse(sbox);
+// Built at start-up: deriving it takes more steps than clang allows a constant expression.
+const std::array<quint8, 256> sbox = makeSbox();
+const std::array<quint8, 256> inverseSbox = makeInverse(sbox);
 
 // The key buffer holds four words w0..w3 of four bytes each.
 void nextRoundKey(quint8 *key, int round)
