@@ -63,13 +63,19 @@ constexpr std::array<quint8, 256> makeInverse(const std::array<quint8, 256> &box
 constexpr std::array<quint8, 256> sbox = makeSbox();
 constexpr std::array<quint8, 256> inverseSbox = makeInverse(sbox);
 
-// The key buffer holds four words w0..w3 of four bytes each.
-void nextRoundKey(quint8 *key, int round)
+// The key buffer holds four words w0..w3 of four bytes each. w0 takes in the
+// substituted, rotated w3 and the round constant, in either direction.
+void mixFirstWord(quint8 *key, int round)
 {
     key[0] ^= sbox[key[13]] ^ roundConstants[round];
     key[1] ^= sbox[key[14]];
     key[2] ^= sbox[key[15]];
     key[3] ^= sbox[key[12]];
+}
+
+void nextRoundKey(quint8 *key, int round)
+{
+    mixFirstWord(key, round);
     for (int i = 4; i < blockSize; ++i)
         key[i] ^= key[i - 4];
 }
@@ -78,10 +84,7 @@ void previousRoundKey(quint8 *key, int round)
 {
     for (int i = blockSize - 1; i >= 4; --i)
         key[i] ^= key[i - 4];
-    key[0] ^= sbox[key[13]] ^ roundConstants[round];
-    key[1] ^= sbox[key[14]];
-    key[2] ^= sbox[key[15]];
-    key[3] ^= sbox[key[12]];
+    mixFirstWord(key, round);
 }
 
 void addRoundKey(quint8 *state, const quint8 *key)
