@@ -166,6 +166,19 @@ int execMessageBox(const MessageBoxRequest &request)
     return buttons.indexOf(box.clickedButton());
 }
 
+int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption,
+                   const QString &text, const QList<MessageBoxButton> &buttons, int defaultButton)
+{
+    MessageBoxRequest request;
+    request.icon = icon;
+    request.parent = parent;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return execMessageBox(request);
+}
+
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
                         const QString &filter, QString *selectedFilter,
                         QFileDialog::Options options)
