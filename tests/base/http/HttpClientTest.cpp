@@ -3,6 +3,7 @@
 #include "http/ReplyDump.h"
 #include "testkit/StandinServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -378,7 +379,8 @@ void HttpClientTest::masksSecretsInTheDump()
 void HttpClientTest::dumpsTheReplyOwnerOnly()
 {
     const QString reply = QStringLiteral(R"({"info": {"authToken": "s3cr3t"}, "text": "ок"})");
-    const QString withZero = reply + QChar(0) + QStringLiteral("tail");
+    QString withZero = reply;
+    withZero.append(QChar(0)).append(QStringLiteral("tail"));
     QVERIFY(server().installFixture(QStringLiteral("Dump"), QJsonObject{{"raw", withZero}}));
     const QString path = m_dir.filePath(QStringLiteral("owner.dump"));
     QFile old(path);
@@ -475,20 +477,32 @@ void HttpClientTest::requestWithoutTimeoutStopsAfterTwoSeconds()
 
 void HttpClientTest::downloadsToFile()
 {
-    const QString path = m_dir.filePath(QStringLiteral("download.txt"));
-    QVERIFY(vexa::httpDownloadToFile(StandinServer::echoTextUrl(QStringLiteral("файл")), path, 5000));
+    QByteArray content;
+    for (int i = 0; i < 70000; ++i)
+        content += char(i * 7);
+    const QString name = m_scope + QStringLiteral(".bin");
+    QFile source(QDir(StandinServer::downloadDir()).filePath(name));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(content);
+    source.close();
+
+    const QString path = m_dir.filePath(QStringLiteral("download.bin"));
+    QVERIFY(vexa::httpDownloadToFile(StandinServer::downloadUrl(name), path, 5000));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("файл"));
+    QCOMPARE(file.readAll(), content);
     file.close();
 
     // A failed transfer leaves the file as it was.
-    QVERIFY(!vexa::httpDownloadToFile(server().url(QStringLiteral("client.cgi?_fault=500")), path, 5000));
+    QVERIFY(!vexa::httpDownloadToFile(StandinServer::downloadUrl(QStringLiteral("missing.bin")), path, 5000));
+    QVERIFY(!vexa::httpDownloadToFile(server().url(QStringLiteral("client.cgi?_fault=drop")), path, 5000));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("файл"));
+    QCOMPARE(file.readAll(), content);
 
-    QVERIFY(!vexa::httpDownloadToFile(StandinServer::echoTextUrl(QStringLiteral("x")),
-                                      m_dir.filePath(QStringLiteral("no/such/folder/f.txt")), 5000));
+    QVERIFY(!vexa::httpDownloadToFile(StandinServer::downloadUrl(name),
+                                      m_dir.filePath(QStringLiteral("no/such/folder/f.bin")), 5000));
+    QVERIFY(!vexa::httpDownloadToFile(StandinServer::downloadUrl(QStringLiteral("../standin.pid")), path, 5000));
+    source.remove();
 }
 
 void HttpClientTest::postsJson()
@@ -512,6 +526,13 @@ void HttpClientTest::postsJson()
     QCOMPARE(reply, (QJsonObject{{"suggestions", QJsonArray{1, 2}}}));
     QVERIFY(!vexa::httpPostJson(server().url(QStringLiteral("client.cgi?_fault=nonjson")),
                                 {{"CMD", "Suggest"}}, reply, 5000, {}));
+
+    // An outside web service answers from the fixtures of its name.
+    QVERIFY(server().installFixture(QStringLiteral("service_suggest"),
+                                    QJsonObject{{"reply", QJsonObject{{"found", 3}}}}));
+    QVERIFY(vexa::httpPostJson(server().serviceUrl(QStringLiteral("suggest")), {{"query", "x"}}, reply, 5000, {}));
+    QCOMPARE(reply, (QJsonObject{{"found", 3}}));
+    QCOMPARE(server().lastRequest().value("script").toString(), QStringLiteral("service/suggest"));
 }
 
 QTEST_GUILESS_MAIN(HttpClientTest)
