@@ -431,7 +431,8 @@ void HttpClientTest::fetchesTextAndPublicAddress()
     QVERIFY(vexa::publicIpAddress(address));
     QCOMPARE(address, QStringLiteral("1..2.3.4"));
 
-    vexa::setPublicIpEndpoints({StandinServer::echoIpUrl()});
+    QVERIFY(StandinServer::trustTestCa());
+    vexa::setPublicIpEndpoints({StandinServer::echoIpUrl(true)});
     QVERIFY(vexa::publicIpAddress(address));
     QCOMPARE(address, QStringLiteral("127.0.0.1"));
 
