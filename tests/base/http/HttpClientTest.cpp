@@ -353,6 +353,18 @@ void HttpClientTest::goesThroughHttpAndSocksProxies()
     QVERIFY2(passed.contains("127.0.0.1." + QByteArray::number(QUrl(client.url).port())),
              passed.constData());
 
+    // A proxy that asks for a user and password gets them.
+    const quint16 authPort = qEnvironmentVariableIntValue("TALVIX_AUTH_PROXY_PORT");
+    if (authPort == 0)
+        QFAIL("TALVIX_AUTH_PROXY_PORT is not set");
+    client.setProxy(true, QStringLiteral("127.0.0.1"), authPort, 0, qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"),
+                    QStringLiteral("wrong"));
+    QVERIFY(!client.getOrPost(false));
+    client.setProxy(true, QStringLiteral("127.0.0.1"), authPort, 0, qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"),
+                    qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD"));
+    QCOMPARE(client.proxy.user(), qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"));
+    QVERIFY2(client.getOrPost(false), qPrintable(client.errorString));
+
     // A proxy that is not there fails the request instead of being bypassed.
     client.setProxy(true, QStringLiteral("127.0.0.1"), 1, 1, QString(), QString());
     QVERIFY(!client.getOrPost(false));
