@@ -16,20 +16,28 @@ namespace {
 
 // The characters of htmlEntities, index by index.
 const QString htmlEntityChars = QStringLiteral("\"&<>\n\r");
-const QString hexAlphabet = QStringLiteral("0123456789ABCDEF");
+const char hexDigits[] = "0123456789ABCDEF";
+const QString hexAlphabet = QLatin1String(hexDigits);
 const QString sizeUnits = QStringLiteral("BKMGT");
 const QLatin1String hexPrefix("0x");
 
 QString hexText(quint64 value, int digits, bool prefix)
 {
-    QString text = QString::number(value, 16);
-    if (digits >= 0) {
-        if (text.size() < digits)
-            text.prepend(QString(digits - text.size(), QLatin1Char('0')));
-        text = text.right(digits);
+    int natural = 1;
+    for (quint64 rest = value >> 4; rest; rest >>= 4)
+        ++natural;
+    // Rightmost digits only: zeros in front of a short value, the top digits of a long one cut.
+    const int count = digits < 0 ? natural : digits;
+    const int prefixSize = prefix ? hexPrefix.size() : 0;
+    QString text(prefixSize + count, Qt::Uninitialized);
+    QChar *out = text.data() + text.size();
+    for (int i = 0; i < count; ++i, value >>= 4)
+        *--out = QLatin1Char(hexDigits[value & 0xF]);
+    if (prefix) {
+        text[0] = QLatin1Char(hexPrefix[0]);
+        text[1] = QLatin1Char(hexPrefix[1]);
     }
-    text = text.toUpper();
-    return prefix ? hexPrefix + text : text;
+    return text;
 }
 
 QString decText(quint64 value, int digits)
@@ -41,16 +49,16 @@ QString decText(quint64 value, int digits)
 }
 
 // Reads a trimmed text with an optional "0x" prefix through the Qt conversion of one width.
-template<typename T, typename Convert>
-T readInteger(const QString &text, T defaultValue, Convert convert)
+template<typename T, typename R>
+T readInteger(const QString &text, T defaultValue, R (QString::*convert)(bool *, int) const)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
     T value;
     if (trimmed.size() > 2 && trimmed.leftRef(2).compare(hexPrefix, Qt::CaseInsensitive) == 0)
-        value = convert(trimmed.mid(2), &ok, 16);
+        value = T((trimmed.mid(2).*convert)(&ok, 16));
     else
-        value = convert(trimmed, &ok, 10);
+        value = T((trimmed.*convert)(&ok, 10));
     return ok ? value : defaultValue;
 }
 
@@ -139,46 +147,16 @@ QString sizeToStr(qint64 bytes)
 
 char strToChar(const QString &text, char defaultValue)
 {
-    const int value = readInteger<int>(text, defaultValue,
-        [](const QString &t, bool *ok, int base) { return t.toInt(ok, base); });
-    return char(quint8(value & 0xFF));
+    // Narrowed to the low 8 bits without a range check.
+    return char(quint8(readInteger<int>(text, defaultValue, &QString::toInt) & 0xFF));
 }
 
-qint16 strToShort(const QString &text, qint16 defaultValue)
-{
-    return readInteger<qint16>(text, defaultValue,
-        [](const QString &t, bool *ok, int base) { return t.toShort(ok, base); });
-}
-
-quint16 strToUShort(const QString &text, quint16 defaultValue)
-{
-    return readInteger<quint16>(text, defaultValue,
-        [](const QString &t, bool *ok, int base) { return t.toUShort(ok, base); });
-}
-
-int strToInt(const QString &text, int defaultValue)
-{
-    return readInteger<int>(text, defaultValue,
-        [](const QString &t, bool *ok, int base) { return t.toInt(ok, base); });
-}
-
-uint strToUInt(const QString &text, uint defaultValue)
-{
-    return readInteger<uint>(text, defaultValue,
-        [](const QString &t, bool *ok, int base) { return t.toUInt(ok, base); });
-}
-
-qint64 strToInt64(const QString &text, qint64 defaultValue)
-{
-    return readInteger<qint64>(text, defaultValue,
-        [](const QString &t, bool *ok, int base) { return t.toLongLong(ok, base); });
-}
-
-quint64 strToUInt64(const QString &text, quint64 defaultValue)
-{
-    return readInteger<quint64>(text, defaultValue,
-        [](const QString &t, bool *ok, int base) { return t.toULongLong(ok, base); });
-}
+qint16 strToShort(const QString &text, qint16 defaultValue) { return readInteger(text, defaultValue, &QString::toShort); }
+quint16 strToUShort(const QString &text, quint16 defaultValue) { return readInteger(text, defaultValue, &QString::toUShort); }
+int strToInt(const QString &text, int defaultValue) { return readInteger(text, defaultValue, &QString::toInt); }
+uint strToUInt(const QString &text, uint defaultValue) { return readInteger(text, defaultValue, &QString::toUInt); }
+qint64 strToInt64(const QString &text, qint64 defaultValue) { return readInteger(text, defaultValue, &QString::toLongLong); }
+quint64 strToUInt64(const QString &text, quint64 defaultValue) { return readInteger(text, defaultValue, &QString::toULongLong); }
 
 double strToDouble(const QString &text, bool *ok)
 {

@@ -26,37 +26,29 @@ constexpr quint8 xtime(quint8 b)
     return quint8((b << 1) ^ ((b & 0x80) ? 0x1B : 0x00));
 }
 
-constexpr quint8 multiply(quint8 a, quint8 b)
-{
-    quint8 product = 0;
-    for (; b; b >>= 1, a = xtime(a)) {
-        if (b & 1)
-            product ^= a;
-    }
-    return product;
-}
-
 constexpr quint8 rotateLeft(quint8 b, int n)
 {
     return quint8((b << n) | (b >> (8 - n)));
 }
 
 // The S-box of the standard, derived rather than typed: the multiplicative inverse in
-// GF(2^8) followed by the affine transform.
+// GF(2^8) followed by the affine transform. p walks the field's non-zero elements as
+// powers of 3 while q walks their inverses as powers of 1/3.
 constexpr std::array<quint8, 256> makeSbox()
 {
     std::array<quint8, 256> box{};
-    for (int x = 0; x < 256; ++x) {
-        quint8 inverse = 0;
-        for (int y = 1; y < 256 && x; ++y) {
-            if (multiply(quint8(x), quint8(y)) == 1) {
-                inverse = quint8(y);
-                break;
-            }
-        }
-        box[x] = inverse ^ rotateLeft(inverse, 1) ^ rotateLeft(inverse, 2) ^ rotateLeft(inverse, 3)
-            ^ rotateLeft(inverse, 4) ^ 0x63;
-    }
+    quint8 p = 1;
+    quint8 q = 1;
+    do {
+        p = quint8(p ^ (p << 1) ^ ((p & 0x80) ? 0x1B : 0x00));
+        q = quint8(q ^ (q << 1));
+        q = quint8(q ^ (q << 2));
+        q = quint8(q ^ (q << 4));
+        if (q & 0x80)
+            q ^= 0x09;
+        box[p] = q ^ rotateLeft(q, 1) ^ rotateLeft(q, 2) ^ rotateLeft(q, 3) ^ rotateLeft(q, 4) ^ 0x63;
+    } while (p != 1);
+    box[0] = 0x63;
     return box;
 }
 
@@ -71,13 +63,19 @@ constexpr std::array<quint8, 256> makeInverse(const std::array<quint8, 256> &box
 constexpr std::array<quint8, 256> sbox = makeSbox();
 constexpr std::array<quint8, 256> inverseSbox = makeInverse(sbox);
 
-// The key buffer holds four words w0..w3 of four bytes each.
-void nextRoundKey(quint8 *key, int round)
+// The key buffer holds four words w0..w3 of four bytes each. w0 takes in the
+// substituted, rotated w3 and the round constant, in either direction.
+void mixFirstWord(quint8 *key, int round)
 {
     key[0] ^= sbox[key[13]] ^ roundConstants[round];
     key[1] ^= sbox[key[14]];
     key[2] ^= sbox[key[15]];
     key[3] ^= sbox[key[12]];
+}
+
+void nextRoundKey(quint8 *key, int round)
+{
+    mixFirstWord(key, round);
     for (int i = 4; i < blockSize; ++i)
         key[i] ^= key[i - 4];
 }
@@ -86,10 +84,7 @@ void previousRoundKey(quint8 *key, int round)
 {
     for (int i = blockSize - 1; i >= 4; --i)
         key[i] ^= key[i - 4];
-    key[0] ^= sbox[key[13]] ^ roundConstants[round];
-    key[1] ^= sbox[key[14]];
-    key[2] ^= sbox[key[15]];
-    key[3] ^= sbox[key[12]];
+    mixFirstWord(key, round);
 }
 
 void addRoundKey(quint8 *state, const quint8 *key)

@@ -64,12 +64,15 @@ QString bcdDecimalText(const QString &hex)
     return text;
 }
 
-template<typename T>
-T checked(T value, bool read, bool *ok)
+// A decimal text through one Qt conversion; 0 and false in ok when it does not read.
+template<typename R>
+R readDecimal(const QString &text, bool *ok, R (QString::*convert)(bool *, int) const)
 {
+    bool read = false;
+    const R value = (text.*convert)(&read, 10);
     if (ok)
         *ok = read;
-    return read ? value : T(0);
+    return read ? value : R(0);
 }
 
 // Indexes into the little-endian bytes B0..B3, in array order, per byte-order code.
@@ -115,61 +118,14 @@ quint32 intToBcd(quint16 value) { return readHex32(QString::number(value)); }
 quint32 intToBcd(quint32 value) { return readHex32(QString::number(value)); }
 quint64 intToBcd(quint64 value) { return readHex64(QString::number(value)); }
 
-int bcdToInt(quint8 bcd, bool *ok)
-{
-    bool read = false;
-    const int value = bcdDecimalText(intToHex(bcd, 2)).toInt(&read, 10);
-    return checked(value, read, ok);
-}
-
-int bcdToInt(quint16 bcd, bool *ok)
-{
-    bool read = false;
-    const int value = bcdDecimalText(intToHex(bcd, 4)).toInt(&read, 10);
-    return checked(value, read, ok);
-}
-
-qint32 bcdToInt(quint32 bcd, bool *ok)
-{
-    bool read = false;
-    const qint32 value = bcdDecimalText(intToHex(bcd, 8)).toInt(&read, 10);
-    return checked(value, read, ok);
-}
-
-qint64 bcdToInt(quint64 bcd, bool *ok)
-{
-    bool read = false;
-    const qint64 value = bcdDecimalText(intToHex(bcd, 16)).toLongLong(&read, 10);
-    return checked(value, read, ok);
-}
-
-uint bcdToUInt(quint8 bcd, bool *ok)
-{
-    bool read = false;
-    const uint value = intToHex(bcd, 2).toUInt(&read, 10);
-    return checked(value, read, ok);
-}
-
-uint bcdToUInt(quint16 bcd, bool *ok)
-{
-    bool read = false;
-    const uint value = intToHex(bcd, 4).toUInt(&read, 10);
-    return checked(value, read, ok);
-}
-
-quint32 bcdToUInt(quint32 bcd, bool *ok)
-{
-    bool read = false;
-    const quint32 value = intToHex(bcd, 8).toUInt(&read, 10);
-    return checked(value, read, ok);
-}
-
-quint64 bcdToUInt(quint64 bcd, bool *ok)
-{
-    bool read = false;
-    const quint64 value = intToHex(bcd, 16).toULongLong(&read, 10);
-    return checked(value, read, ok);
-}
+int bcdToInt(quint8 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 2)), ok, &QString::toInt); }
+int bcdToInt(quint16 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 4)), ok, &QString::toInt); }
+qint32 bcdToInt(quint32 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 8)), ok, &QString::toInt); }
+qint64 bcdToInt(quint64 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 16)), ok, &QString::toLongLong); }
+uint bcdToUInt(quint8 bcd, bool *ok) { return readDecimal(intToHex(bcd, 2), ok, &QString::toUInt); }
+uint bcdToUInt(quint16 bcd, bool *ok) { return readDecimal(intToHex(bcd, 4), ok, &QString::toUInt); }
+quint32 bcdToUInt(quint32 bcd, bool *ok) { return readDecimal(intToHex(bcd, 8), ok, &QString::toUInt); }
+quint64 bcdToUInt(quint64 bcd, bool *ok) { return readDecimal(intToHex(bcd, 16), ok, &QString::toULongLong); }
 
 quint8 lowByte(quint16 word) { return quint8(word & 0xFF); }
 quint8 highByte(quint16 word) { return quint8(word >> 8); }
