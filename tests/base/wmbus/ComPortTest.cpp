@@ -97,6 +97,7 @@ private:
 
 void ComPortTest::initTestCase()
 {
+    qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
     const QByteArray base = qgetenv("TALVIX_TEST_DIR");
     m_dir = base.isEmpty() ? m_tmp.path() : QString::fromLocal8Bit(base) + QStringLiteral("/wmbus-driver");
     QVERIFY2(m_sim.start(m_dir), qPrintable(m_sim.lastError()));
@@ -149,7 +150,13 @@ void ComPortTest::noPortAndClosedPort()
     wmbus::ComPort missing(nullptr, true);
     missing.setPortName(m_dir + QStringLiteral("/no-such-tty"));
     QSignalSpy opened(&missing, &wmbus::ComPort::afterOpen);
+    QSignalSpy errors(&missing, &wmbus::ComPort::portError);
+    QStringList log;
+    connect(&missing, &wmbus::ComPort::log, this, [&log](const QString& line) { log << line; });
     QVERIFY(!missing.openPort());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().value<QSerialPort::SerialPortError>(), QSerialPort::DeviceNotFoundError);
+    QCOMPARE(log, (QStringList{QStringLiteral("Ошибка порта: DeviceNotFoundError"), missing.errorString()}));
     QCOMPARE(missing.errorString(), QStringLiteral("Не удалось открыть порт ") + m_dir + QStringLiteral("/no-such-tty"));
     QCOMPARE(opened.count(), 0);
 }
