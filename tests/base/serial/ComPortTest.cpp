@@ -63,9 +63,7 @@ void SerialPortTest::initTestCase()
 {
     qRegisterMetaType<vexa::LogType>("vexa::LogType");
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
-    const QByteArray base = qgetenv("TALVIX_TEST_DIR");
-    const QString dir = base.isEmpty() ? m_tmp.path() : QString::fromLocal8Bit(base) + QStringLiteral("/serial-port");
-    QVERIFY2(m_sim.start(dir), qPrintable(m_sim.lastError()));
+    QVERIFY2(m_sim.startForTest(QStringLiteral("serial-port")), qPrintable(m_sim.lastError()));
 }
 
 void SerialPortTest::cleanupTestCase()

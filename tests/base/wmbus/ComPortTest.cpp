@@ -88,7 +88,6 @@ private:
     bool openModem(bool direct = false);
     QStringList commands();
 
-    QTemporaryDir m_tmp;
     QString m_dir;
     ModemSimulator m_sim;
     std::unique_ptr<wmbus::ComPort> m_port;
@@ -98,9 +97,8 @@ private:
 void ComPortTest::initTestCase()
 {
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
-    const QByteArray base = qgetenv("TALVIX_TEST_DIR");
-    m_dir = base.isEmpty() ? m_tmp.path() : QString::fromLocal8Bit(base) + QStringLiteral("/wmbus-driver");
-    QVERIFY2(m_sim.start(m_dir), qPrintable(m_sim.lastError()));
+    QVERIFY2(m_sim.startForTest(QStringLiteral("wmbus-driver")), qPrintable(m_sim.lastError()));
+    m_dir = QFileInfo(m_sim.driverPort()).path();
     wmbus::PortEnvironment::setDtrSwitch([this](QSerialPort&, bool on) { return m_sim.setDtr(on); });
 }
 
