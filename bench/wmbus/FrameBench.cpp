@@ -8,6 +8,7 @@
 
 namespace {
 
+// Variable-length data of up to 192 bytes (LVAR 0x00-0xBF).
 DataStruct record(int dataBytes)
 {
     DataStruct r{{0x0D}, {0x7C}, QVector<quint8>(dataBytes, 0x5A)};
@@ -60,8 +61,8 @@ void BM_AssembleParse(benchmark::State& state) { assemble(state, false, true); }
 
 } // namespace
 
-BENCHMARK(BM_Assemble)->Arg(8)->Arg(60)->Arg(200);
-BENCHMARK(BM_AssembleLogged)->Arg(8)->Arg(60)->Arg(200);
-BENCHMARK(BM_AssembleParse)->Arg(8)->Arg(60)->Arg(200);
+BENCHMARK(BM_Assemble)->Arg(8)->Arg(60)->Arg(150);
+BENCHMARK(BM_AssembleLogged)->Arg(8)->Arg(60)->Arg(150);
+BENCHMARK(BM_AssembleParse)->Arg(8)->Arg(60)->Arg(150);
 
 BENCHMARK_MAIN();
