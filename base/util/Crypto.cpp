@@ -60,8 +60,9 @@ constexpr std::array<quint8, 256> makeInverse(const std::array<quint8, 256> &box
     return inverse;
 }
 
-constexpr std::array<quint8, 256> sbox = makeSbox();
-constexpr std::array<quint8, 256> inverseSbox = makeInverse(sbox);
+// Built at start-up: deriving it takes more steps than clang allows a constant expression.
+const std::array<quint8, 256> sbox = makeSbox();
+const std::array<quint8, 256> inverseSbox = makeInverse(sbox);
 
 // The key buffer holds four words w0..w3 of four bytes each. w0 takes in the
 // substituted, rotated w3 and the round constant, in either direction.

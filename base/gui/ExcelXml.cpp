@@ -1,0 +1,186 @@
+#include "gui/ExcelXml.h"
+
+#include "gui/GuiHelpers.h"
+#include "util/Conversions.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTextCodec>
+#include <QTextStream>
+
+namespace vexa {
+
+namespace {
+
+const QString StyleHeader = QStringLiteral("sHeader");
+const QString StyleCenter = QStringLiteral("sCenter");
+const QString StyleLeft = QStringLiteral("sLeft");
+const QString StyleRight = QStringLiteral("sRight");
+const int RowNumberWidth = 60;
+const char ScriptName[] = "openxml.vbs";
+const char ScriptCodec[] = "CP1251";
+const char WorkbookTimeFormat[] = "yyyyMMddhhmmss";
+
+const char DocumentHead[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<?mso-application progid=\"Excel.Sheet\"?>\n"
+    "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
+    " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
+    " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+    " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
+    " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n"
+    "<Styles>\n"
+    "<Style ss:ID=\"Default\" ss:Name=\"Normal\">\n"
+    "  <Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Center\"/>\n"
+    "  <Borders/>\n"
+    "  <Font ss:Size=\"10\" ss:Color=\"#000000\"/>\n"
+    "</Style>\n";
+
+const char FourBorders[] =
+    "  <Borders>\n"
+    "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+    "    <Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+    "    <Border ss:Position=\"Right\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+    "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+    "  </Borders>\n";
+
+void writeCellStyle(QTextStream &out, const QString &id, const char *horizontal,
+                    const char *fontColor, const char *fillColor)
+{
+    out << "<Style ss:ID=\"" << id << "\">\n"
+        << "  <Alignment ss:Horizontal=\"" << horizontal
+        << "\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
+        << FourBorders
+        << "  <Font ss:Color=\"" << fontColor << "\"/>\n"
+        << "  <Interior ss:Color=\"" << fillColor << "\" ss:Pattern=\"Solid\"/>\n"
+        << "</Style>\n";
+}
+
+void writeCell(QTextStream &out, const QString &style, const QString &text)
+{
+    out << "<Cell ss:StyleID=\"" << style << "\"><Data ss:Type=\"String\">" << htmlEscape(text)
+        << "</Data></Cell>\n";
+}
+
+QString itemStyle(const QTableWidgetItem *item)
+{
+    if (!item)
+        return StyleLeft;
+    const int alignment = item->textAlignment();
+    if (alignment & Qt::AlignHCenter)
+        return StyleCenter;
+    if (alignment & Qt::AlignRight)
+        return StyleRight;
+    return StyleLeft;
+}
+
+QList<int> visibleColumns(const QTableWidget *table)
+{
+    QList<int> columns;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (!table->isColumnHidden(column))
+            columns.append(column);
+    }
+    return columns;
+}
+
+void writeTable(QTableWidget *table, QTextStream &out, const QString &sheetName)
+{
+    const bool rowNumbers = !table->verticalHeader()->isHidden();
+    const QList<int> columns = visibleColumns(table);
+
+    out << DocumentHead;
+    writeCellStyle(out, StyleHeader, "Center", "#FFFFFF", "#4e7ab5");
+    writeCellStyle(out, StyleCenter, "Center", "#000000", "#FFFFFF");
+    writeCellStyle(out, StyleLeft, "Left", "#000000", "#FFFFFF");
+    writeCellStyle(out, StyleRight, "Right", "#000000", "#FFFFFF");
+    out << "</Styles>\n";
+    out << "<Worksheet ss:Name=\"" << htmlEscape(sheetName) << "\">\n";
+    out << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowNumbers ? 1 : 0)
+        << "\" ss:ExpandedRowCount=\"" << table->rowCount() + 1
+        << "\" x:FullColumns=\"1\" x:FullRows=\"1\" ss:DefaultRowHeight=\"54\">\n";
+    if (rowNumbers)
+        out << "<Column ss:AutoFitWidth=\"0\" ss:Width=\"" << RowNumberWidth << "\"/>\n";
+    for (int column : columns)
+        out << "<Column ss:AutoFitWidth=\"0\" ss:Width=\"" << table->columnWidth(column) << "\"/>\n";
+
+    out << "<Row>\n";
+    if (rowNumbers)
+        out << "<Cell ss:StyleID=\"" << StyleHeader << "\"/>\n";
+    // A column without a header item is titled as the view shows it.
+    for (int column : columns)
+        writeCell(out, StyleHeader, table->model()->headerData(column, Qt::Horizontal).toString());
+    out << "</Row>\n";
+
+    for (int row = 0; row < table->rowCount(); ++row) {
+        out << "<Row>\n";
+        if (rowNumbers)
+            writeCell(out, StyleHeader, QString::number(row + 1));
+        for (int column : columns) {
+            const QTableWidgetItem *item = table->item(row, column);
+            writeCell(out, itemStyle(item), item ? item->text() : QString());
+        }
+        out << "</Row>\n";
+    }
+    out << "</Table>\n</Worksheet>\n</Workbook>\n";
+}
+
+// A text inside a VBScript string literal: double quotes are doubled.
+QString vbString(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool writeOpenerScript(const QString &scriptName, const QString &workbookName)
+{
+    QFile file(scriptName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out.setCodec(ScriptCodec);
+    out << "test\n"
+        << "Sub test()\n"
+        << "Dim objXL\n"
+        << "Set objXL = CreateObject(\"Excel.Application\")\n"
+        << "objXL.Workbooks.Open " << vbString(workbookName) << "\n"
+        << "objXL.Visible = TRUE\n"
+        << "set sheet=objXL.WorkBooks(1)\n"
+        << "End Sub";
+    out.flush();
+    file.close();
+    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &sheetName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out.setCodec(QTextCodec::codecForLocale());
+    writeTable(table, out, sheetName);
+    out.flush();
+    file.close();
+    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+}
+
+bool openTableInExcel(QTableWidget *table, const QString &folder)
+{
+    const QString workbookName =
+        folder + QDateTime::currentDateTime().toString(QLatin1String(WorkbookTimeFormat))
+        + QStringLiteral(".xml");
+    if (!writeExcelXml(table, workbookName, QObject::tr("Лист 1")))
+        return false;
+    const QString scriptName = folder + QLatin1String(ScriptName);
+    // Without the script the workbook goes to the application registered for XML files.
+    openLocalFile(writeOpenerScript(scriptName, workbookName) ? scriptName : workbookName);
+    return true;
+}
+
+} // namespace vexa

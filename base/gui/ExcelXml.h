@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QTableWidget;
+
+// Export of a table as an Excel 2003 XML (SpreadsheetML) workbook.
+namespace vexa {
+
+// Writes the visible columns of the table, with a row-number column while the vertical
+// header is shown, through the locale's codec. False when the file cannot be written.
+bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &sheetName);
+
+// Writes the table to folder + "yyyyMMddhhmmss.xml" and opens it in Excel through the
+// script folder + "openxml.vbs" (the workbook itself when the script cannot be written).
+// The folder must end with a separator. False only when the workbook was not written.
+bool openTableInExcel(QTableWidget *table, const QString &folder);
+
+} // namespace vexa

@@ -1,0 +1,118 @@
+#include "gui/GuiHelpers.h"
+
+#include "widgets/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUrl>
+
+namespace vexa {
+
+namespace {
+
+const int FitColumnMargin = 10;
+const int FitRowMargin = 8;
+
+int showBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
+            QWidget *parent, const QList<MessageBoxButton> &buttons, int defaultButton = -1)
+{
+    MessageBoxRequest request;
+    request.icon = icon;
+    request.parent = parent;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return execMessageBox(request);
+}
+
+const MessageBoxButton OkButton{QMessageBox::Ok, QString()};
+
+} // namespace
+
+void showError(const QString &text, QWidget *parent)
+{
+    showBox(QMessageBox::Critical, QObject::tr("Ошибка"), text, parent, {OkButton});
+}
+
+void showInformation(const QString &text, QWidget *parent)
+{
+    showBox(QMessageBox::Information, QObject::tr("Информация"), text, parent, {OkButton});
+}
+
+void showWarning(const QString &text, QWidget *parent)
+{
+    showBox(QMessageBox::Warning, QObject::tr("Внимание"), text, parent, {OkButton});
+}
+
+bool showConfirmation(const QString &text, QWidget *parent)
+{
+    const int yes = 0;
+    return showBox(QMessageBox::Question, QObject::tr("Подтверждение"), text, parent,
+                   {{QMessageBox::NoButton, QObject::tr("Да")},
+                    {QMessageBox::NoButton, QObject::tr("Отмена")}},
+                   yes)
+           == yes;
+}
+
+bool showQuestion(const QString &text, QWidget *parent)
+{
+    const int yes = 0;
+    return showBox(QMessageBox::Question, QObject::tr("Вопрос"), text, parent,
+                   {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}})
+           == yes;
+}
+
+void toggleExpand(QToolButton *button, QWidget *panel)
+{
+    // isHidden, not isVisible: the panel's own state, also while its window is not shown.
+    panel->setVisible(panel->isHidden());
+    button->setArrowType(panel->isHidden() ? Qt::DownArrow : Qt::UpArrow);
+}
+
+void fitTableToContents(QTableView *table)
+{
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    for (int column = 0; column < table->horizontalHeader()->count(); ++column)
+        table->setColumnWidth(column, table->columnWidth(column) + FitColumnMargin);
+    for (int row = 0; row < table->verticalHeader()->count(); ++row)
+        table->setRowHeight(row, table->rowHeight(row) + FitRowMargin);
+}
+
+void setRowData(QTableWidget *table, int role, const QVariant &value, int row)
+{
+    if (row < 0 || row >= table->rowCount())
+        row = table->rowCount() - 1;
+    if (QTableWidgetItem *item = table->item(row, 0))
+        item->setData(role, value);
+}
+
+QVariant rowData(QTableWidget *table, int role, int row)
+{
+    if (row < 0 || row >= table->rowCount())
+        return QVariant();
+    const QTableWidgetItem *item = table->item(row, 0);
+    return item ? item->data(role) : QVariant();
+}
+
+void resetTable(QTableWidget *table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            delete table->takeItem(row, column);
+    }
+    table->setRowCount(0);
+    for (int section = 0; section < table->horizontalHeader()->count(); ++section)
+        delete table->takeHorizontalHeaderItem(section);
+    table->setColumnCount(0);
+}
+
+bool openLocalFile(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace vexa

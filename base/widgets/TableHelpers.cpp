@@ -1,0 +1,152 @@
+#include "widgets/TableHelpers.h"
+
+#include "widgets/WidgetHelpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace vexa {
+
+namespace {
+
+const int ResizeColumnMargin = 8;
+const int ResizeRowMargin = 2;
+
+bool cellMatches(QTableWidget *table, int row, int column, const QString &text)
+{
+    if (table->isColumnHidden(column))
+        return false;
+    const QTableWidgetItem *item = table->item(row, column);
+    return item && item->text().contains(text, Qt::CaseInsensitive);
+}
+
+// Searches the cells from (fromRow, fromColumn) up to, not including, (toRow, toColumn).
+bool findInRange(QTableWidget *table, const QString &text, int fromRow, int fromColumn,
+                 int toRow, int toColumn)
+{
+    const int columns = table->columnCount();
+    for (int row = fromRow; row <= toRow && row < table->rowCount(); ++row) {
+        const int first = row == fromRow ? fromColumn : 0;
+        const int last = row == toRow ? toColumn : columns;
+        for (int column = first; column < last; ++column) {
+            if (cellMatches(table, row, column, text)) {
+                table->setCurrentCell(row, column);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void moveFocus(QWidget *from, QWidget *to)
+{
+    if (from && to && from->window() == QApplication::activeWindow())
+        to->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+bool findTextInTable(QTableWidget *table, const QString &text)
+{
+    if (table->rowCount() == 0 || table->columnCount() == 0 || text.isEmpty())
+        return false;
+    const int startRow = qMax(table->currentRow(), 0);
+    const int startColumn = qMax(table->currentColumn(), 0);
+    // The current cell itself is left to the end of neither pass.
+    return findInRange(table, text, startRow, startColumn + 1, table->rowCount() - 1,
+                       table->columnCount())
+           || findInRange(table, text, 0, 0, startRow, startColumn);
+}
+
+void copyTableSelection(QTableWidget *table)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (!clipboard)
+        return;
+    QString text;
+    const QTableWidgetItem *previous = nullptr;
+    const QList<QTableWidgetItem *> items = table->selectedItems();
+    for (const QTableWidgetItem *item : items) {
+        const QChar separator = previous && previous->row() == item->row() ? QLatin1Char('\t')
+                                                                            : QLatin1Char('\n');
+        if (!text.isEmpty())
+            text += separator;
+        text += item->text();
+        previous = item;
+    }
+    clipboard->setText(text);
+}
+
+void removeTableRow(QTableWidget *table, int row)
+{
+    if (!table || row < 0 || row >= table->rowCount())
+        return;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        QWidget *widget = table->cellWidget(row, column);
+        table->removeCellWidget(row, column);
+        delete widget;
+        delete table->takeItem(row, column);
+    }
+    table->removeRow(row);
+}
+
+void clearTableRows(QTableWidget *table)
+{
+    if (!table)
+        return;
+    while (table->rowCount() > 0)
+        removeTableRow(table, table->rowCount() - 1);
+}
+
+void clearTable(QTableWidget *table)
+{
+    if (!table)
+        return;
+    clearTableRows(table);
+    for (int section = 0; section < table->horizontalHeader()->count(); ++section)
+        delete table->takeHorizontalHeaderItem(section);
+    table->setColumnCount(0);
+}
+
+void resizeTableToContents(QTableWidget *table)
+{
+    if (!table)
+        return;
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    for (int column = 0; column < table->columnCount(); ++column)
+        table->setColumnWidth(column, table->columnWidth(column) + ResizeColumnMargin);
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->setRowHeight(row, table->rowHeight(row) + ResizeRowMargin);
+}
+
+void swapTableRows(QTableWidget *table, int rowA, int rowB)
+{
+    if (!table || rowA == rowB || rowA < 0 || rowB < 0 || rowA >= table->rowCount()
+        || rowB >= table->rowCount()) {
+        return;
+    }
+    for (int column = 0; column < table->columnCount(); ++column) {
+        QWidget *widgetA = table->cellWidget(rowA, column);
+        QWidget *widgetB = table->cellWidget(rowB, column);
+        swapWidgetValues(widgetA, widgetB);
+        if (widgetA && widgetA->window() == QApplication::activeWindow())
+            moveFocus(widgetA, widgetB);
+        else
+            moveFocus(widgetB, widgetA);
+
+        if (!table->item(rowA, column) || !table->item(rowB, column))
+            continue;
+        QTableWidgetItem *itemA = table->takeItem(rowA, column);
+        QTableWidgetItem *itemB = table->takeItem(rowB, column);
+        const QBrush backgroundA = itemA->background();
+        itemA->setBackground(itemB->background());
+        itemB->setBackground(backgroundA);
+        table->setItem(rowA, column, itemB);
+        table->setItem(rowB, column, itemA);
+    }
+}
+
+} // namespace vexa

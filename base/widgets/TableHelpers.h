@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QTableWidget;
+
+// QTableWidget helpers. All but findTextInTable and copyTableSelection accept a null table
+// and then do nothing.
+namespace vexa {
+
+// Searches the cells after the current one, wrapping round to the top, for the text
+// (ignoring case); hidden columns and cells without an item are skipped. The cell found
+// becomes current.
+bool findTextInTable(QTableWidget *table, const QString &text);
+// Puts the selected items' texts on the clipboard: tabs within a row, line feeds between.
+void copyTableSelection(QTableWidget *table);
+
+// Removes the row with its cell widgets and items; a row out of range does nothing.
+void removeTableRow(QTableWidget *table, int row);
+void clearTableRows(QTableWidget *table);
+// Removes every row, every horizontal header item and every column.
+void clearTable(QTableWidget *table);
+// Fits columns and rows to their contents, then adds 8 pixels of width and 2 of height.
+void resizeTableToContents(QTableWidget *table);
+// Exchanges the cell widgets' values and the items of two rows; each row keeps its
+// background.
+void swapTableRows(QTableWidget *table, int rowA, int rowB);
+
+} // namespace vexa

@@ -1,0 +1,199 @@
+#include "gui/GuiHelpers.h"
+#include "widgets/DialogResponder.h"
+#include "widgets/MessageBoxes.h"
+
+#include "UrlRecorder.h"
+
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vexa;
+
+class GuiHelpersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxes_data();
+    void boxes();
+    void confirmationAnswers();
+    void questionAnswers();
+    void bothFamiliesSideBySide();
+    void toggleExpandFlips();
+    void fitAddsMargins();
+    void rowDataRules();
+    void resetTableEmptiesAll();
+    void openLocalFileUsesDesktop();
+};
+
+void GuiHelpersTest::boxes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("buttons");   // standard buttons by code, own buttons by text
+    QTest::addColumn<int>("defaultButton");
+
+    QTest::newRow("error") << 0 << int(QMessageBox::Critical) << "Ошибка" << QStringList{QString::number(QMessageBox::Ok)} << -1;
+    QTest::newRow("information") << 1 << int(QMessageBox::Information) << "Информация" << QStringList{QString::number(QMessageBox::Ok)} << -1;
+    QTest::newRow("warning") << 2 << int(QMessageBox::Warning) << "Внимание" << QStringList{QString::number(QMessageBox::Ok)} << -1;
+    QTest::newRow("confirmation") << 3 << int(QMessageBox::Question) << "Подтверждение"
+                                  << QStringList{"Да", "Отмена"} << 0;
+    QTest::newRow("question") << 4 << int(QMessageBox::Question) << "Вопрос"
+                              << QStringList{QString::number(QMessageBox::Yes), QString::number(QMessageBox::No)} << -1;
+}
+
+void GuiHelpersTest::boxes()
+{
+    QFETCH(int, kind);
+    QFETCH(int, icon);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, defaultButton);
+
+    DialogResponder responder;
+    QWidget parent;
+    const QString text = QStringLiteral("Файл сохранен. Открыть сейчас?");
+    switch (kind) {
+    case 0: showError(text, &parent); break;
+    case 1: showInformation(text, &parent); break;
+    case 2: showWarning(text, &parent); break;
+    case 3: showConfirmation(text, &parent); break;
+    default: showQuestion(text, nullptr); break;
+    }
+    QCOMPARE(responder.messageBoxes().size(), 1);
+    const MessageBoxRequest &box = responder.messageBoxes().first();
+    QCOMPARE(int(box.icon), icon);
+    QCOMPARE(box.caption, caption);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.parent, kind == 4 ? nullptr : &parent);
+    QStringList shown;
+    for (const MessageBoxButton &button : box.buttons)
+        shown << (button.standard == QMessageBox::NoButton ? button.text : QString::number(button.standard));
+    QCOMPARE(shown, buttons);
+    QCOMPARE(box.defaultButton, defaultButton);
+}
+
+void GuiHelpersTest::confirmationAnswers()
+{
+    DialogResponder responder;
+    QString press = QStringLiteral("Да");
+    responder.setMessageBoxAnswer([&](const MessageBoxRequest &box) { return box.indexOf(press); });
+    QVERIFY(showConfirmation("Удалить?", nullptr));
+    press = QStringLiteral("Отмена");
+    QVERIFY(!showConfirmation("Удалить?", nullptr));
+    press = QStringLiteral("closed");   // no such button: the box was closed
+    QVERIFY(!showConfirmation("Удалить?", nullptr));
+}
+
+void GuiHelpersTest::questionAnswers()
+{
+    DialogResponder responder;
+    QMessageBox::StandardButton press = QMessageBox::Yes;
+    responder.setMessageBoxAnswer([&](const MessageBoxRequest &box) { return box.indexOf(press); });
+    QVERIFY(showQuestion("?", nullptr));
+    press = QMessageBox::No;
+    QVERIFY(!showQuestion("?", nullptr));
+}
+
+void GuiHelpersTest::bothFamiliesSideBySide()
+{
+    // The toolkit's family (parent first) and this one (text first) live together.
+    DialogResponder responder;
+    responder.setMessageBoxAnswer([](const MessageBoxRequest &box) { return box.buttons.size() - 1; });
+    QWidget parent;
+    QCOMPARE(vexa::showQuestion(&parent, "toolkit"), int(QMessageBox::Cancel));
+    QCOMPARE(vexa::showQuestion("helpers", &parent), false);
+    QCOMPARE(vexa::showConfirmation(&parent, "toolkit"), false);
+    QCOMPARE(vexa::showConfirmation("helpers", &parent), false);
+    vexa::showInfo(&parent, "toolkit");
+    vexa::showInformation("helpers", &parent);
+    QCOMPARE(responder.messageBoxes().size(), 6);
+    QCOMPARE(responder.messageBoxes().at(0).buttons.size(), 3);
+    QCOMPARE(responder.messageBoxes().at(1).buttons.size(), 2);
+    QCOMPARE(responder.messageBoxes().at(3).buttons.at(1).text, QString("Отмена"));
+}
+
+void GuiHelpersTest::toggleExpandFlips()
+{
+    QWidget window;
+    QToolButton button(&window);
+    QWidget panel(&window);
+    toggleExpand(&button, &panel);
+    QVERIFY(panel.isHidden());
+    QCOMPARE(button.arrowType(), Qt::DownArrow);
+    toggleExpand(&button, &panel);
+    QVERIFY(!panel.isHidden());
+    QCOMPARE(button.arrowType(), Qt::UpArrow);
+    window.show();
+    toggleExpand(&button, &panel);
+    QVERIFY(!panel.isVisible());
+    QCOMPARE(button.arrowType(), Qt::DownArrow);
+}
+
+void GuiHelpersTest::fitAddsMargins()
+{
+    QTableWidget table(2, 2);
+    QTableWidget reference(2, 2);
+    const QStringList texts = {"a", "длинный текст ячейки", "ccc\nвторая строка", "d"};
+    for (int i = 0; i < 4; ++i) {
+        table.setItem(i / 2, i % 2, new QTableWidgetItem(texts.at(i)));
+        reference.setItem(i / 2, i % 2, new QTableWidgetItem(texts.at(i)));
+    }
+    reference.resizeColumnsToContents();
+    reference.resizeRowsToContents();
+    fitTableToContents(&table);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(table.columnWidth(i), reference.columnWidth(i) + 10);
+        QCOMPARE(table.rowHeight(i), reference.rowHeight(i) + 8);
+    }
+}
+
+void GuiHelpersTest::rowDataRules()
+{
+    QTableWidget table(3, 2);
+    for (int row = 0; row < 3; ++row)
+        table.setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+    setRowData(&table, Qt::UserRole, 42, -1);
+    QCOMPARE(table.item(2, 0)->data(Qt::UserRole), QVariant(42));
+    setRowData(&table, Qt::UserRole, 7, 5);
+    QCOMPARE(table.item(2, 0)->data(Qt::UserRole), QVariant(7));
+    setRowData(&table, Qt::UserRole + 1, "x", 0);
+    QCOMPARE(rowData(&table, Qt::UserRole + 1, 0), QVariant("x"));
+    QCOMPARE(rowData(&table, Qt::UserRole, 2), QVariant(7));
+    QVERIFY(!rowData(&table, Qt::UserRole, 3).isValid());
+    QVERIFY(!rowData(&table, Qt::UserRole, -1).isValid());
+
+    delete table.takeItem(1, 0);
+    setRowData(&table, Qt::UserRole, 1, 1);
+    QVERIFY(!rowData(&table, Qt::UserRole, 1).isValid());
+
+    QTableWidget empty(0, 2);
+    setRowData(&empty, Qt::UserRole, 1, -1);
+    QCOMPARE(empty.rowCount(), 0);
+}
+
+void GuiHelpersTest::resetTableEmptiesAll()
+{
+    QTableWidget table(2, 2);
+    table.setHorizontalHeaderLabels({"a", "b"});
+    table.setItem(0, 0, new QTableWidgetItem("x"));
+    resetTable(&table);
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(table.columnCount(), 0);
+    table.setColumnCount(2);
+    table.setRowCount(1);
+    QVERIFY(!table.horizontalHeaderItem(0));
+    QVERIFY(!table.item(0, 0));
+}
+
+void GuiHelpersTest::openLocalFileUsesDesktop()
+{
+    UrlRecorder recorder;
+    QVERIFY(openLocalFile("/tmp/отчет 1.xlsx"));
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile("/tmp/отчет 1.xlsx")});
+}
+
+QTEST_MAIN(GuiHelpersTest)
+#include "GuiHelpersTest.moc"

@@ -1,0 +1,348 @@
+#!/usr/bin/python3
+"""Stand-in for the central server, for tests on 127.0.0.1.
+
+Serves the server's scripts under a base path over HTTP and HTTPS, answers each command
+from a fixture (a file per command, or a rule installed at run time through the control
+endpoint), records every request as one JSON line, and can be told to fail in the ways a
+real server or network fails. See README.md beside this file.
+"""
+
+import argparse
+import base64
+import datetime
+import json
+import os
+import re
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+SCRIPTS = ("bin/client.cgi", "bin/talvix.cgi", "client.cgi", "admin.cgi")
+SERVER_SOFT_VER = "2.0.21.0715"
+CONTROL = "/_control/"
+ECHO = "/echo/"
+
+
+class State:
+    """What the handlers share: overrides per scope and command, and the recording."""
+
+    def __init__(self, fixtures, record_path):
+        self.fixtures = fixtures
+        self.record_path = record_path
+        self.lock = threading.Lock()
+        self.overrides = {}  # (scope, cmd) -> list of rules
+        self.requests = {}   # scope -> list of recorded requests
+
+    def record(self, entry):
+        line = json.dumps(entry, ensure_ascii=False)
+        with self.lock:
+            self.requests.setdefault(entry["scope"], []).append(entry)
+            with open(self.record_path, "a", encoding="utf-8") as out:
+                out.write(line + "\n")
+
+    def install(self, scope, cmd, rules):
+        with self.lock:
+            self.overrides[(scope, cmd)] = list(rules)
+
+    def reset(self, scope):
+        with self.lock:
+            for key in [k for k in self.overrides if k[0] == scope]:
+                del self.overrides[key]
+            self.requests.pop(scope, None)
+
+    def recorded(self, scope):
+        with self.lock:
+            return list(self.requests.get(scope, []))
+
+    def rule_for(self, scope, cmd, fields):
+        with self.lock:
+            rules = self.overrides.get((scope, cmd))
+            if rules is not None:
+                for index, rule in enumerate(rules):
+                    if matches(rule, fields):
+                        if rule.get("once"):
+                            del rules[index]
+                        return rule
+        for name in (cmd, "_unknown"):
+            if not name or not re.fullmatch(r"[A-Za-z0-9_]+", name):
+                continue
+            path = os.path.join(self.fixtures, name + ".json")
+            if os.path.isfile(path):
+                with open(path, encoding="utf-8") as source:
+                    loaded = json.load(source)
+                for rule in loaded if isinstance(loaded, list) else [loaded]:
+                    if matches(rule, fields):
+                        return rule
+        return {"status": 404, "raw": "no fixture\n"}
+
+
+def matches(rule, fields):
+    wanted = rule.get("match", {})
+    values = {}
+    for name, value in fields:
+        values.setdefault(name, value if isinstance(value, str) else json.dumps(value))
+    return all(values.get(name) == str(value) for name, value in wanted.items())
+
+
+def envelope(spec):
+    """Builds a full reply from the short form {"resultType", "errorCode", ...}."""
+    info = {
+        "serverSoftVer": spec.get("serverSoftVer", SERVER_SOFT_VER),
+        "serverDateTime": datetime.datetime.now().strftime("%Y-%m-%d %H:%M:%S"),
+        "resultType": spec.get("resultType", "OK"),
+        "errorCode": spec.get("errorCode", 0),
+    }
+    if "errorText" in spec:
+        info["errorText"] = spec["errorText"]
+    reply = {"info": info}
+    for key in ("text", "id", "data"):
+        if key in spec:
+            reply[key] = spec[key]
+    return reply
+
+
+def text_or_base64(data):
+    try:
+        return {"text": data.decode("utf-8")}
+    except UnicodeDecodeError:
+        return {"base64": base64.b64encode(data).decode("ascii")}
+
+
+def parse_form(body):
+    fields = []
+    for pair in body.split(b"&") if body else []:
+        name, _, value = pair.partition(b"=")
+        fields.append([urllib.parse.unquote_to_bytes(name).decode("utf-8", "replace"),
+                       urllib.parse.unquote_to_bytes(value).decode("utf-8", "replace")])
+    return fields
+
+
+def parse_multipart(body, content_type):
+    found = re.search(r'boundary="?([^";]+)"?', content_type)
+    if not found:
+        return []
+    delimiter = b"--" + found.group(1).encode("latin-1")
+    parts = []
+    for chunk in body.split(delimiter)[1:]:
+        if chunk.startswith(b"--"):
+            break
+        chunk = chunk[2:] if chunk.startswith(b"\r\n") else chunk
+        head, _, data = chunk.partition(b"\r\n\r\n")
+        if data.endswith(b"\r\n"):
+            data = data[:-2]
+        headers = []
+        for line in head.decode("utf-8", "replace").split("\r\n"):
+            if line:
+                name, _, value = line.partition(":")
+                headers.append([name.strip(), value.strip()])
+        disposition = next((v for n, v in headers if n.lower() == "content-disposition"), "")
+        name = re.search(r'name="([^"]*)"', disposition)
+        part = {"name": name.group(1) if name else "", "headers": headers, "size": len(data)}
+        part.update(text_or_base64(data))
+        parts.append(part)
+    return parts
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "TalvixStandin/1"
+
+    def setup(self):
+        if self.server.tls is not None:
+            self.request = self.server.tls.wrap_socket(self.request, server_side=True)
+        super().setup()
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        self.dispatch()
+
+    def do_POST(self):
+        self.dispatch()
+
+    def dispatch(self):
+        url = urllib.parse.urlsplit(self.path)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        try:
+            if url.path.startswith(CONTROL):
+                self.control(url, body)
+            elif url.path.startswith(ECHO):
+                self.echo(url)
+            else:
+                self.script(url, body)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            self.close_connection = True
+
+    def send(self, status, data, content_type="application/json", headers=()):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data)
+
+    def send_json(self, value, status=200):
+        self.send(status, json.dumps(value, ensure_ascii=False).encode("utf-8"))
+
+    def control(self, url, body):
+        state = self.server.state
+        action = url.path[len(CONTROL):]
+        query = dict(urllib.parse.parse_qsl(url.query))
+        request = json.loads(body) if body else {}
+        scope = request.get("scope", query.get("scope", ""))
+        if action == "ping":
+            self.send_json({"ok": True})
+        elif action == "fixture":
+            state.install(scope, request["cmd"], request.get("rules", []))
+            self.send_json({"ok": True})
+        elif action == "reset":
+            state.reset(scope)
+            self.send_json({"ok": True})
+        elif action == "requests":
+            self.send_json({"requests": state.recorded(scope)})
+        else:
+            self.send(404, b"unknown control action\n", "text/plain")
+
+    def echo(self, url):
+        what = url.path[len(ECHO):]
+        query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+        if what == "ip":
+            self.send(200, (self.client_address[0] + "\n").encode(), "text/plain")
+        elif what == "text":
+            self.send(200, query.get("value", "").encode("utf-8"), "text/plain")
+        else:
+            self.send(404, b"unknown echo\n", "text/plain")
+
+    def split_path(self, path):
+        base = self.server.base_path
+        if not path.startswith(base):
+            return None
+        rest = path[len(base):]
+        scope = ""
+        if rest.startswith("~"):
+            scope, _, rest = rest[1:].partition("/")
+        return (scope, rest) if rest in SCRIPTS else None
+
+    def script(self, url, body):
+        target = self.split_path(url.path)
+        if target is None:
+            self.send(404, b"not found\n", "text/plain")
+            return
+        scope, script = target
+        content_type = self.headers.get("Content-Type", "")
+        media = content_type.split(";")[0].strip().lower()
+        query = [list(p) for p in urllib.parse.parse_qsl(url.query, keep_blank_values=True)]
+        entry = {
+            "scope": scope, "script": script, "method": self.command,
+            "scheme": "https" if self.server.tls else "http", "query": query,
+            "contentType": content_type, "headers": [[n, v] for n, v in self.headers.items()],
+            "fields": [], "parts": [],
+            "time": datetime.datetime.now().isoformat(timespec="milliseconds"),
+        }
+        entry["body"] = text_or_base64(body)
+        if media == "application/x-www-form-urlencoded":
+            entry["fields"] = parse_form(body)
+        elif media == "multipart/form-data":
+            entry["parts"] = parse_multipart(body, content_type)
+            entry["fields"] = [[p["name"], p["text"]] for p in entry["parts"] if "text" in p]
+        elif media == "application/json" and body:
+            try:
+                entry["json"] = json.loads(body)
+            except ValueError:
+                pass
+            if isinstance(entry.get("json"), dict):
+                entry["fields"] = [[k, v] for k, v in entry["json"].items()]
+        self.server.state.record(entry)
+
+        every = entry["fields"] + query
+        cmd = next((v for n, v in every if n in ("CMD", "cmd") and isinstance(v, str)), "")
+        magic = {n: v for n, v in every if n in ("_fault", "_delay")}
+        rule = magic_rule(magic) or self.server.state.rule_for(scope, cmd, every)
+        self.answer(rule, float(magic.get("_delay", 0)))
+
+    def answer(self, rule, extra_delay_ms):
+        delay = (rule.get("delay", 0) + extra_delay_ms) / 1000.0
+        if delay > 0:
+            time.sleep(delay)
+        if rule.get("fault") == "drop":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if "raw" in rule:
+            data = rule["raw"].encode("utf-8")
+        elif "reply" in rule:
+            data = json.dumps(rule["reply"], ensure_ascii=False).encode("utf-8")
+        else:
+            data = json.dumps(envelope(rule.get("envelope", {})), ensure_ascii=False).encode("utf-8")
+        self.send(rule.get("status", 200), data, rule.get("contentType", "application/json"),
+                  rule.get("headers", {}).items())
+
+
+def magic_rule(magic):
+    """Failure injection through the request's own fields: _fault and _delay."""
+    fault = magic.get("_fault", "")
+    if fault == "drop":
+        return {"fault": "drop"}
+    if fault == "nonjson":
+        return {"raw": "<html>not json</html>", "contentType": "text/html"}
+    if fault == "empty":
+        return {"raw": ""}
+    if fault == "redirect":
+        return {"status": 302, "headers": {"Location": "/moved"}, "raw": ""}
+    if fault.isdigit():
+        return {"status": int(fault), "raw": "status %s\n" % fault, "contentType": "text/plain"}
+    return None
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, port, state, base_path, tls):
+        super().__init__(("127.0.0.1", port), Handler)
+        self.state = state
+        self.base_path = base_path
+        self.tls = tls
+
+    def handle_error(self, request, client_address):
+        # Clients that drop the connection or refuse the certificate are part of the tests.
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--https-port", type=int)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--base-path", default="/talvix/")
+    parser.add_argument("--fixtures", default=os.path.join(os.path.dirname(__file__), "fixtures"))
+    parser.add_argument("--record", required=True)
+    args = parser.parse_args()
+
+    state = State(args.fixtures, args.record)
+    servers = [Server(args.port, state, args.base_path, None)]
+    if args.https_port:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        servers.append(Server(args.https_port, state, args.base_path, context))
+    threads = [threading.Thread(target=s.serve_forever, daemon=True) for s in servers]
+    for thread in threads:
+        thread.start()
+    try:
+        for thread in threads:
+            thread.join()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
