@@ -82,6 +82,8 @@ private slots:
     void receiveFrames_data();
     void receiveFrames();
     void partialFrameClearedAfterTimeout();
+    void requestAndAnswer_data();
+    void requestAndAnswer();
     void findModemPort();
 
 private:
@@ -471,6 +473,34 @@ void ComPortTest::partialFrameClearedAfterTimeout()
     QVERIFY(m_sim.send({second}));
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).value<FieldsStruct>().cField, quint8(0x00));
+}
+
+void ComPortTest::requestAndAnswer_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("direct mode") << true << 255;
+    QTest::newRow("modem with RSSI") << false << -56;
+}
+
+// The scheduler's dialogue: a request with C field 53 answered by the addressed device.
+void ComPortTest::requestAndAnswer()
+{
+    QFETCH(bool, direct);
+    QFETCH(int, signal);
+    QVERIFY(m_sim.configure({{"rssi", 0xC8},
+                             {"frames", QJsonArray{QJsonObject{{"match", "??53????????????????????5B78563412"},
+                                                               {"reply", QJsonArray{deviceFrame({answerRecord})}},
+                                                               {"delay_ms", 50}}}}}));
+    QVERIFY(openModem(direct));
+    QSignalSpy spy(m_port.get(), &wmbus::ComPort::rxWMBus);
+    QVERIFY(m_port->sendPacket(0x00005B53, 0, true, 0x11111111, 0x07031234, {record("02", "FF10", "FFFF")}));
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(m_port->sendPacket(0x00005B53, 0, true, 0x12345678, 0x07031234, {record("02", "FF10", "FFFF")}));
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(4).value<DataVector>().first(), answerRecord);
+    QCOMPARE(spy.first().at(6).toInt(), signal);
 }
 
 void ComPortTest::findModemPort()
