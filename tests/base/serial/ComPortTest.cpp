@@ -30,7 +30,6 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
-    void cleanup();
 
     void textForms_data();
     void textForms();
@@ -75,10 +74,6 @@ void SerialPortTest::init()
 {
     QVERIFY(m_sim.reset());
     m_log.clear();
-}
-
-void SerialPortTest::cleanup()
-{
 }
 
 std::unique_ptr<ComPort> SerialPortTest::makePort(bool autoRead)
