@@ -2,11 +2,10 @@
 
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
+#include "metering/MainValues.h"
 #include "metering/NumberText.h"
 #include "metering/UnitConversion.h"
 #include "util/Conversions.h"
-
-#include <initializer_list>
 
 namespace talvix {
 
@@ -36,15 +35,6 @@ enum Title : quint16 {
     MeterStops = 55,
     SpecialFlags = 56, Voltage = 58, Current = 59, TemperatureLimit = 60, MaximumPower = 61,
 };
-
-bool isOneOf(int value, std::initializer_list<int> values)
-{
-    for (int v : values) {
-        if (v == value)
-            return true;
-    }
-    return false;
-}
 
 bool isQuarterStep(quint8 d, quint8 first, quint8 last)
 {
@@ -405,9 +395,11 @@ quint16 plainUnitId(const QString &unitText)
 
 quint16 plainTextTitle(quint8 type, quint16 unit)
 {
-    if (isElectricityDevice(type) && isOneOf(unit, {1, 2, 34, 42}))
+    if (isElectricityDevice(type) && isElectricEnergyUnit(unit))
         return ElectricEnergy;
-    if (isHeatDevice(type) && isOneOf(unit, {5, 6, 7, 8, 9, 23, 35, 36}))
+    // Joules and calories of every prefix, not the power units that count as heat elsewhere.
+    const bool heatEnergy = (unit >= 5 && unit <= 9) || unit == 23 || unit == 35 || unit == 36;
+    if (isHeatDevice(type) && heatEnergy)
         return HeatEnergy;
     if ((isWaterDevice(type) || isGasDevice(type)) && (unit == 10 || unit == 11))
         return Volume;

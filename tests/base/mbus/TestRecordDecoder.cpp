@@ -1,5 +1,5 @@
+#include "RecordFixtures.h"
 #include "mbus/RecordDecoder.h"
-#include "metering/Identifiers.h"
 
 #include <QtTest>
 
@@ -14,31 +14,6 @@ QVector<quint8> vectorOf(const QString &hex)
 {
     const QByteArray bytes = bytesOf(hex);
     return QVector<quint8>(bytes.begin(), bytes.end());
-}
-
-DevStruct device(int type, const QString &maker = QStringLiteral("ABC"), int version = 1)
-{
-    DevStruct dev;
-    dev.devType = quint8(type);
-    dev.manId = talvix::manufacturerIdFromText(maker);
-    dev.ver = quint8(version);
-    dev.identNum = 0x12345678;
-    return dev;
-}
-
-// "edId,titleId,val,prefixNum,postfixNum" per record, to compare whole lists at once.
-QStringList describe(const QVector<talvix::ValueRecord> &records)
-{
-    QStringList list;
-    for (const talvix::ValueRecord &r : records) {
-        list << QStringLiteral("%1,%2,%3,%4,%5")
-                    .arg(r.edId)
-                    .arg(r.titleId)
-                    .arg(r.val)
-                    .arg(r.prefixNum)
-                    .arg(r.postfixNum);
-    }
-    return list;
 }
 
 QStringList describe(const QVector<talvix::ErrorFlagRecord> &flags)
@@ -257,15 +232,15 @@ void TestRecordDecoder::records()
     QFETCH(QString, time);
 
     Outputs out;
-    const DevStruct dev = device(type, maker, version);
+    const DevStruct dev = testDevice(type, maker, version);
     const int code = walkOnly
         ? talvix::decodeDataRecords(bytesOf(hex), dev, out.time, out.values, out.flags, out.trace,
                                     out.other)
         : talvix::decodeDataRecords(vectorOf(hex), dev, out.time, out.values, out.flags, out.trace,
                                     out.other);
     QCOMPARE(code, result);
-    QCOMPARE(describe(out.values), values);
-    QCOMPARE(describe(out.other), other);
+    QCOMPARE(describeRecords(out.values), values);
+    QCOMPARE(describeRecords(out.other), other);
     QCOMPARE(describe(out.flags), flags);
     if (!traceHas.isEmpty())
         QVERIFY2(out.trace.contains(traceHas), qPrintable(out.trace));
@@ -280,7 +255,7 @@ void TestRecordDecoder::records()
 void TestRecordDecoder::firstTraceLine()
 {
     Outputs out;
-    QCOMPARE(talvix::decodeDataRecords(vectorOf("04 13 39 30 00 00"), device(7), out.time,
+    QCOMPARE(talvix::decodeDataRecords(vectorOf("04 13 39 30 00 00"), testDevice(7), out.time,
                                        out.values, out.flags, out.trace, out.other),
              0);
     QCOMPARE(out.trace, QStringLiteral("   DIB: 0x04   VIB: 0x13   VAL: 0x00003039\n"
@@ -291,7 +266,7 @@ void TestRecordDecoder::entryKeepsOutputsOnShortData()
 {
     Outputs out;
     const QDateTime before = out.time;
-    QCOMPARE(talvix::decodeDataRecords(vectorOf("04 13"), device(7), out.time, out.values,
+    QCOMPARE(talvix::decodeDataRecords(vectorOf("04 13"), testDevice(7), out.time, out.values,
                                        out.flags, out.trace, out.other),
              165);
     QCOMPARE(out.trace, QStringLiteral("earlier text\n"));
@@ -302,13 +277,13 @@ void TestRecordDecoder::walkKeepsTraceAndSkipsTotals()
 {
     Outputs out;
     const QByteArray bytes = bytesOf("84 10 04 1A 04 00 00 84 20 04 E9 07 00 00");
-    QCOMPARE(talvix::decodeDataRecords(bytes, device(2), out.time, out.values, out.flags,
+    QCOMPARE(talvix::decodeDataRecords(bytes, testDevice(2), out.time, out.values, out.flags,
                                        out.trace, out.other),
              0);
     QVERIFY(out.trace.startsWith(QLatin1String("earlier text\n   DIB: 0x84 0x10 ")));
     QCOMPARE(out.values.size(), 2);
-    QCOMPARE(talvix::addDerivedTotals(device(2), out.values, out.trace), 0);
-    QCOMPARE(describe(out.values).last(), QStringLiteral("2,2,30.75,0,0"));
+    QCOMPARE(talvix::addDerivedTotals(testDevice(2), out.values, out.trace), 0);
+    QCOMPARE(describeRecords(out.values).last(), QStringLiteral("2,2,30.75,0,0"));
 }
 
 void TestRecordDecoder::recordsBeforeAnErrorStay()
@@ -316,10 +291,10 @@ void TestRecordDecoder::recordsBeforeAnErrorStay()
     Outputs out;
     out.values.append(talvix::ValueRecord{10, 5, QStringLiteral("1"), 0, 0});
     const int code = talvix::decodeDataRecords(vectorOf("02 FD 17 01 02 04 6D 1E 2A 0F 33 01 22 05 0A 22 3A 12"),
-                                               device(7), out.time, out.values, out.flags,
+                                               testDevice(7), out.time, out.values, out.flags,
                                                out.trace, out.other);
     QCOMPARE(code, 232);
-    QCOMPARE(describe(out.values), (QStringList{"10,5,1,0,0", "17,7,5,0,0"}));
+    QCOMPARE(describeRecords(out.values), (QStringList{"10,5,1,0,0", "17,7,5,0,0"}));
     QCOMPARE(out.flags.size(), 1);
     QCOMPARE(out.time, QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC));
     QVERIFY(out.trace.endsWith(QLatin1String("   DIB: 0x0A   VIB: 0x22   VAL: 0x123A\n")));
@@ -329,7 +304,7 @@ void TestRecordDecoder::heatTotalWithTwoPositiveValues()
 {
     Outputs out;
     const int code = talvix::decodeDataRecords(vectorOf("84 00 03 03 14 00 00 84 10 03 01 00 00 00"),
-                                               device(4), out.time, out.values, out.flags,
+                                               testDevice(4), out.time, out.values, out.flags,
                                                out.trace, out.other);
     QCOMPARE(code, 0);
     QCOMPARE(out.values.size(), 2);

@@ -1,24 +1,8 @@
+#include "RecordFixtures.h"
 #include "mbus/ValueInfo.h"
-#include "metering/Identifiers.h"
 
 #include <QtTest>
 
-namespace {
-
-DevStruct device(int type, const QString &maker = QStringLiteral("ABC"))
-{
-    DevStruct dev;
-    dev.devType = quint8(type);
-    dev.manId = talvix::manufacturerIdFromText(maker);
-    return dev;
-}
-
-QString describe(const talvix::ValueRecord &r)
-{
-    return QStringLiteral("%1,%2,%3,%4,%5").arg(r.edId).arg(r.titleId).arg(r.val).arg(r.prefixNum).arg(r.postfixNum);
-}
-
-} // namespace
 
 class TestValueInfo : public QObject
 {
@@ -104,8 +88,8 @@ void TestValueInfo::primaryVif()
     talvix::ValueRecord r;
     QString trace;
     QVERIFY(talvix::decodePrimaryVif(value, QByteArray::fromHex(dib.toLatin1()), quint8(vif),
-                                     device(type, maker), r, trace));
-    QCOMPARE(describe(r), record);
+                                     testDevice(type, maker), r, trace));
+    QCOMPARE(describeRecord(r), record);
     QVERIFY(trace.isEmpty());
 }
 
@@ -149,11 +133,11 @@ void TestValueInfo::extensionFB()
     QString trace;
     bool toOther = true;
     QVERIFY(talvix::decodeVifeFB(value, QByteArray::fromHex(dib.toLatin1()), quint8(vife),
-                                 device(type), r, toOther, trace));
+                                 testDevice(type), r, toOther, trace));
     QVERIFY(!toOther);
-    QCOMPARE(describe(r), record);
+    QCOMPARE(describeRecord(r), record);
 
-    QVERIFY(!talvix::decodeVifeFB(value, QByteArray::fromHex(dib.toLatin1()), 0x10, device(type),
+    QVERIFY(!talvix::decodeVifeFB(value, QByteArray::fromHex(dib.toLatin1()), 0x10, testDevice(type),
                                   r, toOther, trace));
     QCOMPARE(trace, QStringLiteral("   - Неизвестное значение VIFE: 0x10\n"));
 }
@@ -192,9 +176,9 @@ void TestValueInfo::extensionFD()
     talvix::ValueRecord r;
     QString trace;
     bool other = !toOther;
-    QCOMPARE(talvix::decodeVifeFD(value, QByteArray(1, 0x04), quint8(vife), device(0), r, other, trace),
+    QCOMPARE(talvix::decodeVifeFD(value, QByteArray(1, 0x04), quint8(vife), testDevice(0), r, other, trace),
              recognised);
-    QCOMPARE(describe(r), record);
+    QCOMPARE(describeRecord(r), record);
     QCOMPARE(other, toOther);
     QCOMPARE(trace.isEmpty(), recognised);
 }
@@ -286,7 +270,7 @@ void TestValueInfo::plainTextUnit()
     QFETCH(QString, record);
     talvix::ValueRecord r;
     QCOMPARE(talvix::parsePlainTextUnit(quint8(type), value, unit, r), ok);
-    QCOMPARE(describe(r), record);
+    QCOMPARE(describeRecord(r), record);
 }
 
 QTEST_APPLESS_MAIN(TestValueInfo)
