@@ -1,13 +1,22 @@
-# PostgreSQL for the database client tests: a cluster of its own under $TALVIX_TEST_DIR,
-# run as the postgres user (initdb refuses root), listening on 127.0.0.1 only, with
-# password (scram) authentication for the test role.
+# PostgreSQL for the database client tests: a cluster of its own, run as the postgres user
+# (initdb refuses root), listening on 127.0.0.1 only, with password (scram) authentication
+# for the test role. The cluster lies in a folder of its own under /tmp, because the
+# postgres user may not be able to reach a checkout in root's folders; its path is kept in
+# $TALVIX_TEST_DIR/postgres.dir.
 
 postgres_bin() {
     find /usr/lib/postgresql -maxdepth 2 -name bin -type d | sort -V | tail -n 1
 }
 
+postgres_dir_file() { echo "$TALVIX_TEST_DIR/postgres.dir"; }
+
+# Runs a command as the postgres user from a folder it can enter.
+as_postgres() {
+    (cd / && runuser -u postgres -- "$@")
+}
+
 postgres_start() {
-    local dir=$TALVIX_TEST_DIR/postgres
+    local dir
     local port=$((TALVIX_PORT_BASE + 32))
     local bin
     bin=$(postgres_bin)
@@ -15,12 +24,13 @@ postgres_start() {
     local password
     password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 
-    rm -rf "$dir"
+    dir=$(mktemp -d /tmp/talvix-pg.XXXXXX)
+    echo "$dir" >"$(postgres_dir_file)"
     mkdir -p "$dir/data" "$dir/socket"
     chown -R postgres:postgres "$dir"
     chmod 700 "$dir"
     # Local socket connections are for setting the cluster up; the tests use TCP with the password.
-    runuser -u postgres -- "$bin/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+    as_postgres "$bin/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
         --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; return 1; }
     cat >>"$dir/data/postgresql.conf" <<CONF
@@ -31,9 +41,9 @@ password_encryption = 'scram-sha-256'
 fsync = off
 CONF
     local ctl="runuser -u postgres -- $bin/pg_ctl -D $dir/data -l $dir/server.log -w -t 60"
-    $ctl start >/dev/null || { cat "$dir/server.log" >&2; return 1; }
+    (cd / && $ctl start >/dev/null) || { cat "$dir/server.log" >&2; return 1; }
 
-    runuser -u postgres -- "$bin/psql" -h "$dir/socket" -p "$port" -U postgres -d postgres \
+    as_postgres "$bin/psql" -h "$dir/socket" -p "$port" -U postgres -d postgres \
         -v ON_ERROR_STOP=1 -q -v pw="$password" >/dev/null <<'SQL' || return 1
 CREATE ROLE talvix_test LOGIN PASSWORD :'pw';
 CREATE DATABASE talvix_test OWNER talvix_test;
@@ -50,16 +60,21 @@ SQL
 }
 
 postgres_stop() {
-    local dir=$TALVIX_TEST_DIR/postgres
+    local dirfile dir
+    dirfile=$(postgres_dir_file)
+    [ -f "$dirfile" ] || return 0
+    dir=$(cat "$dirfile")
+    rm -f "$dirfile"
     local pidfile=$dir/data/postmaster.pid
-    [ -f "$pidfile" ] || return 0
+    [ -f "$pidfile" ] || { rm -rf "$dir"; return 0; }
     # The postmaster's own PID: a restart by the tests gives it a new one.
     local pid
     pid=$(head -n 1 "$pidfile")
-    runuser -u postgres -- "$(postgres_bin)/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+    as_postgres "$(postgres_bin)/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
     for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || return 0
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     kill -9 "$pid" 2>/dev/null || true
+    rm -rf "$dir"
 }
