@@ -89,7 +89,9 @@ bool ExportRow::cell(const ExportColumn &column, ExportCell *cell)
         *cell = dateCell(m_previous.value(dateField).toString());
     } else if (key == QLatin1String("adrId") || key == QLatin1String("transKoef")) {
         cell->kind = ExportCell::Integer;
-        cell->number = m_row.value(key).toInt(0);
+        // Address ids are 64-bit server identifiers.
+        cell->number = key == QLatin1String("adrId") ? m_row.value(key).toVariant().toLongLong()
+                                                     : m_row.value(key).toInt(0);
     } else if (key == QLatin1String("adr")) {
         cell->text = m_addressName;
     } else if (key == QLatin1String("zavNum")) {
