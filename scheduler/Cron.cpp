@@ -321,8 +321,10 @@ void Cron::runExportTask(QSettings &file, const QString &group, const QDateTime 
 
 void Cron::readExportTask(const QSettings &file, const QString &group, ExportTask *task) const
 {
-    const QVariant dir = file.value(taskKey(group, TaskKeys::dir));
-    task->dir = dir.isValid() ? dir.toString() : m_profileFolder + ProfileFiles::dataFolder;
+    // An empty folder counts as none: it would otherwise become the file system's root.
+    task->dir = file.value(taskKey(group, TaskKeys::dir)).toString();
+    if (task->dir.trimmed().isEmpty())
+        task->dir = m_profileFolder + ProfileFiles::dataFolder;
     task->dir = withSeparator(QDir::toNativeSeparators(task->dir));
     QDir().mkpath(task->dir);
     task->onlyintval = taskValue(file, group, TaskKeys::onlyintval).toBool();

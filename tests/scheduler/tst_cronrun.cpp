@@ -152,8 +152,14 @@ void CronRunTest::taskFilter()
         return sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString();
     };
 
+    // The task file holds the token: it stays owner-only when lastDate is written.
+    const QString taskFile = sandbox.profileFolder(QStringLiteral("one")) + QStringLiteral("talvix.tsk");
+    QVERIFY(QFile::setPermissions(taskFile, QFile::ReadOwner | QFile::WriteOwner));
+
     // Started with a group name: only that group runs, in every profile, even when inactive.
     QVERIFY(sandbox.run({QStringLiteral("task_a")}, at(QStringLiteral("2021-07-26T14:00:00"))));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(int(QFile::permissions(taskFile) & others), 0);
     QCOMPARE(lastDate(QStringLiteral("one"), QStringLiteral("task_a")), QStringLiteral("2021-07-26"));
     QCOMPARE(lastDate(QStringLiteral("two"), QStringLiteral("task_a")), QStringLiteral("2021-07-26"));
     QCOMPARE(lastDate(QStringLiteral("one"), QStringLiteral("task_b")), QString());
@@ -295,7 +301,9 @@ void CronRunTest::userDataRoot()
     installEmptyCompany(server);
     QVERIFY(sandbox.profileRoot().endsWith(QStringLiteral("/xdg/QVR/talvix2/")));
     QVERIFY(sandbox.writeSettings(QStringLiteral("p"), server.url(QString()), false));
-    QVERIFY(sandbox.writeTasks(QStringLiteral("p"), QStringLiteral("t"), {{QStringLiteral("task_1"), exportTask(true)}}));
+    // An empty folder key counts as none.
+    QVERIFY(sandbox.writeTasks(QStringLiteral("p"), QStringLiteral("t"),
+                               {{QStringLiteral("task_1"), exportTask(true, {{QStringLiteral("dir"), QString()}})}}));
     QVERIFY(sandbox.run());
     QVERIFY(sandbox.cronLog().contains(QStringLiteral("Задание выполнено успешно.")));
     QVERIFY(!QFileInfo::exists(sandbox.root() + QStringLiteral("/profiles")));
