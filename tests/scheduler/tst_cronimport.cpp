@@ -143,6 +143,7 @@ private slots:
     void initTestCase();
     void journal_data();
     void journal();
+    void largeJournal();
     void silentConcentrator();
     void badNumberList_data();
     void badNumberList();
@@ -255,6 +256,45 @@ void CronImportTest::journal()
         QVERIFY2(log.contains(QStringLiteral("Ошибка при выполнении задания: ") + failure), qPrintable(log));
         QCOMPARE(lastDate, QStringLiteral("2021-01-05"));
     }
+}
+
+void CronImportTest::largeJournal()
+{
+    // 120 records of 200 bytes: a block closes once it holds more than 20000 bytes, but
+    // the last ten records always travel in the final block.
+    constexpr int count = 120;
+    constexpr int size = 200;
+    QJsonArray frames = concentratorRules(0);
+    while (frames.size() > 2)
+        frames.removeLast();
+    const QByteArray journal = QByteArray::fromHex("020F0D7C");
+    QByteArray all;
+    for (int k = 0; k < count; ++k) {
+        QByteArray record(size, '\0');
+        for (int j = 0; j < size; ++j)
+            record[j] = char(0x80 + ((k + j) & 0x3F));
+        all += record;
+        frames.append(rule(requestPattern(concentrator, journal + littleEndian(k == 0 ? 0xFFFFFFFF : k - 1, 4)),
+                           {answer(concentrator, 0x02, 0x0F, littleEndian(k, 4) + record)}));
+    }
+    frames.append(rule(requestPattern(concentrator, journal + littleEndian(count - 1, 4)),
+                       {answer(concentrator, 0x02, 0x0F, littleEndian(0xFFFFFFFF, 4))}));
+
+    Setup setup;
+    QVERIFY(setup.server.installFixture(QStringLiteral("DevVal"), StandinServer::envelopeRule(QStringLiteral("OK"))));
+    prepare(setup, {}, frames);
+    if (QTest::currentTestFailed())
+        return;
+    run(setup);
+    const QList<QJsonObject> sent = uploads(setup.server);
+    QCOMPARE(sent.size(), 2);
+    const QByteArray first = partBytes(sent.at(0), QStringLiteral("DATA"));
+    const QByteArray second = partBytes(sent.at(1), QStringLiteral("DATA"));
+    QCOMPARE(first.size(), 101 * size);
+    QCOMPARE(second.size(), 19 * size);
+    QCOMPARE(first + second, all);
+    QCOMPARE(setup.sandbox.taskValue(QStringLiteral("p"), group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-07-26"));
 }
 
 void CronImportTest::silentConcentrator()
