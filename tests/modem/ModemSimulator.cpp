@@ -48,6 +48,15 @@ bool ModemSimulator::start(const QString& dir, const QString& script)
     return request(QStringLiteral("PING"));
 }
 
+bool ModemSimulator::startForTest(const QString& name, const QString& script)
+{
+    const QByteArray base = qgetenv("TALVIX_TEST_DIR");
+    if (!base.isEmpty())
+        return start(QString::fromLocal8Bit(base) + QLatin1Char('/') + name, script);
+    m_tmp = std::make_unique<QTemporaryDir>();
+    return start(m_tmp->path(), script);
+}
+
 void ModemSimulator::stop()
 {
     if (!m_started)

@@ -5,6 +5,9 @@
 #include <QLocalSocket>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // A test's handle on one pseudo-terminal pair with the modem simulator on its far end:
 // starts and stops them, and talks to the simulator over its control socket.
@@ -18,6 +21,9 @@ public:
 
     // Starts a pair under dir; script is an optional JSON file of simulator settings.
     bool start(const QString& dir, const QString& script = QString());
+    // Starts a pair in the folder name below $TALVIX_TEST_DIR, or in a temporary folder
+    // of its own when that variable is not set.
+    bool startForTest(const QString& name, const QString& script = QString());
     void stop();
 
     QString driverPort() const { return m_dir + QStringLiteral("/tty.driver"); }
@@ -39,6 +45,7 @@ public:
 private:
     bool runScript(const QStringList& arguments);
 
+    std::unique_ptr<QTemporaryDir> m_tmp;
     QString m_dir;
     QString m_error;
     QLocalSocket m_socket;

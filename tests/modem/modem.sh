@@ -9,6 +9,13 @@ action=${1:?start or stop}
 dir=$(mkdir -p "${2:?folder}" && cd "$2" && pwd)
 python=/usr/bin/python3
 
+# Alive and not merely waiting to be reaped by whoever adopted it.
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ "$state" != Z* ]]
+}
+
 stop_pid() {
     local file=$1
     [ -f "$file" ] || return 0
@@ -16,7 +23,7 @@ stop_pid() {
     pid=$(cat "$file")
     if kill "$pid" 2>/dev/null; then
         for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
+            running "$pid" || break
             sleep 0.1
         done
         kill -9 "$pid" 2>/dev/null || true

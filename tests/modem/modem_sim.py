@@ -100,6 +100,19 @@ class Modem:
             # The driver side closed; the pty reports an error until it is opened again.
             time.sleep(0.01)
             return
+        self.process(data)
+
+    def drain(self):
+        while True:
+            try:
+                data = os.read(self.fd, 4096)
+            except OSError:
+                return
+            if not data:
+                return
+            self.process(data)
+
+    def process(self, data):
         if not data:
             return
         self.record({"rx": data.hex().upper(), "dtr": self.dtr})
@@ -107,20 +120,6 @@ class Modem:
             self.on_command_bytes(data)
         else:
             self.on_frame_bytes(data)
-
-    def drain(self):
-        while True:
-            try:
-                data = os.read(self.fd, 4096)
-            except (BlockingIOError, OSError):
-                return
-            if not data:
-                return
-            self.record({"rx": data.hex().upper(), "dtr": self.dtr})
-            if self.dtr:
-                self.on_command_bytes(data)
-            else:
-                self.on_frame_bytes(data)
 
     def on_command_bytes(self, data):
         self.line += data

@@ -30,7 +30,6 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
-    void cleanup();
 
     void textForms_data();
     void textForms();
@@ -63,9 +62,7 @@ void SerialPortTest::initTestCase()
 {
     qRegisterMetaType<vexa::LogType>("vexa::LogType");
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
-    const QByteArray base = qgetenv("TALVIX_TEST_DIR");
-    const QString dir = base.isEmpty() ? m_tmp.path() : QString::fromLocal8Bit(base) + QStringLiteral("/serial-port");
-    QVERIFY2(m_sim.start(dir), qPrintable(m_sim.lastError()));
+    QVERIFY2(m_sim.startForTest(QStringLiteral("serial-port")), qPrintable(m_sim.lastError()));
 }
 
 void SerialPortTest::cleanupTestCase()
@@ -77,10 +74,6 @@ void SerialPortTest::init()
 {
     QVERIFY(m_sim.reset());
     m_log.clear();
-}
-
-void SerialPortTest::cleanup()
-{
 }
 
 std::unique_ptr<ComPort> SerialPortTest::makePort(bool autoRead)

@@ -82,13 +82,14 @@ private slots:
     void receiveFrames_data();
     void receiveFrames();
     void partialFrameClearedAfterTimeout();
+    void requestAndAnswer_data();
+    void requestAndAnswer();
     void findModemPort();
 
 private:
     bool openModem(bool direct = false);
     QStringList commands();
 
-    QTemporaryDir m_tmp;
     QString m_dir;
     ModemSimulator m_sim;
     std::unique_ptr<wmbus::ComPort> m_port;
@@ -97,9 +98,9 @@ private:
 
 void ComPortTest::initTestCase()
 {
-    const QByteArray base = qgetenv("TALVIX_TEST_DIR");
-    m_dir = base.isEmpty() ? m_tmp.path() : QString::fromLocal8Bit(base) + QStringLiteral("/wmbus-driver");
-    QVERIFY2(m_sim.start(m_dir), qPrintable(m_sim.lastError()));
+    qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
+    QVERIFY2(m_sim.startForTest(QStringLiteral("wmbus-driver")), qPrintable(m_sim.lastError()));
+    m_dir = QFileInfo(m_sim.driverPort()).path();
     wmbus::PortEnvironment::setDtrSwitch([this](QSerialPort&, bool on) { return m_sim.setDtr(on); });
 }
 
@@ -149,7 +150,13 @@ void ComPortTest::noPortAndClosedPort()
     wmbus::ComPort missing(nullptr, true);
     missing.setPortName(m_dir + QStringLiteral("/no-such-tty"));
     QSignalSpy opened(&missing, &wmbus::ComPort::afterOpen);
+    QSignalSpy errors(&missing, &wmbus::ComPort::portError);
+    QStringList log;
+    connect(&missing, &wmbus::ComPort::log, this, [&log](const QString& line) { log << line; });
     QVERIFY(!missing.openPort());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().value<QSerialPort::SerialPortError>(), QSerialPort::DeviceNotFoundError);
+    QCOMPARE(log, (QStringList{QStringLiteral("Ошибка порта: DeviceNotFoundError"), missing.errorString()}));
     QCOMPARE(missing.errorString(), QStringLiteral("Не удалось открыть порт ") + m_dir + QStringLiteral("/no-such-tty"));
     QCOMPARE(opened.count(), 0);
 }
@@ -466,6 +473,34 @@ void ComPortTest::partialFrameClearedAfterTimeout()
     QVERIFY(m_sim.send({second}));
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).value<FieldsStruct>().cField, quint8(0x00));
+}
+
+void ComPortTest::requestAndAnswer_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("direct mode") << true << 255;
+    QTest::newRow("modem with RSSI") << false << -56;
+}
+
+// The scheduler's dialogue: a request with C field 53 answered by the addressed device.
+void ComPortTest::requestAndAnswer()
+{
+    QFETCH(bool, direct);
+    QFETCH(int, signal);
+    QVERIFY(m_sim.configure({{"rssi", 0xC8},
+                             {"frames", QJsonArray{QJsonObject{{"match", "??53????????????????????5B78563412"},
+                                                               {"reply", QJsonArray{deviceFrame({answerRecord})}},
+                                                               {"delay_ms", 50}}}}}));
+    QVERIFY(openModem(direct));
+    QSignalSpy spy(m_port.get(), &wmbus::ComPort::rxWMBus);
+    QVERIFY(m_port->sendPacket(0x00005B53, 0, true, 0x11111111, 0x07031234, {record("02", "FF10", "FFFF")}));
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(m_port->sendPacket(0x00005B53, 0, true, 0x12345678, 0x07031234, {record("02", "FF10", "FFFF")}));
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(4).value<DataVector>().first(), answerRecord);
+    QCOMPARE(spy.first().at(6).toInt(), signal);
 }
 
 void ComPortTest::findModemPort()
