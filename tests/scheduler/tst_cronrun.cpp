@@ -4,6 +4,7 @@
 #include "CronSandbox.h"
 
 #include "testkit/StandinServer.h"
+#include "util/SecretStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,6 +74,7 @@ private slots:
     void taskChecks();
     void watchdog();
     void userDataRoot();
+    void throughProxy();
 };
 
 void CronRunTest::initTestCase()
@@ -309,6 +311,47 @@ void CronRunTest::userDataRoot()
     QVERIFY(!QFileInfo::exists(sandbox.root() + QStringLiteral("/profiles")));
     // The export's default folder is the profile's data folder.
     QVERIFY(QFileInfo(sandbox.profileFolder(QStringLiteral("p")) + QStringLiteral("data")).isDir());
+}
+
+void CronRunTest::throughProxy()
+{
+    const QString port = qEnvironmentVariable("TALVIX_HTTP_PROXY_PORT");
+    if (port.isEmpty())
+        QFAIL("TALVIX_HTTP_PROXY_PORT is not set: start the test services and source their env.sh");
+    CronSandbox sandbox;
+    QVERIFY2(sandbox.isValid(), qPrintable(sandbox.error()));
+    StandinServer server(newScope());
+    installEmptyCompany(server);
+    // The proxy password is kept protected in talvix.cfg and read back by the scheduler.
+    QDir().mkpath(sandbox.profileRoot());
+    vexa::SecretStore secrets(sandbox.profileRoot());
+    QString stored;
+    QVERIFY2(secrets.protect(QStringLiteral("proxy-secret"), stored), qPrintable(secrets.lastError()));
+    QVERIFY(sandbox.writeIni(QStringLiteral("p"), QStringLiteral("talvix.cfg"),
+                             {{QStringLiteral("server/url"), server.url(QString())},
+                              {QStringLiteral("cron/log"), true},
+                              {QStringLiteral("proxy/use"), true},
+                              {QStringLiteral("proxy/addr"), QStringLiteral("127.0.0.1")},
+                              {QStringLiteral("proxy/port"), port.toInt()},
+                              {QStringLiteral("proxy/type"), QStringLiteral("http")},
+                              {QStringLiteral("proxy/auth"), true},
+                              {QStringLiteral("proxy/login"), QStringLiteral("user")},
+                              {QStringLiteral("proxy/pas"), stored}}));
+    QVERIFY(sandbox.writeTasks(QStringLiteral("p"), QStringLiteral("t"), {{QStringLiteral("task_1"), exportTask(true)}}));
+    QVERIFY(sandbox.run());
+
+    const QString log = sandbox.cronLog();
+    QVERIFY2(log.contains(QStringLiteral("Задание выполнено успешно.")), qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("proxy-secret")));
+    QVERIFY2(!log.contains(QStringLiteral("[err]")), qPrintable(log));
+    const QList<QJsonObject> requests = server.requests();
+    QVERIFY(!requests.isEmpty());
+    bool viaProxy = false;
+    for (const QJsonValue &header : requests.first().value(QLatin1String("headers")).toArray()) {
+        if (header.toArray().at(0).toString().compare(QLatin1String("Via"), Qt::CaseInsensitive) == 0)
+            viaProxy = true;
+    }
+    QVERIFY(viaProxy);
 }
 
 QTEST_GUILESS_MAIN(CronRunTest)
