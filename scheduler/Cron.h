@@ -96,6 +96,7 @@ private:
     bool prepareColumns(const ExportTask &task);
     void columnsFromCodes(const QStringList &codes);
     bool loadColumns(const QStringList &codes, const QString &description);
+    QString describedText(const QJsonValue &value, const char *badText);
     bool writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
     bool writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
 

@@ -51,6 +51,16 @@ void Cron::columnsFromCodes(const QStringList &codes)
     }
 }
 
+QString Cron::describedText(const QJsonValue &value, const char *badText)
+{
+    const QString text = value.toString();
+    if (text.size() > maxTextLength) {
+        error(cron::tr(badText) + text);
+        return QString();
+    }
+    return lowerFirst(text);
+}
+
 bool Cron::loadColumns(const QStringList &codes, const QString &description)
 {
     if (description.isEmpty()) {
@@ -86,21 +96,11 @@ bool Cron::loadColumns(const QStringList &codes, const QString &description)
                     column.caption = field->caption;
                 column.key = lowerFirst(type);
             } else if (it.key() == keyName) {
-                QString name = it.value().toString();
-                if (name.size() > maxTextLength) {
-                    error(cron::tr(cron::Text::badName) + name);
-                    name.clear();
-                }
-                column.name = lowerFirst(name);
+                column.name = describedText(it.value(), cron::Text::badName);
             } else if (it.key() == keyLength) {
                 column.width = qBound(minWidth, it.value().toInt(0), maxWidth);
             } else if (it.key() == keyValue) {
-                QString value = it.value().toString();
-                if (value.size() > maxTextLength) {
-                    error(cron::tr(cron::Text::badValue) + value);
-                    value.clear();
-                }
-                column.value = lowerFirst(value);
+                column.value = describedText(it.value(), cron::Text::badValue);
             }
         }
         m_columns.append(column);

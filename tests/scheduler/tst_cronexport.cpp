@@ -293,7 +293,9 @@ void CronExportTest::workbook()
         R"({"fields": [{"type": "Adr", "name": "Адрес", "length": 30}, {"type": "AdrId", "name": "Код", "length": 2},
                        {"type": "Date", "name": "Дата"}, {"type": "Value", "name": "Показание"},
                        {"type": "Const", "name": "Примечание", "value": "Тест"}, {"type": "Sum", "name": "Итог"},
-                       {"type": "Val2", "name": "Ночь"}]})");
+                       {"type": "Val2", "name": "Ночь"}, {"type": "Bad*", "name": "Плохой", "value": "v"},
+                       {"type": "Ed", "name": "%1"}]})")
+                                  .arg(QString(201, QLatin1Char('n')));
     prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")},
                     {QStringLiteral("fields"), QStringLiteral("Adr")},
                     {QStringLiteral("fieldsXLSX"), description},
@@ -330,6 +332,14 @@ void CronExportTest::workbook()
     QCOMPARE(text("A1"), QStringLiteral("адрес"));
     QCOMPARE(text("B1"), QStringLiteral("код"));
     QCOMPARE(text("G1"), QStringLiteral("ночь"));
+    // A described column with a bad type is still written, without a value rule of its
+    // own; a name that is too long is dropped. Both only reach the log.
+    QCOMPARE(text("H1"), QStringLiteral("плохой"));
+    QCOMPARE(cell("I1").value(QLatin1String("t")).toString(), QStringLiteral("blank"));
+    QCOMPARE(text("I2"), QStringLiteral("куб.м"));
+    const QString log = setup.sandbox.cronLog();
+    QVERIFY(log.contains(QStringLiteral("[err] Неправильный формат type: Bad*")));
+    QVERIFY(log.contains(QStringLiteral("[err] Неправильный формат name: nnn")));
     QCOMPARE(text("A2"), addressA);
     QCOMPARE(number("B2"), double(idA));
     QCOMPARE(number("C2"), 44286.0); // 2021-03-31
