@@ -48,8 +48,6 @@ public:
     void setWatchdogInterval(int ms);
     void setClock(const QDateTime &now);
 
-    QString lastError() const { return m_lastError; }
-
 signals:
     void done();
     void rx();

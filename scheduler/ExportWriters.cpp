@@ -11,9 +11,6 @@
 
 namespace {
 
-const QLatin1String textFilePrefix("export_");
-const QLatin1String fileTimeFormat("yyyy-MM-dd_HHmmss");
-const QLatin1String xlsxSuffix(".xlsx");
 const QLatin1String fallbackDateFormat("yyyy-MM-dd");
 const QLatin1String numberFormatText("# ##0.###");
 const QLatin1String forbiddenInFileName("\\/:*?\"<>|");
@@ -70,7 +67,7 @@ ExportTextWriter::ExportTextWriter(const ExportTask &task, const QList<ExportCol
 
 QString ExportTextWriter::fileName(const QDateTime &startTime, const QString &addressName) const
 {
-    return m_task.dir + textFilePrefix + startTime.toString(fileTimeFormat) + QStringLiteral("_(")
+    return m_task.dir + cron::Files::textFilePrefix + startTime.toString(cron::Files::fileTimeFormat) + QStringLiteral("_(")
         + fileNamePart(addressName) + QStringLiteral(").") + m_task.fileformat;
 }
 
@@ -208,8 +205,8 @@ ExportXlsxWriter::ExportXlsxWriter(const ExportTask &task, const QList<ExportCol
 
 QString ExportXlsxWriter::fileName(const QDateTime &startTime) const
 {
-    return m_task.dir + m_task.prefixfilename + startTime.toString(fileTimeFormat) + m_task.postfixfilename
-        + xlsxSuffix;
+    return m_task.dir + m_task.prefixfilename + startTime.toString(cron::Files::fileTimeFormat) + m_task.postfixfilename
+        + cron::Files::xlsxSuffix;
 }
 
 bool ExportXlsxWriter::cellFailed(ExportOutcome *outcome)
