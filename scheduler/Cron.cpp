@@ -4,6 +4,7 @@
 #include "ExportFormat.h"
 #include "ProfileRoot.h"
 #include "ScheduleRule.h"
+#include "ServerAddress.h"
 
 #include "http/HttpTalvixClient.h"
 #include "log/Log.h"
@@ -189,12 +190,8 @@ void Cron::readSettings()
     QSettings settings(m_profileFolder + ProfileFiles::settingsFile, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     m_runLog = settings.value(cron::Settings::runLog, true).toBool();
-    m_serverUrl = settings.value(cron::Settings::url, QStringLiteral(TALVIX_DEFAULT_SERVER_URL)).toString();
-    if (m_serverUrl.size() > cron::Server::shortestBareAddress && !m_serverUrl.startsWith(cron::Server::http)
-        && !m_serverUrl.startsWith(cron::Server::https))
-        m_serverUrl.prepend(cron::Server::https);
-    if (!m_serverUrl.isEmpty() && !m_serverUrl.endsWith(QLatin1Char('/')))
-        m_serverUrl.append(QLatin1Char('/'));
+    m_serverUrl = normalisedServerUrl(
+        settings.value(cron::Settings::url, QStringLiteral(TALVIX_DEFAULT_SERVER_URL)).toString());
     m_timeout = settings.value(cron::Settings::timeout, cron::Settings::defaultTimeoutSeconds).toInt()
         + cron::Server::timeoutExtraSeconds;
     m_proxyUse = settings.value(cron::Settings::proxyUse, false).toBool();
