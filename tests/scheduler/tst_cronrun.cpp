@@ -74,6 +74,7 @@ private slots:
     void taskChecks();
     void watchdog();
     void userDataRoot();
+    void throughProxy_data();
     void throughProxy();
 };
 
@@ -313,11 +314,33 @@ void CronRunTest::userDataRoot()
     QVERIFY(QFileInfo(sandbox.profileFolder(QStringLiteral("p")) + QStringLiteral("data")).isDir());
 }
 
+void CronRunTest::throughProxy_data()
+{
+    QTest::addColumn<QString>("portVariable");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("auth");
+    QTest::addColumn<bool>("rightPassword");
+
+    QTest::newRow("http") << QStringLiteral("TALVIX_HTTP_PROXY_PORT") << QStringLiteral("http") << false << true;
+    QTest::newRow("http with password") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << QStringLiteral("http") << true
+                                        << true;
+    QTest::newRow("http with a wrong password") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << QStringLiteral("http")
+                                                << true << false;
+    QTest::newRow("socks5") << QStringLiteral("TALVIX_SOCKS_PROXY_PORT") << QStringLiteral("socks5") << false << true;
+}
+
 void CronRunTest::throughProxy()
 {
-    const QString port = qEnvironmentVariable("TALVIX_HTTP_PROXY_PORT");
+    QFETCH(QString, portVariable);
+    QFETCH(QString, type);
+    QFETCH(bool, auth);
+    QFETCH(bool, rightPassword);
+    const QString port = qEnvironmentVariable(qPrintable(portVariable));
     if (port.isEmpty())
-        QFAIL("TALVIX_HTTP_PROXY_PORT is not set: start the test services and source their env.sh");
+        QFAIL(qPrintable(portVariable + QStringLiteral(" is not set: start the test services and source their env.sh")));
+    const QString user = qEnvironmentVariable("TALVIX_AUTH_PROXY_USER");
+    const QString password = rightPassword ? qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD")
+                                           : QStringLiteral("not-the-password");
     CronSandbox sandbox;
     QVERIFY2(sandbox.isValid(), qPrintable(sandbox.error()));
     StandinServer server(newScope());
@@ -326,26 +349,40 @@ void CronRunTest::throughProxy()
     QDir().mkpath(sandbox.profileRoot());
     vexa::SecretStore secrets(sandbox.profileRoot());
     QString stored;
-    QVERIFY2(secrets.protect(QStringLiteral("proxy-secret"), stored), qPrintable(secrets.lastError()));
+    QVERIFY2(secrets.protect(password, stored), qPrintable(secrets.lastError()));
     QVERIFY(sandbox.writeIni(QStringLiteral("p"), QStringLiteral("talvix.cfg"),
                              {{QStringLiteral("server/url"), server.url(QString())},
                               {QStringLiteral("cron/log"), true},
                               {QStringLiteral("proxy/use"), true},
                               {QStringLiteral("proxy/addr"), QStringLiteral("127.0.0.1")},
                               {QStringLiteral("proxy/port"), port.toInt()},
-                              {QStringLiteral("proxy/type"), QStringLiteral("http")},
-                              {QStringLiteral("proxy/auth"), true},
-                              {QStringLiteral("proxy/login"), QStringLiteral("user")},
+                              {QStringLiteral("proxy/type"), type},
+                              {QStringLiteral("proxy/auth"), auth},
+                              {QStringLiteral("proxy/login"), user},
                               {QStringLiteral("proxy/pas"), stored}}));
     QVERIFY(sandbox.writeTasks(QStringLiteral("p"), QStringLiteral("t"), {{QStringLiteral("task_1"), exportTask(true)}}));
+    const int socksConnections = CronSandbox::readText(qEnvironmentVariable("TALVIX_SOCKS_PROXY_LOG"))
+                                     .count(QStringLiteral(" 127.0.0.1.%1").arg(QUrl(server.url(QString())).port()));
     QVERIFY(sandbox.run());
 
     const QString log = sandbox.cronLog();
-    QVERIFY2(log.contains(QStringLiteral("Задание выполнено успешно.")), qPrintable(log));
-    QVERIFY(!log.contains(QStringLiteral("proxy-secret")));
-    QVERIFY2(!log.contains(QStringLiteral("[err]")), qPrintable(log));
+    QVERIFY(!log.contains(password));
     const QList<QJsonObject> requests = server.requests();
+    if (!rightPassword) {
+        QVERIFY2(log.contains(QStringLiteral("Ошибка при выполнении задания: ")), qPrintable(log));
+        QVERIFY(requests.isEmpty());
+        return;
+    }
+    QVERIFY2(log.contains(QStringLiteral("Задание выполнено успешно.")), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("[err]")), qPrintable(log));
     QVERIFY(!requests.isEmpty());
+    if (type == QLatin1String("socks5")) {
+        // dante logs every connection it passed on to the stand-in server.
+        const QString socksLog = CronSandbox::readText(qEnvironmentVariable("TALVIX_SOCKS_PROXY_LOG"));
+        const QString target = QStringLiteral(" 127.0.0.1.%1").arg(QUrl(server.url(QString())).port());
+        QVERIFY2(socksLog.count(target) > socksConnections, qPrintable(socksLog.right(2000)));
+        return;
+    }
     bool viaProxy = false;
     for (const QJsonValue &header : requests.first().value(QLatin1String("headers")).toArray()) {
         if (header.toArray().at(0).toString().compare(QLatin1String("Via"), Qt::CaseInsensitive) == 0)
