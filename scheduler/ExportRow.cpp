@@ -19,6 +19,21 @@ constexpr int electricity = 4;
 constexpr int differenceDecimals = 3;
 constexpr double smallestDifference = 0.001;
 
+// A date of a reply row, "yyyy-MM-dd". Read without the pattern parser, which consults
+// the time zone on every call and dominated large exports.
+QDate rowDate(const QString &text)
+{
+    if (text.size() != rowDateFormat.size())
+        return QDate();
+    for (int i = 0; i < text.size(); ++i) {
+        const bool separator = rowDateFormat.at(i) == QLatin1Char('-');
+        const QChar c = text.at(i);
+        if (separator ? c != QLatin1Char('-') : (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return QDate();
+    }
+    return QDate::fromString(text, Qt::ISODate);
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Cron", text);
@@ -69,7 +84,7 @@ ExportCell ExportRow::dateCell(const QString &text) const
     cell.text = text;
     if (text.isEmpty())
         return cell;
-    cell.date = QDate::fromString(text, rowDateFormat);
+    cell.date = rowDate(text);
     if (!cell.date.isValid())
         m_logError(tr("Некорректное значение даты: ") + text);
     return cell;
@@ -89,7 +104,9 @@ bool ExportRow::cell(const ExportColumn &column, ExportCell *cell)
         *cell = dateCell(m_previous.value(dateField).toString());
     } else if (key == QLatin1String("adrId") || key == QLatin1String("transKoef")) {
         cell->kind = ExportCell::Integer;
-        cell->number = m_row.value(key).toInt(0);
+        // Address ids are 64-bit server identifiers.
+        cell->number = key == QLatin1String("adrId") ? m_row.value(key).toVariant().toLongLong()
+                                                     : m_row.value(key).toInt(0);
     } else if (key == QLatin1String("adr")) {
         cell->text = m_addressName;
     } else if (key == QLatin1String("zavNum")) {

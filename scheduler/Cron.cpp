@@ -1,0 +1,380 @@
+#include "Cron.h"
+
+#include "CronTexts.h"
+#include "ExportFormat.h"
+#include "ProfileRoot.h"
+#include "ScheduleRule.h"
+#include "ServerAddress.h"
+
+#include "http/HttpTalvixClient.h"
+#include "log/Log.h"
+#include "tasks/TaskFile.h"
+#include "util/SecretStore.h"
+#include "wmbus/ComPort.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+
+using namespace talvix;
+
+namespace {
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QVariant taskValue(const QSettings &file, const QString &group, const TaskKey &key)
+{
+    return readSchedulerValue(file, group, key);
+}
+
+QDate taskDate(const QSettings &file, const QString &group, const TaskKey &key)
+{
+    return QDate::fromString(taskValue(file, group, key).toString(), TaskValues::dateFormat);
+}
+
+} // namespace
+
+Cron::Cron(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<vexa::LogType>("vexa::LogType");
+    m_programFolder = withSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    m_profileRoot = profileRootFolder(m_programFolder);
+    QDir().mkpath(m_profileRoot);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    m_oneTask = arguments.size() > 1;
+    if (m_oneTask)
+        m_taskFilter = arguments.at(1);
+
+    m_cronLog = new vexa::Log(this, QDateTime(), QString(), false);
+    connect(this, &Cron::toLog, m_cronLog, &vexa::Log::onLog);
+    m_cronLog->openLogFile(m_profileRoot + QDir::toNativeSeparators(ProfileFiles::tempFolder)
+                               + cron::Program::cronLogFile,
+                           true);
+    info(cron::tr(cron::Text::programStart));
+
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(cron::Program::watchdogMs);
+    connect(this, &Cron::done, m_watchdog.data(), &QTimer::stop);
+    connect(this, &Cron::done, m_watchdog.data(), &QObject::deleteLater);
+    connect(m_watchdog.data(), &QTimer::timeout, this, &Cron::onWatchdog);
+    m_watchdog->start();
+}
+
+Cron::~Cron()
+{
+    info(cron::tr(cron::Text::programEnd));
+    delete m_port;
+    delete m_client;
+    delete m_runLogFile;
+    delete m_cronLog;
+}
+
+void Cron::setWatchdogInterval(int ms)
+{
+    if (m_watchdog)
+        m_watchdog->start(ms);
+}
+
+void Cron::setClock(const QDateTime &now)
+{
+    m_clock = now;
+}
+
+QDateTime Cron::now() const
+{
+    return m_clock.isValid() ? m_clock : QDateTime::currentDateTime();
+}
+
+QDateTime Cron::nowUtc() const
+{
+    return now().toUTC();
+}
+
+void Cron::info(const QString &text)
+{
+    emit toLog(vexa::LogInfo, text);
+}
+
+void Cron::warning(const QString &text)
+{
+    emit toLog(vexa::LogWarning, text);
+}
+
+void Cron::error(const QString &text)
+{
+    emit toLog(vexa::LogError, text);
+}
+
+void Cron::onWatchdog()
+{
+    // Ends the waits of a running request or radio dialogue; the runner then starts
+    // nothing new, and the quit queued by done() ends the program.
+    m_stopped = true;
+    error(cron::tr(cron::Text::watchdog));
+    if (m_client)
+        emit m_client->abortRequest();
+    emit done();
+}
+
+void Cron::startProcess()
+{
+    info(cron::tr(cron::Text::searchingTasks));
+    const QFileInfoList folders = QDir(m_profileRoot).entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &folder : folders) {
+        if (m_stopped)
+            break;
+        processProfile(folder.fileName());
+    }
+    emit done();
+}
+
+void Cron::processProfile(const QString &folderName)
+{
+    m_profileFolder = m_profileRoot + folderName + QDir::separator();
+    info(cron::tr(cron::Text::checkingFolder) + m_profileFolder);
+    if (!QFileInfo(m_profileFolder + ProfileFiles::taskFile).isFile()) {
+        info(cron::tr(cron::Text::noTaskFile) + ProfileFiles::taskFile);
+        return;
+    }
+    if (!QFileInfo(m_profileFolder + ProfileFiles::settingsFile).isFile())
+        info(cron::tr(cron::Text::noSettingsFile) + ProfileFiles::settingsFile + cron::tr(cron::Text::defaultSettings));
+    info(cron::tr(cron::Text::taskFile) + ProfileFiles::taskFile);
+
+    m_runStart = nowUtc();
+    m_lastError.clear();
+    m_auth.clear();
+    readSettings();
+    if (m_runLog) {
+        m_runLogFile = new vexa::Log(this, m_runStart,
+                                     QDir::toNativeSeparators(m_profileFolder + ProfileFiles::cronLogFolder), true);
+        connect(this, &Cron::toLog, m_runLogFile, &vexa::Log::onLog);
+    }
+    info(cron::tr(cron::Text::readingSettings));
+    info(cron::tr(cron::Text::checkingParameters));
+    loadTasks();
+    info(cron::tr(cron::Text::networkSettings));
+    m_client = new HttpTalvixClient(this);
+    setupServerClient();
+    info(cron::tr(cron::Text::processStart));
+    if (m_taskGroups.isEmpty())
+        info(cron::tr(cron::Text::noTasks));
+    for (const QString &group : qAsConst(m_taskGroups)) {
+        if (m_stopped)
+            break;
+        if (!m_oneTask || group == m_taskFilter)
+            runTask(group);
+    }
+    info(cron::tr(cron::Text::processEnd));
+    delete m_client;
+    m_client = nullptr;
+    delete m_runLogFile;
+    m_runLogFile = nullptr;
+}
+
+void Cron::readSettings()
+{
+    QSettings settings(m_profileFolder + ProfileFiles::settingsFile, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    m_runLog = settings.value(cron::Settings::runLog, true).toBool();
+    m_serverUrl = normalisedServerUrl(
+        settings.value(cron::Settings::url, QStringLiteral(TALVIX_DEFAULT_SERVER_URL)).toString());
+    m_timeout = settings.value(cron::Settings::timeout, cron::Settings::defaultTimeoutSeconds).toInt()
+        + cron::Server::timeoutExtraSeconds;
+    m_proxyUse = settings.value(cron::Settings::proxyUse, false).toBool();
+    m_proxyHost = settings.value(cron::Settings::proxyAddress).toString();
+    m_proxyPort = quint16(settings.value(cron::Settings::proxyPort, cron::Settings::defaultProxyPort).toInt());
+    m_proxyType = settings.value(cron::Settings::proxyType, QString(cron::Settings::httpProxy)).toString();
+    m_proxyAuth = settings.value(cron::Settings::proxyAuth, false).toBool();
+    m_proxyUser = settings.value(cron::Settings::proxyLogin).toString();
+    m_proxyPassword.clear();
+    const QString stored = settings.value(cron::Settings::proxyPassword).toString();
+    vexa::SecretStore secrets(m_profileRoot);
+    if (!secrets.reveal(stored, m_proxyPassword))
+        error(secrets.lastError());
+}
+
+void Cron::setupServerClient()
+{
+    m_client->url = m_serverUrl + cron::Server::uploadScript;
+    m_client->defaultTimeout = qint64(m_timeout) * 1000;
+    m_client->replyLogFile = QDir::toNativeSeparators(m_profileRoot + ProfileFiles::tempFolder)
+        + cron::Program::savedQueryFile;
+    m_client->setProxy(m_proxyUse, m_proxyHost, m_proxyPort, m_proxyType == cron::Settings::socks5 ? 1 : 0,
+                       m_proxyAuth ? m_proxyUser : QString(), m_proxyAuth ? m_proxyPassword : QString());
+}
+
+void Cron::loadTasks()
+{
+    m_taskGroups.clear();
+    const auto file = openTaskFile(m_profileFolder + ProfileFiles::taskFile);
+    const QString stored = file->value(TaskValues::authKey).toString();
+    vexa::SecretStore secrets(m_profileRoot);
+    if (!secrets.reveal(stored, m_auth))
+        error(secrets.lastError());
+    m_taskGroups = taskGroups(*file);
+}
+
+void Cron::runTask(const QString &group)
+{
+    const auto file = openTaskFile(m_profileFolder + ProfileFiles::taskFile);
+    const QDateTime startTime = now();
+    info(QString());
+    info(cron::tr(cron::Text::checkingTask) + group);
+    const bool active = taskValue(*file, group, TaskKeys::active).toBool();
+    const bool currentMonth = taskValue(*file, group, TaskKeys::currentMonth).toBool();
+    const QString title = file->value(taskKey(group, TaskKeys::title), group).toString();
+    info(cron::tr(cron::Text::taskTitle) + title);
+    if (!active && currentMonth) {
+        info(cron::tr(cron::Text::taskDisabled) + QLatin1Char('1'));
+        return;
+    }
+    const QString type = taskValue(*file, group, TaskKeys::type).toString();
+    if (type == TaskValues::typeImport)
+        runImportTask(*file, group, startTime);
+    else if (type == TaskValues::typeExport)
+        runExportTask(*file, group, startTime);
+    else
+        error(cron::tr(cron::Text::unknownType) + type);
+}
+
+void Cron::runImportTask(QSettings &file, const QString &group, const QDateTime &startTime)
+{
+    info(cron::tr(cron::Text::typeImport));
+    const QString format = taskValue(file, group, TaskKeys::format).toString();
+    if (format != TaskValues::formatZorvan) {
+        warning(cron::tr(cron::Text::unknownImportFormat) + format);
+        return;
+    }
+    info(cron::tr(cron::Text::formatZorvan));
+    ImportTask task;
+    task.autoport = taskValue(file, group, TaskKeys::autoport).toBool();
+    task.port = taskValue(file, group, TaskKeys::port).toString();
+    task.baudrate = taskValue(file, group, TaskKeys::baudrate).toInt();
+    task.allfind = taskValue(file, group, TaskKeys::allfind).toBool();
+    task.numlist = taskValue(file, group, TaskKeys::numlist).toString();
+    finishTask(file, group, startTime, importJournal(task));
+}
+
+void Cron::runExportTask(QSettings &file, const QString &group, const QDateTime &startTime)
+{
+    info(cron::tr(cron::Text::typeExport));
+    const QString format = taskValue(file, group, TaskKeys::format).toString();
+    if (format != TaskValues::formatFile) {
+        error(cron::tr(cron::Text::unknownExportFormat) + format);
+        return;
+    }
+    info(cron::tr(cron::Text::formatFile));
+    ExportTask task;
+    task.title = file.value(taskKey(group, TaskKeys::title), group).toString();
+    task.active = taskValue(file, group, TaskKeys::active).toBool();
+    task.transkoef = taskValue(file, group, TaskKeys::transkoef).toBool();
+    task.day = clampDay(taskValue(file, group, TaskKeys::day).toInt());
+    task.currentMonth = taskValue(file, group, TaskKeys::currentMonth).toBool();
+    task.date = taskDate(file, group, TaskKeys::date);
+    task.srez = clampDay(taskValue(file, group, TaskKeys::srez).toInt()) - 1;
+    const QDate lastDate = taskDate(file, group, TaskKeys::lastDate);
+    task.onepermonth = taskValue(file, group, TaskKeys::onepermonth).toBool();
+    info(QStringLiteral("taskExport.active = ") + boolText(task.active));
+    info(QStringLiteral("oneTask = ") + boolText(m_oneTask));
+    info(QStringLiteral("taskExport.currentMonth = ") + boolText(task.currentMonth));
+
+    if (task.currentMonth) {
+        const ScheduleDecision decision = scheduleDecision(startTime, task.day, task.srez, task.onepermonth, lastDate);
+        switch (decision.verdict) {
+        case ScheduleDecision::Run:
+            break;
+        case ScheduleDecision::RanToday:
+            warning(cron::tr(cron::Text::ranToday));
+            return;
+        case ScheduleDecision::RanThisMonth:
+            warning(cron::tr(cron::Text::ranThisMonth) + lastDate.toString(TaskValues::dateFormat));
+            return;
+        case ScheduleDecision::TooEarly:
+            warning(cron::tr(cron::Text::notBefore).arg(decision.runDay));
+            return;
+        }
+    }
+    if (!m_oneTask && !task.active) {
+        info(cron::tr(cron::Text::noTaskDefined));
+        return;
+    }
+    readExportTask(file, group, &task);
+    finishTask(file, group, startTime, runExport(startTime, task));
+}
+
+void Cron::readExportTask(const QSettings &file, const QString &group, ExportTask *task) const
+{
+    // An empty folder counts as none: it would otherwise become the file system's root.
+    task->dir = file.value(taskKey(group, TaskKeys::dir)).toString();
+    if (task->dir.trimmed().isEmpty())
+        task->dir = m_profileFolder + ProfileFiles::dataFolder;
+    task->dir = withSeparator(QDir::toNativeSeparators(task->dir));
+    QDir().mkpath(task->dir);
+    task->onlyintval = taskValue(file, group, TaskKeys::onlyintval).toBool();
+    task->showheaders = taskValue(file, group, TaskKeys::showheaders).toBool();
+    task->codepage = taskValue(file, group, TaskKeys::codepage).toString();
+    task->fileformat = taskValue(file, group, TaskKeys::fileformat).toString().toLower();
+    task->columndelimiter = parseDelimiter(taskValue(file, group, TaskKeys::columndelimiter).toString().trimmed(),
+                                           QLatin1Char('\t'));
+    task->dateformat = taskValue(file, group, TaskKeys::dateformat).toString();
+    task->precisedelimiter = parseDelimiter(
+        taskValue(file, group, TaskKeys::precisedelimiter).toString().trimmed(), QLatin1Char('.'));
+    task->fields = taskValue(file, group, TaskKeys::fields).toString();
+    task->fieldsXLSX = taskValue(file, group, TaskKeys::fieldsXLSX).toString();
+    task->endstring = taskValue(file, group, TaskKeys::endstring).toString();
+    task->endlineformat = taskValue(file, group, TaskKeys::endlineformat).toString();
+    task->emptystr = taskValue(file, group, TaskKeys::emptystr).toString();
+    task->prefixfilename = taskValue(file, group, TaskKeys::prefixfilename).toString();
+    task->postfixfilename = taskValue(file, group, TaskKeys::postfixfilename).toString();
+    task->edteplo = quint16(taskValue(file, group, TaskKeys::edteplo).toInt());
+    task->edelectro = quint16(taskValue(file, group, TaskKeys::edelectro).toInt());
+    task->edvoda = quint16(taskValue(file, group, TaskKeys::edvoda).toInt());
+    task->edgas = quint16(taskValue(file, group, TaskKeys::edgas).toInt());
+    task->rescode = quint16(taskValue(file, group, TaskKeys::rescode).toInt());
+}
+
+void Cron::finishTask(QSettings &file, const QString &group, const QDateTime &startTime, bool succeeded)
+{
+    if (!succeeded) {
+        error(cron::tr(cron::Text::taskFailed) + m_lastError);
+        return;
+    }
+    file.setValue(taskKey(group, TaskKeys::lastDate), startTime.date().toString(TaskValues::dateFormat));
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        error(cron::tr(cron::Text::lastDateNotSaved));
+    info(cron::tr(cron::Text::taskDone));
+}
+
+void Cron::portOpen()
+{
+    m_state = 1;
+}
+
+void Cron::portClose()
+{
+    m_state = 0;
+}
+
+void Cron::portLog(const QString &text)
+{
+    info(QLatin1String(cron::Text::portPrefix) + text);
+}
+
+void Cron::portError(QSerialPort::SerialPortError)
+{
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "ExportColumn.h"
+#include "ExportTask.h"
+#include "ExportWriters.h"
+#include "ImportTask.h"
+
+#include "log/LogType.h"
+#include "wmbus/Frame.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace talvix {
+class HttpTalvixClient;
+}
+namespace vexa {
+class Log;
+}
+namespace wmbus {
+class ComPort;
+}
+class QSettings;
+class QTimer;
+
+// One run of the scheduler: walks the profile folders, runs each profile's tasks (readings
+// export into files, concentrator journal import over a radio modem) and writes a task's
+// lastDate back after it succeeded. Every step reports through toLog.
+class Cron : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Cron(QObject *parent = nullptr);
+    ~Cron() override;
+
+    // Overrides for the program entry: the watchdog's interval and a fixed clock (an
+    // invalid time means the real one).
+    void setWatchdogInterval(int ms);
+    void setClock(const QDateTime &now);
+
+signals:
+    void done();
+    void rx();
+    void toLog(vexa::LogType logType, const QString &text);
+
+public slots:
+    void startProcess();
+    void portOpen();
+    void portClose();
+    void portLog(const QString &text);
+    void rxWMBus(FieldsStruct fields, DevStruct devMain, bool devSlaveExists, DevStruct devSlave,
+                 DataVector data, QVector<quint8> dataBytes, int modemSignal, bool ok);
+    void portError(QSerialPort::SerialPortError error);
+
+private:
+    QDateTime now() const;
+    QDateTime nowUtc() const;
+    void info(const QString &text);
+    void warning(const QString &text);
+    void error(const QString &text);
+    void onWatchdog();
+
+    // Profiles and tasks (Cron.cpp).
+    void processProfile(const QString &folderName);
+    void readSettings();
+    void setupServerClient();
+    void loadTasks();
+    void runTask(const QString &group);
+    void runImportTask(QSettings &file, const QString &group, const QDateTime &startTime);
+    void runExportTask(QSettings &file, const QString &group, const QDateTime &startTime);
+    void readExportTask(const QSettings &file, const QString &group, ExportTask *task) const;
+    void finishTask(QSettings &file, const QString &group, const QDateTime &startTime, bool succeeded);
+
+    // Readings export (CronExport.cpp).
+    bool runExport(const QDateTime &startTime, const ExportTask &task);
+    void prepareCommand(const QString &command);
+    bool getUserData();
+    bool failUser(const QString &text);
+    bool fetchAddressReadings(const ExportAddress &address, const ExportTask &task, const QDateTime &startTime,
+                              const QString &announcement, ExportOutcome *writer, QJsonArray *current,
+                              PreviousRows *previous);
+
+    // Export files (CronWriters.cpp).
+    bool prepareColumns(const ExportTask &task);
+    void columnsFromCodes(const QStringList &codes);
+    bool loadColumns(const QStringList &codes, const QString &description);
+    QString describedText(const QJsonValue &value, const char *badText);
+    bool writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
+    bool writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
+
+    // Journal import (CronImport.cpp).
+    bool importJournal(ImportTask task);
+    bool readNumberList(const QString &numlist);
+    void createRadioPort(int baudrate);
+    void deleteRadioPort();
+    bool searchPort(QString *portName);
+    bool searchConcentrators();
+    bool pollConcentrator(const DevStruct &concentrator);
+    bool requestConfiguration();
+    bool requestMode();
+    bool requestJournalRecord();
+    bool sendRequest(const DevStruct &device, const DataVector &records);
+    bool waitForAnswer(int ms);
+    void waitFor(int ms);
+    static bool isSearchReply(const DataVector &data);
+    static bool isConfigReply(const DataVector &data);
+    static bool isModeReply(const DataVector &data);
+    static bool isJournalReply(const DataVector &data);
+    void appendJournalRecord(const QVector<quint8> &bytes);
+    bool uploadJournal();
+    bool uploadJournalChunk(const QByteArray &bytes);
+
+    QString m_programFolder;
+    QString m_profileRoot;
+    QString m_profileFolder;
+    QString m_lastError;
+    QString m_taskFilter;
+    bool m_oneTask = false;
+    QString m_auth;
+    bool m_runLog = true;
+    QString m_serverUrl;
+    int m_timeout = 0;
+    bool m_proxyUse = false;
+    QString m_proxyHost;
+    quint16 m_proxyPort = 0;
+    QString m_proxyType;
+    bool m_proxyAuth = false;
+    QString m_proxyUser;
+    QString m_proxyPassword;
+    QDateTime m_runStart;
+    QDateTime m_clock;
+    bool m_stopped = false;
+
+    vexa::Log *m_cronLog = nullptr;
+    vexa::Log *m_runLogFile = nullptr;
+    talvix::HttpTalvixClient *m_client = nullptr;
+    wmbus::ComPort *m_port = nullptr;
+    QPointer<QTimer> m_watchdog;
+    QStringList m_taskGroups;
+
+    // Import state.
+    int m_state = 0;
+    QVector<DevStruct> m_concentrators;
+    DevStruct m_current;
+    quint32 m_recordIndex = 0xFFFFFFFF;
+    qint32 m_mode = 0;
+    QVector<QByteArray> m_journal;
+    QStringList m_numberList;
+    bool m_allfind = true;
+
+    // Export state.
+    qint64 m_userId = 0;
+    quint8 m_userStatus = 0;
+    quint16 m_userType = 0;
+    qint64 m_companyId = 0;
+    QList<ExportColumn> m_columns;
+};

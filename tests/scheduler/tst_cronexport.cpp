@@ -1,0 +1,487 @@
+// The readings export of the built talvixcron, end to end: a portable program folder, a
+// profile whose server is a scope of the stand-in server, and the files the run leaves.
+
+#include "CronSandbox.h"
+
+#include "testkit/StandinServer.h"
+#include "util/SecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTextCodec>
+#include <QUuid>
+#include <QtTest>
+
+using talvix::test::StandinServer;
+
+namespace {
+
+const QString now = QStringLiteral("2021-07-26T14:05:09");
+const QString group = QStringLiteral("task_export");
+const QString profile = QStringLiteral("alpha");
+const QString token = QStringLiteral("token-Ж1");
+const QString addressA = QStringLiteral("ул. Ленина, 5/1");
+const QString addressB = QStringLiteral("Дом \"Южный\"\tкорп:2");
+const qint64 idA = 9000000001LL;
+const qint64 idB = 9000000002LL;
+const QString fields = QStringLiteral("Adr,LicNum,ZavNum,Date,Val1,Val2,Sum,DateOld,Val1Old,Diff1,Ed");
+
+QJsonArray jsonArray(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).array();
+}
+
+QJsonObject table(const QJsonArray &data, const QJsonObject &match = {})
+{
+    QJsonObject rule = StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), data}});
+    if (!match.isEmpty())
+        rule.insert(QStringLiteral("match"), match);
+    return rule;
+}
+
+QJsonObject readingsFor(qint64 address, const QString &date, const QJsonArray &rows)
+{
+    return table(rows, {{QStringLiteral("AddressId"), QString::number(address)}, {QStringLiteral("Date"), date}});
+}
+
+const char *rowsA = R"([
+ {"devId": 11, "resCode": 2, "licNum": "ЛС-001", "zavNum": " 0012  345 ", "date": "2021-03-31",
+  "values": [{"postfixNum": 0, "val": "123.456"}], "ed": "куб.м", "adrId": 9000000001},
+ {"devId": 12, "resCode": 4, "licNum": "ЛС-002", "zavNum": "E-77", "date": "2021-03-31",
+  "values": [{"postfixNum": 0, "val": "10"}, {"postfixNum": 1, "val": "100.5"}, {"postfixNum": 2, "val": "50.25"}],
+  "ed": "кВт·ч", "adrId": 9000000001}])";
+const char *previousA = R"([
+ {"devId": 11, "date": "2021-02-28", "values": [{"postfixNum": 0, "val": "100.000"}]},
+ {"devId": 12, "date": "2021-02-28", "values": [{"postfixNum": 1, "val": "90.5"}, {"postfixNum": 2, "val": "50.25"}]}])";
+const char *rowsB = R"([
+ {"devId": 21, "resCode": 3, "licNum": "ЛС;003", "zavNum": "X1", "date": "",
+  "values": [{"postfixNum": 0, "val": "5"}], "ed": "куб.м", "adrId": 9000000002}])";
+
+QByteArray encoded(const QString &text, const char *codec)
+{
+    return QTextCodec::codecForName(codec)->fromUnicode(text);
+}
+
+QString expectedName(const QString &part, const QString &extension)
+{
+    return QStringLiteral("export_2021-07-26_140509_(") + part + QStringLiteral(").") + extension;
+}
+
+QString fieldsText(const QJsonObject &request)
+{
+    QStringList pairs;
+    for (const auto &pair : StandinServer::fields(request))
+        pairs.append(pair.first + QLatin1Char('=') + pair.second);
+    return pairs.join(QLatin1Char('&'));
+}
+
+QList<QJsonObject> commands(const QList<QJsonObject> &requests, const QString &command)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : requests) {
+        for (const auto &pair : StandinServer::fields(request)) {
+            if (pair.first == QLatin1String("CMD") && pair.second == command)
+                found.append(request);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class CronExportTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A sandbox with one profile on a fresh stand-in scope and the usual user and addresses.
+    struct Setup
+    {
+        CronSandbox sandbox;
+        StandinServer server{QStringLiteral("cronexport-") + QUuid::createUuid().toString(QUuid::Id128)};
+        QString out;
+    };
+    static void prepare(Setup &setup, const QMap<QString, QVariant> &task, const QString &auth = token);
+    static void installUsual(const StandinServer &server);
+    static QJsonObject dumpXlsx(const QString &path);
+
+private slots:
+    void initTestCase();
+    void textFiles_data();
+    void textFiles();
+    void workbook();
+    void failures_data();
+    void failures();
+    void noAddresses();
+};
+
+void CronExportTest::initTestCase()
+{
+    TALVIX_REQUIRE_STANDIN();
+}
+
+void CronExportTest::installUsual(const StandinServer &server)
+{
+    QVERIFY(server.installFixture(QStringLiteral("Get_UserData"),
+                                  table(jsonArray(R"([{"id": 5000000000, "status": 1, "userType": 129,
+                                                       "companyId": 7000000000}])"))));
+    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyAddresses"),
+                                  table(QJsonArray{QJsonObject{{"id", double(idA)}, {"name", addressA}},
+                                                   QJsonObject{{"id", double(idB)}, {"name", addressB}}})));
+    QVERIFY(server.installFixture(QStringLiteral("Get_DevValuesFromAddress"),
+                                  QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(rowsA)),
+                                             readingsFor(idA, QStringLiteral("2021-02-28"), jsonArray(previousA)),
+                                             readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
+                                             readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}));
+}
+
+void CronExportTest::prepare(Setup &setup, const QMap<QString, QVariant> &task, const QString &auth)
+{
+    QVERIFY2(setup.sandbox.isValid(), qPrintable(setup.sandbox.error()));
+    setup.out = setup.sandbox.root() + QStringLiteral("/out/");
+    QMap<QString, QVariant> values{{QStringLiteral("type"), QStringLiteral("export")},
+                                   {QStringLiteral("format"), QStringLiteral("file")},
+                                   {QStringLiteral("active"), true},
+                                   {QStringLiteral("date"), QStringLiteral("2021-03-31")},
+                                   {QStringLiteral("dir"), setup.out},
+                                   {QStringLiteral("fields"), fields}};
+    for (auto it = task.constBegin(); it != task.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    QVERIFY(setup.sandbox.writeSettings(profile, setup.server.url(QString()), true));
+    QVERIFY(setup.sandbox.writeTasks(profile, auth, {{group, values}}));
+}
+
+QJsonObject CronExportTest::dumpXlsx(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TEST_DATA_DIR "/xlsx_dump.py"), path});
+    if (!process.waitForFinished(30000))
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+void CronExportTest::textFiles_data()
+{
+    QTest::addColumn<QVariantMap>("task");
+    QTest::addColumn<bool>("protectedAuth");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QByteArray>>("contents");
+    QTest::addColumn<QString>("extraFields");
+
+    const QString header = QStringLiteral("Адрес\tЛицевой счет\tЗаводской №\tДата конечного показания\t"
+                                          "Показание конечное дневное\tПоказание конечное ночное\t"
+                                          "Сумма показаний конечных\tДата начального показания\t"
+                                          "Показание начальное дневное\tРазность показаний дневных\t"
+                                          "Единицы измерения\r\n");
+    const QString csvA = header
+        + QStringLiteral("ул. Ленина, 5/1\tЛС-001\t0012 345\t2021-03-31\t123.456\t\t123.456\t2021-02-28\t"
+                         "100.000\t23.456\tкуб.м\r\n"
+                         "ул. Ленина, 5/1\tЛС-002\tE-77\t2021-03-31\t100.5\t50.25\t150.750\t2021-02-28\t"
+                         "90.5\t\tкВт·ч\r\n"
+                         "#end\r\n\r\nул. Ленина, 5/1\r\n");
+    // The address name holds the delimiter and quotes: the cell is quoted, the end block not.
+    const QString csvB = header
+        + QStringLiteral("\"Дом \"\"Южный\"\"\tкорп:2\"\tЛС;003\tX1\t\t5\t\t5.000\t\t\t\tкуб.м\r\n"
+                         "#end\r\n\r\nДом \"Южный\"\tкорп:2\r\n");
+    QTest::newRow("csv defaults, CP1251")
+        << QVariantMap{} << false
+        << QStringList{expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv")),
+                       expectedName(QStringLiteral("Дом _Южный__корп_2"), QStringLiteral("csv"))}
+        << QList<QByteArray>{encoded(csvA, "CP1251"), encoded(csvB, "CP1251")} << QString();
+
+    const QString txtA = QStringLiteral(
+        "ул. Ленина, 5/1;ЛС-001;0012 345;31.03.2021;123,456;-;123,456;28.02.2021;100,000;23,456;куб.м\n"
+        "ул. Ленина, 5/1;ЛС-002;E-77;31.03.2021;100,5;50,25;150,750;28.02.2021;90,5;-;кВт·ч\n");
+    const QString txtB = QStringLiteral("\"Дом \"\"Южный\"\"\tкорп:2\";\"ЛС;003\";X1;-;5;-;5,000;-;-;-;куб.м\n");
+    QTest::newRow("TXT, UTF-8, semicolons, LF, comma decimals, no header or end")
+        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("TXT")},
+                       {QStringLiteral("codepage"), QStringLiteral("UTF-8")},
+                       {QStringLiteral("columndelimiter"), QStringLiteral(";")},
+                       {QStringLiteral("endlineformat"), QStringLiteral("LF")},
+                       {QStringLiteral("precisedelimiter"), QStringLiteral(",")},
+                       {QStringLiteral("emptystr"), QStringLiteral("-")},
+                       {QStringLiteral("dateformat"), QStringLiteral("dd.MM.yyyy")},
+                       {QStringLiteral("endstring"), QString()},
+                       {QStringLiteral("showheaders"), false},
+                       {QStringLiteral("rescode"), 3},
+                       {QStringLiteral("transkoef"), true}}
+        << true
+        << QStringList{expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("txt")),
+                       expectedName(QStringLiteral("Дом _Южный__корп_2"), QStringLiteral("txt"))}
+        << QList<QByteArray>{txtA.toUtf8(), txtB.toUtf8()} << QStringLiteral("&ResCode=3&TransKoef=1");
+}
+
+void CronExportTest::textFiles()
+{
+    QFETCH(QVariantMap, task);
+    QFETCH(bool, protectedAuth);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, contents);
+    QFETCH(QString, extraFields);
+
+    Setup setup;
+    installUsual(setup.server);
+    if (QTest::currentTestFailed())
+        return;
+    QString auth = token;
+    if (protectedAuth) {
+        QDir().mkpath(setup.sandbox.profileRoot());
+        vexa::SecretStore secrets(setup.sandbox.profileRoot());
+        QVERIFY2(secrets.protect(token, auth), qPrintable(secrets.lastError()));
+        QVERIFY(auth != token);
+    }
+    prepare(setup, task, auth);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(setup.sandbox.run({}, [] {
+        QProcessEnvironment e;
+        e.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+        return e;
+    }()), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+
+    QStringList expectedNames = names;
+    expectedNames.sort();
+    QCOMPARE(CronSandbox::files(setup.out), expectedNames);
+    for (int i = 0; i < names.size(); ++i) {
+        QFile file(setup.out + names.at(i));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents.at(i));
+    }
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-07-26"));
+
+    const QList<QJsonObject> requests = setup.server.requests();
+    QCOMPARE(commands(requests, QStringLiteral("Get_UserData")).size(), 1);
+    QCOMPARE(fieldsText(commands(requests, QStringLiteral("Get_UserData")).first()),
+             QStringLiteral("Auth=%1&CMD=Get_UserData&ClientVer=2.0.21.0715").arg(token));
+    QCOMPARE(fieldsText(commands(requests, QStringLiteral("Get_CompanyAddresses")).first()),
+             QStringLiteral("Auth=%1&CMD=Get_CompanyAddresses&ClientVer=2.0.21.0715&CompanyId=7000000000").arg(token));
+    const QList<QJsonObject> readings = commands(requests, QStringLiteral("Get_DevValuesFromAddress"));
+    QCOMPARE(readings.size(), 4);
+    const QString common = QStringLiteral("Auth=%1&CMD=Get_DevValuesFromAddress&ClientVer=2.0.21.0715&"
+                                          "CompanyId=7000000000&Date=%2&DeltaDate=0&EdElectro=2&EdGas=10&"
+                                          "EdTeplo=9&EdVoda=10")
+                               .arg(token);
+    QCOMPARE(fieldsText(readings.at(0)),
+             QStringLiteral("AddressId=9000000001&") + common.arg(QStringLiteral("2021-03-31")) + extraFields);
+    QCOMPARE(fieldsText(readings.at(1)),
+             QStringLiteral("AddressId=9000000001&") + common.arg(QStringLiteral("2021-02-28")) + extraFields);
+    QCOMPARE(fieldsText(readings.at(2)),
+             QStringLiteral("AddressId=9000000002&") + common.arg(QStringLiteral("2021-03-31")) + extraFields);
+    for (const QJsonObject &request : requests)
+        QCOMPARE(request.value(QLatin1String("script")).toString(), QStringLiteral("bin/client.cgi"));
+
+    const QString log = setup.sandbox.cronLog();
+    QVERIFY(log.contains(QStringLiteral("Получено адресов: 2")));
+    QVERIFY(log.contains(QStringLiteral("Кол-во приборов: 2")));
+    QVERIFY(log.contains(QStringLiteral("Задание выполнено успешно.")));
+    // The token never reaches a log.
+    QVERIFY(!log.contains(token));
+}
+
+void CronExportTest::workbook()
+{
+    Setup setup;
+    installUsual(setup.server);
+    if (QTest::currentTestFailed())
+        return;
+    const QString description = QStringLiteral(
+        R"({"fields": [{"type": "Adr", "name": "Адрес", "length": 30}, {"type": "AdrId", "name": "Код", "length": 2},
+                       {"type": "Date", "name": "Дата"}, {"type": "Value", "name": "Показание"},
+                       {"type": "Const", "name": "Примечание", "value": "Тест"}, {"type": "Sum", "name": "Итог"},
+                       {"type": "Val2", "name": "Ночь"}, {"type": "Bad*", "name": "Плохой", "value": "v"},
+                       {"type": "Ed", "name": "%1"}]})")
+                                  .arg(QString(201, QLatin1Char('n')));
+    prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")},
+                    {QStringLiteral("fields"), QStringLiteral("Adr")},
+                    {QStringLiteral("fieldsXLSX"), description},
+                    {QStringLiteral("dateformat"), QStringLiteral("dd.MM.yyyy")},
+                    {QStringLiteral("emptystr"), QStringLiteral("-")},
+                    {QStringLiteral("prefixfilename"), QStringLiteral("readings_")},
+                    {QStringLiteral("postfixfilename"), QStringLiteral("_m")}});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+
+    QCOMPARE(CronSandbox::files(setup.out), QStringList{QStringLiteral("readings_2021-07-26_140509_m.xlsx")});
+    const QJsonObject dump = dumpXlsx(setup.out + QStringLiteral("readings_2021-07-26_140509_m.xlsx"));
+    const QJsonArray sheets = dump.value(QLatin1String("sheets")).toArray();
+    QCOMPARE(sheets.size(), 2);
+    const QJsonObject first = sheets.at(0).toObject();
+    QCOMPARE(first.value(QLatin1String("name")).toString(), QStringLiteral("(1)ул. Ленина, 5_1"));
+    const QString second = sheets.at(1).toObject().value(QLatin1String("name")).toString();
+    QVERIFY2(second.startsWith(QStringLiteral("(2)Дом \"Южный\"")), qPrintable(second));
+    QVERIFY(second.size() <= 31 && !second.contains(QLatin1Char(':')));
+
+    const QJsonObject cells = first.value(QLatin1String("cells")).toObject();
+    const auto cell = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toObject(); };
+    const auto text = [&](const char *ref) {
+        return cell(ref).value(QLatin1String("t")).toString() == QLatin1String("s")
+            ? cell(ref).value(QLatin1String("v")).toString()
+            : QStringLiteral("<not text>");
+    };
+    const auto number = [&](const char *ref) { return cell(ref).value(QLatin1String("v")).toDouble(-1); };
+    const auto format = [&](const char *ref) { return cell(ref).value(QLatin1String("fmt")).toString(); };
+    // Names and values of described columns have their first letter lowered.
+    QCOMPARE(text("A1"), QStringLiteral("адрес"));
+    QCOMPARE(text("B1"), QStringLiteral("код"));
+    QCOMPARE(text("G1"), QStringLiteral("ночь"));
+    // A described column with a bad type is still written, without a value rule of its
+    // own; a name that is too long is dropped. Both only reach the log.
+    QCOMPARE(text("H1"), QStringLiteral("плохой"));
+    QCOMPARE(cell("I1").value(QLatin1String("t")).toString(), QStringLiteral("blank"));
+    QCOMPARE(text("I2"), QStringLiteral("куб.м"));
+    const QString log = setup.sandbox.cronLog();
+    QVERIFY(log.contains(QStringLiteral("[err] Неправильный формат type: Bad*")));
+    QVERIFY(log.contains(QStringLiteral("[err] Неправильный формат name: nnn")));
+    QCOMPARE(text("A2"), addressA);
+    QCOMPARE(number("B2"), double(idA));
+    QCOMPARE(number("C2"), 44286.0); // 2021-03-31
+    QCOMPARE(format("C2"), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(number("D2"), 123.456);
+    QCOMPARE(format("D2"), QStringLiteral("# ##0.###"));
+    QCOMPARE(text("E2"), QStringLiteral("тест"));
+    QCOMPARE(number("F2"), 123.456);
+    QCOMPARE(text("G2"), QStringLiteral("-")); // an empty reading: emptystr as text
+    QCOMPARE(number("D3"), 100.5);              // electricity: the first tariff
+    QCOMPARE(number("F3"), 150.75);
+    QCOMPARE(number("G3"), 50.25);
+    QCOMPARE(first.value(QLatin1String("heights")).toObject().value(QLatin1String("1")).toDouble(), 39.676);
+    const double width = first.value(QLatin1String("widths")).toObject().value(QLatin1String("1")).toDouble();
+    QVERIFY2(width >= 30 && width < 31, qPrintable(QString::number(width)));
+
+    const QJsonObject cellsB = sheets.at(1).toObject().value(QLatin1String("cells")).toObject();
+    QCOMPARE(cellsB.value(QLatin1String("C2")).toObject().value(QLatin1String("v")).toString(), QStringLiteral("-"));
+    QCOMPARE(cellsB.value(QLatin1String("D2")).toObject().value(QLatin1String("v")).toDouble(), 5.0);
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-07-26"));
+}
+
+void CronExportTest::failures_data()
+{
+    QTest::addColumn<QVariantMap>("task");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QJsonArray>("rules");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("files");
+
+    const QString fileA = expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv"));
+    const QString fileB = expectedName(QStringLiteral("Дом _Южный__корп_2"), QStringLiteral("csv"));
+    QTest::newRow("user without status")
+        << QVariantMap{} << QStringLiteral("Get_UserData")
+        << QJsonArray{table(jsonArray(R"([{"id": 1, "userType": 1}])"))}
+        << QStringLiteral("Неверный формат status.") << QStringList();
+    QTest::newRow("inactive user")
+        << QVariantMap{} << QStringLiteral("Get_UserData")
+        << QJsonArray{table(jsonArray(R"([{"id": 1, "status": 0, "userType": 1}])"))}
+        << QStringLiteral("Учетная запись пользователя не активна.") << QStringList();
+    QTest::newRow("company account without company")
+        << QVariantMap{} << QStringLiteral("Get_UserData")
+        << QJsonArray{table(jsonArray(R"([{"id": 1, "status": 1, "userType": 130}])"))}
+        << QStringLiteral("Неверный формат companyId.") << QStringList();
+    QTest::newRow("address not an object")
+        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+        << QJsonArray{table(jsonArray(R"([{"id": 9000000001, "name": "a"}, 5])"))}
+        << QStringLiteral("Неверный формат данных.") << QStringList();
+    QTest::newRow("unsupported file format")
+        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xls")}} << QString() << QJsonArray()
+        << QStringLiteral("Неподдерживаемый формат файла: xls") << QStringList();
+    QTest::newRow("no usable columns")
+        << QVariantMap{{QStringLiteral("fields"), QStringLiteral(",,")}} << QString() << QJsonArray()
+        << QStringLiteral("Не определены поля для сохранения в файл.") << QStringList();
+    // The first address's rows break off: its file is not kept, the second address's is.
+    QTest::newRow("device row without values")
+        << QVariantMap{} << QStringLiteral("Get_DevValuesFromAddress")
+        << QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"),
+                                  jsonArray(R"([{"devId": 1, "licNum": "1"}, {"devId": 2, "values": 3}])")),
+                      readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
+                      readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
+                      readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}
+        << QStringLiteral("Неверный формат данных.") << QStringList{fileB};
+    QJsonObject serverError{{QStringLiteral("status"), 500}, {QStringLiteral("raw"), QStringLiteral("down")},
+                            {QStringLiteral("match"), QJsonObject{{QStringLiteral("AddressId"), QString::number(idB)}}}};
+    QTest::newRow("readings of one address fail")
+        << QVariantMap{} << QStringLiteral("Get_DevValuesFromAddress")
+        << QJsonArray{serverError, readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(rowsA)),
+                      readingsFor(idA, QStringLiteral("2021-02-28"), jsonArray(previousA))}
+        << QString() << QStringList{fileA};
+    QTest::newRow("workbook: reading that is no number")
+        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")}} << QStringLiteral("Get_DevValuesFromAddress")
+        << QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"),
+                                  jsonArray(R"([{"devId": 1, "values": [{"postfixNum": 0, "val": "12a"}]}])")),
+                      readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray())}
+        << QStringLiteral("Ошибка преобразования double") << QStringList();
+    QTest::newRow("workbook: one address fails")
+        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")}} << QStringLiteral("Get_DevValuesFromAddress")
+        << QJsonArray{serverError, readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(rowsA)),
+                      readingsFor(idA, QStringLiteral("2021-02-28"), jsonArray(previousA))}
+        << QString() << QStringList();
+}
+
+void CronExportTest::failures()
+{
+    QFETCH(QVariantMap, task);
+    QFETCH(QString, command);
+    QFETCH(QJsonArray, rules);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, files);
+
+    Setup setup;
+    installUsual(setup.server);
+    if (QTest::currentTestFailed())
+        return;
+    if (!command.isEmpty())
+        QVERIFY(setup.server.installFixture(command, rules));
+    QMap<QString, QVariant> values = task;
+    values.insert(QStringLiteral("lastDate"), QStringLiteral("2021-01-05"));
+    prepare(setup, values);
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+
+    QCOMPARE(CronSandbox::files(setup.out), files);
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-01-05"));
+    const QString log = setup.sandbox.cronLog();
+    const QString failure = QStringLiteral("Ошибка при выполнении задания: ") + reason;
+    QVERIFY2(log.contains(failure), qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("Задание выполнено успешно.")));
+    // No temporary file is left behind either.
+    QCOMPARE(QDir(setup.out).entryList(QDir::Files | QDir::Hidden).size(), files.size());
+}
+
+void CronExportTest::noAddresses()
+{
+    Setup setup;
+    installUsual(setup.server);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_CompanyAddresses"), table(QJsonArray())));
+    // A system-wide account: the company is sent as 0.
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_UserData"),
+                                        table(jsonArray(R"([{"id": 3, "status": 1, "userType": 2}])"))));
+    prepare(setup, {});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(CronSandbox::files(setup.out), QStringList());
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-07-26"));
+    const QList<QJsonObject> addresses = commands(setup.server.requests(), QStringLiteral("Get_CompanyAddresses"));
+    QCOMPARE(addresses.size(), 1);
+    QVERIFY(fieldsText(addresses.first()).endsWith(QStringLiteral("&CompanyId=0")));
+}
+
+QTEST_GUILESS_MAIN(CronExportTest)
+#include "tst_cronexport.moc"
