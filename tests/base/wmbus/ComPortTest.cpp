@@ -91,6 +91,8 @@ private slots:
     void parseOutcomes_data();
     void parseOutcomes();
     void readRawCount();
+    void portErrors_data();
+    void portErrors();
     void findModemPort();
 
 private:
@@ -620,6 +622,53 @@ void ComPortTest::readRawCount()
     QCOMPARE(m_log.last(), QStringLiteral("<< 01 02"));
     QCOMPARE(m_port->readRaw(bytes, 0), 3);
     QCOMPARE(bytes, (QVector<quint8>{0xAA, 0x01, 0x02, 0x03, 0x04, 0x05}));
+}
+
+void ComPortTest::portErrors_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<QSerialPort::SerialPortError, const char*>> rows{
+        {QSerialPort::NoError, ""},
+        {QSerialPort::DeviceNotFoundError, "DeviceNotFoundError"},
+        {QSerialPort::PermissionError, "PermissionError"},
+        {QSerialPort::OpenError, "OpenError"},
+        {QSerialPort::ParityError, "ParityError"},
+        {QSerialPort::FramingError, "FramingError"},
+        {QSerialPort::BreakConditionError, "BreakConditionError"},
+        {QSerialPort::WriteError, "WriteError"},
+        {QSerialPort::ReadError, "ReadError"},
+        {QSerialPort::ResourceError, "ResourceError"},
+        {QSerialPort::UnsupportedOperationError, "UnsupportedOperationError"},
+        {QSerialPort::UnknownError, "UnknownError"},
+        {QSerialPort::TimeoutError, "TimeoutError"},
+        {QSerialPort::NotOpenError, "NotOpenError"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(*row.second ? row.second : "NoError") << int(row.first) << QString::fromLatin1(row.second);
+}
+
+// The port reports its errors through its own signal; the driver's handler is driven
+// through the meta-object here, as the port would.
+void ComPortTest::portErrors()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    wmbus::ComPort port(nullptr, true);
+    QStringList log;
+    connect(&port, &wmbus::ComPort::log, this, [&log](const QString& line) { log << line; });
+    QSignalSpy errors(&port, &wmbus::ComPort::portError);
+    QVERIFY(QMetaObject::invokeMethod(&port, "on_handleError",
+                                      Q_ARG(QSerialPort::SerialPortError, QSerialPort::SerialPortError(error))));
+    if (text.isEmpty()) {
+        QVERIFY(log.isEmpty());
+        QCOMPARE(errors.count(), 0);
+        return;
+    }
+    QCOMPARE(log, QStringList{QStringLiteral("Ошибка порта: ") + text});
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().value<QSerialPort::SerialPortError>(), QSerialPort::SerialPortError(error));
+    QVERIFY(port.errorString().isEmpty());
 }
 
 void ComPortTest::findModemPort()
