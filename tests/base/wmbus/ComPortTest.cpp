@@ -84,6 +84,15 @@ private slots:
     void partialFrameClearedAfterTimeout();
     void requestAndAnswer_data();
     void requestAndAnswer();
+    void oldModemLacksNewCommands();
+    void closingEndsCarrier_data();
+    void closingEndsCarrier();
+    void clearBuffersDropsPartialFrame();
+    void parseOutcomes_data();
+    void parseOutcomes();
+    void readRawCount();
+    void portErrors_data();
+    void portErrors();
     void findModemPort();
 
 private:
@@ -501,6 +510,165 @@ void ComPortTest::requestAndAnswer()
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(4).value<DataVector>().first(), answerRecord);
     QCOMPARE(spy.first().at(6).toInt(), signal);
+}
+
+void ComPortTest::oldModemLacksNewCommands()
+{
+    QVERIFY(m_sim.configure({{"ati", ati("04")}}));
+    QVERIFY(openModem());
+    QVERIFY(m_sim.reset());
+    QVERIFY(!m_port->configurePacketLength(32));
+    QCOMPARE(m_port->errorString(), QStringLiteral("Команда недоступна для данной версии модема."));
+    QVERIFY(m_log.contains(QStringLiteral("Команда установки длины пакета 32 модема:")));
+    QVERIFY(!m_port->configureRadioSpeed(9600));
+    QCOMPARE(m_port->errorString(), QStringLiteral("Команда недоступна для данной версии модема."));
+    QVERIFY(m_log.contains(QStringLiteral("Команда установки скорости 9600 радиоканала модема:")));
+    QVERIFY(commands().isEmpty());
+    QCOMPARE(m_port->workMode(), wmbus::ComPort::ProtocolMode);
+    QVERIFY(m_port->configureChannel(5));
+    QCOMPARE(commands(), QStringList{QStringLiteral("RM+REG=10,5")});
+}
+
+void ComPortTest::closingEndsCarrier_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("closePort") << false;
+    QTest::newRow("destructor") << true;
+}
+
+// A carrier left on would keep the radio transmitting after the port is gone.
+void ComPortTest::closingEndsCarrier()
+{
+    QFETCH(bool, destroy);
+    QVERIFY(openModem());
+    QVERIFY(m_port->startCarrier(0));
+    QVERIFY(m_sim.state().value("carrier").toBool());
+    QSignalSpy before(m_port.get(), &wmbus::ComPort::beforeClose);
+    QSignalSpy after(m_port.get(), &wmbus::ComPort::afterClose);
+    if (destroy)
+        m_port.reset();
+    else
+        QVERIFY(m_port->closePort());
+    QCOMPARE(before.count(), 1);
+    QCOMPARE(after.count(), 1);
+    QCOMPARE(commands().count(QStringLiteral("RM+STR=52")), 1);
+    QCOMPARE(commands().last(), QStringLiteral("RM+STR=52"));
+    QVERIFY(!m_sim.state().value("carrier").toBool());
+}
+
+void ComPortTest::clearBuffersDropsPartialFrame()
+{
+    QVERIFY(openModem(true));
+    QSignalSpy spy(m_port.get(), &wmbus::ComPort::rxWMBus);
+    const QString frame = deviceFrame({answerRecord});
+    QVERIFY(m_sim.send({frame.left(20)}));
+    QTRY_COMPARE(m_log.filter(QStringLiteral("<< ")).size(), 1);
+    QVERIFY(m_port->clearBuffers(QSerialPort::Input));
+    QCOMPARE(m_log.last(), QStringLiteral("Очистка буфера"));
+    // Kept, the first half and this rest would make the whole frame.
+    QVERIFY(m_sim.send({frame.mid(20)}));
+    QTRY_VERIFY(m_log.filter(QStringLiteral("<< ")).size() >= 2);
+    QTest::qWait(100);
+    QCOMPARE(spy.count(), 0);
+}
+
+void ComPortTest::parseOutcomes_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<bool>("emitted");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("record error after a record")
+        << deviceFrame({answerRecord, record("00", "13", "AA")}) << true << 1
+        << QStringLiteral("Неизвестный тип данных.");
+    QTest::newRow("unknown CI") << deviceFrame({answerRecord}, 0x00004400) << false << 0
+                                << QStringLiteral("Неизвестный тип WMBus пакета.");
+}
+
+// A record error still hands on the frame, with the records before it and the message
+// as the last error; a frame of unknown type is only logged.
+void ComPortTest::parseOutcomes()
+{
+    QFETCH(QString, frame);
+    QFETCH(bool, emitted);
+    QFETCH(int, records);
+    QFETCH(QString, message);
+    QVERIFY(openModem(true));
+    QSignalSpy spy(m_port.get(), &wmbus::ComPort::rxWMBus);
+    QVERIFY(m_sim.send({frame}));
+    QTRY_VERIFY(m_log.contains(message));
+    QCOMPARE(spy.count(), emitted ? 1 : 0);
+    if (!emitted) {
+        QVERIFY(m_port->errorString().isEmpty());
+        return;
+    }
+    QCOMPARE(m_port->errorString(), message);
+    const DataVector data = spy.first().at(4).value<DataVector>();
+    QCOMPARE(data.size(), records);
+    QCOMPARE(data.first(), answerRecord);
+    QVERIFY(!spy.first().at(7).toBool());
+}
+
+void ComPortTest::readRawCount()
+{
+    QVERIFY(openModem(true));
+    QVERIFY(m_port->setFreeMode(true));
+    QVERIFY(m_sim.send({QStringLiteral("0102030405")}));
+    QTRY_COMPARE(m_sim.events(QStringLiteral("tx")).size(), 1);
+    QTest::qWait(200);
+    QVector<quint8> bytes{0xAA};
+    QCOMPARE(m_port->readRaw(bytes, 2), 2);
+    QCOMPARE(m_log.last(), QStringLiteral("<< 01 02"));
+    QCOMPARE(m_port->readRaw(bytes, 0), 3);
+    QCOMPARE(bytes, (QVector<quint8>{0xAA, 0x01, 0x02, 0x03, 0x04, 0x05}));
+}
+
+void ComPortTest::portErrors_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<QSerialPort::SerialPortError, const char*>> rows{
+        {QSerialPort::NoError, ""},
+        {QSerialPort::DeviceNotFoundError, "DeviceNotFoundError"},
+        {QSerialPort::PermissionError, "PermissionError"},
+        {QSerialPort::OpenError, "OpenError"},
+        {QSerialPort::ParityError, "ParityError"},
+        {QSerialPort::FramingError, "FramingError"},
+        {QSerialPort::BreakConditionError, "BreakConditionError"},
+        {QSerialPort::WriteError, "WriteError"},
+        {QSerialPort::ReadError, "ReadError"},
+        {QSerialPort::ResourceError, "ResourceError"},
+        {QSerialPort::UnsupportedOperationError, "UnsupportedOperationError"},
+        {QSerialPort::UnknownError, "UnknownError"},
+        {QSerialPort::TimeoutError, "TimeoutError"},
+        {QSerialPort::NotOpenError, "NotOpenError"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(*row.second ? row.second : "NoError") << int(row.first) << QString::fromLatin1(row.second);
+}
+
+// The port reports its errors through its own signal; the driver's handler is driven
+// through the meta-object here, as the port would.
+void ComPortTest::portErrors()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    wmbus::ComPort port(nullptr, true);
+    QStringList log;
+    connect(&port, &wmbus::ComPort::log, this, [&log](const QString& line) { log << line; });
+    QSignalSpy errors(&port, &wmbus::ComPort::portError);
+    QVERIFY(QMetaObject::invokeMethod(&port, "on_handleError",
+                                      Q_ARG(QSerialPort::SerialPortError, QSerialPort::SerialPortError(error))));
+    if (text.isEmpty()) {
+        QVERIFY(log.isEmpty());
+        QCOMPARE(errors.count(), 0);
+        return;
+    }
+    QCOMPARE(log, QStringList{QStringLiteral("Ошибка порта: ") + text});
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().value<QSerialPort::SerialPortError>(), QSerialPort::SerialPortError(error));
+    QVERIFY(port.errorString().isEmpty());
 }
 
 void ComPortTest::findModemPort()

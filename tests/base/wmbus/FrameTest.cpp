@@ -200,6 +200,12 @@ void FrameTest::assembly_data()
     badLast[73] = 0;
     badLast[74] = 0;
 
+    // A frame that begins inside a damaged block is found from the bytes the block leaves.
+    const QByteArray inFirst = QByteArray::fromHex("0E00000000") + shortest;
+    QVERIFY(talvix::crc16En13757(inFirst, 0, 10) != ((quint8(inFirst[10]) << 8) | quint8(inFirst[11])));
+    const QByteArray inInner = build({sized(40)}).left(12) + shortest;
+    QVERIFY(talvix::crc16En13757(inInner, 12, 16) != ((quint8(inInner[28]) << 8) | quint8(inInner[29])));
+
     QTest::newRow("shortest frame") << shortest << QList<QByteArray>{shortest};
     QTest::newRow("full last block") << full << QList<QByteArray>{full};
     QTest::newRow("inner blocks") << large << QList<QByteArray>{large};
@@ -210,6 +216,8 @@ void FrameTest::assembly_data()
     QTest::newRow("bad first block, then a good frame") << badFirst + full << QList<QByteArray>{full};
     QTest::newRow("bad inner block, then a good frame") << badInner + full << QList<QByteArray>{full};
     QTest::newRow("bad last block, then a good frame") << badLast + shortest << QList<QByteArray>{shortest};
+    QTest::newRow("frame inside a bad first block") << inFirst << QList<QByteArray>{shortest};
+    QTest::newRow("frame inside a bad inner block") << inInner << QList<QByteArray>{shortest};
 }
 
 void FrameTest::assembly()
