@@ -75,6 +75,32 @@ function(talvix_plugin name)
     _talvix_warnings(${name})
 endfunction()
 
+# talvix_module_plugin(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR <folder>] [OWN_MODULE])
+# A module plug-in on the plug-in frame. Its folder holds ModuleInfo.h (a constant
+# talvix::ModuleInfo kModuleInfo) and its Form (Form.h deriving from talvix::FormFrame, with
+# a constructor (QWidget* parent, module::Interface* module)); the frame's shared Module
+# class is compiled into it with the plug-in identifier "ru.talvix.<name>.ModuleInterface".
+# With OWN_MODULE the plug-in brings its own Module (derived from talvix::ModuleFrame, with
+# Q_PLUGIN_METADATA(IID TALVIX_MODULE_IID)) instead.
+function(talvix_module_plugin name)
+    cmake_parse_arguments(ARG "OWN_MODULE" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+    set(sources ${ARG_SOURCES})
+    if(NOT ARG_OWN_MODULE)
+        list(APPEND sources
+            "${TALVIX_SOURCE_ROOT}/frame/plugin/Module.h"
+            "${TALVIX_SOURCE_ROOT}/frame/plugin/Module.cpp")
+    endif()
+    set(output_args)
+    if(ARG_OUTPUT_DIR)
+        set(output_args OUTPUT_DIR "${ARG_OUTPUT_DIR}")
+    endif()
+    talvix_plugin(${name} SOURCES ${sources} LIBS talvix_frame ${ARG_LIBS} ${output_args})
+    target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_compile_definitions(${name} PRIVATE
+        TALVIX_MODULE_NAME="${name}"
+        TALVIX_MODULE_IID="ru.talvix.${name}.ModuleInterface")
+endfunction()
+
 # talvix_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...])
 # A Qt Test program run by ctest, offscreen, with the Russian translation the users see.
 function(talvix_test name)
