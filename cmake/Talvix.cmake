@@ -2,6 +2,7 @@
 # target is declared through one of these, so flags and conventions live in one place.
 
 set(TALVIX_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
+set(TALVIX_SERVER_HOST "lk.talvix.ru" CACHE STRING "Host name of the maker's server in the default server address")
 
 if(TALVIX_FUZZ)
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -g -O1)
@@ -51,15 +52,26 @@ function(talvix_program name)
     _talvix_warnings(${name})
 endfunction()
 
-# talvix_plugin(<name> SOURCES ... [LIBS ...])
-# A Qt plug-in (core module or module plug-in), written to bin/modules.
+# talvix_plugin(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR <folder>])
+# A Qt plug-in (core module or module plug-in), written to bin/modules; tests that need
+# plug-ins of their own put them elsewhere with OUTPUT_DIR, so the client never loads them.
 function(talvix_plugin name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_OUTPUT_DIR)
+        set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/bin/modules")
+    endif()
     add_library(${name} MODULE ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    # Every plug-in carries its own copies of the base libraries and its own class Module:
+    # keep all of it private, so that a plug-in loaded later never binds to (or, through
+    # GNU unique symbols such as QStringLiteral data in inline functions, shares) the
+    # symbols of one loaded earlier. Only the plug-in exports stay visible.
     set_target_properties(${name} PROPERTIES
         PREFIX ""
-        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin/modules")
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
+    target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL")
     _talvix_warnings(${name})
 endfunction()
 

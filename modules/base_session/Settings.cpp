@@ -1,0 +1,154 @@
+#include "Settings.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace base_session {
+
+namespace {
+
+const char kServerUrl[] = "server/url";
+const char kServerTimeout[] = "server/timeout";
+const char kCheckUpdates[] = "update/check";
+const char kSaveLogin[] = "login/save";
+const char kOneTab[] = "view/onetab";
+const char kSkin[] = "view/skin";
+const char kUseProxy[] = "proxy/use";
+const char kProxyAddress[] = "proxy/addr";
+const char kProxyPort[] = "proxy/port";
+const char kProxyType[] = "proxy/type";
+const char kProxyAuth[] = "proxy/auth";
+const char kProxyLogin[] = "proxy/login";
+const char kProxyPassword[] = "proxy/pas";
+const char kRecalcElectro[] = "edres/recalcelectro";
+const char kRecalcTeplo[] = "edres/recalcteplo";
+const char kRecalcGas[] = "edres/recalcgas";
+const char kRecalcVoda[] = "edres/recalcvoda";
+const char kUnitElectro[] = "edres/edelectro";
+const char kUnitTeplo[] = "edres/edteplo";
+const char kUnitGas[] = "edres/edgas";
+const char kUnitVoda[] = "edres/edvoda";
+const char kPreciseElectro[] = "edres/preciseelectro";
+const char kPreciseTeplo[] = "edres/preciseteplo";
+const char kPreciseGas[] = "edres/precisegas";
+const char kPreciseVoda[] = "edres/precisevoda";
+
+const int kDefaultTimeout = 360;
+const int kDefaultProxyPort = 3128;
+const char kDefaultProxyType[] = "http";
+const char kDefaultSkin[] = "blue";
+const int kDefaultUnitElectro = 2;
+const int kDefaultUnitTeplo = 9;
+const int kDefaultUnitGas = 10;
+const int kDefaultUnitVoda = 10;
+const int kNoPrecision = -1;
+
+// Schemes are told apart case-sensitively, as the server address always was.
+const char kHttp[] = "http://";
+const char kHttps[] = "https://";
+const int kShortestSchemelessUrl = 8;
+
+// Numbers read as int, a text that is no number as 0.
+int readInt(const QSettings& file, const char* key, int defaultValue)
+{
+    return file.value(QLatin1String(key), defaultValue).toInt();
+}
+
+bool readBool(const QSettings& file, const char* key, bool defaultValue)
+{
+    return file.value(QLatin1String(key), defaultValue).toBool();
+}
+
+QString readText(const QSettings& file, const char* key, const QString& defaultValue)
+{
+    return file.value(QLatin1String(key), defaultValue).toString();
+}
+
+void write(QSettings& file, const char* key, const QVariant& value)
+{
+    file.setValue(QLatin1String(key), value);
+}
+
+} // namespace
+
+QString Settings::normaliseServerUrl(const QString& url)
+{
+    QString result = url;
+    if (result.size() >= kShortestSchemelessUrl && !result.startsWith(QLatin1String(kHttp))
+        && !result.startsWith(QLatin1String(kHttps)))
+        result.prepend(QLatin1String(kHttps));
+    if (!result.isEmpty() && !result.endsWith(QLatin1Char('/')))
+        result.append(QLatin1Char('/'));
+    return result;
+}
+
+QString Settings::defaultServerUrl()
+{
+    return QStringLiteral("https://" TALVIX_SERVER_HOST "/mirdal/");
+}
+
+void Settings::load(const QString& fileName, const QString&)
+{
+    QSettings file(fileName, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    serverUrl = normaliseServerUrl(readText(file, kServerUrl, defaultServerUrl()));
+    checkUpdates = readBool(file, kCheckUpdates, true);
+    saveLogin = readBool(file, kSaveLogin, true);
+    oneTab = readBool(file, kOneTab, false);
+    skin = readText(file, kSkin, QLatin1String(kDefaultSkin));
+    serverTimeout = readInt(file, kServerTimeout, kDefaultTimeout);
+    useProxy = readBool(file, kUseProxy, false);
+    proxyAddress = readText(file, kProxyAddress, QString());
+    proxyPort = static_cast<quint16>(readInt(file, kProxyPort, kDefaultProxyPort));
+    proxyType = readText(file, kProxyType, QLatin1String(kDefaultProxyType));
+    proxyAuth = readBool(file, kProxyAuth, false);
+    proxyLogin = readText(file, kProxyLogin, QString());
+    proxyPassword = readText(file, kProxyPassword, QString());
+    recalcElectro = readBool(file, kRecalcElectro, false);
+    recalcTeplo = readBool(file, kRecalcTeplo, false);
+    recalcGas = readBool(file, kRecalcGas, false);
+    recalcVoda = readBool(file, kRecalcVoda, false);
+    unitElectro = static_cast<quint16>(readInt(file, kUnitElectro, kDefaultUnitElectro));
+    unitTeplo = static_cast<quint16>(readInt(file, kUnitTeplo, kDefaultUnitTeplo));
+    unitGas = static_cast<quint16>(readInt(file, kUnitGas, kDefaultUnitGas));
+    unitVoda = static_cast<quint16>(readInt(file, kUnitVoda, kDefaultUnitVoda));
+    preciseElectro = readInt(file, kPreciseElectro, kNoPrecision);
+    preciseTeplo = readInt(file, kPreciseTeplo, kNoPrecision);
+    preciseGas = readInt(file, kPreciseGas, kNoPrecision);
+    preciseVoda = readInt(file, kPreciseVoda, kNoPrecision);
+}
+
+void Settings::save(const QString& fileName, const QString&) const
+{
+    QSettings file(fileName, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    write(file, kServerUrl, serverUrl);
+    write(file, kCheckUpdates, checkUpdates);
+    write(file, kOneTab, oneTab);
+    write(file, kSkin, skin);
+    write(file, kSaveLogin, saveLogin);
+    write(file, kServerTimeout, serverTimeout);
+    write(file, kUseProxy, useProxy);
+    write(file, kProxyAddress, proxyAddress);
+    write(file, kProxyPort, int(proxyPort));
+    write(file, kProxyType, proxyType);
+    write(file, kProxyAuth, proxyAuth);
+    write(file, kProxyLogin, proxyLogin);
+    write(file, kRecalcElectro, recalcElectro);
+    write(file, kRecalcTeplo, recalcTeplo);
+    write(file, kRecalcGas, recalcGas);
+    write(file, kRecalcVoda, recalcVoda);
+    write(file, kUnitElectro, int(unitElectro));
+    write(file, kUnitTeplo, int(unitTeplo));
+    write(file, kUnitGas, int(unitGas));
+    write(file, kUnitVoda, int(unitVoda));
+    write(file, kPreciseElectro, preciseElectro);
+    write(file, kPreciseTeplo, preciseTeplo);
+    write(file, kPreciseGas, preciseGas);
+    write(file, kPreciseVoda, preciseVoda);
+    file.sync();
+    // The file may hold a secret: only its owner reads it.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace base_session
