@@ -7,6 +7,7 @@
 
 #include "iface/PluginFile.h"
 #include "testkit/PluginHost.h"
+#include "testkit/RecordedRequests.h"
 #include "testkit/StandinServer.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
+using talvix::test::commandNames;
+using talvix::test::fieldMap;
 using talvix::test::findWidget;
 
 namespace {
@@ -51,24 +54,6 @@ QJsonObject okRule()
 QJsonObject refusedRule(const QString& resultType)
 {
     return StandinServer::envelopeRule(resultType, 7, {{QStringLiteral("errorText"), QStringLiteral("Отказано сервером")}});
-}
-
-QMap<QString, QString> fieldsOf(const QJsonObject& request)
-{
-    QMap<QString, QString> map;
-    const auto pairs = StandinServer::fields(request);
-    for (const auto& pair : pairs)
-        map.insert(pair.first, pair.second);
-    return map;
-}
-
-// The commands of the recorded requests, in order.
-QStringList commandsOf(const QList<QJsonObject>& requests)
-{
-    QStringList commands;
-    for (const QJsonObject& request : requests)
-        commands << fieldsOf(request).value(QStringLiteral("CMD"));
-    return commands;
 }
 
 QJsonObject row(qint64 id, const QString& name)
@@ -239,7 +224,7 @@ void FrameServerTest::companiesFromServer()
     QCOMPARE(combo.itemData(3).toLongLong(), qint64(0x100000002));
     QCOMPARE(combo.currentIndex(), 0);
     const QList<QJsonObject> requests = server.requests();
-    QCOMPARE(commandsOf(requests), QStringList{QStringLiteral("Get_CompanyList")});
+    QCOMPARE(commandNames(requests), QStringList{QStringLiteral("Get_CompanyList")});
     QCOMPARE(requests.first().value(QLatin1String("script")).toString(), QStringLiteral("client.cgi"));
 }
 
@@ -279,7 +264,7 @@ void FrameServerTest::addressesSendCompanyPerAccountType()
     QVERIFY(combo.itemData(0).isNull());
     QCOMPARE(combo.itemData(1, talvix::AddressDataRole).toJsonObject(), data);
     QCOMPARE(combo.itemData(2).toLongLong(), qint64(0x200000000));
-    const QMap<QString, QString> fields = fieldsOf(server.lastRequest());
+    const QMap<QString, QString> fields = fieldMap(server.lastRequest());
     QCOMPARE(fields.value(QStringLiteral("CMD")), QStringLiteral("Get_AddressTable"));
     QCOMPARE(fields.contains(QStringLiteral("CompanyId")), !sent.isEmpty());
     QCOMPARE(fields.value(QStringLiteral("CompanyId")), sent);
@@ -296,10 +281,10 @@ void FrameServerTest::manufacturersAndModels()
     QCOMPARE(comboItems(&combo), (ComboItems{{QStringLiteral("Все производители"), QVariant()}, {QStringLiteral("Пульсар"), 2}}));
     QVERIFY(talvix::fillModelCombo(host.transport(), &combo, &error, 0x100000002));
     QCOMPARE(comboItems(&combo), (ComboItems{{QStringLiteral("ВСКМ"), 9}}));
-    const QMap<QString, QString> fields = fieldsOf(server.lastRequest());
+    const QMap<QString, QString> fields = fieldMap(server.lastRequest());
     QCOMPARE(fields.value(QStringLiteral("CMD")), QStringLiteral("Get_ModelTable"));
     QCOMPARE(fields.value(QStringLiteral("ManufId")), QStringLiteral("4294967298"));
-    QCOMPARE(commandsOf(server.requests()), (QStringList{QStringLiteral("Get_ManufTable"), QStringLiteral("Get_ModelTable")}));
+    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Get_ManufTable"), QStringLiteral("Get_ModelTable")}));
 }
 
 void FrameServerTest::malformedRows_data()
@@ -441,7 +426,7 @@ void FrameServerTest::commandsQueued()
              << QStringLiteral("Информация: Команда добавлена в очередь на исполнение.");
     QCOMPARE(log.events(), expected);
     QCOMPARE(log.boxes().last().parent, host.window());
-    const QMap<QString, QString> fields = fieldsOf(server.lastRequest());
+    const QMap<QString, QString> fields = fieldMap(server.lastRequest());
     QCOMPARE(fields.value(QStringLiteral("CMD")), QStringLiteral("Add_Task"));
     QCOMPARE(fields.value(QStringLiteral("CompanyId")), QString::number(company));
     QCOMPARE(fields.value(QStringLiteral("DeviceId")), QString::number(kDevice));
@@ -477,7 +462,7 @@ void FrameServerTest::queueEntryOpensTheDialog()
     QPointer<DialogTaskQueue> dialog = dialogs.first();
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
-    const QMap<QString, QString> fields = fieldsOf(server.lastRequest());
+    const QMap<QString, QString> fields = fieldMap(server.lastRequest());
     QCOMPARE(fields.value(QStringLiteral("CMD")), QStringLiteral("Get_TaskTable"));
     QCOMPARE(fields.value(QStringLiteral("DeviceId")), QString::number(kDevice));
     QCOMPARE(fields.value(QStringLiteral("CompanyId")), QString::number(kCompany));
@@ -635,9 +620,9 @@ void FrameServerTest::queueDelete()
     }
     QCOMPARE(log.events(), expected);
     QCOMPARE(log.boxes().first().parent, host.window());
-    QCOMPARE(commandsOf(server.requests()), commands);
+    QCOMPARE(commandNames(server.requests()), commands);
     if (!commands.isEmpty()) {
-        const QMap<QString, QString> fields = fieldsOf(server.requests().first());
+        const QMap<QString, QString> fields = fieldMap(server.requests().first());
         QCOMPARE(fields.value(QStringLiteral("TaskId")), QStringLiteral("12"));
         QCOMPARE(fields.value(QStringLiteral("DeviceId")), QString::number(kDevice));
         QCOMPARE(fields.value(QStringLiteral("CompanyId")), QString::number(kCompany));
@@ -693,8 +678,8 @@ void FrameServerTest::queueClear()
     QCOMPARE(log.events(), (QStringList{QStringLiteral("Подтверждение: Удалить все задания?"),
                                         QStringLiteral("busy: Очистка очереди..."),
                                         QStringLiteral("Информация: Все задания удалены."), QStringLiteral("hide")}));
-    QCOMPARE(commandsOf(server.requests()), (QStringList{QStringLiteral("Clear_Task"), QStringLiteral("Get_TaskTable")}));
-    const QMap<QString, QString> fields = fieldsOf(server.requests().first());
+    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Clear_Task"), QStringLiteral("Get_TaskTable")}));
+    const QMap<QString, QString> fields = fieldMap(server.requests().first());
     QCOMPARE(fields.value(QStringLiteral("DeviceId")), QString::number(kDevice));
     QCOMPARE(fields.value(QStringLiteral("CompanyId")), QString::number(kCompany));
     QVERIFY(!fields.contains(QStringLiteral("TaskId")));
@@ -721,8 +706,8 @@ void FrameServerTest::queueAdd()
                                         QStringLiteral("busy: Сохранение команды в очередь"), QStringLiteral("hide"),
                                         QStringLiteral("Информация: Команда добавлена в очередь на исполнение.")}));
     QCOMPARE(log.boxes().last().parent, host.window());
-    QCOMPARE(commandsOf(server.requests()), (QStringList{QStringLiteral("Add_Task"), QStringLiteral("Get_TaskTable")}));
-    const QMap<QString, QString> fields = fieldsOf(server.requests().first());
+    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Add_Task"), QStringLiteral("Get_TaskTable")}));
+    const QMap<QString, QString> fields = fieldMap(server.requests().first());
     QCOMPARE(fields.value(QStringLiteral("CommandCode")), QStringLiteral("2"));
     QCOMPARE(fields.value(QStringLiteral("Value")), QStringLiteral("700"));
     QCOMPARE(fields.value(QStringLiteral("DeviceId")), QString::number(kDevice));
@@ -765,8 +750,8 @@ void FrameServerTest::formInitialisesAndRefreshes()
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Приборы учета"));
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Инициализация интерфейса..."), QStringLiteral("hide")}));
-    QCOMPARE(commandsOf(server.requests()), (QStringList{QStringLiteral("Get_CompanyList"), QStringLiteral("Get_AddressTable")}));
-    QCOMPARE(fieldsOf(server.lastRequest()).value(QStringLiteral("CompanyId")), QStringLiteral("0x0000000000000000"));
+    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Get_CompanyList"), QStringLiteral("Get_AddressTable")}));
+    QCOMPARE(fieldMap(server.lastRequest()).value(QStringLiteral("CompanyId")), QStringLiteral("0x0000000000000000"));
     QCOMPARE(findWidget<QComboBox>(form.get(), QStringLiteral("comboBox_FilterCompany"))->count(), 2);
     QCOMPARE(findWidget<QComboBox>(form.get(), QStringLiteral("comboBox_FilterAddress"))->count(), 2);
     QCOMPARE(findWidget<QLabel>(form.get(), QStringLiteral("label_ActCount"))->text(), QStringLiteral("<--  Обновите таблицу"));
@@ -811,7 +796,7 @@ void FrameServerTest::formShowsFailedInitStepAndOpens()
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Инициализация интерфейса..."), QStringLiteral("hide"),
                                         QStringLiteral("Ошибка: ") + host.transport()->errorString(),
                                         QStringLiteral("hide")}));
-    QCOMPARE(commandsOf(server.requests()), QStringList{QStringLiteral("Get_CompanyList")});
+    QCOMPARE(commandNames(server.requests()), QStringList{QStringLiteral("Get_CompanyList")});
     QVERIFY(!static_cast<talvix::FormFrame*>(form.get())->isInitialising());
 }
 
