@@ -1,7 +1,7 @@
 #pragma once
 
 #include "iface/BaseSessionInterface.h"
-#include "iface/BaseTableExportInterface.h"
+#include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/CompanyInfo.h"
 #include "iface/UserInfo.h"

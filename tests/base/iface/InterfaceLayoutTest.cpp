@@ -1,5 +1,5 @@
 #include "iface/BaseSessionInterface.h"
-#include "iface/BaseTableExportInterface.h"
+#include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/ModuleInterface.h"
 

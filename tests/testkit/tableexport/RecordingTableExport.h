@@ -1,6 +1,6 @@
 #pragma once
 
-#include "iface/BaseTableExportInterface.h"
+#include "iface/BaseTableexportInterface.h"
 
 #include <QObject>
 #include <QVariantList>
