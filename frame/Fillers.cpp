@@ -53,6 +53,16 @@ void selectFirst(QComboBox* combo)
         combo->setCurrentIndex(0);
 }
 
+// Selects the first item; a list that stayed empty is a failure with the given text.
+bool finishList(QComboBox* combo, QString* error, const QString& emptyText)
+{
+    selectFirst(combo);
+    if (combo->count() > 0)
+        return true;
+    setError(error, emptyText);
+    return false;
+}
+
 template <typename NameOf>
 void addCodes(QComboBox* combo, std::initializer_list<int> codes, NameOf nameOf)
 {
@@ -234,12 +244,7 @@ bool fillDeviceStatusCombo(QComboBox* combo, QString* error, bool addAll)
             break;
         combo->addItem(text, code);
     }
-    selectFirst(combo);
-    if (combo->count() == 0) {
-        setError(error, QObject::tr("Не удалось прочитать статусы устройств."));
-        return false;
-    }
-    return true;
+    return finishList(combo, error, QObject::tr("Не удалось прочитать статусы устройств."));
 }
 
 bool fillDeviceTypeCombo(QComboBox* combo, QString* error, bool addAll)
@@ -251,12 +256,7 @@ bool fillDeviceTypeCombo(QComboBox* combo, QString* error, bool addAll)
         if (text != unknown)
             combo->addItem(text, code);
     }
-    selectFirst(combo);
-    if (combo->count() == 0) {
-        setError(error, QObject::tr("Не удалось прочитать типы устройств."));
-        return false;
-    }
-    return true;
+    return finishList(combo, error, QObject::tr("Не удалось прочитать типы устройств."));
 }
 
 bool fillDataFormatCombo(QComboBox* combo, QString* error)
@@ -287,12 +287,7 @@ bool fillObjectKindCombo(QComboBox* combo, QString* error, bool addAll)
 {
     startFilling(combo, error, addAll, QObject::tr("Все"));
     addCodes(combo, {3, 4, 5}, objectTypeText);
-    selectFirst(combo);
-    if (combo->count() == 0) {
-        setError(error, QObject::tr("Не удалось прочитать типы объектов."));
-        return false;
-    }
-    return true;
+    return finishList(combo, error, QObject::tr("Не удалось прочитать типы объектов."));
 }
 
 bool fillObjectTypeSelectCombo(QComboBox* combo, QString* error, bool withType2)
@@ -305,12 +300,7 @@ bool fillObjectTypeSelectCombo(QComboBox* combo, QString* error, bool withType2)
         if (code != 2 || withType2)
             combo->addItem(text, code);
     }
-    selectFirst(combo);
-    if (combo->count() == 0) {
-        setError(error, QObject::tr("Не удалось прочитать типы объектов."));
-        return false;
-    }
-    return true;
+    return finishList(combo, error, QObject::tr("Не удалось прочитать типы объектов."));
 }
 
 bool fillObjectTypeFilterCombo(QComboBox* combo)
