@@ -95,6 +95,12 @@ function(talvix_module_plugin name)
         set(output_args OUTPUT_DIR "${ARG_OUTPUT_DIR}")
     endif()
     talvix_plugin(${name} SOURCES ${sources} LIBS talvix_frame ${ARG_LIBS} ${output_args})
+    # Inline members of Qt's exported classes keep default visibility even under
+    # VISIBILITY_INLINES_HIDDEN; a module plug-in exports the two plug-in entry points only.
+    set(exports "${CMAKE_BINARY_DIR}/module_plugin_exports.map")
+    file(WRITE "${exports}" "{\n  global: qt_plugin_instance; qt_plugin_query_metadata;\n  local: *;\n};\n")
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${exports}")
     target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
     target_compile_definitions(${name} PRIVATE
         TALVIX_MODULE_NAME="${name}"

@@ -192,7 +192,7 @@ void FrameModuleTest::onlyThePluginExportsAreVisible()
     const QStringList lines = QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
-        if (fields.size() == 3 && fields.at(1) == QLatin1String("T"))
+        if (fields.size() == 3)
             exported << fields.at(2);
     }
     exported.sort();
