@@ -80,6 +80,38 @@ set(TALVIX_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/xdg-runtime")
 file(MAKE_DIRECTORY "${TALVIX_TEST_RUNTIME_DIR}")
 file(CHMOD "${TALVIX_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
+# talvix_module_plugin(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR <folder>] [OWN_MODULE])
+# A module plug-in on the plug-in frame. Its folder holds ModuleInfo.h (a constant
+# talvix::ModuleInfo kModuleInfo) and its Form (Form.h deriving from talvix::FormFrame, with
+# a constructor (QWidget* parent, module::Interface* module)); the frame's shared Module
+# class is compiled into it with the plug-in identifier "ru.talvix.<name>.ModuleInterface".
+# With OWN_MODULE the plug-in brings its own Module (derived from talvix::ModuleFrame, with
+# Q_PLUGIN_METADATA(IID TALVIX_MODULE_IID)) instead.
+function(talvix_module_plugin name)
+    cmake_parse_arguments(ARG "OWN_MODULE" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+    set(sources ${ARG_SOURCES})
+    if(NOT ARG_OWN_MODULE)
+        list(APPEND sources
+            "${TALVIX_SOURCE_ROOT}/frame/plugin/Module.h"
+            "${TALVIX_SOURCE_ROOT}/frame/plugin/Module.cpp")
+    endif()
+    set(output_args)
+    if(ARG_OUTPUT_DIR)
+        set(output_args OUTPUT_DIR "${ARG_OUTPUT_DIR}")
+    endif()
+    talvix_plugin(${name} SOURCES ${sources} LIBS talvix_frame ${ARG_LIBS} ${output_args})
+    # Inline members of Qt's exported classes keep default visibility even under
+    # VISIBILITY_INLINES_HIDDEN; a module plug-in exports the two plug-in entry points only.
+    set(exports "${CMAKE_BINARY_DIR}/module_plugin_exports.map")
+    file(WRITE "${exports}" "{\n  global: qt_plugin_instance; qt_plugin_query_metadata;\n  local: *;\n};\n")
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${exports}")
+    target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_compile_definitions(${name} PRIVATE
+        TALVIX_MODULE_NAME="${name}"
+        TALVIX_MODULE_IID="ru.talvix.${name}.ModuleInterface")
+endfunction()
+
 # talvix_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...])
 # A Qt Test program run by ctest, offscreen, with the Russian translation the users see.
 function(talvix_test name)

@@ -1,4 +1,5 @@
 #include "iface/BaseSessionInterface.h"
+#include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/ModuleInterface.h"
 
@@ -33,6 +34,8 @@ private slots:
     void sessionInterface();
     void transportInterface_data();
     void transportInterface();
+    void tableExportInterface_data();
+    void tableExportInterface();
     void identifiers();
     void recordsStartEmpty();
 };
@@ -142,6 +145,25 @@ void InterfaceLayoutTest::transportInterface()
     QCOMPARE(slot, expected);
 }
 
+void InterfaceLayoutTest::tableExportInterface_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("expected");
+    using I = base_tableexport::Interface;
+    QTest::newRow("name") << slotOf(&I::name) << 0;
+    QTest::newRow("cancel") << slotOf(&I::cancel) << 4;
+    QTest::newRow("init") << slotOf(&I::init) << 5;
+    QTest::newRow("exportTable") << slotOf(&I::exportTable) << 6;
+    QTest::newRow("lastError") << slotOf(&I::lastError) << 7;
+}
+
+void InterfaceLayoutTest::tableExportInterface()
+{
+    QFETCH(int, slot);
+    QFETCH(int, expected);
+    QCOMPARE(slot, expected);
+}
+
 void InterfaceLayoutTest::identifiers()
 {
     QCOMPARE(QString::fromLatin1(qobject_interface_iid<module::Interface*>()),
@@ -150,6 +172,8 @@ void InterfaceLayoutTest::identifiers()
              QStringLiteral("ru.talvix.Application.BaseSessionInterface/1.0"));
     QCOMPARE(QString::fromLatin1(qobject_interface_iid<base_transport::Interface*>()),
              QStringLiteral("ru.talvix.Application.BaseTransportInterface/1.0"));
+    QCOMPARE(QString::fromLatin1(qobject_interface_iid<base_tableexport::Interface*>()),
+             QStringLiteral("ru.talvix.Application.BaseTableexportInterface/1.0"));
 }
 
 void InterfaceLayoutTest::recordsStartEmpty()

@@ -1,0 +1,1207 @@
+#include "MainWindow.h"
+
+#include "ClientConstants.h"
+#include "DialogAbout.h"
+#include "DialogSplash.h"
+#include "Startup.h"
+#include "ui_MainWindow.h"
+
+#include "gui/GuiHelpers.h"
+#include "iface/BaseSessionInterface.h"
+#include "iface/BaseTableexportInterface.h"
+#include "iface/BaseTransportInterface.h"
+#include "iface/BaseUpgradeInterface.h"
+#include "iface/ModuleInterface.h"
+#include "iface/PluginFile.h"
+#include "metering/Dictionaries.h"
+#include "util/Conversions.h"
+#include "util/Crypto.h"
+#include "util/FileUtils.h"
+#include "util/SystemInfo.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QMenu>
+#include <QPluginLoader>
+#include <QResource>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QToolButton>
+
+namespace {
+
+const char kSkinsDir[] = "skins";
+const char kSkinSuffix[] = ".skin";
+const char kSkinStyleSheet[] = ":/style/style.qss";
+const char kSplashPicture[] = ":/png/other/splash.png";
+const char kUserPicture[] = ":png/other/user.png";
+const char kUserManual[] = "user_guide.pdf";
+const char kDateRegFormat[] = "dd.MM.yyyy HH:mm:ss";
+const int kUserIdDigits = 16;
+const int kBusyTickMs = 1000;
+const int kSplashPauseMs = 1500;
+const int kSplashHoldMs = 2000;
+const int kOrganisationTypeFirst = 129;
+const int kOrganisationTypeLast = 131;
+
+// Home-page layout.
+const int kHomeMarginWidth = 180;
+const int kHomeMarginHeight = 40;
+const int kHomeStart = 2;
+const int kHomeGap = 22;
+const int kHomeMinimumExtent = 100;
+
+// Initial window geometry.
+const int kWindowSpareWidth = 340;
+const int kWindowSpareHeight = 140;
+const int kWindowExtraWidth = 10;
+const int kWindowExtraHeight = 20;
+
+// Server identifiers are 64-bit; anything but a number reads as 0.
+qint64 identifierValue(const QJsonValue& value)
+{
+    return value.isDouble() ? value.toVariant().toLongLong() : 0;
+}
+
+const char kDateRegReplyFormat[] = "yyyy-MM-dd HH:mm:ss";
+const char kDateRegDefault[] = "2000-01-01 00:00:00";
+const int kInvalidStatus = 255;
+
+bool isOrganisationType(quint16 type)
+{
+    return type >= kOrganisationTypeFirst && type <= kOrganisationTypeLast;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    ui->setupUi(this);
+    initialised = true;
+    setWindowTitle(QCoreApplication::applicationName() + QLatin1Char(' ')
+                   + QCoreApplication::applicationVersion());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.topLeft());
+        setGeometry(initialGeometry(available, minimumSize()));
+    }
+    appDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!appDir.endsWith(QDir::separator()))
+        appDir += QDir::separator();
+
+    initialised = initCoreModules(true);
+    if (!initialised) {
+        vexa::showError(lastError, this);
+        return;
+    }
+    baseStyleSheet = styleSheet();
+    applySkin();
+    showSplash();
+
+    busyWindow = new DialogSplash(this);
+    connect(busyWindow, &DialogSplash::cancel, this, &MainWindow::on_cancelOperation);
+    if (!initCoreModules(false)) {
+        slotHideBusy();
+        vexa::showError(lastError, this);
+    }
+    // Plug-ins that still draw from the classic generator get a different sequence each run.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(static_cast<uint>(QTime(0, 0).secsTo(QTime::currentTime())));
+    QT_WARNING_POP
+
+    statusBar()->clearMessage();
+    connect(&busyTimer, &QTimer::timeout, this, &MainWindow::updateTimerBusy);
+    busyTimer.setSingleShot(false);
+
+    loadModules();
+    sortModules();
+    session->setUserId(0);
+    session->setModuleList(modules);
+
+    ui->label_HomeAccaunt->installEventFilter(this);
+    exitWithoutConfirm = false;
+    logoutUserNow();
+}
+
+MainWindow::~MainWindow()
+{
+    busyTimer.stop();
+    closeAllTabs();
+    discardModuleWidgets();
+    // Every widget of a module must be gone before its plug-in is unloaded.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    removeModuleEntries();
+    unloadModules();
+    qApp->setStyleSheet(QString());
+    releaseSkin();
+    unloadCoreModules();
+    delete splashScreen;
+    delete busyWindow;
+    delete ui;
+}
+
+QRect MainWindow::initialGeometry(const QRect& available, const QSize& minimum)
+{
+    int width = available.width() - kWindowSpareWidth;
+    int height = available.height() - kWindowSpareHeight;
+    if (width < minimum.width())
+        width = minimum.width() + kWindowExtraWidth;
+    if (height < minimum.height())
+        height = minimum.height() + kWindowExtraHeight;
+    QRect rect(0, 0, width, height);
+    rect.moveCenter(available.center());
+    return rect;
+}
+
+QString MainWindow::wrapText(const QString& text, int width)
+{
+    QString result;
+    QString line;
+    const auto appendLine = [&result, &line]() {
+        if (!result.isEmpty())
+            result += QLatin1Char('\n');
+        result += line.trimmed();
+        line.clear();
+    };
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        line += QLatin1Char(' ') + word;
+        if (line.length() >= width)
+            appendLine();
+    }
+    if (!line.isEmpty())
+        appendLine();
+    return result;
+}
+
+void MainWindow::showSplash()
+{
+    QPixmap picture;
+    if (QFile::exists(QLatin1String(kSplashPicture)))
+        picture.load(QLatin1String(kSplashPicture));
+    splashScreen = new QSplashScreen(picture);
+    splashScreen->show();
+    QCoreApplication::processEvents();
+    vexa::pause(kSplashPauseMs);
+}
+
+void MainWindow::on_windowShow()
+{
+    if (!splashScreen)
+        return;
+    QCoreApplication::processEvents();
+    vexa::pause(kSplashHoldMs);
+    delete splashScreen;
+    splashScreen = nullptr;
+}
+
+// ---- The fixed interface ----
+
+void MainWindow::rebuildInterface()
+{
+    removeModuleEntries();
+    fillUserPanel();
+
+    addFixedAction(ui->menu_Edit, tr("Settings") + QLatin1String("..."), QStringLiteral(":png/32/settings.png"),
+                   SLOT(slotSettingsAction()), QStringLiteral("menuAction_Settings"));
+    if (loggedIn) {
+        addFixedAction(ui->menu_File, tr("Logout"), QStringLiteral(":png/32/exit.png"),
+                       SLOT(slotLogOutAction()), QStringLiteral("menuAction_LogOut"));
+        addFixedAction(ui->menu_Operations, tr("Home page"), QStringLiteral(":png/32/home.png"),
+                       SLOT(slotHomeAction()), QStringLiteral("menuAction_Home"));
+        addFixedAction(ui->mainToolBar, tr("Home page"), QStringLiteral(":png/32/home.png"),
+                       SLOT(slotHomeAction()), QStringLiteral("toolBarAction_Home"));
+    }
+    addFixedAction(ui->menu_Help, tr("User manual"), QStringLiteral(":png/32/manual.png"),
+                   SLOT(slotHelpAction()), QStringLiteral("menuAction_Help"));
+    addFixedAction(ui->menu_Help, tr("About..."), QStringLiteral(":png/32/info.png"),
+                   SLOT(slotAboutAction()), QStringLiteral("menuAction_About"));
+    if (upgrade)
+        addFixedAction(ui->menu_Help, tr("Check for updates..."), QStringLiteral(":png/32/check-update.png"),
+                       SLOT(slotCheckUpdateAction()), QStringLiteral("menuAction_CheckUpd"));
+
+    addModuleEntries();
+
+    if (loggedIn)
+        addFixedAction(ui->mainToolBar, tr("Logout"), QStringLiteral(":png/32/exit.png"),
+                       SLOT(slotLogOutAction()), QStringLiteral("toolBarAction_LogOut"));
+    addFixedAction(ui->menu_File, tr("Exit"), QStringLiteral(":png/32/close.png"), SLOT(slotExitAction()),
+                   QStringLiteral("menuAction_Exit"));
+    arrangeHomeButtons();
+}
+
+void MainWindow::removeModuleEntries()
+{
+    const QList<QMenu*> menus = ui->menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMenu* menu : menus)
+        menu->clear();
+    const QList<QAction*> barActions = ui->mainToolBar->actions();
+    for (QAction* action : barActions) {
+        ui->mainToolBar->removeAction(action);
+        if (action->parent() == ui->mainToolBar)
+            delete action;
+    }
+    const QList<QToolButton*> buttons =
+        ui->widget_HomeContainer->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = buttons.size() - 1; i >= 0; --i) {
+        // The button may be the one whose click led here: it goes once its signal returns.
+        QToolButton* button = buttons.at(i);
+        button->hide();
+        button->setParent(nullptr);
+        button->deleteLater();
+    }
+    listedModules.clear();
+}
+
+void MainWindow::fillUserPanel()
+{
+    ui->label_HomeUserId->clear();
+    ui->label_HomeUserLogin->clear();
+    ui->label_HomeUserDateReg->clear();
+    ui->label_HomeUserType->clear();
+    ui->label_HomeCompany->clear();
+    ui->label_HomeTitleCompany->hide();
+    ui->label_HomeAvatar->setPixmap(QPixmap(QLatin1String(kUserPicture)));
+    ui->widget_HomeUser->setVisible(user.id > 0);
+    if (user.id <= 0)
+        return;
+    ui->label_HomeUserId->setText(vexa::intToHex(user.id, kUserIdDigits, true));
+    ui->label_HomeUserLogin->setText(user.login);
+    ui->label_HomeUserDateReg->setText(user.dateReg.toString(QLatin1String(kDateRegFormat)));
+    ui->label_HomeUserType->setText(talvix::userRoleName(user.userType));
+    if (isOrganisationType(user.userType)) {
+        ui->label_HomeTitleCompany->show();
+        ui->label_HomeCompany->setText(company.companyName);
+    }
+}
+
+QAction* MainWindow::addFixedAction(QWidget* target, const QString& text, const QString& icon,
+                                    const char* slot, const QString& objectName)
+{
+    auto* action = new QAction(QIcon(icon), text, target);
+    action->setObjectName(objectName);
+    connect(action, SIGNAL(triggered()), this, slot);
+    target->addAction(action);
+    return action;
+}
+
+void MainWindow::arrangeHomeButtons()
+{
+    const int usableWidth = ui->widget_HomeOperations->width() - kHomeMarginWidth;
+    const int usableHeight = ui->widget_HomeOperations->height() - kHomeMarginHeight;
+    int x = kHomeStart;
+    int y = kHomeStart;
+    int extentWidth = kHomeMinimumExtent;
+    int extentHeight = kHomeMinimumExtent;
+    const QList<QToolButton*> buttons =
+        ui->widget_HomeContainer->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QToolButton* button : buttons) {
+        button->move(x, y);
+        const int w = button->width();
+        const int h = button->height();
+        if (x + w + 1 >= extentWidth)
+            extentWidth = x + w + 2;
+        if (y + h + 1 >= extentHeight)
+            extentHeight = y + h + 2;
+        x += w + kHomeGap;
+        if (x > usableWidth) {
+            x = kHomeStart;
+            y += h + kHomeGap;
+        }
+    }
+    ui->widget_HomeContainer->setMinimumWidth(extentWidth);
+    ui->widget_HomeContainer->setMaximumWidth(extentWidth);
+    const int height = qMin(extentHeight, usableHeight);
+    ui->widget_HomeContainer->setMinimumHeight(height);
+    ui->widget_HomeContainer->setMaximumHeight(height);
+}
+
+int MainWindow::findModuleTab(const QString& name) const
+{
+    for (int i = 1; i < ui->tabWidget->count(); ++i) {
+        const QVariant module = ui->tabWidget->widget(i)->property(client::kModuleProperty);
+        if (module.isValid() && module.toString() == name)
+            return i;
+    }
+    return -1;
+}
+
+bool MainWindow::closeTab(int index)
+{
+    QWidget* widget = ui->tabWidget->widget(index);
+    if (!widget || !widget->close())
+        return false;
+    ui->tabWidget->removeTab(ui->tabWidget->indexOf(widget));
+    return true;
+}
+
+bool MainWindow::closeAllTabs()
+{
+    while (ui->tabWidget->count() > 1) {
+        if (!closeTab(ui->tabWidget->count() - 1))
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::discardModuleWidgets()
+{
+    // What refused to close goes all the same: nothing of one user stays for the next.
+    while (ui->tabWidget->count() > 1) {
+        QWidget* widget = ui->tabWidget->widget(ui->tabWidget->count() - 1);
+        ui->tabWidget->removeTab(ui->tabWidget->count() - 1);
+        widget->hide();
+        widget->deleteLater();
+    }
+    for (const QPointer<QWidget>& window : qAsConst(moduleWindows)) {
+        if (window && !window->close())
+            window->hide();
+        if (window)
+            window->deleteLater();
+    }
+    moduleWindows.clear();
+}
+
+void MainWindow::on_tabWidget_tabCloseRequested(int index)
+{
+    if (index == 0 || closeTab(index))
+        return;
+    slotHideBusy();
+    vexa::showError(tr("Failed to close the page correctly"), this);
+}
+
+void MainWindow::slotHomeAction()
+{
+    ui->tabWidget->setCurrentWidget(ui->tab_Home);
+    ui->stackedWidget->setCurrentWidget(ui->page_Main);
+}
+
+void MainWindow::on_tabWidget_currentChanged(int)
+{
+    arrangeHomeButtons();
+}
+
+void MainWindow::on_stackedWidget_currentChanged(int)
+{
+    arrangeHomeButtons();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    arrangeHomeButtons();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->label_HomeAccaunt && event->type() == QEvent::MouseButtonPress) {
+        openProfile();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (loggedIn && !exitWithoutConfirm && !vexa::showConfirmation(tr("Quit the program?"), this)) {
+        event->ignore();
+        return;
+    }
+    exitWithoutConfirm = true;
+    stopModules();
+    QCoreApplication::processEvents();
+    if (transport)
+        transport->setAuthToken(QString());
+    QCoreApplication::processEvents();
+    event->accept();
+}
+
+void MainWindow::slotExitNow()
+{
+    close();
+}
+
+void MainWindow::slotExitAction()
+{
+    close();
+}
+
+void MainWindow::slotExitWithoutConfirmAction()
+{
+    exitWithoutConfirm = true;
+    close();
+}
+
+QString MainWindow::skinFile() const
+{
+    return session->appDir() + QLatin1String(kSkinsDir) + QDir::separator() + skinName + QLatin1String(kSkinSuffix);
+}
+
+void MainWindow::releaseSkin()
+{
+    if (!skinName.isEmpty()) {
+        QResource::unregisterResource(skinFile());
+        skinName.clear();
+    }
+    // Without a skin in their place the compiled-in control pictures must be there again.
+    if (!defaultPicturesRegistered) {
+        Q_INIT_RESOURCE(controls);
+        defaultPicturesRegistered = true;
+    }
+}
+
+void MainWindow::applySkin()
+{
+    releaseSkin();
+    QString sheet = baseStyleSheet;
+    skinName = session->skin();
+    if (!skinName.isEmpty()) {
+        if (defaultPicturesRegistered) {
+            Q_CLEANUP_RESOURCE(controls);
+            defaultPicturesRegistered = false;
+        }
+        QFile style{QLatin1String(kSkinStyleSheet)};
+        if (!QResource::registerResource(skinFile()))
+            releaseSkin();
+        else if (style.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = style.readAll();
+            const int zero = bytes.indexOf('\0');
+            sheet += QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
+        }
+    }
+    setStyleSheet(QString());
+    qApp->setStyleSheet(sheet);
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::slotSettingsAction()
+{
+    if (!session)
+        return;
+    bool relogin = false;
+    if (!session->showSettingsDialog(this, &relogin))
+        return;
+    applySkin();
+    QString text = tr("Settings have been saved");
+    if (loggedIn && relogin)
+        text += QLatin1String(".\n") + tr("You need to re-login");
+    text += QLatin1Char('.');
+    slotHideBusy();
+    vexa::showInformation(text, this);
+    if (!loggedIn || relogin)
+        logoutUserNow();
+}
+
+// ---- Busy window, about box, help and updates ----
+
+void MainWindow::slotShowBusy(const QString& text)
+{
+    if (!busyWindow)
+        return;
+    if (busyWindow->isVisible()) {
+        busyWindow->setStatusText(text);
+    } else {
+        ui->mainToolBar->setEnabled(false);
+        ui->menuBar->setEnabled(false);
+        ui->stackedWidget->setEnabled(false);
+        busyWindow->showStatus(text);
+        busyStart = QDateTime::currentSecsSinceEpoch();
+        updateTimerBusy();
+        busyTimer.start(kBusyTickMs);
+    }
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::slotHideBusy()
+{
+    if (busyTimer.isActive()) {
+        busyTimer.stop();
+        updateTimerBusy();
+    }
+    ui->mainToolBar->setEnabled(true);
+    ui->menuBar->setEnabled(true);
+    ui->stackedWidget->setEnabled(true);
+    if (busyWindow)
+        busyWindow->hideStatus();
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::updateTimerBusy()
+{
+    statusBar()->showMessage(tr("Operation time: %1 sec.").arg(QDateTime::currentSecsSinceEpoch() - busyStart));
+}
+
+void MainWindow::slotAboutAction()
+{
+    if (auto* about = findChild<DialogAbout*>()) {
+        about->show();
+        about->raise();
+        return;
+    }
+    auto* about = new DialogAbout(this, Startup::releaseDate());
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void MainWindow::slotHelpAction()
+{
+    const QString path = session ? QString(session->appDir() + QLatin1String(kUserManual)) : QLatin1String(kUserManual);
+    if (!vexa::fileExists(path)) {
+        slotHideBusy();
+        vexa::showError(tr("File %1 not found").arg(QLatin1String(kUserManual)), this);
+        return;
+    }
+    if (!vexa::openLocalFile(path)) {
+        slotHideBusy();
+        vexa::showError(tr("Could not open file %1").arg(QLatin1String(kUserManual)), this);
+    }
+}
+
+void MainWindow::slotCheckUpdateAction()
+{
+    if (upgrade)
+        upgrade->checkForUpdates(true);
+}
+
+// ---- The module host ----
+
+template <typename Interface>
+Interface* MainWindow::bindCoreModule(const QString& name, QPluginLoader** loader)
+{
+    *loader = nullptr;
+    const QString path = appDir + QLatin1String(client::kModulesDir) + QDir::separator()
+        + talvix::pluginFileName(name);
+    if (!vexa::fileExists(path)) {
+        lastError = tr("Core module not found: %1.").arg(name);
+        return nullptr;
+    }
+    auto* candidate = new QPluginLoader(path);
+    QObject* instance = candidate->instance();
+    if (!instance) {
+        lastError = tr("Core module not load: %1.").arg(name) + QLatin1Char('\n') + candidate->errorString();
+        delete candidate;
+        return nullptr;
+    }
+    auto* core = qobject_cast<Interface*>(instance);
+    if (!core || core->name() != name) {
+        rejectCoreModule(tr("Core module not correct: %1.").arg(name), candidate);
+        return nullptr;
+    }
+    *loader = candidate;
+    return core;
+}
+
+void MainWindow::rejectCoreModule(const QString& message, QPluginLoader* loader)
+{
+    lastError = message;
+    loader->unload();
+    delete loader;
+}
+
+void MainWindow::acceptCoreModule(const QString& name, QPluginLoader* loader)
+{
+    loader->instance()->setProperty(client::kModuleNameProperty, name);
+    coreModules.insert(name, loader);
+}
+
+bool MainWindow::initCoreModules(bool first)
+{
+    if (first)
+        return bindSession();
+    // Each is tried whatever the others gave; the last failure's text is the one shown.
+    const bool transportBound = bindTransport();
+    const bool upgradeBound = bindUpgrade();
+    const bool tableExportBound = bindTableExport();
+    return transportBound && upgradeBound && tableExportBound;
+}
+
+QString MainWindow::profileNameFromArguments(const QStringList& arguments)
+{
+    const QLatin1String option(client::kProfileOption);
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument.length() > option.size() && argument.startsWith(option))
+            return argument.mid(option.size());
+    }
+    return QLatin1String(client::kDefaultProfile);
+}
+
+bool MainWindow::bindSession()
+{
+    const QString profile = profileNameFromArguments(QCoreApplication::arguments());
+    const QString name = QLatin1String(client::kSessionModule);
+    QPluginLoader* loader = nullptr;
+    auto* bound = bindCoreModule<base_session::Interface>(name, &loader);
+    if (!bound)
+        return false;
+    if (!bound->init(this, appDir, profile)) {
+        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
+        return false;
+    }
+    QObject* instance = loader->instance();
+    connect(instance, SIGNAL(showBusy(QString)), this, SLOT(slotShowBusy(QString)));
+    connect(instance, SIGNAL(hideBusy()), this, SLOT(slotHideBusy()));
+    connect(instance, SIGNAL(callModule(QString,QJsonObject)), this, SLOT(slotCallModule(QString,QJsonObject)));
+    connect(instance, SIGNAL(logoutNow()), this, SLOT(logoutUserNow()));
+    connect(instance, SIGNAL(exitNow()), this, SLOT(slotExitNow()));
+    connect(instance, SIGNAL(exitWithoutConfirm()), this, SLOT(slotExitWithoutConfirmAction()));
+    acceptCoreModule(name, loader);
+    session = bound;
+    return true;
+}
+
+bool MainWindow::bindTransport()
+{
+    const QString name = QLatin1String(client::kTransportModule);
+    QPluginLoader* loader = nullptr;
+    auto* bound = bindCoreModule<base_transport::Interface>(name, &loader);
+    if (!bound)
+        return false;
+    if (!bound->init(session)) {
+        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
+        return false;
+    }
+    connect(loader->instance(), SIGNAL(sessionUpdError(QString)), this, SLOT(slotSessionUpdError(QString)));
+    acceptCoreModule(name, loader);
+    transport = bound;
+    return true;
+}
+
+bool MainWindow::bindUpgrade()
+{
+    const QString name = QLatin1String(client::kUpgradeModule);
+    QPluginLoader* loader = nullptr;
+    auto* bound = bindCoreModule<base_upgrade::Interface>(name, &loader);
+    if (!bound)
+        return false;
+    if (!bound->init(this, session, QCoreApplication::applicationVersion())) {
+        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
+        return false;
+    }
+    acceptCoreModule(name, loader);
+    upgrade = bound;
+    return true;
+}
+
+bool MainWindow::bindTableExport()
+{
+    const QString name = QLatin1String(client::kTableExportModule);
+    QPluginLoader* loader = nullptr;
+    auto* bound = bindCoreModule<base_tableexport::Interface>(name, &loader);
+    if (!bound)
+        return false;
+    if (!bound->init(this, session)) {
+        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
+        return false;
+    }
+    acceptCoreModule(name, loader);
+    tableExport = bound;
+    return true;
+}
+
+bool MainWindow::loadModules()
+{
+    if (!initialised || !session)
+        return false;
+    const QDir folder(appDir + QLatin1String(client::kModulesDir));
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        if (!file.fileName().startsWith(QLatin1String(client::kModulePrefix))
+            || !file.fileName().toLower().endsWith(QLatin1String(talvix::kPluginSuffix)))
+            continue;
+        auto* loader = new QPluginLoader(file.absoluteFilePath());
+        if (!loader->load()) {
+            vexa::showError(loader->errorString(), this);
+            delete loader;
+            continue;
+        }
+        auto* module = qobject_cast<module::Interface*>(loader->instance());
+        if (!module || findModule(module->name())) {
+            loader->unload();
+            delete loader;
+            continue;
+        }
+        modules.append(loader);
+        module->init(this, coreModules);
+        loader->instance()->setProperty(client::kModuleNameProperty, module->name());
+    }
+    return true;
+}
+
+void MainWindow::sortModules()
+{
+    const auto orderAt = [this](int index) {
+        return qobject_cast<module::Interface*>(modules.at(index)->instance())->order();
+    };
+    for (int pass = 0; pass < modules.size(); ++pass) {
+        for (int i = 0; i + 1 < modules.size(); ++i) {
+            if (orderAt(i) > orderAt(i + 1))
+                std::swap(modules[i], modules[i + 1]);
+        }
+    }
+}
+
+bool MainWindow::moduleGatePasses(const QString& name) const
+{
+    if (name == QLatin1String(client::kReportSheetsModule)) {
+        return loggedIn && session && session->serverUrl().contains(QLatin1String(client::kReferenceServer))
+            && (user.userType <= client::kSystemWideMaxType || company.companyId == client::kReportCompanyId
+                || company.companyName == QString::fromUtf8(client::kReportCompanyName));
+    }
+    if (name == QLatin1String(client::kRawDataModule))
+        return loggedIn && session && user.userType <= client::kRawDataMaxType;
+    for (const char* diagnostics : client::kDiagnosticsModules) {
+        if (name == QLatin1String(diagnostics))
+            return loggedIn && session && user.userType <= client::kDiagnosticsMaxType;
+    }
+    return true;
+}
+
+void MainWindow::addModuleEntries()
+{
+    for (int i = 0; i < modules.size(); ++i) {
+        auto* module = qobject_cast<module::Interface*>(modules.at(i)->instance());
+        const QString name = module->name();
+        if (!moduleGatePasses(name) || !module->isAllowed(user.userType, loggedIn))
+            continue;
+        module->setUser(user, company);
+        listedModules.append(name);
+        addModuleEntry(module, i);
+    }
+}
+
+void MainWindow::addModuleEntry(module::Interface* module, int index)
+{
+    const QString name = module->name();
+    const QIcon smallIcon(QStringLiteral(":/png/32/") + module->icon() + QLatin1String(".png"));
+    const QIcon largeIcon(QStringLiteral(":/png/96/") + module->icon() + QLatin1String(".png"));
+    const QString number = QString::number(index);
+    if (module->showInMenu()) {
+        QMenu* menu = nullptr;
+        const QList<QMenu*> menus = ui->menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QMenu* candidate : menus) {
+            if (candidate->title() == module->group()) {
+                menu = candidate;
+                break;
+            }
+        }
+        if (!menu) {
+            menu = new QMenu(module->group(), ui->menuBar);
+            ui->menuBar->insertMenu(ui->menu_Help->menuAction(), menu);
+        }
+        auto* action = new QAction(smallIcon, module->title(), menu);
+        action->setObjectName(QStringLiteral("modAct_") + number);
+        action->setProperty(client::kModuleProperty, name);
+        connect(action, &QAction::triggered, this, &MainWindow::slotModuleAction);
+        menu->addAction(action);
+    }
+    if (module->showOnToolBar()) {
+        auto* action = new QAction(smallIcon, module->title(), ui->mainToolBar);
+        action->setObjectName(QStringLiteral("modBarBtn_") + number);
+        action->setProperty(client::kModuleProperty, name);
+        connect(action, &QAction::triggered, this, &MainWindow::slotModuleAction);
+        ui->mainToolBar->addAction(action);
+    }
+    if (module->showOnHomePage()) {
+        auto* button = new QToolButton(ui->widget_HomeContainer);
+        button->setObjectName(QStringLiteral("modBtn_") + number);
+        button->setProperty(client::kModuleProperty, name);
+        button->setGeometry(0, 0, 140, 130);
+        button->setMinimumSize(140, 130);
+        button->setIconSize(QSize(80, 80));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setText(wrapText(module->title(), 10));
+        button->setIcon(largeIcon);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QToolButton::clicked, this, &MainWindow::slotModuleAction);
+        button->show();
+    }
+}
+
+module::Interface* MainWindow::findModule(const QString& name) const
+{
+    for (QPluginLoader* loader : modules) {
+        auto* module = qobject_cast<module::Interface*>(loader->instance());
+        if (module->name() == name)
+            return module;
+    }
+    return nullptr;
+}
+
+module::Interface* MainWindow::findListedModule(const QString& name) const
+{
+    return listedModules.contains(name) ? findModule(name) : nullptr;
+}
+
+void MainWindow::openModule(module::Interface* module, const QJsonObject& parameters)
+{
+    if (!loggedIn || !module)
+        return;
+    QStringList names;
+    for (QPluginLoader* loader : qAsConst(modules))
+        names.append(qobject_cast<module::Interface*>(loader->instance())->name());
+    module->setModuleNames(names);
+    switch (module->type()) {
+    case 1:
+        openModuleTab(module, parameters);
+        break;
+    case 2:
+        openModuleWindow(module, parameters);
+        break;
+    case 0:
+        showModuleInformation(module);
+        break;
+    default:
+        slotHideBusy();
+        vexa::showError(tr("Unknown module type"), this);
+        break;
+    }
+}
+
+void MainWindow::openModuleTab(module::Interface* module, const QJsonObject& parameters)
+{
+    const QString name = module->name();
+    if (session && (module->singleInstance() || (module->showInMenu() && session->oneTab()))) {
+        const int open = findModuleTab(name);
+        if (open > 0) {
+            ui->tabWidget->setCurrentIndex(open);
+            slotHideBusy();
+            return;
+        }
+    }
+    if (session) {
+        if (QWidget* widget = module->createWidget(this, parameters)) {
+            widget->setAttribute(Qt::WA_DeleteOnClose);
+            widget->setProperty(client::kModuleProperty, name);
+            const int index = ui->tabWidget->addTab(widget, widget->windowIcon(), widget->windowTitle());
+            ui->stackedWidget->setCurrentWidget(ui->page_Main);
+            ui->tabWidget->setCurrentIndex(index);
+        }
+    }
+    slotHideBusy();
+}
+
+void MainWindow::openModuleWindow(module::Interface* module, const QJsonObject& parameters)
+{
+    if (QWidget* widget = module->createWidget(this, parameters)) {
+        if (module->isModal())
+            widget->setWindowModality(Qt::WindowModal);
+        widget->setAttribute(Qt::WA_DeleteOnClose);
+        widget->setProperty(client::kModuleProperty, module->name());
+        moduleWindows.append(widget);
+        slotHideBusy();
+        widget->show();
+    }
+    slotHideBusy();
+}
+
+void MainWindow::showModuleInformation(module::Interface* module)
+{
+    const QString text = tr("Module %1 information").arg(module->name()) + QLatin1Char('\n') + tr("Author")
+        + QLatin1String(": ") + module->author() + QLatin1Char('\n') + tr("Version") + QLatin1String(": ")
+        + module->version() + QLatin1Char('\n') + tr("Description") + QLatin1String(": ")
+        + module->description();
+    vexa::showInformation(text, this);
+}
+
+void MainWindow::slotModuleAction()
+{
+    const QVariant name = sender() ? sender()->property(client::kModuleProperty) : QVariant();
+    if (!name.isValid())
+        return;
+    if (module::Interface* module = findListedModule(name.toString())) {
+        openModule(module, QJsonObject());
+        return;
+    }
+    slotHideBusy();
+    vexa::showError(tr("The required module was not found"), this);
+}
+
+void MainWindow::slotCallModule(const QString& name, const QJsonObject& parameters)
+{
+    if (!loggedIn)
+        return;
+    // A module may open only what the user may use: one not listed counts as not found.
+    if (module::Interface* module = findListedModule(name)) {
+        openModule(module, parameters);
+        return;
+    }
+    slotHideBusy();
+    vexa::showError(tr("Module not found: %1.").arg(name), this);
+}
+
+void MainWindow::slotCallModule(const QString& name)
+{
+    slotCallModule(name, QJsonObject());
+}
+
+void MainWindow::openProfile()
+{
+    const QString name = QLatin1String(client::kProfileModule);
+    if (module::Interface* module = findListedModule(name)) {
+        openModule(module, QJsonObject{{QStringLiteral("UserId"), double(user.id)}});
+        return;
+    }
+    slotHideBusy();
+    vexa::showError(tr("Module not found: %1").arg(name), this);
+}
+
+void MainWindow::on_cancelOperation()
+{
+    if (session)
+        session->cancel();
+    if (transport)
+        transport->cancel();
+    if (tableExport)
+        tableExport->cancel();
+    if (upgrade)
+        upgrade->cancel();
+    for (QPluginLoader* loader : qAsConst(modules))
+        qobject_cast<module::Interface*>(loader->instance())->cancel();
+}
+
+void MainWindow::stopModules()
+{
+    for (QPluginLoader* loader : qAsConst(modules))
+        qobject_cast<module::Interface*>(loader->instance())->stop();
+}
+
+void MainWindow::unloadModules()
+{
+    if (session)
+        session->setModuleList({});
+    while (!modules.isEmpty()) {
+        QPluginLoader* loader = modules.takeLast();
+        loader->unload();
+        delete loader;
+    }
+}
+
+void MainWindow::unloadCoreModules()
+{
+    for (QPluginLoader* loader : qAsConst(coreModules)) {
+        loader->unload();
+        delete loader;
+    }
+    coreModules.clear();
+    session = nullptr;
+    transport = nullptr;
+    upgrade = nullptr;
+    tableExport = nullptr;
+}
+
+// ---- Login and logout ----
+
+void MainWindow::showLoginError(const QString& text, QWidget* focus)
+{
+    slotHideBusy();
+    vexa::showError(text, this);
+    focus->setFocus();
+}
+
+void MainWindow::on_lineEdit_EnterLogin_returnPressed()
+{
+    if (!ui->lineEdit_EnterLogin->text().trimmed().isEmpty())
+        ui->lineEdit_EnterPassword->setFocus();
+}
+
+void MainWindow::on_lineEdit_EnterPassword_returnPressed()
+{
+    ui->pushButton_EnterOK->click();
+}
+
+void MainWindow::on_pushButton_EnterOK_clicked()
+{
+    if (ui->lineEdit_EnterLogin->text().isEmpty()) {
+        showLoginError(tr("Login is empty"), ui->lineEdit_EnterLogin);
+        return;
+    }
+    if (ui->lineEdit_EnterPassword->text().isEmpty()) {
+        showLoginError(tr("Password is empty"), ui->lineEdit_EnterPassword);
+        return;
+    }
+    slotShowBusy(tr("User Authentication..."));
+    if (!session) {
+        slotHideBusy();
+        vexa::showError(tr("Core module not load: %1.").arg(QLatin1String(client::kSessionModule)), this);
+        return;
+    }
+    session->setUserId(0);
+    if (!transport) {
+        slotHideBusy();
+        vexa::showError(tr("Core module not load: %1.").arg(QLatin1String(client::kTransportModule)), this);
+        return;
+    }
+    if (!transport->setAuthToken(QString())) {
+        slotHideBusy();
+        vexa::showError(tr("Core module not initialized: %1.").arg(QLatin1String(client::kTransportModule)), this);
+        return;
+    }
+    if (!requestUserData()) {
+        forgetUser();
+        transport->setAuthToken(QString());
+        session->setUserId(0);
+    } else if (!transport->setAuthToken(user.authToken)) {
+        slotHideBusy();
+        vexa::showError(transport->errorString(), this);
+        forgetUser();
+        ui->lineEdit_EnterPassword->clear();
+        session->setUserId(0);
+        return;
+    } else {
+        session->setValue(QLatin1String(client::kLastLoginKey), ui->lineEdit_EnterLogin->text());
+        loggedIn = true;
+        session->setUserId(user.id);
+        rebuildInterface();
+        ui->tabWidget->setCurrentWidget(ui->tab_Home);
+        ui->stackedWidget->setCurrentWidget(ui->page_Main);
+    }
+    ui->lineEdit_EnterPassword->clear();
+    slotHideBusy();
+}
+
+void MainWindow::forgetUser()
+{
+    // The whole records go, so nothing of the previous user reaches the next one.
+    loggedIn = false;
+    user = UserInfo();
+    company = CompanyInfo();
+}
+
+bool MainWindow::failUserData(const QString& text)
+{
+    slotHideBusy();
+    vexa::showError(text, this);
+    return false;
+}
+
+bool MainWindow::requestUserData()
+{
+    if (!transport)
+        return failUserData(tr("Core module not load: %1.").arg(QLatin1String(client::kTransportModule)));
+    transport->setCommand(QLatin1String(client::kLoginCommand), false);
+    transport->addParamString(QStringLiteral("Login"), ui->lineEdit_EnterLogin->text().trimmed());
+    transport->addParamString(QStringLiteral("Password"), ui->lineEdit_EnterPassword->text().trimmed());
+    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(client::kLoginScript)))
+        return failUserData(transport->errorString());
+    lastError.clear();
+    const QJsonArray rows = transport->replyData();
+    if (rows.isEmpty())
+        return failUserData(tr("Could not retrieve user data"));
+    if (!rows.first().isObject())
+        return failUserData(tr("Invalid data format"));
+    UserInfo newUser;
+    CompanyInfo newCompany;
+    if (!readUserData(rows.first().toObject(), &newUser, &newCompany))
+        return failUserData(lastError);
+    newUser.passwordHash = vexa::md5Hex(ui->lineEdit_EnterPassword->text().trimmed());
+    user = newUser;
+    company = newCompany;
+    return true;
+}
+
+bool MainWindow::readUserData(const QJsonObject& row, UserInfo* newUser, CompanyInfo* newCompany)
+{
+    const auto missing = [this](const char* key) {
+        lastError = tr("Field %1 not found").arg(QLatin1String(key));
+        return false;
+    };
+    const auto invalid = [this](const char* key) {
+        lastError = tr("Invalid field %1 format").arg(QLatin1String(key));
+        return false;
+    };
+    if (!row.contains(QLatin1String("id")))
+        return missing("id");
+    newUser->id = identifierValue(row.value(QLatin1String("id")));
+    newUser->authToken = row.value(QLatin1String("authToken")).toString();
+    if (newUser->authToken.isEmpty())
+        return missing("authToken");
+    newUser->login = row.value(QLatin1String("login")).toString();
+    newUser->mail = row.value(QLatin1String("mail")).toString();
+    newUser->phone = row.value(QLatin1String("phone")).toString();
+    if (newUser->id == 0 && newUser->login != QLatin1String(client::kRootLogin))
+        return invalid("id");
+    if (!row.contains(QLatin1String("status")))
+        return missing("status");
+    newUser->status = static_cast<quint8>(row.value(QLatin1String("status")).toInt(kInvalidStatus));
+    if (newUser->status == kInvalidStatus)
+        return invalid("status");
+    if (!row.contains(QLatin1String("userType")))
+        return missing("userType");
+    newUser->userType = static_cast<quint16>(row.value(QLatin1String("userType")).toInt(0));
+    if (newUser->userType == 0)
+        return invalid("userType");
+    const QString dateReg = row.contains(QLatin1String("dateReg"))
+        ? row.value(QLatin1String("dateReg")).toString() : QLatin1String(kDateRegDefault);
+    newUser->dateReg = QDateTime::fromString(dateReg, QLatin1String(kDateRegReplyFormat));
+    newUser->loginMarkA = 1;
+    newUser->loginMarkB = 1;
+    newUser->avatarURL = row.value(QLatin1String("avatarURL")).toString();
+    if (!isOrganisationType(newUser->userType))
+        return true;
+    if (!row.contains(QLatin1String("companyId")))
+        return missing("companyId");
+    newCompany->companyId = identifierValue(row.value(QLatin1String("companyId")));
+    if (newCompany->companyId == 0)
+        return invalid("companyId");
+    if (!row.contains(QLatin1String("companyName")))
+        return missing("companyName");
+    newCompany->companyName = row.value(QLatin1String("companyName")).toString();
+    return true;
+}
+
+void MainWindow::logoutUserNow()
+{
+    stopModules();
+    ui->stackedWidget->setCurrentWidget(ui->page_Enter);
+    QCoreApplication::processEvents();
+    forgetUser();
+    closeAllTabs();
+    discardModuleWidgets();
+    removeModuleEntries();
+    if (session) {
+        session->setUserId(0);
+        ui->lineEdit_EnterLogin->clear();
+        if (session->saveLogin())
+            ui->lineEdit_EnterLogin->setText(
+                session->value(QLatin1String(client::kLastLoginKey), QString()).toString());
+    }
+    if (transport)
+        transport->setAuthToken(QString());
+    focusLoginPage();
+    rebuildInterface();
+}
+
+void MainWindow::focusLoginPage()
+{
+    if (ui->lineEdit_EnterLogin->text().isEmpty())
+        ui->lineEdit_EnterLogin->setFocus();
+    else
+        ui->lineEdit_EnterPassword->setFocus();
+}
+
+void MainWindow::slotLogOutAction()
+{
+    if (!vexa::showConfirmation(tr("Logout now?"), this))
+        return;
+    slotShowBusy(tr("Logout..."));
+    logoutUserNow();
+    slotHideBusy();
+    // The login page was disabled while busy, so it could not take the focus before.
+    focusLoginPage();
+}
+
+void MainWindow::slotSessionUpdError(const QString& error)
+{
+    slotHideBusy();
+    vexa::showError(error, this);
+    logoutUserNow();
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "iface/CompanyInfo.h"
+#include "iface/UserInfo.h"
+
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+#include <QVector>
+
+class DialogSplash;
+class QPluginLoader;
+class QSplashScreen;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace base_session {
+class Interface;
+}
+namespace base_transport {
+class Interface;
+}
+namespace base_upgrade {
+class Interface;
+}
+namespace base_tableexport {
+class Interface;
+}
+namespace module {
+class Interface;
+}
+
+// The client's main window and module host: the login page, the main page with the home
+// tab and the opened modules, the menus and tool bar built for the logged-in user, the
+// core modules and module plug-ins it loads, and the busy window shown around requests.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // True when the session profile core module was bound; only then is the window shown.
+    bool isInitialised() const { return initialised; }
+    bool isLoggedIn() const { return loggedIn; }
+    const UserInfo& currentUser() const { return user; }
+    const CompanyInfo& currentCompany() const { return company; }
+
+    // A caption split into lines at blanks, a line closed once it reaches width.
+    static QString wrapText(const QString& text, int width);
+    // The profile named by the first argument after the program's that is "--profile="
+    // followed by a name; "default" without one.
+    static QString profileNameFromArguments(const QStringList& arguments);
+    // The window's first geometry inside the desktop's available area.
+    static QRect initialGeometry(const QRect& available, const QSize& minimum);
+
+public slots:
+    void on_windowShow();
+    void logoutUserNow();
+    void slotShowBusy(const QString& text);
+    void slotHideBusy();
+    void slotExitNow();
+    void slotCallModule(const QString& name, const QJsonObject& parameters);
+    void slotCallModule(const QString& name);
+    void slotSessionUpdError(const QString& error);
+    void slotModuleAction();
+    void slotHomeAction();
+    void slotLogOutAction();
+    void slotExitAction();
+    void slotExitWithoutConfirmAction();
+    void slotHelpAction();
+    void slotAboutAction();
+    void slotSettingsAction();
+    void slotCheckUpdateAction();
+
+private slots:
+    void on_pushButton_EnterOK_clicked();
+    void on_tabWidget_tabCloseRequested(int index);
+    void updateTimerBusy();
+    void on_tabWidget_currentChanged(int index);
+    void on_stackedWidget_currentChanged(int index);
+    void on_lineEdit_EnterLogin_returnPressed();
+    void on_lineEdit_EnterPassword_returnPressed();
+    void on_cancelOperation();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Start-up and the fixed interface.
+    void rebuildInterface();
+    void removeModuleEntries();
+    void fillUserPanel();
+    QAction* addFixedAction(QWidget* target, const QString& text, const QString& icon,
+                            const char* slot, const QString& objectName);
+    void arrangeHomeButtons();
+    int findModuleTab(const QString& name) const;
+    bool closeTab(int index);
+    bool closeAllTabs();
+    void discardModuleWidgets();
+    void applySkin();
+    QString skinFile() const;
+    // Unregisters the skin and brings the compiled-in control pictures back.
+    void releaseSkin();
+    void showSplash();
+
+    // The module host.
+    bool initCoreModules(bool first);
+    template <typename Interface>
+    Interface* bindCoreModule(const QString& name, QPluginLoader** loader);
+    void rejectCoreModule(const QString& message, QPluginLoader* loader);
+    void acceptCoreModule(const QString& name, QPluginLoader* loader);
+    bool bindSession();
+    bool bindTransport();
+    bool bindUpgrade();
+    bool bindTableExport();
+    bool loadModules();
+    void sortModules();
+    void addModuleEntries();
+    bool moduleGatePasses(const QString& name) const;
+    void addModuleEntry(module::Interface* module, int index);
+    module::Interface* findModule(const QString& name) const;
+    // The module of that name when it is listed for the user, so that it may be opened.
+    module::Interface* findListedModule(const QString& name) const;
+    void openModule(module::Interface* module, const QJsonObject& parameters);
+    void openModuleTab(module::Interface* module, const QJsonObject& parameters);
+    void openModuleWindow(module::Interface* module, const QJsonObject& parameters);
+    void showModuleInformation(module::Interface* module);
+    void openProfile();
+    void stopModules();
+    void unloadModules();
+    void unloadCoreModules();
+
+    // Login.
+    bool requestUserData();
+    bool readUserData(const QJsonObject& row, UserInfo* newUser, CompanyInfo* newCompany);
+    bool failUserData(const QString& text);
+    void forgetUser();
+    void focusLoginPage();
+    void showLoginError(const QString& text, QWidget* focus);
+
+    Ui::MainWindow* ui;
+    bool exitWithoutConfirm = false;
+    UserInfo user;
+    CompanyInfo company;
+    bool loggedIn = false;
+    QTimer busyTimer;
+    qint64 busyStart = 0;
+    bool initialised = false;
+    QVector<QPluginLoader*> modules;
+    QMap<QString, QPluginLoader*> coreModules;
+    QString lastError;
+    QString appDir;
+    DialogSplash* busyWindow = nullptr;
+    QString baseStyleSheet;
+    QString skinName;
+    QSplashScreen* splashScreen = nullptr;
+    base_session::Interface* session = nullptr;
+    base_transport::Interface* transport = nullptr;
+    base_upgrade::Interface* upgrade = nullptr;
+    base_tableexport::Interface* tableExport = nullptr;
+    // The modules listed for the user now; only they may be opened.
+    QStringList listedModules;
+    // The separate windows opened for modules.
+    QList<QPointer<QWidget>> moduleWindows;
+    bool defaultPicturesRegistered = true;
+};

@@ -1,0 +1,224 @@
+#include "Module.h"
+
+#include "iface/BaseSessionInterface.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QNetworkProxy>
+
+namespace base_transport {
+
+namespace {
+
+const char kName[] = "base_transport";
+const char kVersion[] = "1.0.0";
+const char kProxySocks5[] = "socks5";
+const char kFieldCommand[] = "CMD";
+const char kFieldAuth[] = "Auth";
+const char kFieldClientVersion[] = "ClientVer";
+const qint64 kMillisecondsPerSecond = 1000;
+
+// Server error codes that mean the session's authorisation no longer holds: a missing or
+// malformed token, a switched-off, inactive or expired account.
+const int kSessionFailureCodes[] = {136, 137, 140, 147, 212, 213, 214};
+
+QString field(const char* name, const QString& value)
+{
+    return QLatin1String(name) + QLatin1Char('=') + value;
+}
+
+QString notInitialisedText()
+{
+    return Module::tr("Модуль транспорта не инициализирован.");
+}
+
+} // namespace
+
+Module::Module(QObject* parent)
+    : QObject(parent)
+{
+    connect(this, &Module::cancel, &client, &vexa::HttpClient::abortRequest);
+}
+
+QString Module::name() const
+{
+    return QLatin1String(kName);
+}
+
+QString Module::author() const
+{
+    return tr("QVR Software");
+}
+
+QString Module::description() const
+{
+    return tr("Модуль ядра Talvix: транспорт команд сервера.");
+}
+
+QString Module::version() const
+{
+    return QLatin1String(kVersion);
+}
+
+bool Module::init(base_session::Interface* profile)
+{
+    session = profile;
+    lastError.clear();
+    return session != nullptr;
+}
+
+bool Module::setAuthToken(const QString& newToken)
+{
+    if (!session) {
+        lastError = notInitialisedText();
+        return false;
+    }
+    token = newToken;
+    return true;
+}
+
+QString Module::authToken() const
+{
+    return token;
+}
+
+void Module::setCommand(const QString& name, bool)
+{
+    command = name;
+    params.clear();
+}
+
+void Module::addParam(const QString& name, const QString& value)
+{
+    params.insert(name, value);
+}
+
+void Module::addParamInt(const QString& name, int value)
+{
+    addParam(name, QString::number(value));
+}
+
+void Module::addParamInt64(const QString& name, qint64 value)
+{
+    addParam(name, QString::number(value));
+}
+
+void Module::addParamString(const QString& name, const QString& value)
+{
+    addParam(name, value);
+}
+
+void Module::setResultType(int resultType)
+{
+    nextResultType = resultType;
+}
+
+bool Module::prepare(const QString& script)
+{
+    lastCode = 0;
+    if (!session) {
+        lastError = notInitialisedText();
+        return false;
+    }
+    client.url = session->serverUrl() + script;
+    client.defaultTimeout = qint64(session->serverTimeout()) * kMillisecondsPerSecond;
+    const bool auth = session->proxyAuth();
+    client.setProxy(session->useProxy(), session->proxyAddress(), session->proxyPort(),
+                    session->proxyType() == QLatin1String(kProxySocks5) ? 1 : 0,
+                    auth ? session->proxyLogin() : QString(),
+                    auth ? session->proxyPassword() : QString());
+    return true;
+}
+
+bool Module::sendRequest(int resultType, qint64 timeoutMs, const QString& script)
+{
+    if (!prepare(script))
+        return false;
+    client.params = params;
+    client.params.insert(QLatin1String(kFieldCommand), command);
+    client.params.insert(QLatin1String(kFieldClientVersion), QCoreApplication::applicationVersion());
+    if (!token.isEmpty())
+        client.params.insert(QLatin1String(kFieldAuth), token);
+    return finish(client.sendFormRequest(resultType, timeoutMs));
+}
+
+bool Module::sendJson(int resultType, const QJsonDocument& document, qint64 timeoutMs,
+                      const QString& script)
+{
+    if (!prepare(script))
+        return false;
+    QJsonDocument body = document;
+    if (document.isObject()) {
+        QJsonObject object = document.object();
+        if (!token.isEmpty() && !object.contains(QLatin1String(kFieldAuth)))
+            object.insert(QLatin1String(kFieldAuth), token);
+        if (!object.contains(QLatin1String(kFieldClientVersion)))
+            object.insert(QLatin1String(kFieldClientVersion), QCoreApplication::applicationVersion());
+        body = QJsonDocument(object);
+    }
+    return finish(client.sendJsonRequest(resultType, body, timeoutMs));
+}
+
+bool Module::sendData(const QString& script, const QStringList& fields, const QByteArray& data,
+                      qint64 timeoutMs)
+{
+    if (!prepare(script))
+        return false;
+    client.resultType = nextResultType;
+    QStringList allFields = fields;
+    allFields.append(field(kFieldClientVersion, QCoreApplication::applicationVersion()));
+    return finish(client.sendMultipartRequest(allFields, data, timeoutMs, token));
+}
+
+bool Module::finish(bool sent)
+{
+    lastError = client.errorString;
+    lastCode = 0;
+    if (sent)
+        return true;
+    const QJsonObject info = QJsonDocument::fromJson(client.replyData).object()
+                                 .value(QLatin1String("info")).toObject();
+    lastCode = info.value(QLatin1String("errorCode")).toInt();
+    if (!token.isEmpty() && isSessionFailure(lastCode)) {
+        // The session is over on the server: drop its token before anyone sends again.
+        token.clear();
+        emit sessionUpdError(lastError);
+    }
+    return false;
+}
+
+bool Module::isSessionFailure(int code)
+{
+    for (int failure : kSessionFailureCodes) {
+        if (code == failure)
+            return true;
+    }
+    return false;
+}
+
+QString Module::errorString() const
+{
+    return lastError;
+}
+
+int Module::errorCode() const
+{
+    return lastCode;
+}
+
+QString Module::replyText() const
+{
+    return client.text;
+}
+
+QString Module::replyId() const
+{
+    return client.id;
+}
+
+QJsonArray Module::replyData() const
+{
+    return client.data;
+}
+
+} // namespace base_transport

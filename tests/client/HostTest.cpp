@@ -1,0 +1,455 @@
+#include "ClientFixture.h"
+#include "TestMain.h"
+
+#include "client/MainWindow.h"
+#include "iface/BaseSessionInterface.h"
+#include "iface/ModuleInterface.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+// The module host: loading, checking and sorting the plug-ins, listing them per account
+// type, opening them as tabs, windows or information boxes, relaying the modules' calls,
+// and what a logout leaves behind.
+class HostTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadCheckAndSort();
+    void listingPerAccountType_data();
+    void listingPerAccountType();
+    void tabsAndOpeningRules();
+    void oneTabSetting();
+    void windowsAndInformation();
+    void callModuleRelay();
+    void logoutLeavesNothingOpen();
+
+private:
+    static const QStringList listingPlugins;
+};
+
+const QStringList HostTest::listingPlugins = {
+    QStringLiteral("plug_alpha"), QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
+    QStringLiteral("plug_delta"), QStringLiteral("plug_editor"), QStringLiteral("plug_public"),
+    QStringLiteral("plug_admin"), QStringLiteral("plug_rawdata"), QStringLiteral("plug_sqlconsole"),
+    QStringLiteral("plug_reportsheets"), QStringLiteral("plug_profile"), QStringLiteral("plug_oddtype")};
+
+namespace {
+
+base_session::Interface* sessionOf(const ClientFixture& fixture)
+{
+    return qobject_cast<base_session::Interface*>(fixture.plugin(QStringLiteral("base_session")));
+}
+
+QStringList registryNames(const ClientFixture& fixture)
+{
+    base_session::Interface* session = sessionOf(fixture);
+    QStringList names;
+    for (int i = 0; i < session->moduleCount(); ++i)
+        names.append(session->moduleNameAt(i));
+    return names;
+}
+
+QTabWidget* tabs(MainWindow* window)
+{
+    return window->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+}
+
+QStringList tabModules(MainWindow* window)
+{
+    QStringList names;
+    for (int i = 1; i < tabs(window)->count(); ++i)
+        names.append(tabs(window)->widget(i)->property("module").toString());
+    return names;
+}
+
+void callModule(const ClientFixture& fixture, const QString& name, const QJsonObject& parameters = {})
+{
+    QMetaObject::invokeMethod(fixture.plugin(QStringLiteral("base_session")), "callModule", Qt::DirectConnection,
+                              Q_ARG(QString, name), Q_ARG(QJsonObject, parameters));
+}
+
+QAction* menuActionOf(MainWindow* window, const QString& module)
+{
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QAction* action : menu->actions()) {
+            if (action->property("module").toString() == module)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Only files named "plug_" with the plug-in suffix are tried; a file that is no library
+// is reported, one of another kind or a second file of a loaded name is skipped, and the
+// rest are sorted by their order, equal orders keeping the folder's order.
+void HostTest::loadCheckAndSort()
+{
+    ClientFixture fixture(QStringLiteral("host-load"));
+    QVERIFY(fixture.setModules(ClientFixture::allCore(),
+                               {QStringLiteral("plug_alpha"), QStringLiteral("plug_alpha_copy"),
+                                QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
+                                QStringLiteral("plug_delta")}));
+    QVERIFY(fixture.writeModuleFile(QStringLiteral("plug_broken.so"), "no library"));
+    QVERIFY(fixture.linkModuleFile(QStringLiteral("plug_transport.so"),
+                                   QStringLiteral(TALVIX_MODULE_DIR "/base_transport.so")));
+    QVERIFY(fixture.linkModuleFile(QStringLiteral("editor.so"), QStringLiteral(TEST_PLUGIN_DIR "/plug_editor.so")));
+    QVERIFY(fixture.linkModuleFile(QStringLiteral("plug_editor.txt"),
+                                   QStringLiteral(TEST_PLUGIN_DIR "/plug_editor.so")));
+    QVERIFY(fixture.writeSettings());
+    auto window = fixture.start();
+
+    const QStringList messages = fixture.takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QLatin1String("plug_broken.so")), qPrintable(messages.first()));
+
+    // The expected order, from the folder's own listing order.
+    const QStringList listing = QDir(QFileInfo(ClientFixture::moduleFile(QStringLiteral("x"))).path())
+                                    .entryList(QDir::Files, QDir::Unsorted);
+    const QMap<QString, QPair<QString, int>> files{
+        {QStringLiteral("plug_alpha.so"), {QStringLiteral("plug_alpha"), 8}},
+        {QStringLiteral("plug_alpha_copy.so"), {QStringLiteral("plug_alpha"), 3}},
+        {QStringLiteral("plug_beta.so"), {QStringLiteral("plug_beta"), 1}},
+        {QStringLiteral("plug_gamma.so"), {QStringLiteral("plug_gamma"), 8}},
+        {QStringLiteral("plug_delta.so"), {QStringLiteral("plug_delta"), 0}}};
+    QList<QPair<QString, int>> loaded;
+    QString alphaFile;
+    for (const QString& file : listing) {
+        if (!files.contains(file))
+            continue;
+        const auto entry = files.value(file);
+        if (std::any_of(loaded.cbegin(), loaded.cend(), [&](const auto& l) { return l.first == entry.first; }))
+            continue;
+        if (entry.first == QLatin1String("plug_alpha"))
+            alphaFile = file.chopped(3);
+        loaded.append(entry);
+    }
+    std::stable_sort(loaded.begin(), loaded.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    QStringList expected;
+    for (const auto& entry : loaded)
+        expected.append(entry.first);
+    QCOMPARE(registryNames(fixture), expected);
+
+    for (const QString& file : {alphaFile, QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
+                                QStringLiteral("plug_delta")}) {
+        QObject* instance = fixture.plugin(file);
+        QCOMPARE(instance->property("initCalls").toInt(), 1);
+        QCOMPARE(instance->property("moduleName").toString(), files.value(file + QLatin1String(".so")).first);
+        QCOMPARE(instance->property("hostName").toString(), QStringLiteral("MainWindow"));
+    }
+    QCOMPARE(fixture.plugin(QStringLiteral("base_session"))->property("moduleName").toString(),
+             QStringLiteral("base_session"));
+    QCOMPARE(fixture.plugin(QStringLiteral("base_transport"))->property("moduleName").toString(),
+             QStringLiteral("base_transport"));
+}
+
+void HostTest::listingPerAccountType_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QStringList>("listed");
+    const QString alpha = QStringLiteral("plug_alpha");
+    const QString beta = QStringLiteral("plug_beta");
+    const QString gamma = QStringLiteral("plug_gamma");
+    const QString delta = QStringLiteral("plug_delta");
+    const QString editor = QStringLiteral("plug_editor");
+    const QString publicModule = QStringLiteral("plug_public");
+    const QString admin = QStringLiteral("plug_admin");
+    const QString rawdata = QStringLiteral("plug_rawdata");
+    const QString sqlconsole = QStringLiteral("plug_sqlconsole");
+    const QString sheets = QStringLiteral("plug_reportsheets");
+    const QString profile = QStringLiteral("plug_profile");
+    const QString odd = QStringLiteral("plug_oddtype");
+    const QString plain = QStringLiteral("host-listing");
+    const QString reference = QStringLiteral("host-listing-" TALVIX_SERVER_HOST);
+    QTest::newRow("root") << 1 << plain
+                          << QStringList{delta, beta, alpha, editor, publicModule, admin, rawdata, sqlconsole,
+                                         profile, odd};
+    QTest::newRow("extended administrator") << 2 << plain
+                                            << QStringList{delta, beta, alpha, editor, publicModule, admin,
+                                                           rawdata, sqlconsole, profile, odd};
+    QTest::newRow("extended operator") << 3 << plain
+                                       << QStringList{delta, beta, alpha, editor, publicModule, rawdata, profile, odd};
+    QTest::newRow("organisation administrator")
+        << 129 << plain << QStringList{delta, alpha, gamma, editor, publicModule, rawdata, profile, odd};
+    QTest::newRow("organisation operator") << 130 << plain
+                                           << QStringList{delta, alpha, gamma, editor, publicModule, profile, odd};
+    QTest::newRow("reference server, system-wide")
+        << 4 << reference << QStringList{delta, beta, alpha, editor, publicModule, rawdata, sheets, profile, odd};
+    QTest::newRow("reference server, other organisation")
+        << 131 << reference << QStringList{delta, alpha, gamma, editor, publicModule, profile, odd};
+}
+
+// What a user sees after login follows the account type: the access checks of the
+// modules and the host's own gates; every listed module gets the records, and every
+// entry carries the module's name.
+void HostTest::listingPerAccountType()
+{
+    QFETCH(int, userType);
+    QFETCH(QString, scope);
+    QFETCH(QStringList, listed);
+    ClientFixture fixture(scope);
+    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
+    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.installUser(QStringLiteral("user"), QStringLiteral("pw"),
+                                ClientFixture::userRow(77, userType, QStringLiteral("user"))));
+    auto window = fixture.start();
+    QVERIFY(fixture.login(window.get(), QStringLiteral("user"), QStringLiteral("pw")));
+    QVERIFY(fixture.takeMessages().isEmpty());
+
+    const QStringList order = registryNames(fixture);
+    QStringList listedInOrder;
+    for (const QString& name : order) {
+        if (listed.contains(name))
+            listedInOrder.append(name);
+    }
+    // Modules of equal order keep the folder's order, which the file system chooses.
+    listedInOrder.sort();
+    listed.sort();
+    QCOMPARE(listedInOrder, listed);
+    for (const QString& name : order) {
+        QObject* module = fixture.plugin(name);
+        if (listed.contains(name)) {
+            QCOMPARE(module->property("userType").toInt(), userType);
+            QCOMPARE(module->property("userId").toLongLong(), 77);
+        } else {
+            QVERIFY2(!module->property("userType").isValid(), qPrintable(name));
+        }
+    }
+
+    // Entries: menus for modules shown in the menu, the tool bar and home buttons.
+    const QStringList inMenu{QStringLiteral("plug_alpha"), QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
+                             QStringLiteral("plug_delta"), QStringLiteral("plug_public"), QStringLiteral("plug_admin"),
+                             QStringLiteral("plug_rawdata"), QStringLiteral("plug_sqlconsole"),
+                             QStringLiteral("plug_reportsheets"), QStringLiteral("plug_oddtype")};
+    const QStringList onHome{QStringLiteral("plug_alpha"), QStringLiteral("plug_beta"), QStringLiteral("plug_gamma")};
+    for (const QString& name : order) {
+        const int index = order.indexOf(name);
+        QAction* menuAction = menuActionOf(window.get(), name);
+        QCOMPARE(menuAction != nullptr, listed.contains(name) && inMenu.contains(name));
+        if (menuAction) {
+            QCOMPARE(menuAction->objectName(), QStringLiteral("modAct_%1").arg(index));
+            QCOMPARE(qobject_cast<QMenu*>(menuAction->parent())->title(),
+                     qobject_cast<module::Interface*>(fixture.plugin(name))->group());
+        }
+        auto* button = window->findChild<QToolButton*>(QStringLiteral("modBtn_%1").arg(index));
+        QCOMPARE(button != nullptr, listed.contains(name) && onHome.contains(name));
+        if (button) {
+            QCOMPARE(button->property("module").toString(), name);
+            QCOMPARE(button->size(), QSize(140, 130));
+        }
+        QAction* barAction = ClientFixture::findAction(window.get(), QStringLiteral("modBarBtn_%1").arg(index));
+        QCOMPARE(barAction != nullptr, listed.contains(name) && name == QLatin1String("plug_alpha"));
+        if (barAction)
+            QCOMPARE(barAction->property("module").toString(), name);
+    }
+    auto* alphaButton = window->findChild<QToolButton*>(
+        QStringLiteral("modBtn_%1").arg(order.indexOf(QStringLiteral("plug_alpha"))));
+    QCOMPARE(alphaButton->text(), QStringLiteral("Values of\nmeters (Administrator)"));
+
+    // Group menus stand before "Help", which stays last.
+    const QList<QAction*> menus = window->menuBar()->actions();
+    QCOMPARE(menus.last()->text(), QStringLiteral("Помощь"));
+    QCOMPARE(menus.at(2)->text(), QStringLiteral("Управление"));
+
+    // The user panel.
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("label_HomeUserId"))->text(),
+             QStringLiteral("0x000000000000004D"));
+    const bool organisation = userType >= 129;
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("label_HomeTitleCompany"))->isVisibleTo(window.get()),
+             organisation);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("label_HomeCompany"))->text(),
+             organisation ? QStringLiteral("ООО «Водоканал»") : QString());
+}
+
+// Tabs: a module opens in a new tab unless it is single-instance and open already; a
+// null widget opens nothing; a page that refuses to close stays with an error; the home
+// page cannot be closed.
+void HostTest::tabsAndOpeningRules()
+{
+    ClientFixture fixture(QStringLiteral("host-tabs"));
+    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
+    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.installUser(QStringLiteral("admin"), QStringLiteral("pw"),
+                                ClientFixture::userRow(5, 2, QStringLiteral("admin"))));
+    auto window = fixture.start();
+    QVERIFY(fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("pw")));
+
+    menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
+    menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
+    QCOMPARE(tabModules(window.get()), (QStringList{QStringLiteral("plug_alpha"), QStringLiteral("plug_alpha")}));
+    QWidget* page = tabs(window.get())->widget(2);
+    QVERIFY(page->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(tabs(window.get())->tabText(2), QStringLiteral("Values of meters (Administrator)"));
+    QCOMPARE(tabs(window.get())->currentIndex(), 2);
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_alpha"))->property("moduleNames").toStringList(),
+             registryNames(fixture));
+
+    // Single instance: the second request switches to the open tab.
+    const int betaIndex = registryNames(fixture).indexOf(QStringLiteral("plug_beta"));
+    window->findChild<QToolButton*>(QStringLiteral("modBtn_%1").arg(betaIndex))->click();
+    tabs(window.get())->setCurrentIndex(0);
+    callModule(fixture, QStringLiteral("plug_beta"));
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_beta"))->property("createCalls").toInt(), 1);
+    QCOMPARE(tabs(window.get())->currentIndex(), 3);
+
+    // A module that fails to create its widget opens nothing and leaves nothing busy.
+    fixture.plugin(QStringLiteral("plug_editor"))->setProperty("createNull", true);
+    callModule(fixture, QStringLiteral("plug_editor"));
+    QCOMPARE(tabs(window.get())->count(), 4);
+    QVERIFY(window->menuBar()->isEnabled());
+
+    // A page that refuses to close stays; the home page is never closed.
+    fixture.plugin(QStringLiteral("plug_alpha"))->setProperty("refuseClose", true);
+    QMetaObject::invokeMethod(tabs(window.get()), "tabCloseRequested", Q_ARG(int, 1));
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Не удалось корректно закрыть страницу")});
+    QCOMPARE(tabs(window.get())->count(), 4);
+    QMetaObject::invokeMethod(tabs(window.get()), "tabCloseRequested", Q_ARG(int, 0));
+    QCOMPARE(tabs(window.get())->count(), 4);
+    QMetaObject::invokeMethod(tabs(window.get()), "tabCloseRequested", Q_ARG(int, 3));
+    QCOMPARE(tabModules(window.get()), (QStringList{QStringLiteral("plug_alpha"), QStringLiteral("plug_alpha")}));
+    QVERIFY(fixture.takeMessages().isEmpty());
+}
+
+// With the one-tab setting a module shown in the menu reuses its tab; one that is not in
+// the menu opens a tab per request.
+void HostTest::oneTabSetting()
+{
+    ClientFixture fixture(QStringLiteral("host-onetab"));
+    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
+    QVERIFY(fixture.writeSettings({{QStringLiteral("view/onetab"), true}}));
+    QVERIFY(fixture.installUser(QStringLiteral("admin"), QStringLiteral("pw"),
+                                ClientFixture::userRow(5, 2, QStringLiteral("admin"))));
+    auto window = fixture.start();
+    QVERIFY(fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("pw")));
+    for (int i = 0; i < 2; ++i) {
+        menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
+        callModule(fixture, QStringLiteral("plug_editor"), {{QStringLiteral("New"), i}});
+    }
+    QCOMPARE(tabModules(window.get()), (QStringList{QStringLiteral("plug_alpha"), QStringLiteral("plug_editor"),
+                                                    QStringLiteral("plug_editor")}));
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_editor"))->property("lastParameters").toString(),
+             QStringLiteral("{\"New\":1}"));
+}
+
+// A window module opens as a window of its own (window-modal when it asks), an
+// information module shows its box, an unknown type is an error.
+void HostTest::windowsAndInformation()
+{
+    ClientFixture fixture(QStringLiteral("host-windows"));
+    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
+    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"),
+                                ClientFixture::userRow(6, 130, QStringLiteral("org"))));
+    auto window = fixture.start();
+    QVERIFY(fixture.login(window.get(), QStringLiteral("org"), QStringLiteral("pw")));
+
+    menuActionOf(window.get(), QStringLiteral("plug_gamma"))->trigger();
+    QWidget* gamma = nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets()) {
+        if (candidate->objectName() == QLatin1String("plug_gamma_widget"))
+            gamma = candidate;
+    }
+    QVERIFY(gamma);
+    QVERIFY(gamma->isVisible());
+    QCOMPARE(gamma->windowModality(), Qt::WindowModal);
+    QCOMPARE(gamma->property("module").toString(), QStringLiteral("plug_gamma"));
+    QCOMPARE(tabs(window.get())->count(), 1);
+
+    menuActionOf(window.get(), QStringLiteral("plug_delta"))->trigger();
+    QCOMPARE(fixture.takeMessages(),
+             QStringList{QStringLiteral("Данные модуля plug_delta\nАвтор: plug_delta author\nВерсия: 1.0.plug_delta\n"
+                                        "Описание: plug_delta description")});
+    QCOMPARE(fixture.responder().messageBoxes().last().caption, QStringLiteral("Информация"));
+    QCOMPARE(tabs(window.get())->count(), 1);
+
+    menuActionOf(window.get(), QStringLiteral("plug_oddtype"))->trigger();
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Неизвестный тип модуля")});
+}
+
+// Modules open each other through the session profile module, with parameters, but only
+// modules listed for the user and only while someone is logged in.
+void HostTest::callModuleRelay()
+{
+    ClientFixture fixture(QStringLiteral("host-call"));
+    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
+    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.installUser(QStringLiteral("operator"), QStringLiteral("pw"),
+                                ClientFixture::userRow(9000000000123, 3, QStringLiteral("operator"))));
+    auto window = fixture.start();
+    window->show();
+
+    callModule(fixture, QStringLiteral("plug_editor"), {{QStringLiteral("AddressId"), 5}});
+    QVERIFY(!fixture.plugin(QStringLiteral("plug_editor"))->property("createCalls").isValid());
+    QVERIFY(fixture.takeMessages().isEmpty());
+
+    QVERIFY(fixture.login(window.get(), QStringLiteral("operator"), QStringLiteral("pw")));
+    callModule(fixture, QStringLiteral("plug_editor"), {{QStringLiteral("AddressId"), 5}});
+    QCOMPARE(tabModules(window.get()), QStringList{QStringLiteral("plug_editor")});
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_editor"))->property("lastParameters").toString(),
+             QStringLiteral("{\"AddressId\":5}"));
+
+    callModule(fixture, QStringLiteral("plug_none"));
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Не найден модуль: plug_none.")});
+    // Loaded, but not for an operator.
+    callModule(fixture, QStringLiteral("plug_admin"));
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Не найден модуль: plug_admin.")});
+    QVERIFY(!fixture.plugin(QStringLiteral("plug_admin"))->property("createCalls").isValid());
+
+    // The account link opens the profile module with the user's id.
+    QTest::mousePress(window->findChild<QLabel*>(QStringLiteral("label_HomeAccaunt")), Qt::LeftButton);
+    QCOMPARE(tabModules(window.get()), (QStringList{QStringLiteral("plug_editor"), QStringLiteral("plug_profile")}));
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_profile"))->property("lastParameters").toString(),
+             QStringLiteral("{\"UserId\":9000000000123}"));
+}
+
+// After a logout, also one asked for by the session profile module, no page or window of
+// the previous user stays, even one that refused to close, and every module was stopped.
+void HostTest::logoutLeavesNothingOpen()
+{
+    ClientFixture fixture(QStringLiteral("host-logout"));
+    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
+    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"),
+                                ClientFixture::userRow(6, 129, QStringLiteral("org"))));
+    auto window = fixture.start();
+    window->show();
+    QVERIFY(fixture.login(window.get(), QStringLiteral("org"), QStringLiteral("pw")));
+    menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
+    callModule(fixture, QStringLiteral("plug_editor"));
+    menuActionOf(window.get(), QStringLiteral("plug_gamma"))->trigger();
+    fixture.plugin(QStringLiteral("plug_alpha"))->setProperty("refuseClose", true);
+    fixture.plugin(QStringLiteral("plug_gamma"))->setProperty("refuseClose", true);
+    const int stopsBefore = fixture.plugin(QStringLiteral("plug_delta"))->property("stopCalls").toInt();
+
+    QMetaObject::invokeMethod(fixture.plugin(QStringLiteral("base_session")), "logoutNow", Qt::DirectConnection);
+    QVERIFY(!window->isLoggedIn());
+    QCOMPARE(tabs(window.get())->count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString& name : {QStringLiteral("plug_alpha_widget"), QStringLiteral("plug_editor_widget"),
+                                QStringLiteral("plug_gamma_widget")}) {
+        bool found = window->findChild<QWidget*>(name) != nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            found = found || top->objectName() == name;
+        QVERIFY2(!found, qPrintable(name));
+    }
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_delta"))->property("stopCalls").toInt(), stopsBefore + 1);
+    // Only what a logged-out user may see is listed again.
+    QVERIFY(!menuActionOf(window.get(), QStringLiteral("plug_alpha")));
+    QVERIFY(menuActionOf(window.get(), QStringLiteral("plug_public")));
+    QCOMPARE(window->currentUser().id, 0);
+    QCOMPARE(window->currentCompany().companyId, 0);
+    QVERIFY(window->currentCompany().companyName.isEmpty());
+}
+
+TALVIX_CLIENT_TEST_MAIN(HostTest)
+#include "HostTest.moc"

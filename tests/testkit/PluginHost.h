@@ -1,0 +1,105 @@
+#pragma once
+
+#include "iface/BaseSessionInterface.h"
+#include "iface/BaseTableexportInterface.h"
+#include "iface/BaseTransportInterface.h"
+#include "iface/ModuleInterface.h"
+
+#include "widgets/DialogResponder.h"
+
+#include <QMap>
+#include <QPluginLoader>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace talvix {
+namespace test {
+
+// Loads plug-ins the way the client does, for tests of module plug-ins: the real
+// base_session with a profile in a temporary folder, the real base_transport pointed at
+// a server address, and a recording stand-in of base_tableexport. The loaded core
+// modules form the map the client hands to module plug-ins. Plug-in objects live once
+// per process: keep one host for a whole test program.
+class PluginHost
+{
+public:
+    PluginHost();
+    ~PluginHost();
+
+    // Each false with the reason in error().
+    bool loadSession();
+    bool loadTransport(const QString& serverUrl);
+    bool loadTableExport();
+    // A module plug-in file; null with the reason in error().
+    module::Interface* loadModule(const QString& fileName);
+    QString error() const { return lastError; }
+
+    // The core modules loaded so far, by name.
+    QMap<QString, QPluginLoader*> coreModules() const;
+    base_session::Interface* session() const;
+    base_transport::Interface* transport() const;
+    base_tableexport::Interface* tableExport() const;
+    QObject* sessionObject() const;
+    // The recording export module: its "calls" and its answers (see RecordingTableExport).
+    QObject* tableExportObject() const;
+
+    // The client's main window stand-in: the parent of module forms and their boxes.
+    QWidget* window() { return &mainWindow; }
+
+    static QString moduleDir();
+    static QString testModuleDir();
+
+private:
+    QPluginLoader* load(const QString& name, const QString& path);
+
+    QTemporaryDir dir;
+    QWidget mainWindow;
+    QMap<QString, QPluginLoader*> loaders;
+    QList<QPluginLoader*> moduleLoaders;
+    QString lastError;
+};
+
+// What the user would have seen, in order: busy texts ("busy: <text>", "hide"), message
+// boxes ("<caption>: <text>") and modal dialogs ("dialog: <title>"). Boxes are answered
+// with the button of the given text (the default button when it has none); dialogs by
+// the dialog answer function, rejected without one.
+class UserLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    // session: the session module's object, whose busy signals are recorded (may be null).
+    explicit UserLog(QObject* session);
+
+    void answerBoxesWith(const QString& buttonText);
+    void setDialogAnswer(vexa::DialogResponder::DialogAnswer answer);
+    void clear();
+
+    QStringList events() const { return log; }
+    // Events of the given kind prefix ("busy", "hide", a caption such as "Ошибка").
+    QStringList eventsOf(const QString& prefix) const;
+    const QList<vexa::MessageBoxRequest>& boxes() const { return responder.messageBoxes(); }
+
+private slots:
+    void onShowBusy(const QString& text);
+    void onHideBusy();
+
+private:
+    QStringList log;
+    QString buttonText;
+    vexa::DialogResponder::DialogAnswer dialogAnswer;
+    vexa::DialogResponder responder;
+};
+
+// The child of root with the object name; null when there is none.
+template <typename Widget>
+Widget* findWidget(const QObject* root, const QString& objectName)
+{
+    return root->findChild<Widget*>(objectName);
+}
+
+} // namespace test
+} // namespace talvix
