@@ -194,6 +194,9 @@ void TestRecordDecoder::records_data()
         "   Расчет тепловой энергии...\n   (1) Тепловая энергия: 5.123 кВт⋅час\n");
     row("heat pipes of two prefixes", 4, "84 00 03 03 14 00 00 84 40 03 00 00 00 00", 0,
         {"2,4,5.123,1,1", "2,4,0.000,2,1"});
+    row("heat value not a number after two positive ones", 4,
+        "84 00 03 03 14 00 00 84 10 03 01 00 00 00 8D 20 03 02 62 61", 181,
+        {"2,4,5.123,1,1", "2,4,0.001,1,2", "2,4,0.0ab,1,3"});
     row("negative main value", 7, "04 13 FB FF FF FF", 166, {"10,44,-0.005,0,0"});
     QTest::newRow("negative main value, walk only")
         << 7 << abc << 1 << "04 13 FB FF FF FF" << true << 0 << QStringList{"10,44,-0.005,0,0"}
