@@ -165,11 +165,11 @@ int readData(const QByteArray &data, int pos, quint8 dif, RawValue &raw, int &en
         return Ok;
     bool ok = false;
     raw.value = bcdDigitsText(bcdHexDigits(data, pos + 1, count), &ok);
-    if (lvar >= 0xD0 && count > 0)
+    if (lvar >= 0xD0)
         raw.value.prepend(QLatin1Char('-'));
     raw.width = 2 * count;
     raw.traceText = raw.value;
-    return ok || count == 0 ? Ok : BadBcd;
+    return ok ? Ok : BadBcd;
 }
 
 // One data record as it stands in the bytes.

@@ -96,6 +96,8 @@ void TestRecordDecoder::records_data()
     row("LVAR BCD at the last byte", 7, "0D 13 C2 45 23", 0, {"10,44,2.345,0,0"});
     row("LVAR negative BCD", 0, "0D 22 D2 45 23", 0, {"17,7,-2345,0,0"});
     row("LVAR bad BCD", 0, "0D 22 C1 4B", 232, none);
+    row("LVAR BCD of no bytes", 7, "0D 13 C0 01 22 05", 232, none);
+    row("LVAR negative BCD of no bytes", 7, "0D 13 D0 01 22 05", 232, none);
     row("LVAR text reversed", 0, "0D FD 0C 03 43 42 41", 0, none, {"0,0,Model/Version: ABC,0,0"});
     row("LVAR without value", 7, "0D 13 E0 01 22 05", 163, none);
     row("LVAR empty text", 7, "0D 13 00 01 22 05", 163, none);
