@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
+
 namespace vexa {
 
 namespace {
@@ -243,11 +245,12 @@ bool HttpClient::checkErrorReply()
         return false;
     }
     const QJsonObject error = object.value(QLatin1String("error")).toObject();
+    // Compared as a double: a code beyond 64 bits is still an error code, and casting it
+    // to an integer first would be undefined.
     const QJsonValue codeValue = error.value(QLatin1String("code"));
-    const double number = codeValue.toDouble();
-    const qint64 code = codeValue.isDouble() && number == static_cast<double>(static_cast<qint64>(number))
-        ? static_cast<qint64>(number) : 0;
-    if (code <= 0)
+    const double code = codeValue.toDouble();
+    const bool integral = codeValue.isDouble() && std::isfinite(code) && std::trunc(code) == code;
+    if (!integral || code <= 0)
         return true;
     errorString = error.value(QLatin1String("text")).toVariant().toString();
     if (errorString.isEmpty())

@@ -165,11 +165,11 @@ int readData(const QByteArray &data, int pos, quint8 dif, RawValue &raw, int &en
         return Ok;
     bool ok = false;
     raw.value = bcdDigitsText(bcdHexDigits(data, pos + 1, count), &ok);
-    if (lvar >= 0xD0 && count > 0)
+    if (lvar >= 0xD0)
         raw.value.prepend(QLatin1Char('-'));
     raw.width = 2 * count;
     raw.traceText = raw.value;
-    return ok || count == 0 ? Ok : BadBcd;
+    return ok ? Ok : BadBcd;
 }
 
 // One data record as it stands in the bytes.
@@ -559,21 +559,25 @@ int heatTotal(const DevStruct &device, QVector<ValueRecord> &values, QString &tr
     if (pipes.isEmpty())
         return Ok;
     trace += kLineStart + QObject::tr("Расчет тепловой энергии...") + QLatin1Char('\n');
+    // Every value must read before the positive ones are counted.
+    QVector<double> readings;
+    for (const ValueRecord &r : pipes) {
+        bool ok = false;
+        readings.append(vexa::strToDouble(r.val, &ok));
+        if (!ok)
+            return BadNumber;
+    }
     const ValueRecord *positive = nullptr;
     quint16 firstUnit = 0;
     double total = 0;
-    for (const ValueRecord &r : pipes) {
-        bool ok = false;
-        const double value = vexa::strToDouble(r.val, &ok);
-        if (!ok)
-            return BadNumber;
+    for (int i = 0; i < pipes.size(); ++i) {
         if (firstUnit == 0)
-            firstUnit = r.edId;
-        if (value > 0) {
+            firstUnit = pipes.at(i).edId;
+        if (readings.at(i) > 0) {
             if (positive)
                 return Ok; // heat on more than one pipe: no single total
-            positive = &r;
-            total = value;
+            positive = &pipes.at(i);
+            total = readings.at(i);
         }
     }
     const quint16 unit = positive ? positive->edId : firstUnit;

@@ -185,6 +185,11 @@ void HttpClientTest::checksTheErrorReply_data()
     QTest::newRow("code 0") << R"({"server": {}, "error": {"code": 0}})" << true << "";
     QTest::newRow("negative code") << R"({"server": {}, "error": {"code": -3}})" << true << "";
     QTest::newRow("code missing") << R"({"server": {}, "error": {}})" << true << "";
+    QTest::newRow("fractional code") << R"({"server": {}, "error": {"code": 2.5}})" << true << "";
+    QTest::newRow("code as text") << R"({"server": {}, "error": {"code": "5"}})" << true << "";
+    QTest::newRow("code beyond 64 bits") << R"({"server": {}, "error": {"code": 1e20}})" << false
+                                         << "Неизвестная ошибка.";
+    QTest::newRow("negative code beyond 64 bits") << R"({"server": {}, "error": {"code": -1e20}})" << true << "";
     QTest::newRow("code 5 without text") << R"({"server": {}, "error": {"code": 5}})" << false
                                          << "Неизвестная ошибка.";
     QTest::newRow("code 5 with text") << R"({"server": {}, "error": {"code": 5, "text": "Нет доступа"}})"

@@ -170,6 +170,14 @@ void HttpTalvixClientTest::keepsTheReplyFields()
     QCOMPARE(client.id, QStringLiteral("42"));
     QCOMPARE(client.data.size(), 2);
 
+    // A reply that fails inside the envelope leaves the reset values, not the previous reply's.
+    QVERIFY(!client.parseReply(documentOf(R"({"data": [1]})")));
+    QCOMPARE(client.serverDateTime, QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC));
+    QCOMPARE(client.serverSoftVer, QStringLiteral("0.0.0.0"));
+    QVERIFY(client.data.isEmpty());
+    QVERIFY(client.text.isEmpty());
+    QVERIFY(client.id.isEmpty());
+
     const QList<QPair<QString, QString>> ids = {{"2.5", "2.5"}, {"\"A-7\"", "A-7"}, {"true", "true"},
                                                 {"false", "false"}, {"null", ""}, {"[1]", ""}, {"{}", ""}};
     for (const auto &id : ids) {

@@ -96,6 +96,8 @@ void TestRecordDecoder::records_data()
     row("LVAR BCD at the last byte", 7, "0D 13 C2 45 23", 0, {"10,44,2.345,0,0"});
     row("LVAR negative BCD", 0, "0D 22 D2 45 23", 0, {"17,7,-2345,0,0"});
     row("LVAR bad BCD", 0, "0D 22 C1 4B", 232, none);
+    row("LVAR BCD of no bytes", 7, "0D 13 C0 01 22 05", 232, none);
+    row("LVAR negative BCD of no bytes", 7, "0D 13 D0 01 22 05", 232, none);
     row("LVAR text reversed", 0, "0D FD 0C 03 43 42 41", 0, none, {"0,0,Model/Version: ABC,0,0"});
     row("LVAR without value", 7, "0D 13 E0 01 22 05", 163, none);
     row("LVAR empty text", 7, "0D 13 00 01 22 05", 163, none);
@@ -156,6 +158,8 @@ void TestRecordDecoder::records_data()
     row("units for HCA", 7, "01 6E 05", 0, {"0,0,5,0,0"}, none, "   Value: 5\n");
     row("manufacturer specific channel", 25, "81 20 7F 05", 0, {"0,57,5,2,0"}, none,
         "   (Канал 2) Кол-во импульсов: 5\n");
+    row("manufacturer specific without DIFE", 25, "01 7F 05", 0, {"0,57,5,0,0"}, none,
+        "   (Канал 0) Кол-во импульсов: 5\n");
     row("storage bit drops a reading", 7, "44 13 39 30 00 00", 0, none, none,
         "   Объем воды: 12.345 м³\n");
     // Plain-text units
@@ -172,6 +176,9 @@ void TestRecordDecoder::records_data()
         "   - Неизвестное значение VIF: 0x7E\n");
     // Extensions
     row("US gallons", 7, "04 93 3D 39 30 00 00", 0, {"77,44,12.345,0,0"});
+    row("US gallons stored", 7, "44 93 3D 39 30 00 00", 0, {"77,44,12.345,0,0"});
+    row("plain text extension stored", 2, "4D FC 03 68 57 6B 74 05 30 35 2E 32 31", 0,
+        {"2,2,0.1250,0,0"});
     row("manufacturer text", 7, "04 FD 0A D2 04 00 00", 0, none, {"0,0,Manufacturer: 1234,0,0"});
     row("firmware version", 7, "01 FD 0E 7B", 0, none, {"0,49,1.23,0,0"});
     row("firmware id", 7, "04 FF 12 78 56 34 12", 0, none, {"0,50,0x12345678,0,0"});
@@ -192,8 +199,15 @@ void TestRecordDecoder::records_data()
     row("heat pipe total", 4, "84 00 03 03 14 00 00 84 10 03 00 00 00 00", 0,
         {"2,4,5.123,1,1", "2,4,0.000,1,2", "2,4,5.123,1,0"}, none,
         "   Расчет тепловой энергии...\n   (1) Тепловая энергия: 5.123 кВт⋅час\n");
+    row("heat pipes without heat", 4, "84 00 03 00 00 00 00 84 10 03 00 00 00 00", 0,
+        {"2,4,0.000,1,1", "2,4,0.000,1,2", "2,4,0.00,1,0"});
+    row("electricity tariff not a number", 2, "84 10 04 1A 04 00 00 8D 20 04 02 62 61", 181,
+        {"2,2,10.50,0,1", "2,2,0.ab,0,2"});
     row("heat pipes of two prefixes", 4, "84 00 03 03 14 00 00 84 40 03 00 00 00 00", 0,
         {"2,4,5.123,1,1", "2,4,0.000,2,1"});
+    row("heat value not a number after two positive ones", 4,
+        "84 00 03 03 14 00 00 84 10 03 01 00 00 00 8D 20 03 02 62 61", 181,
+        {"2,4,5.123,1,1", "2,4,0.001,1,2", "2,4,0.0ab,1,3"});
     row("negative main value", 7, "04 13 FB FF FF FF", 166, {"10,44,-0.005,0,0"});
     QTest::newRow("negative main value, walk only")
         << 7 << abc << 1 << "04 13 FB FF FF FF" << true << 0 << QStringList{"10,44,-0.005,0,0"}
