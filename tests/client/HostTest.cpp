@@ -22,6 +22,7 @@ class HostTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void loadCheckAndSort();
     void listingPerAccountType_data();
     void listingPerAccountType();
@@ -88,6 +89,11 @@ QAction* menuActionOf(MainWindow* window, const QString& module)
 }
 
 } // namespace
+
+void HostTest::initTestCase()
+{
+    TALVIX_REQUIRE_STANDIN();
+}
 
 // Only files named "plug_" with the plug-in suffix are tried; a file that is no library
 // is reported, one of another kind or a second file of a loaded name is skipped, and the

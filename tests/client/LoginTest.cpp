@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -31,6 +32,7 @@ private slots:
     void logoutAndLoginAgain();
     void sessionFailure();
     void closingAsks();
+    void sampleLogins();
 };
 
 namespace {
@@ -380,6 +382,34 @@ void LoginTest::closingAsks()
     QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Завершить работу с программой?")});
     QCOMPARE(alpha->property("stopCalls").toInt(), stops + 1);
     QVERIFY(transportOf(fixture)->authToken().isEmpty());
+}
+
+// The sample logins of the demo run (scripts/run.sh) all work with this client.
+void LoginTest::sampleLogins()
+{
+    QFile file(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample/Get_UserData.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray rules = QJsonDocument::fromJson(file.readAll()).array();
+    ClientFixture fixture(QStringLiteral("login-sample"));
+    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
+    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.server().installFixture(QStringLiteral("Get_UserData"), rules));
+    auto window = fixture.start();
+    int logins = 0;
+    for (const QJsonValue& rule : rules) {
+        const QJsonObject match = rule.toObject().value(QStringLiteral("match")).toObject();
+        if (match.isEmpty())
+            continue;
+        const QString login = match.value(QStringLiteral("Login")).toString();
+        QVERIFY2(fixture.login(window.get(), login, match.value(QStringLiteral("Password")).toString()),
+                 qPrintable(fixture.takeMessages().join(QLatin1Char('\n'))));
+        QCOMPARE(window->currentUser().login, login);
+        QMetaObject::invokeMethod(fixture.plugin(QStringLiteral("base_session")), "logoutNow", Qt::DirectConnection);
+        ++logins;
+    }
+    QVERIFY(logins >= 3);
+    QVERIFY(!fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("wrong")));
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Неверное имя пользователя или пароль.")});
 }
 
 TALVIX_CLIENT_TEST_MAIN(LoginTest)
