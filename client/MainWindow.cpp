@@ -33,6 +33,7 @@
 #include <QResource>
 #include <QScreen>
 #include <QSplashScreen>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace {
@@ -128,6 +129,9 @@ MainWindow::MainWindow(QWidget* parent)
     session->setUserId(0);
     session->setModuleList(modules);
 
+    // The home page is never closed, so it shows no close button either.
+    ui->tabWidget->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    ui->tabWidget->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
     ui->label_HomeAccaunt->installEventFilter(this);
     exitWithoutConfirm = false;
     logoutUserNow();
