@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "util/SecretStore.h"
+
 #include <QFile>
 #include <QSettings>
 
@@ -87,7 +89,7 @@ QString Settings::defaultServerUrl()
     return QStringLiteral("https://" TALVIX_SERVER_HOST "/mirdal/");
 }
 
-void Settings::load(const QString& fileName, const QString&)
+void Settings::load(const QString& fileName, const QString& keyDir)
 {
     QSettings file(fileName, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
@@ -103,7 +105,8 @@ void Settings::load(const QString& fileName, const QString&)
     proxyType = readText(file, kProxyType, QLatin1String(kDefaultProxyType));
     proxyAuth = readBool(file, kProxyAuth, false);
     proxyLogin = readText(file, kProxyLogin, QString());
-    proxyPassword = readText(file, kProxyPassword, QString());
+    if (!vexa::SecretStore(keyDir).reveal(readText(file, kProxyPassword, QString()), proxyPassword))
+        proxyPassword.clear();
     recalcElectro = readBool(file, kRecalcElectro, false);
     recalcTeplo = readBool(file, kRecalcTeplo, false);
     recalcGas = readBool(file, kRecalcGas, false);
@@ -118,7 +121,7 @@ void Settings::load(const QString& fileName, const QString&)
     preciseVoda = readInt(file, kPreciseVoda, kNoPrecision);
 }
 
-void Settings::save(const QString& fileName, const QString&) const
+void Settings::save(const QString& fileName, const QString& keyDir) const
 {
     QSettings file(fileName, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
@@ -134,6 +137,10 @@ void Settings::save(const QString& fileName, const QString&) const
     write(file, kProxyType, proxyType);
     write(file, kProxyAuth, proxyAuth);
     write(file, kProxyLogin, proxyLogin);
+    // Never in clear: when the password cannot be protected the stored value stays as it was.
+    QString storedPassword;
+    if (vexa::SecretStore(keyDir).protect(proxyPassword, storedPassword))
+        write(file, kProxyPassword, storedPassword);
     write(file, kRecalcElectro, recalcElectro);
     write(file, kRecalcTeplo, recalcTeplo);
     write(file, kRecalcGas, recalcGas);

@@ -34,7 +34,8 @@ struct Settings
     QString skin;
 
     // Reads every key of the file, each key's default where it is missing. keyDir is the
-    // folder of the key that protects the proxy password.
+    // folder of the key that protects the proxy password (the profile root, shared with
+    // the scheduler).
     void load(const QString& fileName, const QString& keyDir);
     // Writes every key this module owns; other keys of the file stay as they are.
     void save(const QString& fileName, const QString& keyDir) const;

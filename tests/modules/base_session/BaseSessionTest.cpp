@@ -64,6 +64,7 @@ private slots:
     void serverUrlNormalisation_data();
     void serverUrlNormalisation();
     void saveWritesEveryKeyAndKeepsOthers();
+    void clearTextProxyPasswordIsWrittenProtected();
     void userStateFileFollowsUserId();
     void userStateKeys_data();
     void userStateKeys();
@@ -383,12 +384,42 @@ void BaseSessionTest::saveWritesEveryKeyAndKeepsOthers()
         {QStringLiteral("plug_alerts/period"), QStringLiteral("60")}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(iniValue(cfg, it.key()).toString(), it.value().toString());
+    QVERIFY(iniContains(cfg, QStringLiteral("proxy/pas")));
+
+    // The password never reaches the file in clear, yet comes back on loading.
+    const QByteArray raw = fileBytes(cfg);
+    QVERIFY(!raw.contains("Пароль-42"));
+    QVERIFY(!raw.contains(QStringLiteral("Пароль-42").toUtf8().toPercentEncoding()));
+    QVERIFY(iniValue(cfg, QStringLiteral("proxy/pas")).toString() != QStringLiteral("Пароль-42"));
     QCOMPARE(QFile::permissions(cfg) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    s->setProxyPassword(QString());
     s->setServerTimeout(1);
     s->loadSettings();
+    QCOMPARE(s->proxyPassword(), QStringLiteral("Пароль-42"));
     QCOMPARE(s->serverTimeout(), 45);
     QCOMPARE(s->unitElectro(), quint16(42));
     QCOMPARE(s->preciseTeplo(), -1);
+}
+
+void BaseSessionTest::clearTextProxyPasswordIsWrittenProtected()
+{
+    LOAD_SESSION(fixture);
+    const QString cfg = fixture.xdgRoot() + QStringLiteral("default/talvix.cfg");
+    SessionFixture::writeIni(cfg, {{QStringLiteral("proxy/pas"), QStringLiteral("old-secret")}});
+    QVERIFY(fixture.init());
+    QCOMPARE(fixture.session()->proxyPassword(), QStringLiteral("old-secret"));
+    fixture.session()->saveSettings();
+    QVERIFY(!fileBytes(cfg).contains("old-secret"));
+    fixture.session()->loadSettings();
+    QCOMPARE(fixture.session()->proxyPassword(), QStringLiteral("old-secret"));
+
+    // The key belongs to the profile root, so every profile below it (as the scheduler
+    // walks them) reads the password.
+    const QString office = fixture.xdgRoot() + QStringLiteral("office/talvix.cfg");
+    QVERIFY(QDir().mkpath(fixture.xdgRoot() + QStringLiteral("office")));
+    QVERIFY(QFile::copy(cfg, office));
+    QVERIFY(fixture.init(QStringLiteral("office")));
+    QCOMPARE(fixture.session()->proxyPassword(), QStringLiteral("old-secret"));
 }
 
 void BaseSessionTest::userStateFileFollowsUserId()
