@@ -75,6 +75,11 @@ function(talvix_plugin name)
     _talvix_warnings(${name})
 endfunction()
 
+# Qt wants an owner-only runtime folder; the offscreen tests share one in the build tree.
+set(TALVIX_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/xdg-runtime")
+file(MAKE_DIRECTORY "${TALVIX_TEST_RUNTIME_DIR}")
+file(CHMOD "${TALVIX_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # talvix_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...])
 # A Qt Test program run by ctest, offscreen, with the Russian translation the users see.
 function(talvix_test name)
@@ -89,7 +94,7 @@ function(talvix_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_RUNTIME_DIR=${TALVIX_TEST_RUNTIME_DIR};${ARG_ENVIRONMENT}")
 endfunction()
 
 # talvix_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program; built, not run by ctest.

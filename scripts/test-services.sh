@@ -74,6 +74,8 @@ start)
     mkdir -p "$TALVIX_TEST_DIR"
     : >"$TALVIX_TEST_ENV"
     for svc in "${services[@]}"; do
+        # A start over a run that was never stopped would find the old process on the port.
+        "${svc//-/_}_stop" >/dev/null 2>&1 || true
         echo "starting $svc"
         "${svc//-/_}_start"
     done

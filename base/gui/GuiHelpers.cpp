@@ -15,53 +15,40 @@ namespace {
 const int FitColumnMargin = 10;
 const int FitRowMargin = 8;
 
-int showBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
-            QWidget *parent, const QList<MessageBoxButton> &buttons, int defaultButton = -1)
-{
-    MessageBoxRequest request;
-    request.icon = icon;
-    request.parent = parent;
-    request.caption = caption;
-    request.text = text;
-    request.buttons = buttons;
-    request.defaultButton = defaultButton;
-    return execMessageBox(request);
-}
-
 const MessageBoxButton OkButton{QMessageBox::Ok, QString()};
 
 } // namespace
 
 void showError(const QString &text, QWidget *parent)
 {
-    showBox(QMessageBox::Critical, QObject::tr("Ошибка"), text, parent, {OkButton});
+    execMessageBox(QMessageBox::Critical, parent, QObject::tr("Ошибка"), text, {OkButton});
 }
 
 void showInformation(const QString &text, QWidget *parent)
 {
-    showBox(QMessageBox::Information, QObject::tr("Информация"), text, parent, {OkButton});
+    execMessageBox(QMessageBox::Information, parent, QObject::tr("Информация"), text, {OkButton});
 }
 
 void showWarning(const QString &text, QWidget *parent)
 {
-    showBox(QMessageBox::Warning, QObject::tr("Внимание"), text, parent, {OkButton});
+    execMessageBox(QMessageBox::Warning, parent, QObject::tr("Внимание"), text, {OkButton});
 }
 
 bool showConfirmation(const QString &text, QWidget *parent)
 {
     const int yes = 0;
-    return showBox(QMessageBox::Question, QObject::tr("Подтверждение"), text, parent,
-                   {{QMessageBox::NoButton, QObject::tr("Да")},
-                    {QMessageBox::NoButton, QObject::tr("Отмена")}},
-                   yes)
+    return execMessageBox(QMessageBox::Question, parent, QObject::tr("Подтверждение"), text,
+                          {{QMessageBox::NoButton, QObject::tr("Да")},
+                           {QMessageBox::NoButton, QObject::tr("Отмена")}},
+                          yes)
            == yes;
 }
 
 bool showQuestion(const QString &text, QWidget *parent)
 {
     const int yes = 0;
-    return showBox(QMessageBox::Question, QObject::tr("Вопрос"), text, parent,
-                   {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}})
+    return execMessageBox(QMessageBox::Question, parent, QObject::tr("Вопрос"), text,
+                          {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}})
            == yes;
 }
 

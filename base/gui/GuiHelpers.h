@@ -28,7 +28,9 @@ bool showQuestion(const QString &text, QWidget *parent);
 // is shown and down while it is hidden.
 void toggleExpand(QToolButton *button, QWidget *panel);
 
-// Fits columns and rows to their contents, then adds 10 pixels of width and 8 of height.
+// Fits columns and rows to their contents, then adds 10 pixels of width and 8 of height:
+// the fitting every form uses, for any table view (the toolkit's resizeTableToContents
+// adds 8 and 2).
 void fitTableToContents(QTableView *table);
 // A negative row or one beyond the table means the last row; nothing without an item.
 void setRowData(QTableWidget *table, int role, const QVariant &value, int row);

@@ -434,7 +434,7 @@ QString resourceName(quint16 code)
 
 QString dataFormatName(unsigned format)
 {
-    const QString name = format > 0xFFFF ? QString() : lookupCodeText(kDataFormats, int(format));
+    const QString name = lookupCodeText(kDataFormats, int(format));
     return name.isNull() ? QStringLiteral("Неизвестный формат") : name;
 }
 

@@ -3,8 +3,11 @@
 #include "metering/Dictionaries.h"
 #include "util/Conversions.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QStringList>
+
+#include <limits>
 
 namespace talvix {
 
@@ -86,7 +89,24 @@ QString flagLines(const FlagText (&table)[N], quint32 flags, const QString &pref
     return lines.join(QLatin1Char('\n'));
 }
 
+quint32 flagWord(const QJsonValue &value)
+{
+    if (value.isString())
+        return vexa::strToUInt(value.toString(), 0);
+    const double number = value.toDouble();
+    return number >= 0 && number <= double(std::numeric_limits<quint32>::max()) ? quint32(number) : 0;
+}
+
 } // namespace
+
+ErrorFlagRecord errorFlagRecordFromJson(const QJsonObject &json)
+{
+    ErrorFlagRecord record;
+    record.errorCode = flagWord(json.value(QLatin1String("errorCode")));
+    record.prefixNum = json.value(QLatin1String("prefixNum")).toInt();
+    record.postfixNum = json.value(QLatin1String("postfixNum")).toInt();
+    return record;
+}
 
 QString errorFlagsText(const DevStruct &device, quint32 flags, qint32 prefixNum, qint32 postfixNum)
 {

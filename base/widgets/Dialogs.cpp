@@ -61,6 +61,22 @@ FileDialogRequest fileRequest(FileDialogKind kind, QWidget *parent, const QStrin
     return request;
 }
 
+using FileNameDialog = QString (*)(QWidget *, const QString &, const QString &, const QString &,
+                                   QString *, QFileDialog::Options);
+
+// Asks the responder when one is installed, otherwise shows Qt's dialog.
+QString askForFile(FileDialogKind kind, FileNameDialog show, QWidget *parent,
+                   const QString &caption, const QString &directory, const QString &filter,
+                   QString *selectedFilter, QFileDialog::Options options)
+{
+    if (DialogResponder::installed()) {
+        return askFileDialog(
+            fileRequest(kind, parent, caption, directory, filter, selectedFilter, options),
+            selectedFilter);
+    }
+    return show(parent, caption, directory, filter, selectedFilter, options);
+}
+
 } // namespace
 
 int MessageBoxRequest::indexOf(QMessageBox::StandardButton standard) const
@@ -166,30 +182,33 @@ int execMessageBox(const MessageBoxRequest &request)
     return buttons.indexOf(box.clickedButton());
 }
 
+int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption,
+                   const QString &text, const QList<MessageBoxButton> &buttons, int defaultButton)
+{
+    MessageBoxRequest request;
+    request.icon = icon;
+    request.parent = parent;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return execMessageBox(request);
+}
+
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
                         const QString &filter, QString *selectedFilter,
                         QFileDialog::Options options)
 {
-    if (DialogResponder::installed()) {
-        return askFileDialog(fileRequest(FileDialogKind::OpenFile, parent, caption, directory,
-                                         filter, selectedFilter, options),
-                             selectedFilter);
-    }
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter, selectedFilter,
-                                        options);
+    return askForFile(FileDialogKind::OpenFile, &QFileDialog::getOpenFileName, parent, caption,
+                      directory, filter, selectedFilter, options);
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
                         const QString &filter, QString *selectedFilter,
                         QFileDialog::Options options)
 {
-    if (DialogResponder::installed()) {
-        return askFileDialog(fileRequest(FileDialogKind::SaveFile, parent, caption, directory,
-                                         filter, selectedFilter, options),
-                             selectedFilter);
-    }
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter,
-                                        options);
+    return askForFile(FileDialogKind::SaveFile, &QFileDialog::getSaveFileName, parent, caption,
+                      directory, filter, selectedFilter, options);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory,

@@ -64,6 +64,9 @@ struct FileDialogRequest
 
 // Shows the box modally; returns the index of the pressed button, -1 when none was.
 int execMessageBox(const MessageBoxRequest &request);
+int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption,
+                   const QString &text, const QList<MessageBoxButton> &buttons,
+                   int defaultButton = -1);
 
 // QFileDialog's static functions behind the seam; an empty result means cancelled.
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,

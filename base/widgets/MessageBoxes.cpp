@@ -11,14 +11,10 @@ namespace {
 int standardBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption,
                 const QString &text, const QList<QMessageBox::StandardButton> &standards)
 {
-    MessageBoxRequest request;
-    request.icon = icon;
-    request.parent = parent;
-    request.caption = caption;
-    request.text = text;
+    QList<MessageBoxButton> buttons;
     for (QMessageBox::StandardButton standard : standards)
-        request.buttons.append({standard, QString()});
-    const int pressed = execMessageBox(request);
+        buttons.append({standard, QString()});
+    const int pressed = execMessageBox(icon, parent, caption, text, buttons);
     return pressed >= 0 ? int(standards.at(pressed)) : int(QMessageBox::NoButton);
 }
 

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QToolBar>
 #include <functional>
+#include <type_traits>
 
 namespace vexa {
 
@@ -145,20 +146,30 @@ void swapComboBoxes(QComboBox *a, QComboBox *b)
     b->setCurrentIndex(indexA);
 }
 
-void swapSpinBoxes(QSpinBox *a, QSpinBox *b)
+// The limits go first, so that neither value is clipped by the other box's old limits.
+template <typename SpinBox>
+void swapSpinBoxes(SpinBox *a, SpinBox *b)
 {
-    const int minimum = a->minimum();
-    const int maximum = a->maximum();
+    constexpr bool hasDecimals = std::is_same<SpinBox, QDoubleSpinBox>::value;
+    const auto minimum = a->minimum();
+    const auto maximum = a->maximum();
+    int decimals = 0;
+    if constexpr (hasDecimals)
+        decimals = a->decimals();
     const QString suffix = a->suffix();
     const QString prefix = a->prefix();
-    const int value = a->value();
+    const auto value = a->value();
     a->setMinimum(b->minimum());
     a->setMaximum(b->maximum());
+    if constexpr (hasDecimals)
+        a->setDecimals(b->decimals());
     a->setSuffix(b->suffix());
     a->setPrefix(b->prefix());
     a->setValue(b->value());
     b->setMinimum(minimum);
     b->setMaximum(maximum);
+    if constexpr (hasDecimals)
+        b->setDecimals(decimals);
     b->setSuffix(suffix);
     b->setPrefix(prefix);
     b->setValue(value);
@@ -166,32 +177,10 @@ void swapSpinBoxes(QSpinBox *a, QSpinBox *b)
 
 void swapExSpinBoxes(ExSpinBox *a, ExSpinBox *b)
 {
-    swapSpinBoxes(a, b);
+    swapSpinBoxes<QSpinBox>(a, b);
     const bool leadingZero = a->leadingZero();
     a->setLeadingZero(b->leadingZero());
     b->setLeadingZero(leadingZero);
-}
-
-void swapDoubleSpinBoxes(QDoubleSpinBox *a, QDoubleSpinBox *b)
-{
-    const double minimum = a->minimum();
-    const double maximum = a->maximum();
-    const int decimals = a->decimals();
-    const QString suffix = a->suffix();
-    const QString prefix = a->prefix();
-    const double value = a->value();
-    a->setMinimum(b->minimum());
-    a->setMaximum(b->maximum());
-    a->setDecimals(b->decimals());
-    a->setSuffix(b->suffix());
-    a->setPrefix(b->prefix());
-    a->setValue(b->value());
-    b->setMinimum(minimum);
-    b->setMaximum(maximum);
-    b->setDecimals(decimals);
-    b->setSuffix(suffix);
-    b->setPrefix(prefix);
-    b->setValue(value);
 }
 
 void swapLineEdits(QLineEdit *a, QLineEdit *b)
@@ -242,7 +231,7 @@ void swapWidgetValues(QWidget *a, QWidget *b)
     else if (className == "vexa::ExSpinBox")
         swapExSpinBoxes(as<ExSpinBox>(a), as<ExSpinBox>(b));
     else if (className == "QDoubleSpinBox")
-        swapDoubleSpinBoxes(as<QDoubleSpinBox>(a), as<QDoubleSpinBox>(b));
+        swapSpinBoxes(as<QDoubleSpinBox>(a), as<QDoubleSpinBox>(b));
     else if (className == "QCheckBox")
         swapCheckBoxes(as<QCheckBox>(a), as<QCheckBox>(b));
 }

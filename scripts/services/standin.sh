@@ -1,8 +1,9 @@
 # The stand-in central server over HTTP and HTTPS, with a test CA made for each start.
 # Hands the tests TALVIX_STANDIN_URL, TALVIX_STANDIN_HTTPS_URL (each the base path, ending
 # with "/"), TALVIX_STANDIN_ROOT (the server root, for the control and echo endpoints),
-# TALVIX_STANDIN_HTTPS_ROOT, TALVIX_TEST_CA and TALVIX_STANDIN_RECORD (the JSON-lines file
-# of recorded requests).
+# TALVIX_STANDIN_HTTPS_ROOT, TALVIX_TEST_CA, TALVIX_STANDIN_RECORD (the JSON-lines file
+# of recorded requests) and TALVIX_STANDIN_DOWNLOAD_DIR (the folder served under
+# <root>download/).
 
 standin_dir() { echo "$TALVIX_TEST_DIR/standin"; }
 
@@ -27,8 +28,10 @@ standin_start() {
     mkdir -p "$dir"
     standin_make_certs "$dir"
     : >"$dir/requests.jsonl"
+    mkdir -p "$dir/download"
     "$PYTHON" "$TALVIX_ROOT/tests/server/standin.py" --port "$http" --https-port "$https" \
         --cert "$dir/server.pem" --key "$dir/server.key" --record "$dir/requests.jsonl" \
+        --download-dir "$dir/download" \
         >"$dir/standin.log" 2>&1 &
     echo $! >"$dir/standin.pid"
     wait_port "$http"
@@ -39,6 +42,7 @@ standin_start() {
     export_var TALVIX_STANDIN_HTTPS_ROOT "https://127.0.0.1:$https/"
     export_var TALVIX_TEST_CA "$dir/ca.pem"
     export_var TALVIX_STANDIN_RECORD "$dir/requests.jsonl"
+    export_var TALVIX_STANDIN_DOWNLOAD_DIR "$dir/download"
 }
 
 standin_stop() {

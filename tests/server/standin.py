@@ -25,6 +25,8 @@ SCRIPTS = ("bin/client.cgi", "bin/talvix.cgi", "client.cgi", "admin.cgi")
 SERVER_SOFT_VER = "2.0.21.0715"
 CONTROL = "/_control/"
 ECHO = "/echo/"
+DOWNLOAD = "/download/"
+SERVICE = "service/"
 
 
 class State:
@@ -174,6 +176,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.control(url, body)
             elif url.path.startswith(ECHO):
                 self.echo(url)
+            elif url.path.startswith(DOWNLOAD):
+                self.download(url)
             else:
                 self.script(url, body)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
@@ -220,6 +224,15 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.send(404, b"unknown echo\n", "text/plain")
 
+    def download(self, url):
+        root = os.path.realpath(self.server.download_dir or "")
+        target = os.path.realpath(os.path.join(root, urllib.parse.unquote(url.path[len(DOWNLOAD):])))
+        if not self.server.download_dir or not target.startswith(root + os.sep) or not os.path.isfile(target):
+            self.send(404, b"not found\n", "text/plain")
+            return
+        with open(target, "rb") as source:
+            self.send(200, source.read(), "application/octet-stream")
+
     def split_path(self, path):
         base = self.server.base_path
         if not path.startswith(base):
@@ -228,6 +241,8 @@ class Handler(BaseHTTPRequestHandler):
         scope = ""
         if rest.startswith("~"):
             scope, _, rest = rest[1:].partition("/")
+        if rest.startswith(SERVICE) and re.fullmatch(r"[A-Za-z0-9_]+", rest[len(SERVICE):]):
+            return scope, rest
         return (scope, rest) if rest in SCRIPTS else None
 
     def script(self, url, body):
@@ -262,7 +277,10 @@ class Handler(BaseHTTPRequestHandler):
         self.server.state.record(entry)
 
         every = entry["fields"] + query
-        cmd = next((v for n, v in every if n in ("CMD", "cmd") and isinstance(v, str)), "")
+        if script.startswith(SERVICE):
+            cmd = "service_" + script[len(SERVICE):]
+        else:
+            cmd = next((v for n, v in every if n in ("CMD", "cmd") and isinstance(v, str)), "")
         magic = {n: v for n, v in every if n in ("_fault", "_delay")}
         rule = magic_rule(magic) or self.server.state.rule_for(scope, cmd, every)
         self.answer(rule, float(magic.get("_delay", 0)))
@@ -305,8 +323,9 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, port, state, base_path, tls):
+    def __init__(self, port, state, base_path, tls, download_dir):
         super().__init__(("127.0.0.1", port), Handler)
+        self.download_dir = download_dir
         self.state = state
         self.base_path = base_path
         self.tls = tls
@@ -325,14 +344,15 @@ def main():
     parser.add_argument("--base-path", default="/talvix/")
     parser.add_argument("--fixtures", default=os.path.join(os.path.dirname(__file__), "fixtures"))
     parser.add_argument("--record", required=True)
+    parser.add_argument("--download-dir", help="folder served under /download/")
     args = parser.parse_args()
 
     state = State(args.fixtures, args.record)
-    servers = [Server(args.port, state, args.base_path, None)]
+    servers = [Server(args.port, state, args.base_path, None, args.download_dir)]
     if args.https_port:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
-        servers.append(Server(args.https_port, state, args.base_path, context))
+        servers.append(Server(args.https_port, state, args.base_path, context, args.download_dir))
     threads = [threading.Thread(target=s.serve_forever, daemon=True) for s in servers]
     for thread in threads:
         thread.start()

@@ -16,7 +16,7 @@ namespace {
 const int ControlTimeoutMs = 5000;
 const char *const RequiredVariables[] = {"TALVIX_STANDIN_URL", "TALVIX_STANDIN_HTTPS_URL",
                                          "TALVIX_STANDIN_ROOT", "TALVIX_STANDIN_HTTPS_ROOT",
-                                         "TALVIX_TEST_CA"};
+                                         "TALVIX_TEST_CA", "TALVIX_STANDIN_DOWNLOAD_DIR"};
 
 QString variable(const char *name)
 {
@@ -62,6 +62,21 @@ QString StandinServer::url(const QString &script) const
 QString StandinServer::httpsUrl(const QString &script) const
 {
     return variable("TALVIX_STANDIN_HTTPS_URL") + QLatin1Char('~') + m_scope + QLatin1Char('/') + script;
+}
+
+QString StandinServer::serviceUrl(const QString &name) const
+{
+    return url(QStringLiteral("service/") + name);
+}
+
+QString StandinServer::downloadUrl(const QString &relativePath)
+{
+    return variable("TALVIX_STANDIN_ROOT") + QStringLiteral("download/") + relativePath;
+}
+
+QString StandinServer::downloadDir()
+{
+    return variable("TALVIX_STANDIN_DOWNLOAD_DIR");
 }
 
 QString StandinServer::echoIpUrl(bool https)

@@ -27,6 +27,14 @@ public:
     QString url(const QString &script) const;
     QString httpsUrl(const QString &script) const;
 
+    // The URL of an outside web service stood in by this scope's fixtures of the command
+    // "service_<name>".
+    QString serviceUrl(const QString &name) const;
+
+    // The URL of a file below the download folder, and that folder itself.
+    static QString downloadUrl(const QString &relativePath);
+    static QString downloadDir();
+
     // The URL of an address-echo endpoint ("ip", or "text" answering with the given text).
     static QString echoIpUrl(bool https = false);
     static QString echoTextUrl(const QString &text);

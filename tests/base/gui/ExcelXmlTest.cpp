@@ -129,7 +129,11 @@ void ExcelXmlTest::styleFollowsAlignment()
     const QString file = m_dir->filePath("style.xml");
     QVERIFY(writeExcelXml(&table, file, "S"));
     const QByteArray cell = "<Cell ss:StyleID=\"" + style.toLatin1() + "\"><Data ss:Type=\"String\">v</Data></Cell>\n";
-    QVERIFY(readAll(file).contains(cell));
+    const QByteArray xml = readAll(file);
+    QVERIFY(xml.contains(cell));
+    // No row number without the vertical header.
+    QVERIFY(!xml.contains("<Data ss:Type=\"String\">1</Data>"));
+    QVERIFY(xml.contains("ss:ExpandedColumnCount=\"1\" ss:ExpandedRowCount=\"2\""));
 }
 
 void ExcelXmlTest::columnWithoutHeaderItem()

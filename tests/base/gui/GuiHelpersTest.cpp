@@ -4,7 +4,9 @@
 
 #include "UrlRecorder.h"
 
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ private slots:
     void boxes();
     void confirmationAnswers();
     void questionAnswers();
+    void realConfirmationBox();
     void bothFamiliesSideBySide();
     void toggleExpandFlips();
     void fitAddsMargins();
@@ -95,6 +98,31 @@ void GuiHelpersTest::questionAnswers()
     QVERIFY(showQuestion("?", nullptr));
     press = QMessageBox::No;
     QVERIFY(!showQuestion("?", nullptr));
+}
+
+void GuiHelpersTest::realConfirmationBox()
+{
+    // Without a responder the box is real: answered here from the event loop.
+    QStringList texts;
+    QString defaultText;
+    QString caption;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        caption = box->windowTitle();
+        for (QAbstractButton *button : box->buttons())
+            texts << button->text();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        // Escape names no button here and leaves the box open.
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(box->isVisible());
+        box->buttons().at(texts.indexOf("Отмена"))->click();
+    });
+    QVERIFY(!showConfirmation("Удалить?", nullptr));
+    QCOMPARE(caption, QString("Подтверждение"));
+    texts.sort();
+    QCOMPARE(texts, QStringList({"Да", "Отмена"}));
+    QCOMPARE(defaultText, QString("Да"));
 }
 
 void GuiHelpersTest::bothFamiliesSideBySide()

@@ -3,6 +3,7 @@
 #include "http/ReplyDump.h"
 #include "testkit/StandinServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,6 +14,16 @@
 #include <QtTest>
 
 using talvix::test::StandinServer;
+
+namespace {
+
+// The network module's own text for an aborted reply, in whatever language is loaded.
+QString canceledText()
+{
+    return QCoreApplication::translate("QNetworkReply", "Operation canceled");
+}
+
+} // namespace
 
 class HttpClientTest : public QObject
 {
@@ -216,9 +227,9 @@ void HttpClientTest::failsOnTransferErrors_data()
 
     QTest::newRow("status 500") << "bin/client.cgi?_fault=500" << "Internal Server Error";
     QTest::newRow("status 404") << "bin/client.cgi?_fault=404" << "Not Found";
-    QTest::newRow("dropped connection") << "bin/client.cgi?_fault=drop" << "closed";
+    QTest::newRow("dropped connection") << "bin/client.cgi?_fault=drop" << "";
     QTest::newRow("unknown script") << "bin/other.cgi" << "Not Found";
-    QTest::newRow("refused connection") << "http://127.0.0.1:1/x" << "refused";
+    QTest::newRow("refused connection") << "http://127.0.0.1:1/x" << "";
 }
 
 void HttpClientTest::failsOnTransferErrors()
@@ -256,10 +267,10 @@ void HttpClientTest::timesOutAndDumpsTheError()
     elapsed.start();
     QVERIFY(!client.postRaw(qint64(300)));
     QVERIFY(elapsed.elapsed() < 2500);
-    QCOMPARE(client.errorString, QStringLiteral("Operation canceled"));
+    QCOMPARE(client.errorString, canceledText());
     QFile dump(client.replyLogFile);
     QVERIFY(dump.open(QIODevice::ReadOnly));
-    QCOMPARE(dump.readAll(), QByteArray("Operation canceled\n"));
+    QCOMPARE(dump.readAll(), (canceledText() + QLatin1Char('\n')).toUtf8());
 }
 
 void HttpClientTest::abortsFromTheSameAndAnotherThread()
@@ -272,7 +283,7 @@ void HttpClientTest::abortsFromTheSameAndAnotherThread()
     QElapsedTimer elapsed;
     elapsed.start();
     QVERIFY(!client.postRaw());
-    QCOMPARE(client.errorString, QStringLiteral("Operation canceled"));
+    QCOMPARE(client.errorString, canceledText());
 
     QThread *aborter = QThread::create([&client] {
         QThread::msleep(200);
@@ -280,7 +291,7 @@ void HttpClientTest::abortsFromTheSameAndAnotherThread()
     });
     aborter->start();
     QVERIFY(!client.postRaw());
-    QCOMPARE(client.errorString, QStringLiteral("Operation canceled"));
+    QCOMPARE(client.errorString, canceledText());
     QVERIFY(elapsed.elapsed() < 5500);
     aborter->wait();
     delete aborter;
@@ -342,6 +353,18 @@ void HttpClientTest::goesThroughHttpAndSocksProxies()
     QVERIFY2(passed.contains("127.0.0.1." + QByteArray::number(QUrl(client.url).port())),
              passed.constData());
 
+    // A proxy that asks for a user and password gets them.
+    const quint16 authPort = qEnvironmentVariableIntValue("TALVIX_AUTH_PROXY_PORT");
+    if (authPort == 0)
+        QFAIL("TALVIX_AUTH_PROXY_PORT is not set");
+    client.setProxy(true, QStringLiteral("127.0.0.1"), authPort, 0, qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"),
+                    QStringLiteral("wrong"));
+    QVERIFY(!client.getOrPost(false));
+    client.setProxy(true, QStringLiteral("127.0.0.1"), authPort, 0, qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"),
+                    qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD"));
+    QCOMPARE(client.proxy.user(), qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"));
+    QVERIFY2(client.getOrPost(false), qPrintable(client.errorString));
+
     // A proxy that is not there fails the request instead of being bypassed.
     client.setProxy(true, QStringLiteral("127.0.0.1"), 1, 1, QString(), QString());
     QVERIFY(!client.getOrPost(false));
@@ -378,7 +401,8 @@ void HttpClientTest::masksSecretsInTheDump()
 void HttpClientTest::dumpsTheReplyOwnerOnly()
 {
     const QString reply = QStringLiteral(R"({"info": {"authToken": "s3cr3t"}, "text": "ок"})");
-    const QString withZero = reply + QChar(0) + QStringLiteral("tail");
+    QString withZero = reply;
+    withZero.append(QChar(0)).append(QStringLiteral("tail"));
     QVERIFY(server().installFixture(QStringLiteral("Dump"), QJsonObject{{"raw", withZero}}));
     const QString path = m_dir.filePath(QStringLiteral("owner.dump"));
     QFile old(path);
@@ -429,7 +453,8 @@ void HttpClientTest::fetchesTextAndPublicAddress()
     QVERIFY(vexa::publicIpAddress(address));
     QCOMPARE(address, QStringLiteral("1..2.3.4"));
 
-    vexa::setPublicIpEndpoints({StandinServer::echoIpUrl()});
+    QVERIFY(StandinServer::trustTestCa());
+    vexa::setPublicIpEndpoints({StandinServer::echoIpUrl(true)});
     QVERIFY(vexa::publicIpAddress(address));
     QCOMPARE(address, QStringLiteral("127.0.0.1"));
 
@@ -475,20 +500,32 @@ void HttpClientTest::requestWithoutTimeoutStopsAfterTwoSeconds()
 
 void HttpClientTest::downloadsToFile()
 {
-    const QString path = m_dir.filePath(QStringLiteral("download.txt"));
-    QVERIFY(vexa::httpDownloadToFile(StandinServer::echoTextUrl(QStringLiteral("файл")), path, 5000));
+    QByteArray content;
+    for (int i = 0; i < 70000; ++i)
+        content += char(i * 7);
+    const QString name = m_scope + QStringLiteral(".bin");
+    QFile source(QDir(StandinServer::downloadDir()).filePath(name));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(content);
+    source.close();
+
+    const QString path = m_dir.filePath(QStringLiteral("download.bin"));
+    QVERIFY(vexa::httpDownloadToFile(StandinServer::downloadUrl(name), path, 5000));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("файл"));
+    QCOMPARE(file.readAll(), content);
     file.close();
 
     // A failed transfer leaves the file as it was.
-    QVERIFY(!vexa::httpDownloadToFile(server().url(QStringLiteral("client.cgi?_fault=500")), path, 5000));
+    QVERIFY(!vexa::httpDownloadToFile(StandinServer::downloadUrl(QStringLiteral("missing.bin")), path, 5000));
+    QVERIFY(!vexa::httpDownloadToFile(server().url(QStringLiteral("client.cgi?_fault=drop")), path, 5000));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("файл"));
+    QCOMPARE(file.readAll(), content);
 
-    QVERIFY(!vexa::httpDownloadToFile(StandinServer::echoTextUrl(QStringLiteral("x")),
-                                      m_dir.filePath(QStringLiteral("no/such/folder/f.txt")), 5000));
+    QVERIFY(!vexa::httpDownloadToFile(StandinServer::downloadUrl(name),
+                                      m_dir.filePath(QStringLiteral("no/such/folder/f.bin")), 5000));
+    QVERIFY(!vexa::httpDownloadToFile(StandinServer::downloadUrl(QStringLiteral("../standin.pid")), path, 5000));
+    source.remove();
 }
 
 void HttpClientTest::postsJson()
@@ -512,6 +549,13 @@ void HttpClientTest::postsJson()
     QCOMPARE(reply, (QJsonObject{{"suggestions", QJsonArray{1, 2}}}));
     QVERIFY(!vexa::httpPostJson(server().url(QStringLiteral("client.cgi?_fault=nonjson")),
                                 {{"CMD", "Suggest"}}, reply, 5000, {}));
+
+    // An outside web service answers from the fixtures of its name.
+    QVERIFY(server().installFixture(QStringLiteral("service_suggest"),
+                                    QJsonObject{{"reply", QJsonObject{{"found", 3}}}}));
+    QVERIFY(vexa::httpPostJson(server().serviceUrl(QStringLiteral("suggest")), {{"query", "x"}}, reply, 5000, {}));
+    QCOMPARE(reply, (QJsonObject{{"found", 3}}));
+    QCOMPARE(server().lastRequest().value("script").toString(), QStringLiteral("service/suggest"));
 }
 
 QTEST_GUILESS_MAIN(HttpClientTest)

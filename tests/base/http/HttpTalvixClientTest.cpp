@@ -10,6 +10,12 @@ using talvix::test::StandinServer;
 
 namespace {
 
+// The network module's own text for an aborted reply, in whatever language is loaded.
+QString canceledText()
+{
+    return QCoreApplication::translate("QNetworkReply", "Operation canceled");
+}
+
 const QString Info = QStringLiteral(R"("serverDateTime": "2024-03-05 10:20:30")");
 
 QJsonDocument documentOf(const QString &json)
@@ -412,7 +418,7 @@ void HttpTalvixClientTest::appliesTheDefaultTimeout()
     client.params = {{"CMD", "test"}};
     QVERIFY(!client.sendFormRequest(HttpTalvixClient::ResultInfo, -1));
     QCOMPARE(client.timeout, qint64(400));
-    QCOMPARE(client.errorString, QStringLiteral("Operation canceled"));
+    QCOMPARE(client.errorString, canceledText());
 
     client.url = server().url(QStringLiteral("bin/client.cgi"));
     QVERIFY2(client.sendFormRequest(HttpTalvixClient::ResultInfo, 0), qPrintable(client.errorString));

@@ -48,6 +48,8 @@ private slots:
     void unitKinds();
     void errorFlags_data();
     void errorFlags();
+    void errorFlagRecordFromJson_data();
+    void errorFlagRecordFromJson();
 };
 
 void TestValueTexts::valueText_data()
@@ -300,6 +302,36 @@ void TestValueTexts::errorFlags()
     DevStruct device;
     device.devType = quint8(deviceType);
     QCOMPARE(talvix::errorFlagsText(device, flags, prefix, postfix), text);
+}
+
+void TestValueTexts::errorFlagRecordFromJson_data()
+{
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<quint32>("word");
+    QTest::addColumn<int>("prefix");
+    QTest::addColumn<int>("postfix");
+
+    QTest::newRow("small") << QJsonObject{{"errorCode", 5}, {"prefixNum", 1}, {"postfixNum", 2}}
+                           << quint32(5) << 1 << 2;
+    QTest::newRow("top bit set") << QJsonObject{{"errorCode", 2147483904.0}} << quint32(0x80000100)
+                                 << 0 << 0;
+    QTest::newRow("all bits") << QJsonObject{{"errorCode", 4294967295.0}} << quint32(0xFFFFFFFF)
+                              << 0 << 0;
+    QTest::newRow("text") << QJsonObject{{"errorCode", "0x80000001"}} << quint32(0x80000001) << 0 << 0;
+    QTest::newRow("negative") << QJsonObject{{"errorCode", -1}} << quint32(0) << 0 << 0;
+    QTest::newRow("missing") << QJsonObject{} << quint32(0) << 0 << 0;
+}
+
+void TestValueTexts::errorFlagRecordFromJson()
+{
+    QFETCH(QJsonObject, json);
+    QFETCH(quint32, word);
+    QFETCH(int, prefix);
+    QFETCH(int, postfix);
+    const talvix::ErrorFlagRecord record = talvix::errorFlagRecordFromJson(json);
+    QCOMPARE(record.errorCode, word);
+    QCOMPARE(record.prefixNum, prefix);
+    QCOMPARE(record.postfixNum, postfix);
 }
 
 QTEST_APPLESS_MAIN(TestValueTexts)

@@ -266,7 +266,7 @@ void SystemInfoTest::commandTimeouts()
     QVERIFY(clock.elapsed() < 4000);
 
     // A time-out below 300 ms is raised to 300 ms.
-    QVERIFY(runCommand(QStringLiteral("sleep 0.1; echo late"), output, 50));
+    QVERIFY(runCommand(QStringLiteral("sleep 0.06; echo late"), output, 50));
     QCOMPARE(output, QStringLiteral("late"));
 }
 

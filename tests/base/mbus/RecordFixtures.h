@@ -1,0 +1,33 @@
+#pragma once
+
+#include "metering/Identifiers.h"
+#include "metering/ValueRecord.h"
+#include "wmbus/Frame.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// "edId,titleId,val,prefixNum,postfixNum", so that whole records compare in one step.
+inline QString describeRecord(const talvix::ValueRecord &r)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5").arg(r.edId).arg(r.titleId).arg(r.val).arg(r.prefixNum).arg(r.postfixNum);
+}
+
+inline QStringList describeRecords(const QVector<talvix::ValueRecord> &records)
+{
+    QStringList list;
+    for (const talvix::ValueRecord &r : records)
+        list << describeRecord(r);
+    return list;
+}
+
+inline DevStruct testDevice(int type, const QString &maker = QStringLiteral("ABC"), int version = 1)
+{
+    DevStruct dev;
+    dev.devType = quint8(type);
+    dev.manId = talvix::manufacturerIdFromText(maker);
+    dev.ver = quint8(version);
+    dev.identNum = 0x12345678;
+    return dev;
+}
