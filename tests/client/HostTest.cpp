@@ -204,12 +204,9 @@ void HostTest::listingPerAccountType()
     QFETCH(QString, scope);
     QFETCH(QStringList, listed);
     ClientFixture fixture(scope);
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("user"), QStringLiteral("pw"),
-                                ClientFixture::userRow(77, userType, QStringLiteral("user"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("user"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("user"), 77, userType);
+    QVERIFY(window->isLoggedIn());
     QVERIFY(fixture.takeMessages().isEmpty());
 
     const QStringList order = registryNames(fixture);
@@ -283,12 +280,9 @@ void HostTest::listingPerAccountType()
 void HostTest::tabsAndOpeningRules()
 {
     ClientFixture fixture(QStringLiteral("host-tabs"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("admin"), QStringLiteral("pw"),
-                                ClientFixture::userRow(5, 2, QStringLiteral("admin"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
 
     menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
     menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
@@ -331,12 +325,9 @@ void HostTest::tabsAndOpeningRules()
 void HostTest::oneTabSetting()
 {
     ClientFixture fixture(QStringLiteral("host-onetab"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings({{QStringLiteral("view/onetab"), true}}));
-    QVERIFY(fixture.installUser(QStringLiteral("admin"), QStringLiteral("pw"),
-                                ClientFixture::userRow(5, 2, QStringLiteral("admin"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins, {{QStringLiteral("view/onetab"), true}}));
+    auto window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
     for (int i = 0; i < 2; ++i) {
         menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
         callModule(fixture, QStringLiteral("plug_editor"), {{QStringLiteral("New"), i}});
@@ -352,12 +343,9 @@ void HostTest::oneTabSetting()
 void HostTest::windowsAndInformation()
 {
     ClientFixture fixture(QStringLiteral("host-windows"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"),
-                                ClientFixture::userRow(6, 130, QStringLiteral("org"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("org"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("org"), 6, 130);
+    QVERIFY(window->isLoggedIn());
 
     menuActionOf(window.get(), QStringLiteral("plug_gamma"))->trigger();
     QWidget* gamma = nullptr;
@@ -387,8 +375,7 @@ void HostTest::windowsAndInformation()
 void HostTest::callModuleRelay()
 {
     ClientFixture fixture(QStringLiteral("host-call"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare(listingPlugins));
     QVERIFY(fixture.installUser(QStringLiteral("operator"), QStringLiteral("pw"),
                                 ClientFixture::userRow(9000000000123, 3, QStringLiteral("operator"))));
     auto window = fixture.start();
@@ -423,8 +410,7 @@ void HostTest::callModuleRelay()
 void HostTest::logoutLeavesNothingOpen()
 {
     ClientFixture fixture(QStringLiteral("host-logout"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare(listingPlugins));
     QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"),
                                 ClientFixture::userRow(6, 129, QStringLiteral("org"))));
     auto window = fixture.start();

@@ -87,8 +87,7 @@ void LoginTest::initTestCase()
 void LoginTest::loginSucceeds()
 {
     ClientFixture fixture(QStringLiteral("login-ok"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
     QVERIFY(fixture.installUser(QStringLiteral("ivanov"), QStringLiteral("secret"),
                                 ClientFixture::userRow(9000000000123, 130, QStringLiteral("ivanov"))));
     auto window = fixture.start();
@@ -199,8 +198,7 @@ void LoginTest::replyVariants()
     QFETCH(QString, message);
     QFETCH(qint64, companyId);
     ClientFixture fixture(QStringLiteral("login-variants"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
     QVERIFY(fixture.server().installFixture(
         QStringLiteral("Get_UserData"),
         QJsonObject{{QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
@@ -252,8 +250,7 @@ void LoginTest::emptyFields()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     ClientFixture fixture(QStringLiteral("login-empty"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({}));
     QVERIFY(fixture.installUser(QString(), QStringLiteral("pw"), ClientFixture::userRow(3, 2, QStringLiteral("root2"))));
     auto window = fixture.start();
     const bool loggedIn = fixture.login(window.get(), login, password);
@@ -275,12 +272,9 @@ void LoginTest::emptyFields()
 void LoginTest::logoutAndLoginAgain()
 {
     ClientFixture fixture(QStringLiteral("login-logout"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("petrov"), QStringLiteral("pw"),
-                                ClientFixture::userRow(21, 2, QStringLiteral("petrov"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("petrov"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
+    auto window = fixture.startLoggedIn(QStringLiteral("petrov"), 21, 2);
+    QVERIFY(window->isLoggedIn());
 
     QObject* alpha = fixture.plugin(QStringLiteral("plug_alpha"));
     const int stops = alpha->property("stopCalls").toInt();
@@ -320,12 +314,9 @@ void LoginTest::logoutAndLoginAgain()
 void LoginTest::sessionFailure()
 {
     ClientFixture fixture(QStringLiteral("login-session"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("sidorov"), QStringLiteral("pw"),
-                                ClientFixture::userRow(22, 3, QStringLiteral("sidorov"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("sidorov"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
+    auto window = fixture.startLoggedIn(QStringLiteral("sidorov"), 22, 3);
+    QVERIFY(window->isLoggedIn());
     const int stops = fixture.plugin(QStringLiteral("plug_alpha"))->property("stopCalls").toInt();
 
     QVERIFY(fixture.server().installFixture(
@@ -350,8 +341,7 @@ void LoginTest::sessionFailure()
 void LoginTest::closingAsks()
 {
     ClientFixture fixture(QStringLiteral("login-close"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
     QVERIFY(fixture.installUser(QStringLiteral("kuznetsov"), QStringLiteral("pw"),
                                 ClientFixture::userRow(23, 1, QStringLiteral("kuznetsov"))));
     {
@@ -391,8 +381,7 @@ void LoginTest::sampleLogins()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray rules = QJsonDocument::fromJson(file.readAll()).array();
     ClientFixture fixture(QStringLiteral("login-sample"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({}));
     QVERIFY(fixture.server().installFixture(QStringLiteral("Get_UserData"), rules));
     auto window = fixture.start();
     int logins = 0;
