@@ -33,6 +33,7 @@
 #include <QResource>
 #include <QScreen>
 #include <QSplashScreen>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace {
@@ -128,6 +129,9 @@ MainWindow::MainWindow(QWidget* parent)
     session->setUserId(0);
     session->setModuleList(modules);
 
+    // The home page is never closed, so it shows no close button either.
+    ui->tabWidget->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    ui->tabWidget->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
     ui->label_HomeAccaunt->installEventFilter(this);
     exitWithoutConfirm = false;
     logoutUserNow();
@@ -574,43 +578,39 @@ void MainWindow::slotCheckUpdateAction()
 
 // ---- The module host ----
 
-template <typename Interface>
-Interface* MainWindow::bindCoreModule(const QString& name, QPluginLoader** loader)
+template <typename Interface, typename Init>
+bool MainWindow::bindCoreModule(const char* moduleName, Interface** member, Init init)
 {
-    *loader = nullptr;
+    const QString name = QLatin1String(moduleName);
     const QString path = appDir + QLatin1String(client::kModulesDir) + QDir::separator()
         + talvix::pluginFileName(name);
     if (!vexa::fileExists(path)) {
         lastError = tr("Core module not found: %1.").arg(name);
-        return nullptr;
+        return false;
     }
-    auto* candidate = new QPluginLoader(path);
-    QObject* instance = candidate->instance();
+    auto* loader = new QPluginLoader(path);
+    QObject* instance = loader->instance();
     if (!instance) {
-        lastError = tr("Core module not load: %1.").arg(name) + QLatin1Char('\n') + candidate->errorString();
-        delete candidate;
-        return nullptr;
+        lastError = tr("Core module not load: %1.").arg(name) + QLatin1Char('\n') + loader->errorString();
+        delete loader;
+        return false;
     }
     auto* core = qobject_cast<Interface*>(instance);
-    if (!core || core->name() != name) {
-        rejectCoreModule(tr("Core module not correct: %1.").arg(name), candidate);
-        return nullptr;
+    QString failure;
+    if (!core || core->name() != name)
+        failure = tr("Core module not correct: %1.").arg(name);
+    else if (!init(core))
+        failure = tr("Core module not initialized: %1.").arg(name);
+    if (!failure.isEmpty()) {
+        lastError = failure;
+        loader->unload();
+        delete loader;
+        return false;
     }
-    *loader = candidate;
-    return core;
-}
-
-void MainWindow::rejectCoreModule(const QString& message, QPluginLoader* loader)
-{
-    lastError = message;
-    loader->unload();
-    delete loader;
-}
-
-void MainWindow::acceptCoreModule(const QString& name, QPluginLoader* loader)
-{
-    loader->instance()->setProperty(client::kModuleNameProperty, name);
+    instance->setProperty(client::kModuleNameProperty, name);
     coreModules.insert(name, loader);
+    *member = core;
+    return true;
 }
 
 bool MainWindow::initCoreModules(bool first)
@@ -618,9 +618,16 @@ bool MainWindow::initCoreModules(bool first)
     if (first)
         return bindSession();
     // Each is tried whatever the others gave; the last failure's text is the one shown.
-    const bool transportBound = bindTransport();
-    const bool upgradeBound = bindUpgrade();
-    const bool tableExportBound = bindTableExport();
+    const bool transportBound = bindCoreModule(client::kTransportModule, &transport,
+                                               [this](base_transport::Interface* core) { return core->init(session); });
+    if (transportBound)
+        connect(coreModules.value(QLatin1String(client::kTransportModule))->instance(),
+                SIGNAL(sessionUpdError(QString)), this, SLOT(slotSessionUpdError(QString)));
+    const bool upgradeBound = bindCoreModule(client::kUpgradeModule, &upgrade, [this](base_upgrade::Interface* core) {
+        return core->init(this, session, QCoreApplication::applicationVersion());
+    });
+    const bool tableExportBound = bindCoreModule(client::kTableExportModule, &tableExport,
+                                                 [this](base_tableexport::Interface* core) { return core->init(this, session); });
     return transportBound && upgradeBound && tableExportBound;
 }
 
@@ -637,73 +644,16 @@ QString MainWindow::profileNameFromArguments(const QStringList& arguments)
 bool MainWindow::bindSession()
 {
     const QString profile = profileNameFromArguments(QCoreApplication::arguments());
-    const QString name = QLatin1String(client::kSessionModule);
-    QPluginLoader* loader = nullptr;
-    auto* bound = bindCoreModule<base_session::Interface>(name, &loader);
-    if (!bound)
+    if (!bindCoreModule(client::kSessionModule, &session,
+                        [this, &profile](base_session::Interface* core) { return core->init(this, appDir, profile); }))
         return false;
-    if (!bound->init(this, appDir, profile)) {
-        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
-        return false;
-    }
-    QObject* instance = loader->instance();
+    QObject* instance = coreModules.value(QLatin1String(client::kSessionModule))->instance();
     connect(instance, SIGNAL(showBusy(QString)), this, SLOT(slotShowBusy(QString)));
     connect(instance, SIGNAL(hideBusy()), this, SLOT(slotHideBusy()));
     connect(instance, SIGNAL(callModule(QString,QJsonObject)), this, SLOT(slotCallModule(QString,QJsonObject)));
     connect(instance, SIGNAL(logoutNow()), this, SLOT(logoutUserNow()));
     connect(instance, SIGNAL(exitNow()), this, SLOT(slotExitNow()));
     connect(instance, SIGNAL(exitWithoutConfirm()), this, SLOT(slotExitWithoutConfirmAction()));
-    acceptCoreModule(name, loader);
-    session = bound;
-    return true;
-}
-
-bool MainWindow::bindTransport()
-{
-    const QString name = QLatin1String(client::kTransportModule);
-    QPluginLoader* loader = nullptr;
-    auto* bound = bindCoreModule<base_transport::Interface>(name, &loader);
-    if (!bound)
-        return false;
-    if (!bound->init(session)) {
-        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
-        return false;
-    }
-    connect(loader->instance(), SIGNAL(sessionUpdError(QString)), this, SLOT(slotSessionUpdError(QString)));
-    acceptCoreModule(name, loader);
-    transport = bound;
-    return true;
-}
-
-bool MainWindow::bindUpgrade()
-{
-    const QString name = QLatin1String(client::kUpgradeModule);
-    QPluginLoader* loader = nullptr;
-    auto* bound = bindCoreModule<base_upgrade::Interface>(name, &loader);
-    if (!bound)
-        return false;
-    if (!bound->init(this, session, QCoreApplication::applicationVersion())) {
-        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
-        return false;
-    }
-    acceptCoreModule(name, loader);
-    upgrade = bound;
-    return true;
-}
-
-bool MainWindow::bindTableExport()
-{
-    const QString name = QLatin1String(client::kTableExportModule);
-    QPluginLoader* loader = nullptr;
-    auto* bound = bindCoreModule<base_tableexport::Interface>(name, &loader);
-    if (!bound)
-        return false;
-    if (!bound->init(this, session)) {
-        rejectCoreModule(tr("Core module not initialized: %1.").arg(name), loader);
-        return false;
-    }
-    acceptCoreModule(name, loader);
-    tableExport = bound;
     return true;
 }
 

@@ -113,14 +113,10 @@ private:
 
     // The module host.
     bool initCoreModules(bool first);
-    template <typename Interface>
-    Interface* bindCoreModule(const QString& name, QPluginLoader** loader);
-    void rejectCoreModule(const QString& message, QPluginLoader* loader);
-    void acceptCoreModule(const QString& name, QPluginLoader* loader);
+    // Loads, checks and initialises one core module; false with lastError set.
+    template <typename Interface, typename Init>
+    bool bindCoreModule(const char* name, Interface** member, Init init);
     bool bindSession();
-    bool bindTransport();
-    bool bindUpgrade();
-    bool bindTableExport();
     bool loadModules();
     void sortModules();
     void addModuleEntries();

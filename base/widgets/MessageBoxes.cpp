@@ -3,18 +3,20 @@
 #include "widgets/Dialogs.h"
 #include "widgets/WidgetHelpers.h"
 
-
 namespace vexa {
 
 namespace {
 
+// defaultButton: the standard button that Return presses; NoButton names none.
 int standardBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption,
-                const QString &text, const QList<QMessageBox::StandardButton> &standards)
+                const QString &text, const QList<QMessageBox::StandardButton> &standards,
+                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QList<MessageBoxButton> buttons;
     for (QMessageBox::StandardButton standard : standards)
         buttons.append({standard, QString()});
-    const int pressed = execMessageBox(icon, parent, caption, text, buttons);
+    const int pressed = execMessageBox(icon, parent, caption, text, buttons,
+                                       standards.indexOf(defaultButton));
     return pressed >= 0 ? int(standards.at(pressed)) : int(QMessageBox::NoButton);
 }
 
@@ -39,7 +41,7 @@ void showInfo(QWidget *parent, const QString &text)
 bool showConfirmation(QWidget *parent, const QString &text)
 {
     return standardBox(QMessageBox::Question, parent, QObject::tr("Подтверждение"), text,
-                       {QMessageBox::Yes, QMessageBox::Cancel})
+                       {QMessageBox::Yes, QMessageBox::Cancel}, QMessageBox::Cancel)
            == QMessageBox::Yes;
 }
 

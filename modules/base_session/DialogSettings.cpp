@@ -154,7 +154,7 @@ void DialogSettings::fillModules()
 {
     ui->toolButton_ModConfig->setEnabled(false);
     QTableWidget* table = ui->tableWidget_Modules;
-    table->clear();
+    vexa::resetTable(table);
     const int count = profile->moduleCount();
     ui->label_Modules->setText(tr("Modules count: %1").arg(count));
     table->setColumnCount(ColumnCount);
@@ -173,7 +173,7 @@ void DialogSettings::fillModules()
             table->setItem(row, column, item);
         }
     }
-    vexa::resizeTableToContents(table);
+    vexa::fitTableToContents(table);
 }
 
 QString DialogSettings::skinFile(const QString& skinName) const

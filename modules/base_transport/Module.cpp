@@ -172,10 +172,12 @@ bool Module::sendData(const QString& script, const QStringList& fields, const QB
 
 bool Module::finish(bool sent)
 {
-    lastError = client.errorString;
     lastCode = 0;
-    if (sent)
+    if (sent) {
+        lastError.clear();
         return true;
+    }
+    lastError = client.errorString;
     const QJsonObject info = QJsonDocument::fromJson(client.replyData).object()
                                  .value(QLatin1String("info")).toObject();
     lastCode = info.value(QLatin1String("errorCode")).toInt();

@@ -67,8 +67,7 @@ QWidget* top(MainWindow* window, const char* name)
 void BusyTest::busyProtocol()
 {
     ClientFixture fixture(QStringLiteral("busy-protocol"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({}));
     auto window = fixture.start();
     window->show();
     auto* busy = window->findChild<DialogSplash*>();
@@ -103,9 +102,8 @@ void BusyTest::cancelReachesEveryModule()
 {
     TALVIX_REQUIRE_STANDIN();
     ClientFixture fixture(QStringLiteral("busy-cancel"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_beta"), QStringLiteral("plug_delta"),
+    QVERIFY(fixture.prepare({QStringLiteral("plug_beta"), QStringLiteral("plug_delta"),
                                                           QStringLiteral("plug_editor")}));
-    QVERIFY(fixture.writeSettings());
     auto window = fixture.start();
     auto* busy = window->findChild<DialogSplash*>();
     auto* cancelButton = busy->findChild<QToolButton*>(QStringLiteral("toolButton_Cancel"));
@@ -135,8 +133,7 @@ void BusyTest::cancelReachesEveryModule()
 void BusyTest::splashAboutAndHelp()
 {
     ClientFixture fixture(QStringLiteral("busy-about"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({}));
     auto window = fixture.start();
     const auto splashes = []() {
         int count = 0;
@@ -193,8 +190,7 @@ void BusyTest::skins()
     QFETCH(QString, skin);
     QFETCH(bool, applied);
     ClientFixture fixture(QStringLiteral("busy-skins"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings({{QStringLiteral("view/skin"), skin}}));
+    QVERIFY(fixture.prepare({}, {{QStringLiteral("view/skin"), skin}}));
     const QString skins = QCoreApplication::applicationDirPath() + QStringLiteral("/skins/");
     QDir(skins).removeRecursively();
     QVERIFY(QDir().mkpath(skins));
@@ -228,8 +224,7 @@ void BusyTest::settingsSaved()
     QFETCH(bool, logIn);
     QFETCH(QString, message);
     ClientFixture fixture(QStringLiteral("busy-settings"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({}));
     QVERIFY(fixture.installUser(QStringLiteral("user"), QStringLiteral("pw"),
                                 ClientFixture::userRow(31, 2, QStringLiteral("user"))));
     auto window = fixture.start();

@@ -96,9 +96,23 @@ bool ClientFixture::writeSettings(const QVariantMap& extra)
     return settings.status() == QSettings::NoError;
 }
 
+bool ClientFixture::prepare(const QStringList& plugins, const QVariantMap& settings)
+{
+    return setModules(allCore(), plugins) && writeSettings(settings);
+}
+
 std::unique_ptr<MainWindow> ClientFixture::start()
 {
     return std::make_unique<MainWindow>();
+}
+
+std::unique_ptr<MainWindow> ClientFixture::startLoggedIn(const QString& name, qint64 id, int userType)
+{
+    const QString password = QStringLiteral("pw");
+    installUser(name, password, userRow(id, userType, name));
+    auto window = start();
+    login(window.get(), name, password);
+    return window;
 }
 
 bool ClientFixture::installUser(const QString& login, const QString& password, const QJsonObject& row)

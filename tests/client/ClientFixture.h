@@ -37,7 +37,11 @@ public:
     bool writeSettings(const QVariantMap& extra = QVariantMap());
     QString profileDir() const;
 
+    // All core modules, the given test plug-ins and the settings file.
+    bool prepare(const QStringList& plugins, const QVariantMap& settings = QVariantMap());
     std::unique_ptr<MainWindow> start();
+    // Starts and logs in a user of that id and account type (password "pw").
+    std::unique_ptr<MainWindow> startLoggedIn(const QString& login, qint64 id, int userType);
 
     // Installs the login answers: login/password → row of "Get_UserData".
     bool installUser(const QString& login, const QString& password, const QJsonObject& row);

@@ -22,6 +22,7 @@ class HostTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void loadCheckAndSort();
     void listingPerAccountType_data();
     void listingPerAccountType();
@@ -88,6 +89,11 @@ QAction* menuActionOf(MainWindow* window, const QString& module)
 }
 
 } // namespace
+
+void HostTest::initTestCase()
+{
+    TALVIX_REQUIRE_STANDIN();
+}
 
 // Only files named "plug_" with the plug-in suffix are tried; a file that is no library
 // is reported, one of another kind or a second file of a loaded name is skipped, and the
@@ -198,12 +204,9 @@ void HostTest::listingPerAccountType()
     QFETCH(QString, scope);
     QFETCH(QStringList, listed);
     ClientFixture fixture(scope);
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("user"), QStringLiteral("pw"),
-                                ClientFixture::userRow(77, userType, QStringLiteral("user"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("user"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("user"), 77, userType);
+    QVERIFY(window->isLoggedIn());
     QVERIFY(fixture.takeMessages().isEmpty());
 
     const QStringList order = registryNames(fixture);
@@ -277,12 +280,9 @@ void HostTest::listingPerAccountType()
 void HostTest::tabsAndOpeningRules()
 {
     ClientFixture fixture(QStringLiteral("host-tabs"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("admin"), QStringLiteral("pw"),
-                                ClientFixture::userRow(5, 2, QStringLiteral("admin"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
 
     menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
     menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
@@ -325,12 +325,9 @@ void HostTest::tabsAndOpeningRules()
 void HostTest::oneTabSetting()
 {
     ClientFixture fixture(QStringLiteral("host-onetab"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings({{QStringLiteral("view/onetab"), true}}));
-    QVERIFY(fixture.installUser(QStringLiteral("admin"), QStringLiteral("pw"),
-                                ClientFixture::userRow(5, 2, QStringLiteral("admin"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins, {{QStringLiteral("view/onetab"), true}}));
+    auto window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
     for (int i = 0; i < 2; ++i) {
         menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
         callModule(fixture, QStringLiteral("plug_editor"), {{QStringLiteral("New"), i}});
@@ -346,12 +343,9 @@ void HostTest::oneTabSetting()
 void HostTest::windowsAndInformation()
 {
     ClientFixture fixture(QStringLiteral("host-windows"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"),
-                                ClientFixture::userRow(6, 130, QStringLiteral("org"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("org"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("org"), 6, 130);
+    QVERIFY(window->isLoggedIn());
 
     menuActionOf(window.get(), QStringLiteral("plug_gamma"))->trigger();
     QWidget* gamma = nullptr;
@@ -381,8 +375,7 @@ void HostTest::windowsAndInformation()
 void HostTest::callModuleRelay()
 {
     ClientFixture fixture(QStringLiteral("host-call"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare(listingPlugins));
     QVERIFY(fixture.installUser(QStringLiteral("operator"), QStringLiteral("pw"),
                                 ClientFixture::userRow(9000000000123, 3, QStringLiteral("operator"))));
     auto window = fixture.start();
@@ -417,8 +410,7 @@ void HostTest::callModuleRelay()
 void HostTest::logoutLeavesNothingOpen()
 {
     ClientFixture fixture(QStringLiteral("host-logout"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), listingPlugins));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare(listingPlugins));
     QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"),
                                 ClientFixture::userRow(6, 129, QStringLiteral("org"))));
     auto window = fixture.start();

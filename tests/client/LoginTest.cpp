@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -31,6 +32,7 @@ private slots:
     void logoutAndLoginAgain();
     void sessionFailure();
     void closingAsks();
+    void sampleLogins();
 };
 
 namespace {
@@ -85,8 +87,7 @@ void LoginTest::initTestCase()
 void LoginTest::loginSucceeds()
 {
     ClientFixture fixture(QStringLiteral("login-ok"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
     QVERIFY(fixture.installUser(QStringLiteral("ivanov"), QStringLiteral("secret"),
                                 ClientFixture::userRow(9000000000123, 130, QStringLiteral("ivanov"))));
     auto window = fixture.start();
@@ -197,8 +198,7 @@ void LoginTest::replyVariants()
     QFETCH(QString, message);
     QFETCH(qint64, companyId);
     ClientFixture fixture(QStringLiteral("login-variants"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
     QVERIFY(fixture.server().installFixture(
         QStringLiteral("Get_UserData"),
         QJsonObject{{QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
@@ -250,8 +250,7 @@ void LoginTest::emptyFields()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     ClientFixture fixture(QStringLiteral("login-empty"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({}));
     QVERIFY(fixture.installUser(QString(), QStringLiteral("pw"), ClientFixture::userRow(3, 2, QStringLiteral("root2"))));
     auto window = fixture.start();
     const bool loggedIn = fixture.login(window.get(), login, password);
@@ -273,12 +272,9 @@ void LoginTest::emptyFields()
 void LoginTest::logoutAndLoginAgain()
 {
     ClientFixture fixture(QStringLiteral("login-logout"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("petrov"), QStringLiteral("pw"),
-                                ClientFixture::userRow(21, 2, QStringLiteral("petrov"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("petrov"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
+    auto window = fixture.startLoggedIn(QStringLiteral("petrov"), 21, 2);
+    QVERIFY(window->isLoggedIn());
 
     QObject* alpha = fixture.plugin(QStringLiteral("plug_alpha"));
     const int stops = alpha->property("stopCalls").toInt();
@@ -318,12 +314,9 @@ void LoginTest::logoutAndLoginAgain()
 void LoginTest::sessionFailure()
 {
     ClientFixture fixture(QStringLiteral("login-session"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
-    QVERIFY(fixture.installUser(QStringLiteral("sidorov"), QStringLiteral("pw"),
-                                ClientFixture::userRow(22, 3, QStringLiteral("sidorov"))));
-    auto window = fixture.start();
-    QVERIFY(fixture.login(window.get(), QStringLiteral("sidorov"), QStringLiteral("pw")));
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
+    auto window = fixture.startLoggedIn(QStringLiteral("sidorov"), 22, 3);
+    QVERIFY(window->isLoggedIn());
     const int stops = fixture.plugin(QStringLiteral("plug_alpha"))->property("stopCalls").toInt();
 
     QVERIFY(fixture.server().installFixture(
@@ -348,8 +341,7 @@ void LoginTest::sessionFailure()
 void LoginTest::closingAsks()
 {
     ClientFixture fixture(QStringLiteral("login-close"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha")}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha")}));
     QVERIFY(fixture.installUser(QStringLiteral("kuznetsov"), QStringLiteral("pw"),
                                 ClientFixture::userRow(23, 1, QStringLiteral("kuznetsov"))));
     {
@@ -380,6 +372,33 @@ void LoginTest::closingAsks()
     QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Завершить работу с программой?")});
     QCOMPARE(alpha->property("stopCalls").toInt(), stops + 1);
     QVERIFY(transportOf(fixture)->authToken().isEmpty());
+}
+
+// The sample logins of the demo run (scripts/run.sh) all work with this client.
+void LoginTest::sampleLogins()
+{
+    QFile file(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample/Get_UserData.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray rules = QJsonDocument::fromJson(file.readAll()).array();
+    ClientFixture fixture(QStringLiteral("login-sample"));
+    QVERIFY(fixture.prepare({}));
+    QVERIFY(fixture.server().installFixture(QStringLiteral("Get_UserData"), rules));
+    auto window = fixture.start();
+    int logins = 0;
+    for (const QJsonValue& rule : rules) {
+        const QJsonObject match = rule.toObject().value(QStringLiteral("match")).toObject();
+        if (match.isEmpty())
+            continue;
+        const QString login = match.value(QStringLiteral("Login")).toString();
+        QVERIFY2(fixture.login(window.get(), login, match.value(QStringLiteral("Password")).toString()),
+                 qPrintable(fixture.takeMessages().join(QLatin1Char('\n'))));
+        QCOMPARE(window->currentUser().login, login);
+        QMetaObject::invokeMethod(fixture.plugin(QStringLiteral("base_session")), "logoutNow", Qt::DirectConnection);
+        ++logins;
+    }
+    QVERIFY(logins >= 3);
+    QVERIFY(!fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("wrong")));
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Неверное имя пользователя или пароль.")});
 }
 
 TALVIX_CLIENT_TEST_MAIN(LoginTest)

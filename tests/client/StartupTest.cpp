@@ -38,8 +38,7 @@ void StartupTest::versionAndTitle()
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Talvix"));
 
     ClientFixture fixture(QStringLiteral("startup-title"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({}));
     auto window = fixture.start();
     QVERIFY(window->isInitialised());
     QCOMPARE(window->windowTitle(), QStringLiteral("Talvix 2.0.21.0715"));
@@ -199,8 +198,7 @@ void StartupTest::otherCoreModules()
 void StartupTest::loginPageFirst()
 {
     ClientFixture fixture(QStringLiteral("startup-login-page"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(), {QStringLiteral("plug_alpha"), QStringLiteral("plug_public")}));
-    QVERIFY(fixture.writeSettings());
+    QVERIFY(fixture.prepare({QStringLiteral("plug_alpha"), QStringLiteral("plug_public")}));
     auto window = fixture.start();
     QVERIFY(fixture.takeMessages().isEmpty());
     auto* pages = window->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));

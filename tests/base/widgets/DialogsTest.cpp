@@ -48,14 +48,16 @@ void DialogsTest::toolkitBoxes_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QList<int>>("buttons");
+    QTest::addColumn<int>("defaultButton");
 
-    QTest::newRow("error") << 0 << int(QMessageBox::Critical) << "Ошибка" << QList<int>{QMessageBox::Ok};
-    QTest::newRow("warning") << 1 << int(QMessageBox::Warning) << "Внимание" << QList<int>{QMessageBox::Ok};
-    QTest::newRow("info") << 2 << int(QMessageBox::Information) << "Информация" << QList<int>{QMessageBox::Ok};
+    QTest::newRow("error") << 0 << int(QMessageBox::Critical) << "Ошибка" << QList<int>{QMessageBox::Ok} << -1;
+    QTest::newRow("warning") << 1 << int(QMessageBox::Warning) << "Внимание" << QList<int>{QMessageBox::Ok} << -1;
+    QTest::newRow("info") << 2 << int(QMessageBox::Information) << "Информация" << QList<int>{QMessageBox::Ok} << -1;
+    // Return on the confirmation presses Cancel.
     QTest::newRow("confirmation") << 3 << int(QMessageBox::Question) << "Подтверждение"
-                                  << QList<int>{QMessageBox::Yes, QMessageBox::Cancel};
+                                  << QList<int>{QMessageBox::Yes, QMessageBox::Cancel} << 1;
     QTest::newRow("question") << 4 << int(QMessageBox::Question) << "Вопрос"
-                              << QList<int>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+                              << QList<int>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel} << -1;
 }
 
 void DialogsTest::toolkitBoxes()
@@ -64,6 +66,7 @@ void DialogsTest::toolkitBoxes()
     QFETCH(int, icon);
     QFETCH(QString, caption);
     QFETCH(QList<int>, buttons);
+    QFETCH(int, defaultButton);
 
     DialogResponder responder;
     QWidget parent;
@@ -82,7 +85,7 @@ void DialogsTest::toolkitBoxes()
     QCOMPARE(box.text, text);
     QCOMPARE(box.parent, &parent);
     QCOMPARE(standardButtons(box), buttons);
-    QCOMPARE(box.defaultButton, -1);
+    QCOMPARE(box.defaultButton, defaultButton);
 }
 
 void DialogsTest::textOnlyBoxesUseMainWindow()
@@ -192,18 +195,21 @@ void DialogsTest::realBoxIsBuiltAsAsked()
     // Without a responder the box is real; answer it from the event loop.
     QList<int> buttons;
     QString caption;
+    int defaultButton = QMessageBox::NoButton;
     QTimer::singleShot(0, this, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         for (QAbstractButton *button : box->buttons())
             buttons << int(box->standardButton(button));
         caption = box->windowTitle();
+        defaultButton = int(box->standardButton(box->defaultButton()));
         box->button(QMessageBox::Cancel)->click();
     });
     QVERIFY(!showConfirmation(nullptr, QStringLiteral("Удалить?")));
     QCOMPARE(caption, QString("Подтверждение"));
     std::sort(buttons.begin(), buttons.end());
     QCOMPARE(buttons, (QList<int>{int(QMessageBox::Yes), int(QMessageBox::Cancel)}));
+    QCOMPARE(defaultButton, int(QMessageBox::Cancel));
 }
 
 QTEST_MAIN(DialogsTest)

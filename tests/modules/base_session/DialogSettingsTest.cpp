@@ -489,6 +489,19 @@ void DialogSettingsTest::modulesTab()
             failures << QStringLiteral("version centred");
         if (config->isEnabled())
             failures << QStringLiteral("button enabled before a choice");
+        // Fitted with the forms' margins: 10 pixels of width and 8 of height on the contents.
+        QList<int> widths;
+        for (int c = 0; c < table->columnCount(); ++c)
+            widths << table->columnWidth(c);
+        const int rowHeight = table->rowHeight(0);
+        table->resizeColumnsToContents();
+        table->resizeRowsToContents();
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (widths.at(c) != table->columnWidth(c) + 10)
+                failures << QStringLiteral("column %1 margin").arg(c);
+        }
+        if (rowHeight != table->rowHeight(0) + 8)
+            failures << QStringLiteral("row margin");
 
         // The button acts only while the modules tab is shown.
         d->show();
