@@ -2,7 +2,7 @@
 
 #include "CronTexts.h"
 #include "ExportFormat.h"
-#include "ProfileRoot.h"
+#include "tasks/ProfileRoot.h"
 #include "ScheduleRule.h"
 #include "ServerAddress.h"
 
@@ -49,7 +49,7 @@ Cron::Cron(QObject *parent)
 {
     qRegisterMetaType<vexa::LogType>("vexa::LogType");
     m_programFolder = withSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
-    m_profileRoot = profileRootFolder(m_programFolder);
+    m_profileRoot = talvix::profileRootFolder(m_programFolder);
     QDir().mkpath(m_profileRoot);
 
     const QStringList arguments = QCoreApplication::arguments();

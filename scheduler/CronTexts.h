@@ -35,10 +35,6 @@ constexpr int watchdogMs = 30 * 60 * 1000;
 // Names of the files and folders the scheduler makes or looks for (the profile files are
 // shared with the task manager: talvix::ProfileFiles).
 namespace Files {
-inline const QLatin1String portableMarker("portable");
-inline const QLatin1String portableRoot("profiles");
-inline const QLatin1String parentFolder("..");
-inline const QLatin1String userRoot("QVR/talvix2/");
 inline const QLatin1String textFilePrefix("export_");
 inline const QLatin1String fileTimeFormat("yyyy-MM-dd_HHmmss");
 inline const QLatin1String xlsxSuffix(".xlsx");

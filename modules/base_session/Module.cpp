@@ -3,6 +3,7 @@
 #include "DialogSettings.h"
 
 #include "iface/ModuleInterface.h"
+#include "tasks/ProfileRoot.h"
 #include "util/Conversions.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QPluginLoader>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QWidget>
 
 namespace base_session {
@@ -21,11 +21,7 @@ namespace {
 const char kName[] = "base_session";
 const char kVersion[] = "1.0.0";
 const char kDefaultProfile[] = "default";
-const char kPortableMarker[] = "portable";
-const char kPortableRoot[] = "profiles";
 const char kParentDir[] = "..";
-const char kRoamingDir[] = "AppData/Roaming/";
-const char kVendorDir[] = "QVR/talvix2/";
 const char kTempDir[] = "temp/";
 const char kLogDir[] = "log/";
 const char kSessionsDir[] = "sessions/";
@@ -46,17 +42,6 @@ QString withSeparator(const QString& folder)
 {
     const QString nativeFolder = native(folder);
     return nativeFolder.endsWith(QDir::separator()) ? nativeFolder : nativeFolder + QDir::separator();
-}
-
-// The per-user roaming data folder: on Windows the roaming application data, elsewhere
-// the XDG data home.
-QString roamingDataDir()
-{
-#ifdef Q_OS_WIN
-    return withSeparator(QDir::homePath()) + native(QLatin1String(kRoamingDir));
-#else
-    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-#endif
 }
 
 // Keys without an inner "/" go into the "save/" group, so callers' bare names never clash
@@ -116,11 +101,7 @@ bool Module::init(QObject* hostObject, const QString& applicationDir, const QStr
         return false;
     host = hostObject;
     programDir = withSeparator(applicationDir);
-    if (isPortable())
-        rootDir = programDir + QLatin1String(kParentDir) + QDir::separator() + QLatin1String(kPortableRoot)
-            + QDir::separator();
-    else
-        rootDir = roamingDataDir() + native(QLatin1String(kVendorDir));
+    rootDir = talvix::profileRootFolder(programDir);
     profileFolder = rootDir + (profileName.isEmpty() ? QLatin1String(kDefaultProfile) : profileName)
         + QDir::separator();
 
@@ -140,9 +121,7 @@ bool Module::setUserId(qint64 id)
 
 bool Module::isPortable() const
 {
-    const QString marker = programDir + QLatin1String(kParentDir) + QDir::separator()
-        + QLatin1String(kPortableMarker);
-    return vexa::fileExists(marker);
+    return talvix::isPortableInstall(programDir);
 }
 
 QString Module::appDir() const

@@ -1,4 +1,5 @@
 #include "tasks/ExportFieldTable.h"
+#include "tasks/ProfileRoot.h"
 #include "tasks/TaskAliases.h"
 #include "tasks/TaskColumns.h"
 #include "tasks/TaskFile.h"
@@ -38,6 +39,7 @@ private slots:
     void noColumnsRoundTrip();
     void aliases_data();
     void aliases();
+    void profileRoot();
 
 private:
     QString writeTaskFile(const QString &contents);
@@ -284,6 +286,29 @@ void TestTaskFile::aliases()
     QFETCH(QString, storedDelimiter);
     QCOMPARE(codepageFromAlias(codepage), storedCodepage);
     QCOMPARE(columnDelimiterFromAlias(delimiter), storedDelimiter);
+}
+
+void TestTaskFile::profileRoot()
+{
+    QTemporaryDir install;
+    const QString program = install.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(program));
+    qputenv("XDG_DATA_HOME", install.filePath(QStringLiteral("data")).toUtf8());
+    const QString userRoot = QDir::toNativeSeparators(install.filePath(QStringLiteral("data/QVR/talvix2/")));
+    const QString portableRoot = QDir::toNativeSeparators(program + QStringLiteral("/../profiles/"));
+
+    QVERIFY(!isPortableInstall(program));
+    QCOMPARE(profileRootFolder(program), userRoot);
+
+    // A folder named "portable" does not count; a file does.
+    QVERIFY(QDir().mkpath(install.filePath(QStringLiteral("portable"))));
+    QCOMPARE(profileRootFolder(program), userRoot);
+    QVERIFY(QDir().rmdir(install.filePath(QStringLiteral("portable"))));
+    QFile marker(install.filePath(QStringLiteral("portable")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QVERIFY(isPortableInstall(program + QLatin1Char('/')));
+    QCOMPARE(profileRootFolder(program), portableRoot);
 }
 
 QTEST_MAIN(TestTaskFile)
