@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/SettingsKeys.h"
+
 #include <QCoreApplication>
 #include <QLatin1String>
 #include <QString>
@@ -52,16 +54,16 @@ constexpr int timeoutExtraSeconds = 900;
 
 // Keys of talvix.cfg as the scheduler reads them, with its defaults.
 namespace Settings {
-inline const QLatin1String runLog("cron/log");
-inline const QLatin1String url("server/url");
-inline const QLatin1String timeout("server/timeout");
-inline const QLatin1String proxyUse("proxy/use");
-inline const QLatin1String proxyAddress("proxy/addr");
-inline const QLatin1String proxyPort("proxy/port");
-inline const QLatin1String proxyType("proxy/type");
-inline const QLatin1String proxyAuth("proxy/auth");
-inline const QLatin1String proxyLogin("proxy/login");
-inline const QLatin1String proxyPassword("proxy/pas");
+inline const QLatin1String runLog(talvix::SettingsKeys::cronLog);
+inline const QLatin1String url(talvix::SettingsKeys::serverUrl);
+inline const QLatin1String timeout(talvix::SettingsKeys::serverTimeout);
+inline const QLatin1String proxyUse(talvix::SettingsKeys::proxyUse);
+inline const QLatin1String proxyAddress(talvix::SettingsKeys::proxyAddress);
+inline const QLatin1String proxyPort(talvix::SettingsKeys::proxyPort);
+inline const QLatin1String proxyType(talvix::SettingsKeys::proxyType);
+inline const QLatin1String proxyAuth(talvix::SettingsKeys::proxyAuth);
+inline const QLatin1String proxyLogin(talvix::SettingsKeys::proxyLogin);
+inline const QLatin1String proxyPassword(talvix::SettingsKeys::proxyPassword);
 inline const QLatin1String socks5("socks5");
 inline const QLatin1String httpProxy("http");
 constexpr int defaultTimeoutSeconds = 120;

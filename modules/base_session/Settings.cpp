@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "tasks/SettingsKeys.h"
 #include "util/SecretStore.h"
 
 #include <QFile>
@@ -9,19 +10,19 @@ namespace base_session {
 
 namespace {
 
-const char kServerUrl[] = "server/url";
-const char kServerTimeout[] = "server/timeout";
+constexpr const char *kServerUrl = talvix::SettingsKeys::serverUrl;
+constexpr const char *kServerTimeout = talvix::SettingsKeys::serverTimeout;
 const char kCheckUpdates[] = "update/check";
 const char kSaveLogin[] = "login/save";
 const char kOneTab[] = "view/onetab";
 const char kSkin[] = "view/skin";
-const char kUseProxy[] = "proxy/use";
-const char kProxyAddress[] = "proxy/addr";
-const char kProxyPort[] = "proxy/port";
-const char kProxyType[] = "proxy/type";
-const char kProxyAuth[] = "proxy/auth";
-const char kProxyLogin[] = "proxy/login";
-const char kProxyPassword[] = "proxy/pas";
+constexpr const char *kUseProxy = talvix::SettingsKeys::proxyUse;
+constexpr const char *kProxyAddress = talvix::SettingsKeys::proxyAddress;
+constexpr const char *kProxyPort = talvix::SettingsKeys::proxyPort;
+constexpr const char *kProxyType = talvix::SettingsKeys::proxyType;
+constexpr const char *kProxyAuth = talvix::SettingsKeys::proxyAuth;
+constexpr const char *kProxyLogin = talvix::SettingsKeys::proxyLogin;
+constexpr const char *kProxyPassword = talvix::SettingsKeys::proxyPassword;
 const char kRecalcElectro[] = "edres/recalcelectro";
 const char kRecalcTeplo[] = "edres/recalcteplo";
 const char kRecalcGas[] = "edres/recalcgas";
