@@ -4,8 +4,10 @@
 #include "client/MainWindow.h"
 #include "iface/BaseSessionInterface.h"
 #include "iface/ModuleInterface.h"
+#include "iface/PluginFile.h"
 
 #include <QAction>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,6 +33,7 @@ private slots:
     void windowsAndInformation();
     void callModuleRelay();
     void logoutLeavesNothingOpen();
+    void frameModuleOpensAsTab();
 
 private:
     static const QStringList listingPlugins;
@@ -441,6 +444,48 @@ void HostTest::logoutLeavesNothingOpen()
     QCOMPARE(window->currentUser().id, 0);
     QCOMPARE(window->currentCompany().companyId, 0);
     QVERIFY(window->currentCompany().companyName.isEmpty());
+}
+
+// A module plug-in built on the frame loads in the client like any other: it is listed,
+// opens as a tab and fills its filters from the server through the real transport.
+void HostTest::frameModuleOpensAsTab()
+{
+    ClientFixture fixture(QStringLiteral("host-frame"));
+    QVERIFY(fixture.prepare({}));
+    QVERIFY(fixture.linkModuleFile(talvix::pluginFileName(QStringLiteral("plug_sample")),
+                                   QStringLiteral(FRAME_SAMPLE_DIR "/") + talvix::pluginFileName(QStringLiteral("plug_sample"))));
+    const auto table = [](const QJsonArray& rows) {
+        return QJsonObject{{QStringLiteral("envelope"),
+                            QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
+                                        {QStringLiteral("errorCode"), 0},
+                                        {QStringLiteral("data"), rows}}}};
+    };
+    QVERIFY(fixture.server().installFixture(
+        QStringLiteral("Get_CompanyList"),
+        table({QJsonObject{{QStringLiteral("id"), 5}, {QStringLiteral("name"), QStringLiteral("ООО Альфа")}}})));
+    QVERIFY(fixture.server().installFixture(
+        QStringLiteral("Get_AddressTable"),
+        table({QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("name"), QStringLiteral("ул. Лесная, 1")}}})));
+
+    auto window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
+    QVERIFY(registryNames(fixture).contains(QStringLiteral("plug_sample")));
+    QAction* action = menuActionOf(window.get(), QStringLiteral("plug_sample"));
+    QVERIFY(action);
+    action->trigger();
+
+    QCOMPARE(tabModules(window.get()), QStringList{QStringLiteral("plug_sample")});
+    QCOMPARE(tabs(window.get())->currentIndex(), 1);
+    QVERIFY(fixture.takeMessages().isEmpty());
+    QStringList commands;
+    for (const QJsonObject& request : fixture.server().requests()) {
+        for (const auto& field : talvix::test::StandinServer::fields(request)) {
+            if (field.first == QLatin1String("CMD"))
+                commands.append(field.second);
+        }
+    }
+    QVERIFY(commands.contains(QStringLiteral("Get_CompanyList")));
+    QVERIFY(commands.contains(QStringLiteral("Get_AddressTable")));
 }
 
 TALVIX_CLIENT_TEST_MAIN(HostTest)
