@@ -2,6 +2,7 @@
 #include "ui_DialogTaskQueue.h"
 
 #include "frame/DeviceCommands.h"
+#include "frame/JsonNumber.h"
 
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTransportInterface.h"
@@ -16,8 +17,6 @@
 #include <QCursor>
 #include <QJsonArray>
 #include <QJsonObject>
-
-#include <cmath>
 
 namespace {
 
@@ -36,10 +35,7 @@ const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 // An integer field; missing, not a number or not a whole number reads as 0.
 qint64 intField(const QJsonValue& value)
 {
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    return std::trunc(number) == number ? qint64(number) : 0;
+    return talvix::wholeNumber(value, 0);
 }
 
 QString textField(const QJsonObject& object, const char* key)

@@ -1,5 +1,7 @@
 #include "frame/Fillers.h"
 
+#include "frame/JsonNumber.h"
+
 #include "iface/BaseTransportInterface.h"
 
 #include "metering/Dictionaries.h"
@@ -107,11 +109,10 @@ void addWhileNamed(QComboBox* combo, int first, NameOf nameOf)
     }
 }
 
-// A reply row's identifier; -1 when it is missing or not a number.
+// A reply row's identifier; -1 when it is missing or not a whole number.
 qint64 rowId(const QJsonObject& row)
 {
-    const QJsonValue value = row.value(QLatin1String(kIdField));
-    return value.isDouble() ? qint64(value.toDouble()) : -1;
+    return wholeNumber(row.value(QLatin1String(kIdField)), -1);
 }
 
 struct ServerList

@@ -322,6 +322,15 @@ void FrameServerTest::malformedRows_data()
     QTest::newRow("id as text") << "Get_AddressTable" << addresses
                                 << QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("5")}, {QStringLiteral("name"), QStringLiteral("Текст")}}}
                                 << idError << QStringList{QStringLiteral("Все адреса")};
+    QTest::newRow("fractional id") << "Get_ManufTable" << manufacturers
+                                   << QJsonArray{good, QJsonObject{{QStringLiteral("id"), 2.5}, {QStringLiteral("name"), QStringLiteral("Дробь")}}}
+                                   << idError << QStringList{QStringLiteral("Первый")};
+    QTest::newRow("negative fraction") << "Get_CompanyList" << companies
+                                       << QJsonArray{QJsonObject{{QStringLiteral("id"), -0.5}, {QStringLiteral("name"), QStringLiteral("Почти ноль")}}}
+                                       << idError << QStringList{QStringLiteral("Нет")};
+    QTest::newRow("id beyond 64 bits") << "Get_ModelTable" << models
+                                       << QJsonArray{QJsonObject{{QStringLiteral("id"), 1e30}, {QStringLiteral("modelName"), QStringLiteral("Огромный")}}}
+                                       << idError << QStringList();
     QTest::newRow("empty name") << "Get_AddressTable" << addresses << QJsonArray{good, row(2, QString())}
                                 << nameError << QStringList{QStringLiteral("Все адреса"), QStringLiteral("Первый")};
     QTest::newRow("empty model name") << "Get_ModelTable" << models << QJsonArray{row(4, QStringLiteral("name is not read"))}
@@ -534,13 +543,16 @@ void FrameServerTest::queueTable()
 void FrameServerTest::queueValueCells()
 {
     std::unique_ptr<DialogTaskQueue> dialog(queueDialog({task(1, 2, {1500, 2000}, 0, 0), task(2, 3, {30}, 0, 0),
-                                                         task(3, 2, {1, 2, 3}, 0, 0), task(4, 1, {1, 0}, 0, 0)}));
+                                                         task(3, 2, {1, 2, 3}, 0, 0), task(4, 1, {1, 0}, 0, 0),
+                                                         task(5, 2, {2.5, 1e30, -7}, 0, 0)}));
     QVERIFY(dialog);
     auto* table = findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"));
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("1500 Вт.\n2000 Вт."));
     QCOMPARE(table->item(1, 2)->text(), QStringLiteral("30 сек."));
     QCOMPARE(table->item(2, 2)->text(), QStringLiteral("1 Вт.\n2 Вт.\n3 Вт."));
     QCOMPARE(table->item(3, 2)->text(), QStringLiteral("Включить\nВыключить"));
+    // A fraction or a number beyond 64 bits is no whole number and reads as 0.
+    QCOMPARE(table->item(4, 2)->text(), QStringLiteral("0 Вт.\n0 Вт.\n-7 Вт."));
 }
 
 void FrameServerTest::queueOfEmptyReply()
