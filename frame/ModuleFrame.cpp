@@ -25,6 +25,7 @@ ModuleFrame::ModuleFrame(const QString& name, const ModuleInfo& moduleInfo)
     , info(moduleInfo)
     , authorText(translated(moduleInfo.author))
     , titleText(translated(moduleInfo.title))
+    , descriptionText(translated(QT_TRANSLATE_NOOP("QObject", "Module: %1.")).arg(titleText))
     , groupText(translated(moduleInfo.group))
 {
 }
@@ -41,7 +42,7 @@ QString ModuleFrame::author() const
 
 QString ModuleFrame::description() const
 {
-    return QCoreApplication::translate(kTranslationContext, "Module: %1.").arg(titleText);
+    return descriptionText;
 }
 
 QString ModuleFrame::version() const

@@ -67,6 +67,7 @@ private:
     // Translated once, with the translators the client has installed when it loads us.
     const QString authorText;
     const QString titleText;
+    const QString descriptionText;
     const QString groupText;
 };
 

@@ -176,6 +176,12 @@ void FrameModuleTest::answersOfTheModule()
     QVERIFY(!sample->singleInstance());
     QVERIFY(!sample->isModal());
     QVERIFY(!sample->hasSettings());
+    // The texts are those of the translators installed when the plug-in was loaded.
+    QCoreApplication::removeTranslator(&translator);
+    const QStringList texts{sample->title(), sample->description(), sample->group()};
+    QCoreApplication::installTranslator(&translator);
+    QCOMPARE(texts, (QStringList{QStringLiteral("Приборы учета"), QStringLiteral("Модуль: Приборы учета."),
+                                 QStringLiteral("Управление")}));
     UserLog log(nullptr);
     QVERIFY(!sample->showSettings());
     QVERIFY(log.events().isEmpty());
