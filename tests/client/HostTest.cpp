@@ -28,6 +28,8 @@ private slots:
     void loadCheckAndSort();
     void listingPerAccountType_data();
     void listingPerAccountType();
+    void reportSheetsForOrganisation_data();
+    void reportSheetsForOrganisation();
     void tabsAndOpeningRules();
     void oneTabSetting();
     void windowsAndInformation();
@@ -275,6 +277,39 @@ void HostTest::listingPerAccountType()
              organisation);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("label_HomeCompany"))->text(),
              organisation ? QStringLiteral("ООО «Водоканал»") : QString());
+}
+
+void HostTest::reportSheetsForOrganisation_data()
+{
+    QTest::addColumn<double>("companyId");
+    QTest::addColumn<QString>("companyName");
+    QTest::addColumn<bool>("listed");
+    const QString reportName = QString::fromUtf8(TALVIX_REPORT_COMPANY_NAME);
+    const QString otherName = QStringLiteral("ООО «Водоканал»");
+    QTest::newRow("report organisation by id") << double(TALVIX_REPORT_COMPANY_ID) << otherName << true;
+    QTest::newRow("report organisation by name") << 9000000001.0 << reportName << true;
+    QTest::newRow("name differs in case") << 9000000001.0 << reportName.toLower() << false;
+    QTest::newRow("name with a blank") << 9000000001.0 << reportName + QLatin1Char(' ') << false;
+}
+
+// On the reference server an organisation's user sees the report sheets only when the
+// organisation is the report organisation, by its id or by its exact name.
+void HostTest::reportSheetsForOrganisation()
+{
+    QFETCH(double, companyId);
+    QFETCH(QString, companyName);
+    QFETCH(bool, listed);
+    ClientFixture fixture(QStringLiteral("host-sheets-" TALVIX_SERVER_HOST));
+    QVERIFY(fixture.prepare(listingPlugins));
+    QJsonObject row = ClientFixture::userRow(78, 130, QStringLiteral("org"));
+    row.insert(QStringLiteral("companyId"), companyId);
+    row.insert(QStringLiteral("companyName"), companyName);
+    QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"), row));
+    auto window = fixture.start();
+    QVERIFY(fixture.login(window.get(), QStringLiteral("org"), QStringLiteral("pw")));
+    QVERIFY(fixture.takeMessages().isEmpty());
+    QCOMPARE(menuActionOf(window.get(), QStringLiteral("plug_reportsheets")) != nullptr, listed);
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_reportsheets"))->property("userType").isValid(), listed);
 }
 
 // Tabs: a module opens in a new tab unless it is single-instance and open already; a
