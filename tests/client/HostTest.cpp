@@ -30,6 +30,7 @@ private slots:
     void listingPerAccountType();
     void reportSheetsForOrganisation_data();
     void reportSheetsForOrganisation();
+    void homeButtonsLayout();
     void tabsAndOpeningRules();
     void oneTabSetting();
     void windowsAndInformation();
@@ -310,6 +311,45 @@ void HostTest::reportSheetsForOrganisation()
     QVERIFY(fixture.takeMessages().isEmpty());
     QCOMPARE(menuActionOf(window.get(), QStringLiteral("plug_reportsheets")) != nullptr, listed);
     QCOMPARE(fixture.plugin(QStringLiteral("plug_reportsheets"))->property("userType").isValid(), listed);
+}
+
+// The home buttons stand 22 pixels apart from (2, 2); a button that would start beyond
+// the usable width (the page's width less 180) opens a new row, and the container takes
+// the extent of the buttons, at most the usable height.
+void HostTest::homeButtonsLayout()
+{
+    ClientFixture fixture(QStringLiteral("host-home-layout"));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("user"), 77, 1);
+    QVERIFY(window->isLoggedIn());
+    window->show();
+    QCoreApplication::processEvents();
+    auto* operations = window->findChild<QWidget*>(QStringLiteral("widget_HomeOperations"));
+    auto* container = window->findChild<QWidget*>(QStringLiteral("widget_HomeContainer"));
+    const auto buttons = [container]() {
+        QList<QPoint> places;
+        for (QToolButton* button : container->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+            places.append(button->pos());
+        return places;
+    };
+    const auto rearrange = [&window]() {
+        auto* pages = window->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(1);
+    };
+
+    QVERIFY2(operations->width() - 180 >= 164, "the home page is too narrow for two buttons in a row");
+    rearrange();
+    QCOMPARE(buttons(), (QList<QPoint>{QPoint(2, 2), QPoint(164, 2)}));
+    QCOMPARE(container->minimumWidth(), 306);
+    QCOMPARE(container->maximumWidth(), 306);
+    QCOMPARE(container->minimumHeight(), qMin(134, operations->height() - 40));
+
+    operations->setFixedWidth(300);
+    rearrange();
+    QCOMPARE(buttons(), (QList<QPoint>{QPoint(2, 2), QPoint(2, 154)}));
+    QCOMPARE(container->maximumWidth(), 144);
+    QCOMPARE(container->maximumHeight(), qMin(286, operations->height() - 40));
 }
 
 // Tabs: a module opens in a new tab unless it is single-instance and open already; a
