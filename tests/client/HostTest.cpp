@@ -28,6 +28,9 @@ private slots:
     void loadCheckAndSort();
     void listingPerAccountType_data();
     void listingPerAccountType();
+    void reportSheetsForOrganisation_data();
+    void reportSheetsForOrganisation();
+    void homeButtonsLayout();
     void tabsAndOpeningRules();
     void oneTabSetting();
     void windowsAndInformation();
@@ -275,6 +278,78 @@ void HostTest::listingPerAccountType()
              organisation);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("label_HomeCompany"))->text(),
              organisation ? QStringLiteral("ООО «Водоканал»") : QString());
+}
+
+void HostTest::reportSheetsForOrganisation_data()
+{
+    QTest::addColumn<double>("companyId");
+    QTest::addColumn<QString>("companyName");
+    QTest::addColumn<bool>("listed");
+    const QString reportName = QString::fromUtf8(TALVIX_REPORT_COMPANY_NAME);
+    const QString otherName = QStringLiteral("ООО «Водоканал»");
+    QTest::newRow("report organisation by id") << double(TALVIX_REPORT_COMPANY_ID) << otherName << true;
+    QTest::newRow("report organisation by name") << 9000000001.0 << reportName << true;
+    QTest::newRow("name differs in case") << 9000000001.0 << reportName.toLower() << false;
+    QTest::newRow("name with a blank") << 9000000001.0 << reportName + QLatin1Char(' ') << false;
+}
+
+// On the reference server an organisation's user sees the report sheets only when the
+// organisation is the report organisation, by its id or by its exact name.
+void HostTest::reportSheetsForOrganisation()
+{
+    QFETCH(double, companyId);
+    QFETCH(QString, companyName);
+    QFETCH(bool, listed);
+    ClientFixture fixture(QStringLiteral("host-sheets-" TALVIX_SERVER_HOST));
+    QVERIFY(fixture.prepare(listingPlugins));
+    QJsonObject row = ClientFixture::userRow(78, 130, QStringLiteral("org"));
+    row.insert(QStringLiteral("companyId"), companyId);
+    row.insert(QStringLiteral("companyName"), companyName);
+    QVERIFY(fixture.installUser(QStringLiteral("org"), QStringLiteral("pw"), row));
+    auto window = fixture.start();
+    QVERIFY(fixture.login(window.get(), QStringLiteral("org"), QStringLiteral("pw")));
+    QVERIFY(fixture.takeMessages().isEmpty());
+    QCOMPARE(menuActionOf(window.get(), QStringLiteral("plug_reportsheets")) != nullptr, listed);
+    QCOMPARE(fixture.plugin(QStringLiteral("plug_reportsheets"))->property("userType").isValid(), listed);
+}
+
+// The home buttons stand 22 pixels apart from (2, 2); a button that would start beyond
+// the usable width (the page's width less 180) opens a new row, and the container takes
+// the extent of the buttons, at most the usable height.
+void HostTest::homeButtonsLayout()
+{
+    ClientFixture fixture(QStringLiteral("host-home-layout"));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("user"), 77, 1);
+    QVERIFY(window->isLoggedIn());
+    window->show();
+    QCoreApplication::processEvents();
+    auto* operations = window->findChild<QWidget*>(QStringLiteral("widget_HomeOperations"));
+    auto* container = window->findChild<QWidget*>(QStringLiteral("widget_HomeContainer"));
+    const auto buttons = [container]() {
+        QList<QPoint> places;
+        for (QToolButton* button : container->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+            places.append(button->pos());
+        return places;
+    };
+    const auto rearrange = [&window]() {
+        auto* pages = window->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(1);
+    };
+
+    QVERIFY2(operations->width() - 180 >= 164, "the home page is too narrow for two buttons in a row");
+    rearrange();
+    QCOMPARE(buttons(), (QList<QPoint>{QPoint(2, 2), QPoint(164, 2)}));
+    QCOMPARE(container->minimumWidth(), 306);
+    QCOMPARE(container->maximumWidth(), 306);
+    QCOMPARE(container->minimumHeight(), qMin(134, operations->height() - 40));
+
+    operations->setFixedWidth(300);
+    rearrange();
+    QCOMPARE(buttons(), (QList<QPoint>{QPoint(2, 2), QPoint(2, 154)}));
+    QCOMPARE(container->maximumWidth(), 144);
+    QCOMPARE(container->maximumHeight(), qMin(286, operations->height() - 40));
 }
 
 // Tabs: a module opens in a new tab unless it is single-instance and open already; a
