@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QTextCodec>
 
+#include <memory>
+
 namespace {
 
 const QLatin1String fallbackDateFormat("yyyy-MM-dd");
@@ -147,8 +149,11 @@ void ExportTextWriter::writeAddress(const QString &fileName, const QString &addr
         return;
     }
     bool complete = true;
+    // One encoder for the whole file: a codec that marks its start (UTF-16, UTF-32) would
+    // otherwise put a byte-order mark before every line.
+    const std::unique_ptr<QTextEncoder> encoder(m_codec->makeEncoder(QTextCodec::IgnoreHeader));
     const auto write = [&](const QString &text) {
-        if (file.write(m_codec->fromUnicode(text + m_endOfLine)) < 0)
+        if (file.write(encoder->fromUnicode(text + m_endOfLine)) < 0)
             complete = false;
     };
     if (m_task.showheaders) {

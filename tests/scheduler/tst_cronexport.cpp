@@ -15,6 +15,8 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <memory>
+
 using talvix::test::StandinServer;
 
 namespace {
@@ -62,7 +64,9 @@ const char *rowsB = R"([
 
 QByteArray encoded(const QString &text, const char *codec)
 {
-    return QTextCodec::codecForName(codec)->fromUnicode(text);
+    const std::unique_ptr<QTextEncoder> encoder(
+        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
+    return encoder->fromUnicode(text);
 }
 
 QString expectedName(const QString &part, const QString &extension)
@@ -191,6 +195,12 @@ void CronExportTest::textFiles_data()
         << QStringList{expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv")),
                        expectedName(QStringLiteral("Дом _Южный__корп_2"), QStringLiteral("csv"))}
         << QList<QByteArray>{encoded(csvA, "CP1251"), encoded(csvB, "CP1251")} << QString();
+    // A code page with a byte-order mark: none at all, also not before each line.
+    QTest::newRow("csv, UTF-16LE")
+        << QVariantMap{{QStringLiteral("codepage"), QStringLiteral("UTF-16LE")}} << false
+        << QStringList{expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv")),
+                       expectedName(QStringLiteral("Дом _Южный__корп_2"), QStringLiteral("csv"))}
+        << QList<QByteArray>{encoded(csvA, "UTF-16LE"), encoded(csvB, "UTF-16LE")} << QString();
 
     const QString txtA = QStringLiteral(
         "ул. Ленина, 5/1;ЛС-001;0012 345;31.03.2021;123,456;-;123,456;28.02.2021;100,000;23,456;куб.м\n"
