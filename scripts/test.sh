@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-jobs=$(nproc)
+jobs=${TALVIX_JOBS:-$(nproc)}
 
 scripts/install-deps.sh
 
