@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +52,12 @@ bool FormDriver::type(const QString& fieldName, const QString& text)
     if (!field)
         return false;
     field->clear();
-    QTest::keyClicks(field, text);
+    // Key by key, with the character as the event's text: QTest::keyClicks knows Latin
+    // letters only.
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(field, &press);
+    }
     return true;
 }
 
