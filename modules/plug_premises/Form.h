@@ -1,0 +1,56 @@
+#pragma once
+
+#include "frame/listform/ListForm.h"
+
+namespace Ui {
+class Form;
+}
+
+namespace plug_premises {
+
+// The premises of one address, opened by the address list with the organisation and the
+// address to show; adds, edits and deletes premises through the premises editor.
+class Form : public talvix::ListForm
+{
+    Q_OBJECT
+
+public:
+    Form(QWidget* parent, module::Interface* module);
+    ~Form() override;
+
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+              const QJsonObject& parameters) override;
+
+protected:
+    QList<talvix::ListColumn> columns() const override;
+    QString listCommand() const override;
+    bool addListParameters() override;
+    bool fillRow(int row, const QJsonObject& record) override;
+    bool initFilters(const QJsonObject& parameters) override;
+    void addRecord() override;
+    void editRecord(qint64 id) override;
+    talvix::ListDelete deleteRequest() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void on_toolButton_ActUpdate_clicked();
+    void on_toolButton_ActExcel_clicked();
+    void on_toolButton_ActSearch_clicked();
+    void on_comboBox_FilterCompany_currentIndexChanged(int index);
+    void on_comboBox_FilterAddress_currentIndexChanged(int index);
+    void on_comboBox_FilterObjType_currentIndexChanged(int index);
+    void on_toolButton_Expand_clicked();
+
+private:
+    bool readPreset(const QJsonObject& parameters, const char* key, qint64* id);
+    bool fillAddresses();
+    qint64 addressId() const;
+
+    Ui::Form* ui;
+    qint64 presetCompanyId = 0;
+    qint64 presetAddressId = 0;
+};
+
+} // namespace plug_premises
+
+using plug_premises::Form; // TEMP until the frame names module namespaces
