@@ -20,8 +20,9 @@ const char kScript[] = "client.cgi";
 const quint16 kLastSystemRole = 128;
 // Account types from this one on only read: no add, edit or delete.
 const quint16 kFirstReadOnlyRole = 131;
-const QColor kEvenRowColour(Qt::white);
-const QColor kOddRowColour(240, 240, 240);
+// Shared by every cell, so a large table holds two brushes, not one per cell.
+const QBrush kEvenRowBrush(Qt::white);
+const QBrush kOddRowBrush(QColor(240, 240, 240));
 const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 const char kTable[] = "tableWidget_Result";
@@ -162,7 +163,7 @@ QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(kCellFlags);
-    item->setBackground(row % 2 ? kOddRowColour : kEvenRowColour);
+    item->setBackground(row % 2 ? kOddRowBrush : kEvenRowBrush);
     item->setTextAlignment(leftAligned.value(column) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     table->setItem(row, column, item);
     return item;

@@ -98,6 +98,9 @@ protected:
     void openModule(const QString& name, QJsonObject parameters);
 
     QTableWidget* resultTable() const { return table; }
+    // Fills the table with the records, as a successful load does; false with lastError
+    // set at the first malformed record, the records before it left in the table.
+    bool fillTable(const QJsonArray& rows);
     // The rows of the last reply that came, also when one of them turned out malformed.
     QJsonArray lastReplyRows() const { return replyRows; }
     QComboBox* companyCombo() const { return companyFilter; }
@@ -105,7 +108,6 @@ protected:
 private:
     void bindListWidgets();
     void connectButton(QToolButton* button, void (ListForm::*action)());
-    bool fillTable(const QJsonArray& rows);
     bool fillRecord(int row, const QJsonValue& value);
     bool currentRecordId(qint64* id) const;
     void deleteRecord(qint64 id);
