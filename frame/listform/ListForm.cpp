@@ -1,14 +1,14 @@
 #include "frame/listform/ListForm.h"
 
+#include "frame/BusyGuard.h"
+#include "frame/StandardActions.h"
 #include "gui/GuiHelpers.h"
-#include "iface/BaseSessionInterface.h"
-#include "iface/BaseTransportInterface.h"
+#include "reply/AccountTypes.h"
+#include "reply/JsonNumbers.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -17,25 +17,28 @@ namespace talvix {
 namespace {
 
 const char kScript[] = "client.cgi";
-const quint16 kLastSystemRole = 128;
-// Account types from this one on only read: no add, edit or delete.
-const quint16 kFirstReadOnlyRole = 131;
-// Shared by every cell, so a large table holds two brushes, not one per cell.
-const QBrush kEvenRowBrush(Qt::white);
-const QBrush kOddRowBrush(QColor(240, 240, 240));
+const quint16 kLastSystemRole = kFirstOrganisationAccount - 1;
+// An organisation's plain users only read: no add, edit or delete.
+const quint16 kFirstReadOnlyAccount = kLastOrganisationAccount;
 const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-
-const char kTable[] = "tableWidget_Result";
-const char kCountLabel[] = "label_ActCount";
 const char kCompanyFilter[] = "comboBox_FilterCompany";
-const char kSearchEdit[] = "lineEdit_ActSearch";
-const char kSearchButton[] = "toolButton_ActSearch";
-const char kExportButton[] = "toolButton_ActExcel";
 const char kShowButton[] = "toolButton_NavShow";
 const char kAddButton[] = "toolButton_NavAdd";
 const char kEditButton[] = "toolButton_NavEdit";
 const char kDeleteButton[] = "toolButton_NavDel";
 const char kCompanyKey[] = "CompanyId";
+const QList<const char*> kRecordButtons = {kShowButton, kEditButton, kDeleteButton};
+const QList<const char*> kChangeButtons = {kAddButton, kEditButton, kDeleteButton};
+const QList<const char*> kLoadButtons = {controls::kExportButton, kShowButton, kAddButton, kEditButton,
+                                         kDeleteButton};
+
+QBrush rowBrush(int row)
+{
+    // Shared by every cell, so a large table holds two brushes, not one per cell.
+    static const QBrush even(Qt::white);
+    static const QBrush odd(QColor(240, 240, 240));
+    return row % 2 ? odd : even;
+}
 
 } // namespace
 
@@ -44,49 +47,34 @@ ListForm::ListForm(QWidget* parent, module::Interface* module)
 {
 }
 
-void ListForm::bindListWidgets()
-{
-    table = findChild<QTableWidget*>(QLatin1String(kTable));
-    countLabel = findChild<QLabel*>(QLatin1String(kCountLabel));
-    companyFilter = findChild<QComboBox*>(QLatin1String(kCompanyFilter));
-    exportButton = findChild<QToolButton*>(QLatin1String(kExportButton));
-    navShowButton = findChild<QToolButton*>(QLatin1String(kShowButton));
-    addButton = findChild<QToolButton*>(QLatin1String(kAddButton));
-    editButton = findChild<QToolButton*>(QLatin1String(kEditButton));
-    deleteButton = findChild<QToolButton*>(QLatin1String(kDeleteButton));
-    connectButton(navShowButton, &ListForm::onShowClicked);
-    connectButton(addButton, &ListForm::onAddClicked);
-    connectButton(editButton, &ListForm::onEditClicked);
-    connectButton(deleteButton, &ListForm::onDeleteClicked);
-    connect(table, &QTableWidget::currentCellChanged, this, &ListForm::updateRowButtons);
-    auto* searchEdit = findChild<QLineEdit*>(QLatin1String(kSearchEdit));
-    auto* searchButton = findChild<QToolButton*>(QLatin1String(kSearchButton));
-    if (searchEdit && searchButton)
-        connect(searchEdit, &QLineEdit::returnPressed, searchButton, &QToolButton::click);
-}
-
-void ListForm::connectButton(QToolButton* button, void (ListForm::*action)())
-{
-    if (button)
-        connect(button, &QToolButton::clicked, this, action);
-}
-
 bool ListForm::initInterface(const QJsonObject& parameters)
 {
-    bindListWidgets();
+    QTableWidget* table = resultTable();
+    connect(table, &QTableWidget::currentCellChanged, this, &ListForm::updateRowButtons);
+    if (QToolButton* show = button(kShowButton))
+        connect(show, &QToolButton::clicked, this, [this] { onRecordButton(kShowButton, &ListForm::showRecord); });
+    if (QToolButton* edit = button(kEditButton))
+        connect(edit, &QToolButton::clicked, this, [this] { onRecordButton(kEditButton, &ListForm::editRecord); });
+    if (QToolButton* remove = button(kDeleteButton))
+        connect(remove, &QToolButton::clicked, this, [this] { onRecordButton(kDeleteButton, &ListForm::deleteRecord); });
+    if (QToolButton* add = button(kAddButton))
+        connect(add, &QToolButton::clicked, this, &ListForm::addRecord);
     setTableHeader();
-    showButton(exportButton, tableExport != nullptr);
-    for (QToolButton* button : {exportButton, navShowButton, addButton, editButton, deleteButton})
-        enableButton(button, false);
+    showButtons({controls::kExportButton}, tableExport() != nullptr);
+    enableButtons(kLoadButtons, false);
     enableLoadedButtons(false);
-    const bool mayChange = user.userType < kFirstReadOnlyRole;
-    for (QToolButton* button : {addButton, editButton, deleteButton})
-        showButton(button, mayChange);
+    showButtons(kChangeButtons, user().userType < kFirstReadOnlyAccount);
     return initFilters(parameters);
+}
+
+void ListForm::setRefreshBusyText(const QString& text)
+{
+    setUpdateBusyText(text, ErrorOrder::AfterBusy);
 }
 
 void ListForm::setTableHeader()
 {
+    QTableWidget* table = resultTable();
     vexa::clearTable(table);
     const QList<ListColumn> list = columns();
     table->setColumnCount(list.size());
@@ -106,36 +94,32 @@ void ListForm::setTableHeader()
 bool ListForm::updateTable()
 {
     setTableHeader();
-    for (QToolButton* button : {exportButton, navShowButton, addButton, editButton, deleteButton})
-        enableButton(button, false);
-    transport->setCommand(listCommand(), false);
+    enableButtons(kLoadButtons, false);
+    transport()->setCommand(listCommand(), false);
     if (!addListParameters())
         return false;
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript))) {
-        lastError = transport->errorString();
-        return false;
-    }
-    replyRows = transport->replyData();
+    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport()->errorString());
+    replyRows = transport()->replyData();
     if (!fillTable(replyRows))
         return false;
-    countLabel->setText(tr("Всего записей: ") + QString::number(table->rowCount()));
-    enableButton(exportButton, true);
-    enableButton(addButton, true);
+    findChild<QLabel*>(QLatin1String(controls::kCountLabel))
+        ->setText(tr("Всего записей: ") + QString::number(resultTable()->rowCount()));
+    enableButtons({controls::kExportButton, kAddButton}, true);
     enableLoadedButtons(true);
     return true;
 }
 
 bool ListForm::fillTable(const QJsonArray& rows)
 {
-    // Rows fill before the sizing, with sorting off and updates held back.
+    QTableWidget* table = resultTable();
     const bool sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
     table->setUpdatesEnabled(false);
     table->setRowCount(rows.size());
     int row = 0;
-    for (; row < rows.size(); ++row)
-        if (!fillRecord(row, rows.at(row)))
-            break;
+    while (row < rows.size() && fillRecord(row, rows.at(row)))
+        ++row;
     const bool filled = row == rows.size();
     // A malformed record ends the load; the records before it stay.
     table->setRowCount(row);
@@ -148,13 +132,12 @@ bool ListForm::fillTable(const QJsonArray& rows)
 
 bool ListForm::fillRecord(int row, const QJsonValue& value)
 {
-    if (!value.isObject()) {
-        lastError = tr("Неверный формат данных.");
-        return false;
-    }
+    if (!value.isObject())
+        return fail(tr("Неверный формат данных."));
     const QJsonObject record = value.toObject();
-    // TODO id
-    const qint64 id = record.value(QLatin1String("id")).toVariant().toLongLong();
+    qint64 id = 0;
+    if (!readIdentifier(record.value(QLatin1String("id")), &id))
+        return fail(tr("Неверный формат Id."));
     setCell(row, 0, QString::number(id))->setData(idRole, id);
     return fillRow(row, record);
 }
@@ -163,30 +146,51 @@ QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(kCellFlags);
-    item->setBackground(row % 2 ? kOddRowBrush : kEvenRowBrush);
+    item->setBackground(rowBrush(row));
     item->setTextAlignment(leftAligned.value(column) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    table->setItem(row, column, item);
+    resultTable()->setItem(row, column, item);
     return item;
 }
 
 qint64 ListForm::companyId() const
 {
-    return companyFilter ? companyFilter->currentData().toLongLong() : 0;
+    const auto* filter = findChild<QComboBox*>(QLatin1String(kCompanyFilter));
+    return filter ? filter->currentData().toLongLong() : 0;
 }
 
 bool ListForm::isSystemUser() const
 {
-    return user.userType <= kLastSystemRole;
+    return user().userType <= kLastSystemRole;
 }
 
 void ListForm::openModule(const QString& name, QJsonObject parameters)
 {
     parameters.insert(QLatin1String(kCompanyKey), double(companyId()));
-    session->callModule(name, parameters);
+    session()->callModule(name, parameters);
+}
+
+QToolButton* ListForm::button(const char* name) const
+{
+    return findChild<QToolButton*>(QLatin1String(name));
+}
+
+void ListForm::enableButtons(const QList<const char*>& names, bool enabled)
+{
+    for (const char* name : names)
+        if (QToolButton* found = button(name))
+            found->setEnabled(enabled);
+}
+
+void ListForm::showButtons(const QList<const char*>& names, bool visible)
+{
+    for (const char* name : names)
+        if (QToolButton* found = button(name))
+            found->setVisible(visible);
 }
 
 bool ListForm::currentRecordId(qint64* id) const
 {
+    const QTableWidget* table = resultTable();
     const QTableWidgetItem* item = table->item(table->currentRow(), 0);
     const QVariant data = item ? item->data(idRole) : QVariant();
     if (data.isNull())
@@ -197,75 +201,50 @@ bool ListForm::currentRecordId(qint64* id) const
 
 void ListForm::updateRowButtons()
 {
+    const QTableWidget* table = resultTable();
     qint64 id = 0;
     const bool onRecord = table->rowCount() > 0 && table->currentRow() >= 0 && table->currentColumn() >= 0
         && currentRecordId(&id);
-    for (QToolButton* button : {navShowButton, editButton, deleteButton})
-        enableButton(button, onRecord);
+    enableButtons(kRecordButtons, onRecord);
 }
 
-void ListForm::onShowClicked()
+void ListForm::onRecordButton(const char* name, void (ListForm::*action)(qint64))
 {
     qint64 id = 0;
     if (!currentRecordId(&id)) {
-        enableButton(navShowButton, false);
+        enableButtons({name}, false);
         return;
     }
-    showRecord(id);
-}
-
-void ListForm::onAddClicked()
-{
-    addRecord();
-}
-
-void ListForm::onEditClicked()
-{
-    qint64 id = 0;
-    if (!currentRecordId(&id)) {
-        enableButton(editButton, false);
-        return;
-    }
-    editRecord(id);
-}
-
-void ListForm::onDeleteClicked()
-{
-    qint64 id = 0;
-    if (!currentRecordId(&id)) {
-        enableButton(deleteButton, false);
-        return;
-    }
-    deleteRecord(id);
+    (this->*action)(id);
 }
 
 void ListForm::deleteRecord(qint64 id)
 {
     const ListDelete request = deleteRequest();
-    // The id goes as the table shows it, and only when it is a whole number.
-    const QString idText = table->item(table->currentRow(), 0)->text();
+    // The id goes as the table shows it, and only when that reads as a whole number.
+    const QString idText = resultTable()->item(resultTable()->currentRow(), 0)->text();
     bool whole = false;
     idText.toLongLong(&whole);
     if (!request.idAsNumber && !whole) {
-        vexa::showError(tr("Неверный формат Id."), parentWidget);
+        vexa::showError(tr("Неверный формат Id."), messageParent());
         return;
     }
-    if (!vexa::showConfirmation(request.question, parentWidget))
+    if (!vexa::showConfirmation(request.question, messageParent()))
         return;
-    session->showBusy(request.busyText);
-    transport->setCommand(request.command, false);
-    transport->addParamInt64(QLatin1String(kCompanyKey), companyId());
+    BusyGuard busy(session(), request.busyText);
+    transport()->setCommand(request.command, false);
+    transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
     if (request.idAsNumber)
-        transport->addParamInt64(request.idKey, id);
+        transport()->addParamInt64(request.idKey, id);
     else
-        transport->addParamString(request.idKey, idText);
-    const bool deleted = transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
-    session->hideBusy();
+        transport()->addParamString(request.idKey, idText);
+    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
+    busy.hide();
     if (!deleted) {
-        vexa::showError(transport->errorString(), parentWidget);
+        vexa::showError(transport()->errorString(), messageParent());
         return;
     }
-    vexa::showInformation(request.doneText, parentWidget);
+    vexa::showInformation(request.doneText, messageParent());
     showUpdateHint();
 }
 
@@ -288,18 +267,6 @@ ListDelete ListForm::deleteRequest() const
 
 void ListForm::enableLoadedButtons(bool)
 {
-}
-
-void ListForm::enableButton(QToolButton* button, bool enabled)
-{
-    if (button)
-        button->setEnabled(enabled);
-}
-
-void ListForm::showButton(QToolButton* button, bool visible)
-{
-    if (button)
-        button->setVisible(visible);
 }
 
 } // namespace talvix

@@ -4,14 +4,12 @@
 
 #include <QJsonArray>
 #include <QList>
-#include <QVector>
 #include <QString>
+#include <QVector>
 
 class QComboBox;
 class QJsonObject;
 class QJsonValue;
-class QLabel;
-class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 
@@ -44,14 +42,8 @@ struct ListDelete
 // The frame of the list modules (addresses, premises, accounts, subscribers, users,
 // organisations, search, meter models, manufacturers): a filter panel, the action bar
 // (refresh with the record count, search, export), the result table of one server
-// command and the navigator that opens a record's module or deletes it.
-//
-// A member Form sets up its designer form and gives its columns, its command with its
-// parameters, the cells of one record, its filters and what its navigator opens. The
-// frame finds the standard widgets by their object names, loads and fills the table
-// (alternating white and light grey rows, read-only cells, column 0 the record id as text
-// and as item data), keeps the navigator buttons in step with the current row and runs
-// the delete with its question. Missing widgets are simply not used.
+// command and the navigator that opens a record's module or deletes the record. See
+// frame/README.md, "A list module".
 class ListForm : public FormFrame
 {
     Q_OBJECT
@@ -61,22 +53,23 @@ public:
 
     // Empties the table and sets its columns, hiding those the user may not see.
     void setTableHeader();
+    // Sends the list's command and fills the table; false with lastErrorText() set.
     bool updateTable() override;
 
 protected:
     // The member's table and request.
     virtual QList<ListColumn> columns() const = 0;
     virtual QString listCommand() const = 0;
-    // Adds the command's parameters; false, with lastError set, sends nothing.
+    // Adds the command's parameters; false, with the error set by fail(), sends nothing.
     virtual bool addListParameters() = 0;
-    // Fills the cells of one record after column 0; false, with lastError set, ends the
-    // load with the rows before it left in the table.
+    // Fills the cells of one record after column 0 with setCell; false, with the error set
+    // by fail(), ends the load with the rows before it left in the table.
     virtual bool fillRow(int row, const QJsonObject& record) = 0;
-    // The member's filters and saved values, run by the set-up after the table and the
-    // buttons; false with lastError set.
+    // The member's filters, filled and bound; run by the set-up after the table and the
+    // buttons. False with the error set by fail().
     virtual bool initFilters(const QJsonObject& parameters) = 0;
 
-    // The navigator: each does nothing unless the member has the button.
+    // The navigator's actions, for a current record with an id; the defaults do nothing.
     virtual void showRecord(qint64 id);
     virtual void addRecord();
     virtual void editRecord(qint64 id);
@@ -87,8 +80,13 @@ protected:
 
     bool initInterface(const QJsonObject& parameters) override;
 
-    // The item data role of the record id in column 0.
+    // The refresh's busy text. A failed refresh shows its error after the busy text.
+    void setRefreshBusyText(const QString& text);
+    // The item data role of the record id in column 0 (the user role by default).
     void setIdRole(int role) { idRole = role; }
+    // Fills the table with the records as a successful load does; false with the error
+    // set at the first malformed record, the records before it left in the table.
+    bool fillTable(const QJsonArray& rows);
     // A cell of the row with the list's flags, background and the column's alignment.
     QTableWidgetItem* setCell(int row, int column, const QString& text);
     // The id of the current item of the organisation filter; 0 when it has none.
@@ -96,37 +94,21 @@ protected:
     bool isSystemUser() const;
     // Emits callModule with the parameters and the organisation as CompanyId.
     void openModule(const QString& name, QJsonObject parameters);
-
-    QTableWidget* resultTable() const { return table; }
-    // Fills the table with the records, as a successful load does; false with lastError
-    // set at the first malformed record, the records before it left in the table.
-    bool fillTable(const QJsonArray& rows);
     // The rows of the last reply that came, also when one of them turned out malformed.
     QJsonArray lastReplyRows() const { return replyRows; }
-    QComboBox* companyCombo() const { return companyFilter; }
 
 private:
-    void bindListWidgets();
-    void connectButton(QToolButton* button, void (ListForm::*action)());
+    QToolButton* button(const char* name) const;
+    void enableButtons(const QList<const char*>& names, bool enabled);
+    void showButtons(const QList<const char*>& names, bool visible);
     bool fillRecord(int row, const QJsonValue& value);
+    // The current row's id: false when there is none.
     bool currentRecordId(qint64* id) const;
-    void deleteRecord(qint64 id);
     void updateRowButtons();
-    void onShowClicked();
-    void onAddClicked();
-    void onEditClicked();
-    void onDeleteClicked();
-    static void enableButton(QToolButton* button, bool enabled);
-    static void showButton(QToolButton* button, bool visible);
+    // Runs the action with the current record's id; without one the button goes off.
+    void onRecordButton(const char* name, void (ListForm::*action)(qint64));
+    void deleteRecord(qint64 id);
 
-    QTableWidget* table = nullptr;
-    QLabel* countLabel = nullptr;
-    QComboBox* companyFilter = nullptr;
-    QToolButton* exportButton = nullptr;
-    QToolButton* navShowButton = nullptr;
-    QToolButton* addButton = nullptr;
-    QToolButton* editButton = nullptr;
-    QToolButton* deleteButton = nullptr;
     int idRole = Qt::UserRole;
     QJsonArray replyRows;
     // Per column, from the header: whether its cells are left-aligned.

@@ -5,7 +5,6 @@
 #include "UploadListDevice.h"
 
 #include "frame/Fillers.h"
-#include "gui/GuiHelpers.h"
 #include "widgets/Dialogs.h"
 
 #include <QIcon>
@@ -33,6 +32,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setRefreshBusyText(tr("Запрос таблицы адресов..."));
+    enableCopyKeys();
 }
 
 Form::~Form()
@@ -63,7 +64,7 @@ QString Form::listCommand() const
 bool Form::addListParameters()
 {
     if (isSystemUser())
-        transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
+        transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
     return true;
 }
 
@@ -82,13 +83,12 @@ bool Form::fillRow(int row, const QJsonObject& record)
 
 bool Form::initFilters(const QJsonObject&)
 {
-    if (!talvix::fillCompanyCombo(user, company, transport, ui->comboBox_FilterCompany, &lastError))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterCompany, stateKey);
-    if (ui->comboBox_FilterCompany->currentData().isNull()) {
-        lastError = tr("Не удалось определить организацию.");
-        return false;
-    }
+    QString error;
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterCompany);
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
     return true;
 }
 
@@ -118,42 +118,14 @@ void Form::enableLoadedButtons(bool enabled)
     ui->toolButton_ActUploadListDevice->setEnabled(enabled);
 }
 
-void Form::keyPressEvent(QKeyEvent* event)
+QString Form::exportHeader() const
 {
-    copyTableOnKey(ui->tableWidget_Result, event);
-}
-
-void Form::on_toolButton_ActUpdate_clicked()
-{
-    refreshTable(tr("Запрос таблицы адресов..."));
-}
-
-void Form::on_toolButton_ActExcel_clicked()
-{
-    exportTable(ui->tableWidget_Result, tr("Адреса"), tr("Организация: ") + ui->comboBox_FilterCompany->currentText());
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
-}
-
-void Form::on_comboBox_FilterCompany_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterCompany, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText();
 }
 
 void Form::on_toolButton_ActUploadListDevice_clicked()
 {
-    uploadDialog = new UploadListDevice(session, transport, user, companyId(), this);
+    uploadDialog = new UploadListDevice(session(), transport(), user(), companyId(), this);
     uploadDialog->setWindowIcon(QIcon(QStringLiteral(":/png/32/upload.png")));
     uploadDialog->setWindowTitle(tr("Экспорт списка приборов для обходчика"));
     if (uploadDialog->setAddressList(lastReplyRows()))

@@ -33,20 +33,15 @@ protected:
     void editRecord(qint64 id) override;
     talvix::ListDelete deleteRequest() const override;
     void enableLoadedButtons(bool enabled) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    QString exportHeader() const override;
 
 private slots:
-    void on_toolButton_ActUpdate_clicked();
-    void on_toolButton_ActExcel_clicked();
-    void on_toolButton_ActSearch_clicked();
-    void on_comboBox_FilterCompany_currentIndexChanged(int index);
     void on_toolButton_ActUploadListDevice_clicked();
-    void on_toolButton_Expand_clicked();
 
 private:
     Ui::Form* ui;
+    // The walk-by export dialog created last.
     QPointer<UploadListDevice> uploadDialog;
 };
 
 } // namespace plug_addresses
-using plug_addresses::Form; // TEMP until the frame names module namespaces

@@ -5,11 +5,12 @@
 #include "DialogSplashAdr.h"
 #include "WalkByMeter.h"
 
-#include "frame/JsonNumber.h"
 #include "gui/GuiHelpers.h"
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "metering/Dictionaries.h"
+#include "reply/AccountTypes.h"
+#include "reply/JsonNumbers.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
 
@@ -27,7 +28,6 @@ const char kScript[] = "client.cgi";
 const char kFolderKey[] = "upload_list_roamer";
 const char kDriver[] = "QSQLITE";
 const char kFileExtension[] = ".db";
-const quint16 kLastSystemRole = 128;
 // Rows per multi-row insert: far below the bound-value limit of any SQLite build.
 const int kMetersPerStatement = 100;
 
@@ -126,18 +126,10 @@ QMap<qint64, QString> tickedAddresses(const QTableWidget* table)
     return addresses;
 }
 
-// A server id given as a number or as a text of digits; false for anything else, so an id
-// is never cut or made up.
-bool readId(const QJsonValue& value, qint64* id)
+// A text for a column of texts: an empty one is written as '', never as NULL.
+QString columnText(const QString& text)
 {
-    if (value.isString()) {
-        bool ok = false;
-        *id = value.toString().toLongLong(&ok);
-        return ok;
-    }
-    const qint64 missing = -1;
-    *id = talvix::wholeNumber(value, missing);
-    return *id != missing || value.toDouble() == double(missing);
+    return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
 // The text repeated, with commas between.
@@ -206,7 +198,7 @@ bool UploadListDevice::setAddressList(const QJsonArray& rows)
 {
     for (const QJsonValue& row : rows) {
         qint64 id = 0;
-        if (!row.isObject() || !readId(row.toObject().value(QLatin1String("id")), &id)) {
+        if (!row.isObject() || !talvix::readIdentifier(row.toObject().value(QLatin1String("id")), &id)) {
             vexa::showError(tr("Неверный формат данных."), this);
             return false;
         }
@@ -362,7 +354,7 @@ bool UploadListDevice::exportAddress(qint64 id, const QString& name)
     splash->showStatus(tr("Запрос списка приборов учета адреса: ") + name);
     transport->setCommand(QStringLiteral("Get_DeviceList"), false);
     transport->addParamString(QStringLiteral("AddressId"), QString::number(id));
-    if (user.userType <= kLastSystemRole)
+    if (user.userType < talvix::kFirstOrganisationAccount)
         transport->addParamInt64(QStringLiteral("CompanyId"), companyId);
     const bool sent = transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript));
     // A cancel during the request has closed the file and the dialog: nothing more to say.
@@ -413,8 +405,8 @@ bool UploadListDevice::exportPremises(const QJsonValue& row, Written* written)
         return true;
     qint64 addressId = 0;
     qint64 objectId = 0;
-    if (!readId(premises.value(QLatin1String("addressId")), &addressId)
-        || !readId(premises.value(QLatin1String("objectId")), &objectId)) {
+    if (!talvix::readIdentifier(premises.value(QLatin1String("addressId")), &addressId)
+        || !talvix::readIdentifier(premises.value(QLatin1String("objectId")), &objectId)) {
         showFailure(tr("Неверный формат данных."));
         return true;
     }
@@ -426,7 +418,7 @@ bool UploadListDevice::exportPremises(const QJsonValue& row, Written* written)
     if (!running)
         return false;
     if (!insertRows(kObjectTable, kObjectColumns,
-                    {objectId, addressId, premises.value(QLatin1String("obj")).toString(), objectType}))
+                    {objectId, addressId, columnText(premises.value(QLatin1String("obj")).toString()), objectType}))
         return true;
     ++written->objects;
     if (!running)
@@ -439,7 +431,7 @@ void UploadListDevice::readMeter(const QJsonValue& element, qint64 objectId, QVa
 {
     const QJsonObject device = element.toObject();
     qint64 id = 0;
-    if (!element.isObject() || !readId(device.value(QLatin1String("id")), &id)) {
+    if (!element.isObject() || !talvix::readIdentifier(device.value(QLatin1String("id")), &id)) {
         showFailure(tr("Неверный формат данных."));
         return;
     }
@@ -451,7 +443,8 @@ void UploadListDevice::readMeter(const QJsonValue& element, qint64 objectId, QVa
         showFailure(tr("Не удается определить параметры Wmbus :") + unusableLine);
         return;
     }
-    *values << id << meter.devType << meter.identNum << meter.version << meter.manId << meter.serial << objectId;
+    *values << id << meter.devType << meter.identNum << meter.version << meter.manId << columnText(meter.serial)
+            << objectId;
 }
 
 int UploadListDevice::insertMeters(const QVariantList& values)

@@ -3,8 +3,8 @@
 #include "ui_Form.h"
 
 #include "frame/Fillers.h"
-#include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
+#include "reply/JsonNumbers.h"
 
 #include <QJsonObject>
 
@@ -28,6 +28,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setRefreshBusyText(tr("Запрос таблицы лицевых счетов..."));
 }
 
 Form::~Form()
@@ -57,22 +58,21 @@ QString Form::listCommand() const
 
 bool Form::addListParameters()
 {
-    transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
-    if (ui->comboBox_FilterAddress->currentIndex() < 0) {
-        lastError = tr("Не удалось определить параметры адреса.");
-        return false;
-    }
-    transport->addParamInt64(QLatin1String(kAddressKey), addressId());
+    transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+    if (ui->comboBox_FilterAddress->currentIndex() < 0)
+        return fail(tr("Не удалось определить параметры адреса."));
+    transport()->addParamInt64(QLatin1String(kAddressKey), addressId());
     const QVariant resource = ui->comboBox_FilterRes->currentData();
     if (!resource.isNull())
-        transport->addParamInt(QStringLiteral("ResCode"), resource.toInt());
+        transport()->addParamInt(QStringLiteral("ResCode"), resource.toInt());
     return true;
 }
 
 bool Form::fillRow(int row, const QJsonObject& record)
 {
-    // TODO id reader
-    const qint64 objectId = record.value(QLatin1String("objectId")).toVariant().toLongLong();
+    qint64 objectId = 0;
+    if (!talvix::readIdentifier(record.value(QLatin1String("objectId")), &objectId))
+        return fail(tr("Неверный формат данных."));
     setCell(row, 1, QString::number(objectId))->setData(Qt::UserRole, objectId);
     // A resource the server sends as null shows nothing; a missing one reads as 0.
     const QJsonValue resource = record.value(QLatin1String("resCode"));
@@ -88,24 +88,26 @@ bool Form::fillRow(int row, const QJsonObject& record)
 
 bool Form::initFilters(const QJsonObject&)
 {
-    talvix::fillResourceCombo(ui->comboBox_FilterRes, &lastError, true);
-    session->restoreComboBox(ui->comboBox_FilterRes, stateKey);
-    if (!talvix::fillCompanyCombo(user, company, transport, ui->comboBox_FilterCompany, &lastError))
-        return false;
-    if (ui->comboBox_FilterCompany->currentData().isNull()) {
-        lastError = tr("Не удалось определить организацию.");
-        return false;
-    }
-    session->restoreComboBox(ui->comboBox_FilterCompany, stateKey);
+    QString error;
+    talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true);
+    bindFilter(ui->comboBox_FilterRes);
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
+    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
     if (!fillAddresses())
         return false;
-    session->restoreComboBox(ui->comboBox_FilterAddress, stateKey);
+    bindFilter(ui->comboBox_FilterAddress);
     return true;
 }
 
 bool Form::fillAddresses()
 {
-    return talvix::fillAddressCombo(user, transport, companyId(), ui->comboBox_FilterAddress, &lastError, false);
+    QString error;
+    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false))
+        return fail(error);
+    return true;
 }
 
 qint64 Form::addressId() const
@@ -131,57 +133,10 @@ talvix::ListDelete Form::deleteRequest() const
             tr("Удаление лицевого счета..."), tr("Лицевой счет удален. Обновите таблицу."), false};
 }
 
-void Form::on_toolButton_ActUpdate_clicked()
+QString Form::exportHeader() const
 {
-    refreshTable(tr("Запрос таблицы лицевых счетов..."));
-}
-
-void Form::on_toolButton_ActExcel_clicked()
-{
-    exportTable(ui->tableWidget_Result, tr("Лицевые счета"),
-                tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-                    + ui->comboBox_FilterAddress->currentText());
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
-}
-
-void Form::on_comboBox_FilterCompany_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->showBusy(tr("Обновление списка адресов..."));
-    session->saveComboBox(ui->comboBox_FilterCompany, stateKey);
-    initialising = true;
-    showUpdateHint();
-    const bool filled = fillAddresses();
-    initialising = false;
-    session->hideBusy();
-    if (!filled)
-        vexa::showError(lastError, parentWidget);
-}
-
-void Form::on_comboBox_FilterAddress_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterAddress, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterRes_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterRes, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText();
 }
 
 } // namespace plug_billaccts

@@ -27,15 +27,7 @@ protected:
     void addRecord() override;
     void editRecord(qint64 id) override;
     talvix::ListDelete deleteRequest() const override;
-
-private slots:
-    void on_toolButton_ActUpdate_clicked();
-    void on_toolButton_ActExcel_clicked();
-    void on_toolButton_ActSearch_clicked();
-    void on_comboBox_FilterCompany_currentIndexChanged(int index);
-    void on_comboBox_FilterAddress_currentIndexChanged(int index);
-    void on_comboBox_FilterRes_currentIndexChanged(int index);
-    void on_toolButton_Expand_clicked();
+    QString exportHeader() const override;
 
 private:
     bool fillAddresses();
@@ -46,4 +38,3 @@ private:
 
 } // namespace plug_billaccts
 
-using plug_billaccts::Form; // TEMP until the frame names module namespaces

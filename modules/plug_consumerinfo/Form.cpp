@@ -2,6 +2,9 @@
 
 #include "ui_Form.h"
 
+#include "reply/AccountTypes.h"
+#include "reply/JsonNumbers.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -12,7 +15,6 @@ namespace {
 const char kScript[] = "client.cgi";
 const char kCompanyKey[] = "CompanyId";
 const char kAbonentKey[] = "AbonentId";
-const quint16 kLastSystemRole = 128;
 
 } // namespace
 
@@ -30,28 +32,28 @@ Form::~Form()
 
 bool Form::initInterface(const QJsonObject& parameters)
 {
-    // TODO id reader
-    const qint64 companyId = parameters.value(QLatin1String(kCompanyKey)).toVariant().toLongLong();
-    const qint64 abonentId = parameters.value(QLatin1String(kAbonentKey)).toVariant().toLongLong();
+    qint64 companyId = 0;
+    qint64 abonentId = 0;
+    if (!talvix::readIdentifier(parameters.value(QLatin1String(kCompanyKey)), &companyId)
+        || !talvix::readIdentifier(parameters.value(QLatin1String(kAbonentKey)), &abonentId))
+        return fail(tr("Неверный формат параметров."));
     ui->label_CompanyId->setText(QString::number(companyId));
     ui->label_AbonentId->setText(QString::number(abonentId));
-    transport->setCommand(QStringLiteral("Get_AbonentsTable"), false);
-    if (user.userType <= kLastSystemRole)
-        transport->addParamInt64(QLatin1String(kCompanyKey), companyId);
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript))) {
-        lastError = transport->errorString();
-        return false;
-    }
-    const QJsonArray rows = transport->replyData();
+    transport()->setCommand(QStringLiteral("Get_AbonentsTable"), false);
+    if (user().userType < talvix::kFirstOrganisationAccount)
+        transport()->addParamInt64(QLatin1String(kCompanyKey), companyId);
+    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport()->errorString());
+    const QJsonArray rows = transport()->replyData();
     for (const QJsonValue& row : rows) {
         const QJsonObject record = row.toObject();
-        if (record.value(QLatin1String("id")).toVariant().toLongLong() == abonentId) {
+        qint64 id = 0;
+        if (talvix::readIdentifier(record.value(QLatin1String("id")), &id) && id == abonentId) {
             showRecord(record);
             return true;
         }
     }
-    lastError = tr("Абонент не найден.");
-    return false;
+    return fail(tr("Абонент не найден."));
 }
 
 void Form::showRecord(const QJsonObject& record)

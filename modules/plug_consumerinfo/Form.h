@@ -29,4 +29,3 @@ private:
 
 } // namespace plug_consumerinfo
 
-using plug_consumerinfo::Form; // TEMP until the frame names module namespaces

@@ -3,9 +3,10 @@
 #include "ui_Form.h"
 
 #include "frame/Fillers.h"
-#include "gui/GuiHelpers.h"
 
+#include <QCheckBox>
 #include <QJsonObject>
+#include <QLineEdit>
 
 namespace plug_consumers {
 
@@ -32,6 +33,7 @@ Form::Form(QWidget* parent, module::Interface* module)
 {
     ui->setupUi(this);
     setIdRole(kAbonentIdRole);
+    setRefreshBusyText(tr("Запрос таблицы абонентов..."));
 }
 
 Form::~Form()
@@ -60,10 +62,10 @@ QString Form::listCommand() const
 bool Form::addListParameters()
 {
     if (isSystemUser())
-        transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
+        transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
     // The first address item stands for all addresses.
     if (ui->comboBox_FilterAddress->currentIndex() > 0)
-        transport->addParamInt64(QLatin1String(kAddressKey), addressId());
+        transport()->addParamInt64(QLatin1String(kAddressKey), addressId());
     addTextFilter("AbonentName", ui->checkBox_FilterName, ui->lineEdit_FilterName);
     addTextFilter("Phone", ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
     addTextFilter("Mail", ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
@@ -73,7 +75,7 @@ bool Form::addListParameters()
 void Form::addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit)
 {
     if (check->isChecked() && !edit->text().isEmpty())
-        transport->addParamString(QLatin1String(key), edit->text());
+        transport()->addParamString(QLatin1String(key), edit->text());
 }
 
 bool Form::fillRow(int row, const QJsonObject& record)
@@ -91,44 +93,46 @@ bool Form::initFilters(const QJsonObject&)
     bindTextFilter(ui->checkBox_FilterName, ui->lineEdit_FilterName);
     bindTextFilter(ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
     bindTextFilter(ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
-    ui->toolButton_NavShow->setVisible(session->moduleExists(QLatin1String(kInfoModule)));
-    if (!talvix::fillCompanyCombo(user, company, transport, ui->comboBox_FilterCompany, &lastError))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterCompany, stateKey);
-    if (ui->comboBox_FilterCompany->currentData().isNull()) {
-        lastError = tr("Не удалось определить организацию.");
-        return false;
-    }
+    ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kInfoModule)));
+    QString error;
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
     if (!fillAddresses())
         return false;
-    session->restoreComboBox(ui->comboBox_FilterAddress, stateKey);
+    bindFilter(ui->comboBox_FilterAddress);
     return true;
 }
 
 void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
 {
-    const QString checkKey = stateKey + check->objectName();
-    const QString editKey = stateKey + edit->objectName();
-    check->setChecked(session->value(checkKey, false).toBool());
+    const QString checkKey = stateKey() + check->objectName();
+    const QString editKey = stateKey() + edit->objectName();
+    check->setChecked(session()->value(checkKey, false).toBool());
     edit->setEnabled(check->isChecked());
-    edit->setText(session->value(editKey, QString()).toString());
+    edit->setText(session()->value(editKey, QString()).toString());
     connect(check, &QCheckBox::toggled, this, [this, checkKey, edit](bool checked) {
-        if (initialising)
+        if (isInitialising())
             return;
-        session->setValue(checkKey, checked);
+        session()->setValue(checkKey, checked);
         edit->setEnabled(checked);
         showUpdateHint();
     });
     connect(edit, &QLineEdit::textChanged, this, &Form::showUpdateHint);
     connect(edit, &QLineEdit::editingFinished, this, [this, editKey, edit] {
-        if (!initialising)
-            session->setValue(editKey, edit->text());
+        if (!isInitialising())
+            session()->setValue(editKey, edit->text());
     });
 }
 
 bool Form::fillAddresses()
 {
-    return talvix::fillAddressCombo(user, transport, companyId(), ui->comboBox_FilterAddress, &lastError, true);
+    QString error;
+    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, true))
+        return fail(error);
+    return true;
 }
 
 qint64 Form::addressId() const
@@ -159,50 +163,10 @@ talvix::ListDelete Form::deleteRequest() const
             tr("Удаление абонента..."), tr("Абонент удален. Обновите таблицу."), true};
 }
 
-void Form::on_toolButton_ActUpdate_clicked()
+QString Form::exportHeader() const
 {
-    refreshTable(tr("Запрос таблицы абонентов..."));
-}
-
-void Form::on_toolButton_ActExcel_clicked()
-{
-    exportTable(ui->tableWidget_Result, tr("Абоненты"),
-                tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-                    + ui->comboBox_FilterAddress->currentText());
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
-}
-
-void Form::on_comboBox_FilterCompany_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    initialising = true;
-    session->showBusy(tr("Обновление списка адресов..."));
-    session->saveComboBox(ui->comboBox_FilterCompany, stateKey);
-    if (!fillAddresses()) {
-        session->hideBusy();
-        vexa::showError(lastError, parentWidget);
-    }
-    showUpdateHint();
-    initialising = false;
-    session->hideBusy();
-}
-
-void Form::on_comboBox_FilterAddress_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterAddress, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText();
 }
 
 } // namespace plug_consumers

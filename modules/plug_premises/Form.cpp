@@ -3,9 +3,10 @@
 #include "ui_Form.h"
 
 #include "frame/Fillers.h"
-#include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
+#include "reply/JsonNumbers.h"
 
+#include <QComboBox>
 #include <QJsonObject>
 
 namespace plug_premises {
@@ -42,6 +43,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setRefreshBusyText(tr("Запрос таблицы объектов..."));
+    enableCopyKeys();
 }
 
 Form::~Form()
@@ -53,10 +56,8 @@ bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo
                 const QJsonObject& parameters)
 {
     // The address list opens us for one address: without it there is nothing to show.
-    if (parameters.isEmpty()) {
-        lastError = tr("Не найден список параметров.");
-        return false;
-    }
+    if (parameters.isEmpty())
+        return fail(tr("Не найден список параметров."));
     if (!readPreset(parameters, kCompanyKey, &presetCompanyId) || !readPreset(parameters, kAddressKey, &presetAddressId))
         return false;
     return ListForm::init(coreModules, user, company, parameters);
@@ -66,12 +67,9 @@ bool Form::readPreset(const QJsonObject& parameters, const char* key, qint64* id
 {
     if (!parameters.contains(QLatin1String(key)))
         return true;
-    // TODO id reader
-    bool ok = false;
-    *id = parameters.value(QLatin1String(key)).toVariant().toLongLong(&ok);
-    if (!ok)
-        lastError = tr("Неверный формат параметра %1.").arg(QLatin1String(key));
-    return ok;
+    if (!talvix::readIdentifier(parameters.value(QLatin1String(key)), id))
+        return fail(tr("Неверный формат параметра %1.").arg(QLatin1String(key)));
+    return true;
 }
 
 QList<talvix::ListColumn> Form::columns() const
@@ -96,11 +94,11 @@ QString Form::listCommand() const
 bool Form::addListParameters()
 {
     if (isSystemUser())
-        transport->addParamInt64(QLatin1String(kCompanyKey), companyId());
-    transport->addParamInt64(QLatin1String(kAddressKey), addressId());
+        transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
+    transport()->addParamInt64(QLatin1String(kAddressKey), addressId());
     const QVariant type = ui->comboBox_FilterObjType->currentData();
     if (!type.isNull())
-        transport->addParamInt(QStringLiteral("ObjType"), type.toInt());
+        transport()->addParamInt(QStringLiteral("ObjType"), type.toInt());
     return true;
 }
 
@@ -111,42 +109,50 @@ bool Form::fillRow(int row, const QJsonObject& record)
     setCell(row, 3, text(record, "abonentName"));
     setCell(row, 4, text(record, "sq"));
     setCell(row, 5, text(record, "note"));
-    const QJsonValue abonent = record.value(QLatin1String("abonentId"));
-    // TODO id reader
-    setCell(row, 6, abonent.isUndefined() ? QString() : QString::number(abonent.toVariant().toLongLong()));
+    // A subscriber that is missing, or whose id does not read, shows nothing.
+    qint64 abonent = 0;
+    const bool hasAbonent = talvix::readIdentifier(record.value(QLatin1String("abonentId")), &abonent);
+    setCell(row, 6, hasAbonent ? QString::number(abonent) : QString());
     return true;
 }
 
 bool Form::initFilters(const QJsonObject&)
 {
+    QString error;
     QComboBox* types = ui->comboBox_FilterObjType;
-    if (!talvix::fillObjectTypeSelectCombo(types, &lastError, true))
-        return false;
+    if (!talvix::fillObjectTypeSelectCombo(types, &error, true))
+        return fail(error);
     // Inserting above the current item keeps it current: an unsaved choice stays "Нет".
     types->insertItem(0, tr("Все объекты"));
-    session->restoreComboBox(types, stateKey);
-    if (!talvix::fillCompanyCombo(user, company, transport, ui->comboBox_FilterCompany, &lastError))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterCompany, stateKey);
+    bindFilter(types);
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterCompany, [this] { return refillAddresses(); });
     selectId(ui->comboBox_FilterCompany, presetCompanyId);
-    if (ui->comboBox_FilterCompany->currentData().isNull()) {
-        lastError = tr("Не удалось определить организацию.");
-        return false;
-    }
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
     if (!fillAddresses())
         return false;
-    session->restoreComboBox(ui->comboBox_FilterAddress, stateKey);
+    bindFilter(ui->comboBox_FilterAddress);
     selectId(ui->comboBox_FilterAddress, presetAddressId);
-    if (ui->comboBox_FilterAddress->currentData().isNull()) {
-        lastError = tr("Не удалось определить адрес.");
-        return false;
-    }
+    if (ui->comboBox_FilterAddress->currentData().isNull())
+        return fail(tr("Не удалось определить адрес."));
     return true;
 }
 
 bool Form::fillAddresses()
 {
-    return talvix::fillAddressCombo(user, transport, companyId(), ui->comboBox_FilterAddress, &lastError, false);
+    QString error;
+    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false))
+        return fail(error);
+    return true;
+}
+
+bool Form::refillAddresses()
+{
+    const bool filled = fillAddresses();
+    session()->saveComboBox(ui->comboBox_FilterAddress, stateKey());
+    return filled;
 }
 
 qint64 Form::addressId() const
@@ -172,60 +178,10 @@ talvix::ListDelete Form::deleteRequest() const
             tr("Удаление объекта..."), tr("Объект удален. Обновите таблицу."), false};
 }
 
-void Form::keyPressEvent(QKeyEvent* event)
+QString Form::exportHeader() const
 {
-    copyTableOnKey(ui->tableWidget_Result, event);
-}
-
-void Form::on_toolButton_ActUpdate_clicked()
-{
-    refreshTable(tr("Запрос таблицы объектов..."));
-}
-
-void Form::on_toolButton_ActExcel_clicked()
-{
-    exportTable(ui->tableWidget_Result, tr("Объекты"),
-                tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-                    + ui->comboBox_FilterAddress->currentText());
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
-}
-
-void Form::on_comboBox_FilterCompany_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterCompany, stateKey);
-    initialising = true;
-    if (!fillAddresses())
-        vexa::showError(lastError, parentWidget);
-    session->saveComboBox(ui->comboBox_FilterAddress, stateKey);
-    initialising = false;
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterAddress_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterAddress, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterObjType_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterObjType, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText();
 }
 
 } // namespace plug_premises

@@ -30,20 +30,13 @@ protected:
     void addRecord() override;
     void editRecord(qint64 id) override;
     talvix::ListDelete deleteRequest() const override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private slots:
-    void on_toolButton_ActUpdate_clicked();
-    void on_toolButton_ActExcel_clicked();
-    void on_toolButton_ActSearch_clicked();
-    void on_comboBox_FilterCompany_currentIndexChanged(int index);
-    void on_comboBox_FilterAddress_currentIndexChanged(int index);
-    void on_comboBox_FilterObjType_currentIndexChanged(int index);
-    void on_toolButton_Expand_clicked();
+    QString exportHeader() const override;
 
 private:
     bool readPreset(const QJsonObject& parameters, const char* key, qint64* id);
     bool fillAddresses();
+    // After another organisation: its addresses, the first one chosen and saved.
+    bool refillAddresses();
     qint64 addressId() const;
 
     Ui::Form* ui;
@@ -53,4 +46,3 @@ private:
 
 } // namespace plug_premises
 
-using plug_premises::Form; // TEMP until the frame names module namespaces

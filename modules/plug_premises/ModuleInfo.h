@@ -11,9 +11,6 @@ inline const talvix::ModuleInfo kModuleInfo = {
     QT_TRANSLATE_NOOP("QObject", "Control"),
     "department",
     1,
-    false,
-    false,
-    false,
-    false,
+    talvix::ModuleFlags(),
     talvix::AccessRule::AnyAccount,
 };

@@ -64,7 +64,7 @@ ListCase premises()
     list.texts = {{"2001", "Жилое помещение", "кв. 1", "Иванов И. И.", "54.2", "угловая", "3001"},
                   {"2002", "Нет", "кв. 2", "", "", "", ""}};
     list.organisationHidden = {0, 6};
-    list.filters = {"comboBox_FilterCompany", "comboBox_FilterAddress", "comboBox_FilterObjType"};
+    list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress", "comboBox_FilterObjType"};
     list.title = QStringLiteral("Объекты");
     list.deleteCommand = QStringLiteral("Del_Object");
     list.deleteKey = QStringLiteral("ObjectId");
@@ -73,7 +73,7 @@ ListCase premises()
     list.deleted = QStringLiteral("Объект удален. Обновите таблицу.");
     list.editor = QStringLiteral("plug_premiseedit");
     list.editKey = QStringLiteral("ObjectId");
-    list.navigator = {"Add", "Edit", "Del"};
+    list.navigator = QStringList{"Add", "Edit", "Del"};
     return list;
 }
 
@@ -93,7 +93,7 @@ ListCase accounts()
     list.systemHidden = {2};
     list.organisationHidden = {0, 1, 2};
     list.companyAlways = true;
-    list.filters = {"comboBox_FilterCompany", "comboBox_FilterAddress", "comboBox_FilterRes"};
+    list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress", "comboBox_FilterRes"};
     list.title = QStringLiteral("Лицевые счета");
     list.deleteCommand = QStringLiteral("Del_LicAccount");
     list.deleteKey = QStringLiteral("Id");
@@ -102,7 +102,7 @@ ListCase accounts()
     list.deleted = QStringLiteral("Лицевой счет удален. Обновите таблицу.");
     list.editor = QStringLiteral("plug_billacctedit");
     list.editKey = QStringLiteral("LicAccountId");
-    list.navigator = {"Add", "Edit", "Del"};
+    list.navigator = QStringList{"Add", "Edit", "Del"};
     return list;
 }
 
@@ -118,7 +118,7 @@ ListCase subscribers()
     list.texts = {{"3001", "Иванов Иван Иванович", "+7 910 100-10-01", "ivanov@mail.example", "ivanov", "ул. Ленина, 5, кв. 1"},
                   {"15", "ООО «Ромашка»", "", "", "", ""}};
     list.organisationHidden = {0};
-    list.filters = {"comboBox_FilterCompany", "comboBox_FilterAddress"};
+    list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress"};
     list.title = QStringLiteral("Абоненты");
     list.deleteCommand = QStringLiteral("Del_Abonent");
     list.deleteKey = QStringLiteral("AbonentId");
@@ -127,7 +127,7 @@ ListCase subscribers()
     list.deleted = QStringLiteral("Абонент удален. Обновите таблицу.");
     list.editor = QStringLiteral("plug_consumeredit");
     list.editKey = QStringLiteral("AbonentId");
-    list.navigator = {"Show", "Add", "Edit", "Del"};
+    list.navigator = QStringList{"Show", "Add", "Edit", "Del"};
     return list;
 }
 
@@ -334,9 +334,10 @@ void ListModulesTest::perAccountType()
     QCOMPARE(buttons(form.get(), true), QStringList());
 
     server.reset();
+    QVERIFY(server.installFixture(list.command, tableRule(list.rows)));
     log->clear();
     QVERIFY(driver.update());
-    QCOMPARE(log->events(), (QStringList{QStringLiteral("busy: ") + list.busyText, "hide"}));
+    QCOMPARE(log->events().join(" | "), (QStringList{QStringLiteral("busy: ") + list.busyText, "hide"}).join(" | "));
     QCOMPARE(commandNames(server.requests()), QStringList{list.command});
     const auto fields = fieldMap(server.lastRequest());
     QCOMPARE(fields.contains("CompanyId"), system || list.companyAlways);
@@ -435,20 +436,19 @@ void ListModulesTest::deletes()
     QVERIFY(driver.click(QStringLiteral("toolButton_NavDel")));
 
     const QString question = QStringLiteral("Подтверждение: ") + list.question;
-    if (answer == QLatin1String("Отмена")) {
-        QCOMPARE(log->events(), QStringList{question});
+    if (answer == QStringLiteral("Отмена")) {
+        QCOMPARE(log->events().join(" | "), question);
         QCOMPARE(server.requests().size(), 0);
         return;
     }
-    QCOMPARE(log->events(), (QStringList{question, QStringLiteral("busy: ") + list.deleteBusy, "hide",
-                                         QStringLiteral("Информация: ") + list.deleted}));
+    QCOMPARE(log->events().join(" | "), (QStringList{question, QStringLiteral("busy: ") + list.deleteBusy, "hide",
+                                                     QStringLiteral("Информация: ") + list.deleted})
+                                            .join(" | "));
     // The organisation goes with every delete, the id as the table shows it.
-    const QList<QPair<QString, QString>> fields = StandinServer::fields(server.lastRequest());
-    const QStringList names = {fields.value(fields.size() - 2).first, fields.last().first};
-    QCOMPARE(names, (QStringList{"CompanyId", list.deleteKey}));
-    QCOMPARE(fields.value(fields.size() - 2).second, QString::number(companyOf(driver)));
-    QCOMPARE(fields.last().second, list.texts.at(1).first());
-    QCOMPARE(fieldMap(server.lastRequest()).value("CMD"), list.deleteCommand);
+    const auto fields = fieldMap(server.lastRequest());
+    QCOMPARE(fields.value("CMD"), list.deleteCommand);
+    QCOMPARE(fields.value("CompanyId"), QString::number(companyOf(driver)));
+    QCOMPARE(fields.value(list.deleteKey), list.texts.at(1).first());
     QCOMPARE(driver.countText(), kHint);
     QCOMPARE(driver.table()->rowCount(), list.texts.size());
 }
@@ -487,7 +487,8 @@ void ListModulesTest::opensEditors()
 void ListModulesTest::filtersRestored_data()
 {
     QTest::addColumn<ListCase>("list");
-    for (const ListCase& list : {premises(), accounts(), subscribers()})
+    // The premises list chooses the place it is opened for over what is saved.
+    for (const ListCase& list : {accounts(), subscribers()})
         QTest::newRow(qPrintable(list.module)) << list;
 }
 
@@ -495,9 +496,6 @@ void ListModulesTest::filtersRestored()
 {
     QFETCH(ListCase, list);
 
-    // Opening parameters would override what is saved: the premises list gets none of them.
-    if (!list.parameters.isEmpty())
-        list.parameters = {{"Opened", true}};
     QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
                                   tableRule({idNameRow(1001, "ул. Ленина, 5"), idNameRow(1002, "ул. Мира, 12")})));
     form.reset(open(list, 128));
@@ -607,6 +605,10 @@ void ListModulesTest::premisesFilters()
     QCOMPARE(host.session()->value("Form_plug_premises_comboBox_FilterAddress", QString()).toString(),
              QStringLiteral("пр. Ленина, 80"));
     QCOMPARE(driver.countText(), kHint);
+
+    // The type filter is the one choice of this list that comes back as saved.
+    form.reset(open(list, 128));
+    QCOMPARE(FormDriver(form.get()).filter("comboBox_FilterObjType")->currentText(), QStringLiteral("Все объекты"));
 }
 
 void ListModulesTest::premisesWithoutAddresses()
@@ -649,6 +651,8 @@ void ListModulesTest::accountsFilters()
     QCOMPARE(driver.filter("comboBox_FilterRes")->currentText(), QStringLiteral("Все типы ресурсов"));
     server.reset();
     QVERIFY(server.installFixture(accounts().command, tableRule({})));
+    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
+                                  tableRule({idNameRow(1001, "ул. Ленина, 5"), idNameRow(1002, "ул. Мира, 12")})));
     QVERIFY(driver.update());
     QVERIFY(!fieldMap(server.lastRequest()).contains("ResCode"));
     QVERIFY(driver.choose("comboBox_FilterRes", 1));
@@ -659,7 +663,7 @@ void ListModulesTest::accountsFilters()
     host.session()->setValue("Form_plug_billaccts_comboBox_FilterAddress", QStringLiteral("ул. Мира, 12"));
     log->clear();
     QVERIFY(driver.choose("comboBox_FilterCompany", 1));
-    QCOMPARE(log->events(), (QStringList{"busy: Обновление списка адресов...", "hide"}));
+    QCOMPARE(log->events().join(" | "), QStringLiteral("busy: Обновление списка адресов... | hide"));
     QCOMPARE(driver.filter("comboBox_FilterAddress")->currentText(), QStringLiteral("ул. Ленина, 5"));
     QCOMPARE(host.session()->value("Form_plug_billaccts_comboBox_FilterAddress", QString()).toString(),
              QStringLiteral("ул. Мира, 12"));
@@ -710,8 +714,11 @@ void ListModulesTest::subscriberTextFiltersSaved()
     QVERIFY(form);
     FormDriver driver(form.get());
     findWidget<QCheckBox>(form.get(), "checkBox_FilterPhone")->setChecked(true);
+    // A text typed while its filter was on stays saved after the filter is turned off.
+    findWidget<QCheckBox>(form.get(), "checkBox_FilterMail")->setChecked(true);
     QVERIFY(driver.type("lineEdit_FilterMail", "ivanov@"));
-    QMetaObject::invokeMethod(findWidget<QLineEdit>(form.get(), "lineEdit_FilterMail"), "editingFinished");
+    emit findWidget<QLineEdit>(form.get(), "lineEdit_FilterMail")->editingFinished();
+    findWidget<QCheckBox>(form.get(), "checkBox_FilterMail")->setChecked(false);
     QCOMPARE(host.session()->value("Form_plug_consumers_checkBox_FilterPhone", false).toBool(), true);
     QCOMPARE(host.session()->value("Form_plug_consumers_lineEdit_FilterMail", QString()).toString(), QStringLiteral("ivanov@"));
 
@@ -732,6 +739,7 @@ void ListModulesTest::subscriberShowAndInformation()
     QVERIFY(form);
     FormDriver driver(form.get());
     QCOMPARE(buttons(form.get(), false), subscribers().navigator);
+    QVERIFY(driver.chooseData(QStringLiteral("comboBox_FilterCompany"), kCompany));
     QVERIFY(driver.update());
     driver.table()->setCurrentCell(1, 2);
     QSignalSpy calls(host.sessionObject(), SIGNAL(callModule(QString, QJsonObject)));

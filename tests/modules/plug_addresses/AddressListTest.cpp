@@ -235,6 +235,7 @@ void AddressListTest::refreshFillsTheTable()
     if (accountType <= 128)
         QVERIFY(driver.choose(QStringLiteral("comboBox_FilterCompany"), 1));
     server.reset();
+    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule(kAddresses)));
     log->clear();
     QVERIFY(driver.update());
 

@@ -160,6 +160,8 @@ private:
     // steps and the file the user picks.
     void runExport(quint16 accountType, const DialogSteps& steps, const QString& file);
     QSqlDatabase openFile(const QString& file);
+    // Forgets the requests and answers with the list's fixtures only.
+    void installFixtures();
 
     StandinServer server{QStringLiteral("tst_walkby_export")};
     QTranslator translator;
@@ -184,10 +186,7 @@ void WalkByExportTest::initTestCase()
 
 void WalkByExportTest::init()
 {
-    QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
-    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule(kAddresses)));
-    QVERIFY(server.installFixture(QStringLiteral("Get_DeviceList"), deviceRules()));
+    installFixtures();
     host.session()->setValue(kFolderKey, QString());
     log.reset(new UserLog(host.sessionObject()));
 }
@@ -201,15 +200,24 @@ void WalkByExportTest::cleanup()
         QSqlDatabase::removeDatabase(name);
 }
 
+void WalkByExportTest::installFixtures()
+{
+    QVERIFY(server.reset());
+    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
+    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule(kAddresses)));
+    QVERIFY(server.installFixture(QStringLiteral("Get_DeviceList"), deviceRules()));
+}
+
 void WalkByExportTest::runExport(quint16 accountType, const DialogSteps& steps, const QString& file)
 {
     form.reset(host.openForm(addresses, accountType, kCompany));
     QVERIFY(form);
     FormDriver driver(form.get());
+    if (accountType < 129)
+        QVERIFY(driver.chooseData(QStringLiteral("comboBox_FilterCompany"), kCompany));
     QVERIFY(driver.update());
     log->clear();
-    server.reset();
-    QVERIFY(server.installFixture(QStringLiteral("Get_DeviceList"), deviceRules()));
+    installFixtures();
     log->answerFilesWith(file);
     log->setDialogAnswer([steps](QDialog* dialog) {
         steps(dialog);
@@ -255,7 +263,7 @@ void WalkByExportTest::writesTheFile()
 
     // One request per ticked address, in ascending id, the id as decimal text.
     const QList<QJsonObject> requests = server.requests();
-    QCOMPARE(commandNames(requests), QStringList(4, QStringLiteral("Get_DeviceList")));
+    QCOMPARE(commandNames(requests), (QStringList{"Get_DeviceList", "Get_DeviceList", "Get_DeviceList", "Get_DeviceList"}));
     for (int index = 0; index < requests.size(); ++index) {
         const auto fields = fieldMap(requests.at(index));
         QCOMPARE(fields.value(QStringLiteral("AddressId")), QString::number(1001 + index));
@@ -272,8 +280,20 @@ void WalkByExportTest::writesTheFile()
              (QStringList{"Id bigint 0 - 1", "DevType smallint 1 0 0", "IdentNum numeric(8,0) 1 0 0",
                           "Ver smallint 1 0 0", "ManId character varying(3) 1 'QVR' 0",
                           "ZavNum character varying(20) 0 '' 0", "ObjId bigint 0 - 0"}));
-    QCOMPARE(columnsOf(database, "ResCode"), (QStringList{"Id int 0 - 1", "Name character varying(100) 1 - 0"}));
-    QCOMPARE(columnsOf(database, "ObjectType"), (QStringList{"Id int 0 - 1", "Name character varying(100) 1 - 0"}));
+    // SQLite reports the declared type "int" of a key column as "INT".
+    QCOMPARE(columnsOf(database, "ResCode"), (QStringList{"Id INT 0 - 1", "Name character varying(100) 1 - 0"}));
+    QCOMPARE(columnsOf(database, "ObjectType"), (QStringList{"Id INT 0 - 1", "Name character varying(100) 1 - 0"}));
+    // The tables as created, names quoted.
+    QSqlQuery schema(database);
+    QVERIFY(schema.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid")));
+    QStringList statements;
+    while (schema.next())
+        statements << schema.value(0).toString();
+    QCOMPARE(statements.size(), 5);
+    QCOMPARE(statements.at(0), QStringLiteral("CREATE TABLE \"AddressTable\" (\"Id\" bigint PRIMARY KEY, "
+                                              "\"Name\" character varying(100) NOT NULL)"));
+    QCOMPARE(statements.at(4), QStringLiteral("CREATE TABLE \"ObjectType\" (\"Id\" int PRIMARY KEY, "
+                                              "\"Name\" character varying(100) NOT NULL)"));
 
     QCOMPARE(rowsOf(database, "AddressTable"), QStringList{"1001|ул. Ленина, 5"});
     QCOMPARE(rowsOf(database, "ObjectTable"), QStringList{"2001|1001|кв. 1|3"});
@@ -298,7 +318,7 @@ void WalkByExportTest::secondExportKeepsRowsAndGoesOn()
 
     const QStringList errors = log->eventsOf(QStringLiteral("Ошибка"));
     const QStringList duplicates = errors.filter(QStringLiteral("UNIQUE"));
-    QCOMPARE(duplicates.size(), 3);
+    QVERIFY2(duplicates.size() == 3, qPrintable(errors.join('\n')));
     QVERIFY2(duplicates.at(0).startsWith("Ошибка: Не удается создать запись в таблице ResCode; Ошибка: "), qPrintable(duplicates.at(0)));
     QVERIFY(duplicates.at(0).endsWith("; sql: INSERT INTO \"ResCode\" (\"Id\",\"Name\") VALUES (?,?),(?,?),(?,?),(?,?)"));
     QVERIFY(duplicates.at(1).startsWith("Ошибка: Не удается создать запись в таблице ObjectType; Ошибка: "));
