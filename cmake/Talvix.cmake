@@ -17,6 +17,9 @@ endfunction()
 
 # Adds the folder itself when it has a CMakeLists.txt, otherwise each sub-folder that has one.
 function(talvix_add_subdirectories dir)
+    if(ARGN)
+        message(FATAL_ERROR "talvix_add_subdirectories: unknown arguments: ${ARGN}")
+    endif()
     set(path "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
     if(EXISTS "${path}/CMakeLists.txt")
         add_subdirectory(${dir})
