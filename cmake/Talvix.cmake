@@ -80,6 +80,7 @@ endfunction()
 # files of the program folder); written to buildtools/, never shipped.
 function(talvix_tool name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_tool)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/buildtools")
