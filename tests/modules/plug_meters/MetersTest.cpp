@@ -1,3 +1,5 @@
+#include "../DeviceListsSupport.h"
+
 #include "iface/PluginFile.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -28,6 +30,7 @@ using talvix::test::UserLog;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
+using namespace devicelists;
 
 namespace {
 
@@ -36,16 +39,6 @@ const QString kCancel = QStringLiteral("Отмена");
 const QString kBusyInit = QStringLiteral("busy: Инициализация интерфейса...");
 const QString kBusyTable = QStringLiteral("busy: Запрос таблицы устройств...");
 const QString kHint = QStringLiteral("<--  Обновите таблицу");
-// The fields every request carries whatever the form's filters.
-const QStringList kTransportFields = {QStringLiteral("Auth"), QStringLiteral("ClientVer")};
-
-using Fields = QMap<QString, QString>;
-using Setup = std::function<void(QWidget*)>;
-
-QJsonObject tableRule(const QJsonArray& rows)
-{
-    return StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), rows}});
-}
 
 QJsonObject meterRow(qint64 id, int dataFormat = 0, int connectType = 0)
 {
@@ -54,70 +47,7 @@ QJsonObject meterRow(qint64 id, int dataFormat = 0, int connectType = 0)
             {QStringLiteral("wmbus"), QStringLiteral("ManId: BMT")}, {QStringLiteral("devInfo"), QStringLiteral("ВСХ-15")}};
 }
 
-QStringList rowTexts(const QTableWidget* table, int row)
-{
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* item = table->item(row, column);
-        texts << (item ? item->text() : QStringLiteral("<none>"));
-    }
-    return texts;
-}
-
-QStringList headerTexts(const QTableWidget* table)
-{
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->horizontalHeaderItem(column)->text();
-    return texts;
-}
-
-QList<int> hiddenColumns(const QTableWidget* table)
-{
-    QList<int> hidden;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        if (table->isColumnHidden(column))
-            hidden << column;
-    }
-    return hidden;
-}
-
-template <typename Widget>
-Widget* child(QWidget* form, const char* name)
-{
-    auto* widget = findWidget<Widget>(form, QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
-QToolButton* button(QWidget* form, const char* name)
-{
-    return child<QToolButton>(form, name);
-}
-
-// Selects the item of the combo box whose user-role data is the value.
-void chooseData(QWidget* form, const char* name, const QVariant& value)
-{
-    auto* combo = child<QComboBox>(form, name);
-    combo->setCurrentIndex(combo->findData(value));
-}
-
-void tick(QWidget* form, const char* name, bool checked = true)
-{
-    child<QCheckBox>(form, name)->setChecked(checked);
-}
-
-void type(QWidget* form, const char* name, const QString& text)
-{
-    auto* line = child<QLineEdit>(form, name);
-    line->setText(text);
-    emit line->editingFinished();
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Setup)
 
 class MetersTest : public QObject
 {
@@ -163,7 +93,6 @@ private slots:
 
 private:
     QWidget* open(ushort accountType);
-    bool refresh(QWidget* form);
     Fields lastFields() const;
 
     StandinServer server{QStringLiteral("tst_plug_meters-%1").arg(QCoreApplication::applicationPid())};
@@ -207,32 +136,12 @@ void MetersTest::init()
 
 QWidget* MetersTest::open(ushort accountType)
 {
-    UserInfo user;
-    user.userType = accountType;
-    user.id = 21;
-    CompanyInfo company;
-    // The organisation roles see their own organisation only.
-    if (accountType >= 129 && accountType <= 131) {
-        company.companyId = 101;
-        company.companyName = QStringLiteral("ООО «Водоканал»");
-    }
-    meters->setUser(user, company);
-    return meters->createWidget(host.window(), QJsonObject());
-}
-
-bool MetersTest::refresh(QWidget* form)
-{
-    button(form, "toolButton_ActUpdate")->click();
-    // Every refresh disables the export first; only a successful one enables it again.
-    return button(form, "toolButton_ActExcel")->isEnabled();
+    return openForm(meters, host.window(), accountType);
 }
 
 Fields MetersTest::lastFields() const
 {
-    Fields fields = fieldMap(server.lastRequest());
-    for (const QString& name : kTransportFields)
-        fields.remove(name);
-    return fields;
+    return sentFields(server.lastRequest());
 }
 
 void MetersTest::metadata()
