@@ -18,8 +18,10 @@ const char kContext[] = "Form";
 const int kMeterColumns = 8;
 const int kSalvenColumns = 6;
 const int kHexDigits = 2;
-const QColor kEvenRow(0xFF, 0xFF, 0xFF);
-const QColor kOddRow(0xF0, 0xF0, 0xF0);
+// One brush each, shared by every cell: a brush made per cell costs 800,000 copies of
+// its data in a 100,000-row list.
+const QBrush kEvenRow(QColor(0xFF, 0xFF, 0xFF));
+const QBrush kOddRow(QColor(0xF0, 0xF0, 0xF0));
 const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
