@@ -32,9 +32,15 @@ enum Result {
 };
 
 const int kMaxBlockBytes = 11;
+const quint16 kUnknownTitle = 48;
 const int kMinRecordBytes = 3;
 const quint8 kEndMarker = 0xFF;
+const quint8 kIdleFiller = 0x2F;
+const quint8 kManufacturerData = 0x0F;
+const quint8 kManufacturerDataMore = 0x1F;
 const quint8 kStorageBit = 0x40;
+const quint8 kFunctionBits = 0x30;
+const quint8 kDifeStorageBits = 0x0F;
 const QString kLineStart = QStringLiteral("   ");
 
 // The value read from the data field of one record.
@@ -187,7 +193,7 @@ QString fieldText(int value)
 }
 
 // Date and time of VIF 0x6C/0x6D by the width of the field (types G, F and I).
-int readDateTime(const RawValue &raw, QDateTime &readingTime, QString &trace)
+int readDateTime(const RawValue &raw, bool current, QDateTime &readingTime, QString &trace)
 {
     const quint64 v = vexa::strToUInt64(raw.unsignedText.isEmpty() ? raw.value : raw.unsignedText, 0);
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -203,8 +209,13 @@ int readDateTime(const RawValue &raw, QDateTime &readingTime, QString &trace)
         hour = (v >> 8) & 0x1F;
         day = (v >> 16) & 0x1F;
         month = (v >> 24) & 0x0F;
-        year = int(1900 + 100 * ((v >> 13) & 3) + (((v >> 21) & 7) | ((v >> 28) & 0x0F) << 3));
+    {
+        const int hundreds = int((v >> 13) & 3);
+        const int y = int(((v >> 21) & 7) | ((v >> 28) & 0x0F) << 3);
+        // Without hundred-year bits the year is read as in types G and I.
+        year = hundreds == 0 ? century(y) : 1900 + 100 * hundreds + y;
         break;
+    }
     case 48:
         if (v & 0x8000) {
             trace += kLineStart + QObject::tr("Дата и время: установлен бит <Time Invalid>.")
@@ -230,7 +241,9 @@ int readDateTime(const RawValue &raw, QDateTime &readingTime, QString &trace)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return BadDateTime;
-    readingTime = QDateTime(date, time, Qt::UTC);
+    // Stored, extreme and error-state dates are history, not the time of this reading.
+    if (current)
+        readingTime = QDateTime(date, time, Qt::UTC);
     return Ok;
 }
 
@@ -267,8 +280,38 @@ struct Walk
 
     void file(const ValueRecord &record, bool toOther)
     {
-        (toOther ? other : values).append(record);
+        if (toOther)
+            other.append(record);
+        else if (isCurrent(record))
+            values.append(record);
         recordLine(record);
+    }
+
+    // Storage, tariff and function of the record being interpreted.
+    QByteArray dib;
+
+    // A stored, maximum, minimum or error-state value is no current reading; storage bits of
+    // the DIFEs count only when no title rule took the DIFEs for the record's numbers.
+    bool isCurrent(const ValueRecord &record) const
+    {
+        const quint8 dif = quint8(dib.at(0));
+        if (dif & (kStorageBit | kFunctionBits))
+            return false;
+        return !hasDifeStorage() || record.prefixNum != 0 || record.postfixNum != 0;
+    }
+
+    bool hasDifeStorage() const
+    {
+        for (int i = 1; i < dib.size(); ++i) {
+            if (quint8(dib.at(i)) & kDifeStorageBits)
+                return true;
+        }
+        return false;
+    }
+
+    bool isCurrentTime() const
+    {
+        return !(quint8(dib.at(0)) & (kStorageBit | kFunctionBits)) && !hasDifeStorage();
     }
 };
 
@@ -283,9 +326,16 @@ quint16 heatPowerUnit(quint16 unit, bool perMinute)
     }
 }
 
-void plainTextFallback(const Record &rec, ValueRecord &record)
+// The value and unit text as sent; a unit the system does not know still takes the meter's
+// correction factor (`vife` 0 for none).
+void plainTextFallback(const Record &rec, quint8 vife, ValueRecord &record)
 {
-    record.val = rec.raw.value.trimmed() + QLatin1Char(' ') + rec.unitText;
+    record.val = rec.raw.value.trimmed();
+    bool number = false;
+    vexa::strToDouble(record.val, &number);
+    if (number)
+        applyCorrectionFactor(vife, record);
+    record.val += QLatin1Char(' ') + rec.unitText;
     record.edId = 0;
     record.titleId = 0;
 }
@@ -308,12 +358,12 @@ void interpretPlainTextExtension(const Record &rec, Walk &walk)
             }
         }
     } else {
-        plainTextFallback(rec, record);
+        plainTextFallback(rec, vife, record);
     }
     walk.file(record, false);
 }
 
-void interpretSingleVif(const Record &rec, quint8 dif, Walk &walk)
+void interpretSingleVif(const Record &rec, Walk &walk)
 {
     const quint8 vif = quint8(rec.vib.at(0));
     const QString &value = rec.raw.value;
@@ -321,8 +371,8 @@ void interpretSingleVif(const Record &rec, quint8 dif, Walk &walk)
     switch (vif) {
     case 0x7C:
         if (!parsePlainTextUnit(walk.device.devType, value, rec.unitText, record))
-            plainTextFallback(rec, record);
-        if (dif & kStorageBit) {
+            plainTextFallback(rec, 0, record);
+        if (!walk.isCurrent(record)) {
             walk.trace += kLineStart + valueText(walk.device.devType, record)
                 + QStringLiteral(" arhiv value\n");
             walk.other.append(record);
@@ -348,7 +398,8 @@ void interpretSingleVif(const Record &rec, quint8 dif, Walk &walk)
     }
     case 0x6E:
         record.val = value;
-        walk.values.append(record);
+        if (walk.isCurrent(record))
+            walk.values.append(record);
         walk.trace += QStringLiteral("   Value: ") + value + QLatin1Char('\n');
         return;
     default:
@@ -358,8 +409,8 @@ void interpretSingleVif(const Record &rec, quint8 dif, Walk &walk)
         appendUnknownRecord(value, rec.vib, walk.other);
         return;
     }
-    // A stored (archive) reading is shown in the trace but not kept.
-    if (!(dif & kStorageBit))
+    // A stored or non-instantaneous reading is shown in the trace but not kept.
+    if (walk.isCurrent(record))
         walk.values.append(record);
     walk.recordLine(record);
 }
@@ -423,13 +474,13 @@ void interpretTwoBytes(const Record &rec, Walk &walk)
 }
 
 // Interprets a record by its VIB; returns a result code.
-int interpret(const Record &rec, quint8 dif, Walk &walk)
+int interpret(const Record &rec, Walk &walk)
 {
     if (rec.vib.size() == 1) {
         const quint8 vif = quint8(rec.vib.at(0));
         if (vif == 0x6C || vif == 0x6D)
-            return readDateTime(rec.raw, walk.readingTime, walk.trace);
-        interpretSingleVif(rec, dif, walk);
+            return readDateTime(rec.raw, walk.isCurrentTime(), walk.readingTime, walk.trace);
+        interpretSingleVif(rec, walk);
         return Ok;
     }
     if (rec.vib.size() == 2) {
@@ -443,8 +494,8 @@ int interpret(const Record &rec, quint8 dif, Walk &walk)
 }
 
 // Takes continuation bytes (bit 7 set) after data[pos] into `block`; `pos` ends on the last
-// byte taken. `forbidden` is the byte value no extension may have.
-int readExtensions(const QByteArray &data, int &pos, QByteArray &block, quint8 forbidden,
+// byte taken. `forbidden` is the byte value no extension may have, -1 for none.
+int readExtensions(const QByteArray &data, int &pos, QByteArray &block, int forbidden,
                    int tooLong)
 {
     while (quint8(block.at(block.size() - 1)) & 0x80) {
@@ -453,7 +504,7 @@ int readExtensions(const QByteArray &data, int &pos, QByteArray &block, quint8 f
         ++pos;
         const quint8 byte = quint8(data.at(pos));
         block.append(char(byte));
-        if (byte == forbidden || pos + 1 >= data.size())
+        if (int(byte) == forbidden || pos + 1 >= data.size())
             return UnexpectedEnd;
     }
     return Ok;
@@ -473,7 +524,7 @@ int readRecord(const QByteArray &data, int &pos, Record &rec, QString &trace)
 
     ++pos;
     const quint8 vif = quint8(data.at(pos));
-    if (vif == 0x00 || pos + 1 >= size)
+    if (pos + 1 >= size)
         return UnexpectedEnd;
     rec.vib = QByteArray(1, char(vif));
     if ((vif & 0x7F) == 0x7C) {
@@ -483,7 +534,7 @@ int readRecord(const QByteArray &data, int &pos, Record &rec, QString &trace)
         rec.unitText = reversedLatin1(data, pos + 2, length);
         pos += 1 + length; // on the last character, so the VIFEs follow
     }
-    result = readExtensions(data, pos, rec.vib, 0x00, TooManyVifes);
+    result = readExtensions(data, pos, rec.vib, -1, TooManyVifes);
     if (result != Ok)
         return result;
     trace += QStringLiteral("  VIB: ") + hexByteList(rec.vib) + QStringLiteral("  VAL: ");
@@ -493,9 +544,11 @@ int readRecord(const QByteArray &data, int &pos, Record &rec, QString &trace)
     if (result != UnexpectedEnd)
         trace += rec.raw.traceText;
     trace += QLatin1Char('\n');
-    if (result != Ok)
+    if (result == UnexpectedEnd)
         return result;
     pos = end;
+    if (result != Ok)
+        return result;
     return rec.raw.value.isEmpty() ? NoValue : Ok;
 }
 
@@ -603,6 +656,26 @@ bool isNegativeMainValue(const ValueRecord &r)
     }
 }
 
+// The rest of the block after a manufacturer-data DIF belongs to the maker: kept whole as one
+// unknown record.
+void keepManufacturerData(const QByteArray &data, int pos, Walk &walk)
+{
+    const quint8 dif = quint8(data.at(pos));
+    const QByteArray rest = data.mid(pos + 1);
+    walk.trace += QStringLiteral("   DIB: ") + vexa::intToHex(dif, 2, true) + QLatin1Char('\n')
+        + kLineStart + QObject::tr("Данные производителя, байт: %1").arg(rest.size())
+        + QLatin1Char('\n');
+    if (dif == kManufacturerDataMore)
+        walk.trace += kLineStart + QObject::tr("Прибор передаст ещё записи в следующем кадре.")
+            + QLatin1Char('\n');
+    if (rest.isEmpty())
+        return;
+    ValueRecord record;
+    record.titleId = kUnknownTitle;
+    record.val = QStringLiteral("0x") + QString::fromLatin1(rest.toHex().toUpper());
+    walk.other.append(record);
+}
+
 } // namespace
 
 int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
@@ -626,16 +699,30 @@ int decodeDataRecords(const QByteArray &data, const DevStruct &device, QDateTime
     if (data.size() < kMinRecordBytes)
         return UnexpectedEnd;
     readingTime = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    Walk walk{device, readingTime, values, flags, trace, other};
+    Walk walk{device, readingTime, values, flags, trace, other, {}};
     int pos = 0;
     while (pos < data.size()) {
         const quint8 dif = quint8(data.at(pos));
         if (dif == kEndMarker)
             return Ok;
+        if (dif == kIdleFiller) {
+            ++pos;
+            continue;
+        }
+        if (dif == kManufacturerData || dif == kManufacturerDataMore) {
+            keepManufacturerData(data, pos, walk);
+            return Ok;
+        }
         Record rec;
         int result = readRecord(data, pos, rec, trace);
+        walk.dib = rec.dib;
+        if (result == BadBcd && (dif & kFunctionBits)) {
+            // Meters fill values during error state with hex digits on purpose.
+            trace += kLineStart + QObject::tr("Значение не в BCD формате пропущено.") + QLatin1Char('\n');
+            continue;
+        }
         if (result == Ok)
-            result = interpret(rec, dif, walk);
+            result = interpret(rec, walk);
         if (result != Ok)
             return result;
     }
@@ -668,7 +755,7 @@ int parseDevHeader(const QByteArray &bytes, DevStruct &device, QString &trace)
 void appendUnknownRecord(const QString &value, const QByteArray &vib, QVector<ValueRecord> &other)
 {
     ValueRecord unknown;
-    unknown.titleId = 48;
+    unknown.titleId = kUnknownTitle;
     unknown.val = QStringLiteral("0x") + QString::fromLatin1(vib.toHex().toUpper());
     other.append(unknown);
     if (!value.isEmpty()) {
