@@ -1,9 +1,9 @@
 // The meters list's table from a canned 100,000-row "Get_DeviceTable" reply: JSON parse
-// plus the module's own fill code (MeterRows), beside a plain QTableWidget fill of the
-// same cell texts, in the same run. Targets: the module's fill under 1.5 s and its peak
-// memory within 1.5 times the plain fill's. "peak_MB" is the most heap the step holds
-// beyond what was allocated before it (the reply bytes or the prepared texts), sampled
-// when the table is filled and the reply is still parsed.
+// plus the module's own fill code (MeterRows), beside a plain fill of the same cell texts
+// from the same parsed reply into plain QTableWidget items, in the same run. Targets: the
+// module's path under 1.5 s and its peak memory within 1.5 times the plain path's.
+// "peak_MB" is the heap a path holds beyond the reply bytes when its table is filled and
+// the parsed reply is still alive (the transport keeps it until the next request).
 
 #include "MeterRows.h"
 
@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTableWidget>
-#include <QVector>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -60,23 +59,9 @@ const QByteArray& reply()
     return bytes;
 }
 
-// The texts the module shows, in its column order.
-const QVector<QStringList>& cellTexts()
+QJsonArray parsedRows()
 {
-    static const QVector<QStringList> texts = [] {
-        QVector<QStringList> made;
-        made.reserve(kRows);
-        for (int index = 0; index < kRows; ++index) {
-            const QJsonObject row = meter(index);
-            QStringList cells = {QString::number(row.value(QLatin1String("id")).toInt())};
-            for (const char* name : {"wmbus", "devInfo", "install", "abonent", "poverka", "note"})
-                cells << row.value(QLatin1String(name)).toString();
-            cells << QString::number(row.value(QLatin1String("resCode")).toInt());
-            made << cells;
-        }
-        return made;
-    }();
-    return texts;
+    return QJsonDocument::fromJson(reply()).object().value(QLatin1String("data")).toArray();
 }
 
 void moduleFill(benchmark::State& state)
@@ -86,8 +71,8 @@ void moduleFill(benchmark::State& state)
     for (auto _ : state) {
         const double before = heapMegabytes();
         auto table = std::make_unique<QTableWidget>();
-        QJsonArray rows = QJsonDocument::fromJson(reply()).object().value(QLatin1String("data")).toArray();
-        MeterRows meters(table.get(), false, true);
+        QJsonArray rows = parsedRows();
+        plug_meters::MeterRows meters(table.get(), false, true);
         meters.setupColumns();
         QString error;
         if (!meters.fill(rows, &error) || table->rowCount() != kRows)
@@ -101,24 +86,30 @@ void moduleFill(benchmark::State& state)
     state.counters["peak_MB"] = peak;
 }
 
+// The least code that shows the same texts: plain items, no data roles, no look.
 void plainFill(benchmark::State& state)
 {
-    const QVector<QStringList>& texts = cellTexts();
+    reply();
     double peak = 0;
     for (auto _ : state) {
         const double before = heapMegabytes();
         auto table = std::make_unique<QTableWidget>();
+        QJsonArray rows = parsedRows();
         table->setUpdatesEnabled(false);
         table->setColumnCount(kColumns);
-        table->setRowCount(kRows);
-        for (int row = 0; row < kRows; ++row) {
-            const QStringList& cells = texts.at(row);
-            for (int column = 0; column < kColumns; ++column)
-                table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        table->setRowCount(rows.size());
+        for (int row = 0; row < rows.size(); ++row) {
+            const QJsonObject meter = rows.at(row).toObject();
+            int column = 0;
+            table->setItem(row, column++, new QTableWidgetItem(QString::number(meter.value(QLatin1String("id")).toInt())));
+            for (const char* name : {"wmbus", "devInfo", "install", "abonent", "poverka", "note"})
+                table->setItem(row, column++, new QTableWidgetItem(meter.value(QLatin1String(name)).toString()));
+            table->setItem(row, column, new QTableWidgetItem(QString::number(meter.value(QLatin1String("resCode")).toInt())));
         }
         table->setUpdatesEnabled(true);
         peak = heapMegabytes() - before;
         state.PauseTiming();
+        rows = QJsonArray();
         table.reset();
         state.ResumeTiming();
     }

@@ -3,12 +3,15 @@
 
 #include "LoraRows.h"
 
+#include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
 
 #include "gui/GuiHelpers.h"
 
 #include <QJsonObject>
 #include <QRegularExpressionValidator>
+
+namespace plug_lorameters {
 
 namespace {
 
@@ -25,6 +28,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setUpdateBusyText(tr("Запрос таблицы устройств..."), talvix::ErrorOrder::AfterBusy);
+    enableCopyKeys();
 }
 
 Form::~Form()
@@ -34,7 +39,7 @@ Form::~Form()
 
 bool Form::isSystemRole() const
 {
-    return user.userType <= kLastSystemAccount;
+    return user().userType <= kLastSystemAccount;
 }
 
 qint64 Form::companyId() const
@@ -48,12 +53,12 @@ bool Form::initInterface(const QJsonObject&)
     ui->lineEdit_FilterDevEui->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QLatin1String(kDevEuiPattern), QRegularExpression::CaseInsensitiveOption),
         ui->lineEdit_FilterDevEui));
-    ui->toolButton_ActExcel->setVisible(tableExport != nullptr);
+    ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
     for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_NavAdd, ui->toolButton_NavEdit,
                                 ui->toolButton_NavDel})
         button->setEnabled(false);
     for (QToolButton* button : {ui->toolButton_NavAdd, ui->toolButton_NavEdit, ui->toolButton_NavDel})
-        button->setVisible(user.userType <= kLastChangingAccount);
+        button->setVisible(user().userType <= kLastChangingAccount);
     if (!fillFilters())
         return false;
     updateFilterState();
@@ -63,24 +68,30 @@ bool Form::initInterface(const QJsonObject&)
 
 bool Form::fillFilters()
 {
-    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &lastError, true))
+    QString error;
+    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterRes);
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
+    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
+    if (!fillAddresses())
         return false;
-    session->restoreComboBox(ui->comboBox_FilterRes, stateKey);
-    if (!talvix::fillCompanyCombo(user, company, transport, ui->comboBox_FilterCompany, &lastError))
-        return false;
-    if (ui->comboBox_FilterCompany->currentData().isNull()) {
-        lastError = tr("Не удалось определить организацию.");
-        return false;
-    }
-    session->restoreComboBox(ui->comboBox_FilterCompany, stateKey);
-    if (!talvix::fillAddressCombo(user, transport, companyId(), ui->comboBox_FilterAddress, &lastError, false))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterAddress, stateKey);
+    bindFilter(ui->comboBox_FilterAddress);
     ui->lineEdit_FilterDevEui->setText(
-        session->value(stateKey + ui->lineEdit_FilterDevEui->objectName(), QString()).toString());
+        session()->value(stateKey() + ui->lineEdit_FilterDevEui->objectName(), QString()).toString());
     ui->checkBox_FilterDevEui->setChecked(
-        session->value(stateKey + ui->checkBox_FilterDevEui->objectName(), false).toBool());
+        session()->value(stateKey() + ui->checkBox_FilterDevEui->objectName(), false).toBool());
     return true;
+}
+
+bool Form::fillAddresses()
+{
+    QString error;
+    return talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false)
+        || fail(error);
 }
 
 void Form::updateFilterState()
@@ -101,10 +112,9 @@ bool Form::updateTable()
         button->setEnabled(false);
     bool addressOk = false;
     const qint64 address = ui->comboBox_FilterAddress->currentData().toLongLong(&addressOk);
-    if (!addressOk) {
-        lastError = tr("Не удалось определить параметры адреса.");
-        return false;
-    }
+    if (!addressOk)
+        return fail(tr("Не удалось определить параметры адреса."));
+    base_transport::Interface* transport = this->transport();
     transport->setCommand(QStringLiteral("Get_LoRaTable"), false);
     transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
     transport->addParamInt64(QStringLiteral("AddressId"), address);
@@ -113,49 +123,26 @@ bool Form::updateTable()
     const QString devEui = ui->lineEdit_FilterDevEui->text().trimmed().toUpper();
     if (ui->checkBox_FilterDevEui->isChecked() && !devEui.isEmpty())
         transport->addParamString(QStringLiteral("DevEUI"), devEui);
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript))) {
-        lastError = transport->errorString();
-        return false;
-    }
-    if (!LoraRows(ui->tableWidget_Result, isSystemRole()).fill(transport->replyData(), &lastError))
-        return false;
-    vexa::fitTableToContents(ui->tableWidget_Result);
+    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport->errorString());
+    QString error;
+    if (!LoraRows(ui->tableWidget_Result, isSystemRole()).fill(transport->replyData(), &error))
+        return fail(error);
     ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton_NavAdd->setEnabled(true);
     return true;
 }
 
-void Form::keyPressEvent(QKeyEvent* event)
+QString Form::exportHeader() const
 {
-    copyTableOnKey(ui->tableWidget_Result, event);
-}
-
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
-}
-
-void Form::on_toolButton_ActUpdate_clicked()
-{
-    refreshTable(tr("Запрос таблицы устройств..."));
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText();
 }
 
 void Form::on_toolButton_ActExcel_clicked()
 {
-    exportTable(ui->tableWidget_Result, tr("Приборы учета LoRa"),
-                tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-                    + ui->comboBox_FilterAddress->currentText());
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
-}
-
-void Form::on_lineEdit_ActSearch_returnPressed()
-{
-    ui->toolButton_ActSearch->click();
+    exportTable(ui->tableWidget_Result, tr("Приборы учета LoRa"), exportHeader());
 }
 
 void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int, int)
@@ -186,7 +173,7 @@ void Form::on_toolButton_NavAdd_clicked()
 {
     QJsonObject parameters = editorParameters();
     parameters.insert(QStringLiteral("New"), true);
-    session->callModule(QLatin1String(kEditorModule), parameters);
+    session()->callModule(QLatin1String(kEditorModule), parameters);
     showUpdateHint();
 }
 
@@ -199,7 +186,7 @@ void Form::on_toolButton_NavEdit_clicked()
     }
     QJsonObject parameters = editorParameters();
     parameters.insert(QStringLiteral("DevEUI"), devEui);
-    session->callModule(QLatin1String(kEditorModule), parameters);
+    session()->callModule(QLatin1String(kEditorModule), parameters);
     showUpdateHint();
 }
 
@@ -210,67 +197,37 @@ void Form::on_toolButton_NavDel_clicked()
         ui->toolButton_NavDel->setEnabled(false);
         return;
     }
-    if (!vexa::showConfirmation(tr("Удалить выбранное устройство из БД?"), parentWidget))
+    if (!vexa::showConfirmation(tr("Удалить выбранное устройство из БД?"), messageParent()))
         return;
-    session->showBusy(tr("Удаление устройства..."));
-    transport->setCommand(QStringLiteral("Del_LoRaDevice"), false);
-    transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
-    transport->addParamString(QStringLiteral("DevEUI"), devEui);
-    const bool deleted = transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
-    session->hideBusy();
+    talvix::BusyGuard busy(session(), tr("Удаление устройства..."));
+    transport()->setCommand(QStringLiteral("Del_LoRaDevice"), false);
+    transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+    transport()->addParamString(QStringLiteral("DevEUI"), devEui);
+    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
+    busy.hide();
     if (!deleted) {
-        vexa::showError(transport->errorString(), parentWidget);
+        vexa::showError(transport()->errorString(), messageParent());
         return;
     }
-    vexa::showInformation(tr("Устройство удалено. Обновите таблицу."), parentWidget);
+    vexa::showInformation(tr("Устройство удалено. Обновите таблицу."), messageParent());
     showUpdateHint();
-}
-
-void Form::on_comboBox_FilterAddress_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterAddress, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterRes_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterRes, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterCompany_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->showBusy(tr("Обновление списка адресов..."));
-    session->saveComboBox(ui->comboBox_FilterCompany, stateKey);
-    initialising = true;
-    showUpdateHint();
-    const bool filled =
-        talvix::fillAddressCombo(user, transport, companyId(), ui->comboBox_FilterAddress, &lastError, false);
-    initialising = false;
-    session->hideBusy();
-    if (!filled)
-        vexa::showError(lastError, parentWidget);
 }
 
 void Form::on_checkBox_FilterDevEui_toggled(bool checked)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     ui->lineEdit_FilterDevEui->setEnabled(checked);
-    session->setValue(stateKey + ui->checkBox_FilterDevEui->objectName(), checked);
+    session()->setValue(stateKey() + ui->checkBox_FilterDevEui->objectName(), checked);
     showUpdateHint();
 }
 
 void Form::on_lineEdit_FilterDevEui_editingFinished()
 {
-    if (initialising)
+    if (isInitialising())
         return;
-    session->setValue(stateKey + ui->lineEdit_FilterDevEui->objectName(), ui->lineEdit_FilterDevEui->text());
+    session()->setValue(stateKey() + ui->lineEdit_FilterDevEui->objectName(), ui->lineEdit_FilterDevEui->text());
     showUpdateHint();
 }
+
+} // namespace plug_lorameters

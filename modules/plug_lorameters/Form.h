@@ -8,6 +8,8 @@ namespace Ui {
 class Form;
 }
 
+namespace plug_lorameters {
+
 // The LoRa meters of one address of one organisation, one row per measuring channel;
 // opens the LoRa device editor to add or edit a device and deletes the current one.
 class Form : public talvix::FormFrame
@@ -24,27 +26,22 @@ public:
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    QString exportHeader() const override;
+    // The export's title is the list's, not the window's.
+    void on_toolButton_ActExcel_clicked() override;
 
 private slots:
-    void on_toolButton_Expand_clicked();
-    void on_toolButton_ActUpdate_clicked();
-    void on_toolButton_ActExcel_clicked();
-    void on_toolButton_ActSearch_clicked();
-    void on_lineEdit_ActSearch_returnPressed();
     void on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int previousRow,
                                                   int previousColumn);
     void on_toolButton_NavAdd_clicked();
     void on_toolButton_NavEdit_clicked();
     void on_toolButton_NavDel_clicked();
-    void on_comboBox_FilterAddress_currentIndexChanged(int index);
-    void on_comboBox_FilterRes_currentIndexChanged(int index);
-    void on_comboBox_FilterCompany_currentIndexChanged(int index);
     void on_checkBox_FilterDevEui_toggled(bool checked);
     void on_lineEdit_FilterDevEui_editingFinished();
 
 private:
     bool fillFilters();
+    bool fillAddresses();
     bool isSystemRole() const;
     qint64 companyId() const;
     QJsonObject editorParameters() const;
@@ -53,3 +50,5 @@ private:
 
     Ui::Form* ui;
 };
+
+} // namespace plug_lorameters

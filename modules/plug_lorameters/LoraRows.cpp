@@ -1,26 +1,25 @@
 #include "LoraRows.h"
 
-#include "frame/JsonNumber.h"
+#include "frame/TableFill.h"
 
 #include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
+#include "reply/JsonNumbers.h"
 #include "util/Conversions.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QTableWidget>
 
+namespace plug_lorameters {
+
 namespace {
 
-const char kContext[] = "Form";
-const int kColumns = 6;
+const char kContext[] = "plug_lorameters::Form";
 const int kHexDigits = 2;
-const QColor kFirstDevice(0xFF, 0xFF, 0xFF);
-const QColor kSecondDevice(0xF0, 0xF0, 0xF0);
 const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 QString tr(const char* text)
 {
@@ -55,15 +54,6 @@ bool isWellFormed(const QJsonValue& element)
     return true;
 }
 
-QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment, const QColor& background)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(alignment);
-    item->setFlags(kCellFlags);
-    item->setBackground(background);
-    return item;
-}
-
 } // namespace
 
 LoraRows::LoraRows(QTableWidget* resultTable, bool systemAccount)
@@ -74,16 +64,11 @@ LoraRows::LoraRows(QTableWidget* resultTable, bool systemAccount)
 
 void LoraRows::setupColumns()
 {
-    vexa::resetTable(table);
     table->clearSpans();
-    const QStringList headers = {tr("DevEUI"), tr("Формат данных"), tr("Установка"), tr("Id"), tr("Параметры\nWMBus"),
-                                 tr("Устройство")};
-    table->setColumnCount(kColumns);
-    for (int column = 0; column < headers.size(); ++column) {
-        auto* header = new QTableWidgetItem(headers.at(column));
-        header->setTextAlignment(kCentred);
-        table->setHorizontalHeaderItem(column, header);
-    }
+    talvix::setColumns(table, {tr("DevEUI"), tr("Формат данных"), tr("Установка"), tr("Id"), tr("Параметры\nWMBus"),
+                               tr("Устройство")});
+    for (int column = 0; column < table->columnCount(); ++column)
+        table->horizontalHeaderItem(column)->setTextAlignment(kCentred);
     table->setColumnHidden(IdColumn, !systemRole);
     vexa::fitTableToContents(table);
 }
@@ -94,52 +79,54 @@ bool LoraRows::fill(const QJsonArray& devices, QString* error)
     int rows = 0;
     while (wellFormed < devices.size() && isWellFormed(devices.at(wellFormed)))
         rows += channelsOf(devices.at(wellFormed++).toObject()).size();
-    const bool sorting = table->isSortingEnabled();
-    table->setSortingEnabled(false);
-    table->setUpdatesEnabled(false);
-    table->setRowCount(rows);
-    int row = 0;
-    for (int index = 0; index < wellFormed; ++index) {
-        const QJsonObject device = devices.at(index).toObject();
-        const QJsonArray channels = channelsOf(device);
-        // Devices alternate their colour, also those without channels.
-        const QColor& background = index % 2 ? kSecondDevice : kFirstDevice;
-        for (const QJsonValue& channel : channels)
-            fillChannel(row++, device, channel.toObject(), background);
-        if (channels.size() > 1) {
-            table->setSpan(row - channels.size(), DevEuiColumn, channels.size(), 1);
-            table->setSpan(row - channels.size(), FormatColumn, channels.size(), 1);
+    {
+        talvix::TableFillScope scope(table);
+        table->setRowCount(rows);
+        int row = 0;
+        // Devices alternate their colour, also those without channels: a device is a stripe.
+        for (int stripe = 0; stripe < wellFormed; ++stripe) {
+            const QJsonObject device = devices.at(stripe).toObject();
+            const QJsonArray channels = channelsOf(device);
+            for (const QJsonValue& channel : channels)
+                fillChannel(row++, device, channel.toObject(), stripe);
+            if (channels.size() > 1) {
+                table->setSpan(row - channels.size(), DevEuiColumn, channels.size(), 1);
+                table->setSpan(row - channels.size(), FormatColumn, channels.size(), 1);
+            }
         }
     }
-    table->setUpdatesEnabled(true);
-    table->setSortingEnabled(sorting);
-    if (wellFormed == devices.size())
+    if (wellFormed == devices.size()) {
+        vexa::fitListToContents(table);
         return true;
+    }
     *error = tr("Неверный формат данных.");
     return false;
 }
 
-void LoraRows::fillChannel(int row, const QJsonObject& device, const QJsonObject& channel, const QColor& background)
+void LoraRows::fillChannel(int row, const QJsonObject& device, const QJsonObject& channel, int stripe)
 {
     const QString devEui = field(device, "devEUI");
     const int format = device.value(QLatin1String("loraDataFormat")).toInt();
     const qint64 id = talvix::wholeNumber(channel.value(QLatin1String("id")), 0);
-    QTableWidgetItem* devEuiCell = cell(devEui, kCentred, background);
+    auto cell = [stripe](const QString& text, Qt::Alignment alignment) {
+        return talvix::newListCell(text, stripe, alignment);
+    };
+    QTableWidgetItem* devEuiCell = cell(devEui, kCentred);
     devEuiCell->setData(Qt::UserRole, devEui);
     table->setItem(row, DevEuiColumn, devEuiCell);
-    QTableWidgetItem* formatCell = cell(talvix::dataFormatName(unsigned(format)), kLeft, background);
+    QTableWidgetItem* formatCell = cell(talvix::dataFormatName(unsigned(format)), kLeft);
     formatCell->setData(Qt::UserRole, format);
     table->setItem(row, FormatColumn, formatCell);
-    table->setItem(row, 2, cell(field(channel, "install"), kLeft, background));
-    QTableWidgetItem* idCell = cell(QString::number(id), kCentred, background);
+    table->setItem(row, 2, cell(field(channel, "install"), kLeft));
+    QTableWidgetItem* idCell = cell(QString::number(id), kCentred);
     idCell->setData(Qt::UserRole, id);
     table->setItem(row, IdColumn, idCell);
     table->setItem(row, 4, cell(QStringLiteral("ManId: ") + field(channel, "manId") + QStringLiteral("\nIdentNum: ")
                                     + talvix::serialNumberText(channel.value(QLatin1String("identNum")).toVariant())
                                     + QStringLiteral("\nVer: 0x") + hex(channel, "ver") + QStringLiteral("\nDevType: 0x")
                                     + hex(channel, "devType"),
-                                kLeft, background));
-    table->setItem(row, 5, cell(deviceText(channel), kLeft, background));
+                                kLeft));
+    table->setItem(row, 5, cell(deviceText(channel), kLeft));
 }
 
 QString LoraRows::deviceText(const QJsonObject& channel)
@@ -154,3 +141,5 @@ QString LoraRows::deviceText(const QJsonObject& channel)
         text += tr("; Абонент: ") + field(channel, "abonentName");
     return text;
 }
+
+} // namespace plug_lorameters

@@ -6,6 +6,8 @@
 class QJsonObject;
 class QTableWidget;
 
+namespace plug_lorameters {
+
 // The LoRa meters list's table: one row per measuring channel of each device from
 // "Get_LoRaTable", the device's DevEUI and data format spanned over its channels, the
 // devices told apart by alternating backgrounds.
@@ -26,8 +28,10 @@ public:
     static QString deviceText(const QJsonObject& channel);
 
 private:
-    void fillChannel(int row, const QJsonObject& device, const QJsonObject& channel, const QColor& background);
+    void fillChannel(int row, const QJsonObject& device, const QJsonObject& channel, int stripe);
 
     QTableWidget* table;
     const bool systemRole;
 };
+
+} // namespace plug_lorameters

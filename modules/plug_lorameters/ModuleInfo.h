@@ -11,9 +11,6 @@ inline const talvix::ModuleInfo kModuleInfo = {
     QT_TRANSLATE_NOOP("QObject", "Control"),
     "lora",
     7,
-    true,
-    true,
-    true,
-    false,
+    talvix::ModuleFlag::ShowInMenu | talvix::ModuleFlag::ShowOnToolBar | talvix::ModuleFlag::ShowOnHomePage,
     talvix::AccessRule::AnyAccount,
 };

@@ -1,9 +1,11 @@
 #include "Form.h"
 #include "ui_Form.h"
 
-#include "frame/JsonNumber.h"
+#include "reply/JsonNumbers.h"
 
 #include <QJsonObject>
+
+namespace plug_meterinfo {
 
 namespace {
 
@@ -37,3 +39,5 @@ bool Form::initInterface(const QJsonObject& parameters)
     ui->checkBox_IsSalven->setChecked(parameters.value(QLatin1String("IsSalven")).toBool());
     return true;
 }
+
+} // namespace plug_meterinfo

@@ -6,6 +6,8 @@ namespace Ui {
 class Form;
 }
 
+namespace plug_meterinfo {
+
 // Our own device card in place of the outside one: shows, read-only, the identifiers the
 // meters list opens it with, so opening a device's card works end to end.
 class Form : public talvix::FormFrame
@@ -22,3 +24,5 @@ protected:
 private:
     Ui::Form* ui;
 };
+
+} // namespace plug_meterinfo

@@ -12,9 +12,6 @@ inline const talvix::ModuleInfo kModuleInfo = {
     QT_TRANSLATE_NOOP("QObject", "Control"),
     "meter",
     7,
-    false,
-    false,
-    false,
-    false,
+    talvix::ModuleFlags(),
     talvix::AccessRule::AnyAccount,
 };

@@ -3,6 +3,7 @@
 
 #include "MeterRows.h"
 
+#include "frame/BusyGuard.h"
 #include "frame/DevCmd.h"
 #include "frame/Fillers.h"
 
@@ -10,6 +11,9 @@
 
 #include <QCursor>
 #include <QJsonObject>
+#include <QSignalBlocker>
+
+namespace plug_meters {
 
 namespace {
 
@@ -33,6 +37,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setUpdateBusyText(tr("Запрос таблицы устройств..."), talvix::ErrorOrder::AfterBusy);
+    enableCopyKeys();
 }
 
 Form::~Form()
@@ -42,27 +48,27 @@ Form::~Form()
 
 bool Form::isSystemRole() const
 {
-    return user.userType <= kLastSystemAccount;
-}
-
-void Form::saveCombo(QComboBox* combo)
-{
-    session->saveComboBox(combo, stateKey);
+    return user().userType <= kLastSystemAccount;
 }
 
 void Form::saveValue(QWidget* widget, const QVariant& value)
 {
-    session->setValue(stateKey + widget->objectName(), value);
+    session()->setValue(stateKey() + widget->objectName(), value);
+}
+
+QVariant Form::savedValue(QWidget* widget, const QVariant& fallback) const
+{
+    return session()->value(stateKey() + widget->objectName(), fallback);
 }
 
 bool Form::initInterface(const QJsonObject&)
 {
-    devCmd = new talvix::DevCmd(this, session, transport, parentWidget);
+    devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
     setupTableColumns();
-    const bool mayChange = user.userType <= kLastChangingAccount;
-    ui->toolButton_ActExcel->setVisible(tableExport != nullptr);
+    const bool mayChange = user().userType <= kLastChangingAccount;
+    ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
     ui->toolButton_NavCmd->setVisible(mayChange);
-    ui->toolButton_NavShow->setVisible(session->moduleExists(QLatin1String(kCardModule)));
+    ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kCardModule)));
     for (QToolButton* button : {ui->toolButton_NavAdd, ui->toolButton_NavEdit, ui->toolButton_NavDel})
         button->setVisible(mayChange);
     for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_NavCmd, ui->toolButton_NavShow,
@@ -77,74 +83,92 @@ bool Form::initInterface(const QJsonObject&)
 
 bool Form::fillFilters()
 {
-    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &lastError, true))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterRes, stateKey);
+    QString error;
+    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterRes);
     talvix::fillObjectTypeFilterCombo(ui->comboBox_FilterObjType);
-    session->restoreComboBox(ui->comboBox_FilterObjType, stateKey);
-    if (!talvix::fillCompanyCombo(user, company, transport, ui->comboBox_FilterCompany, &lastError))
+    bindFilter(ui->comboBox_FilterObjType);
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
+    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
+    if (!fillAddresses())
         return false;
-    if (ui->comboBox_FilterCompany->currentData().isNull()) {
-        lastError = tr("Не удалось определить организацию.");
-        return false;
-    }
-    session->restoreComboBox(ui->comboBox_FilterCompany, stateKey);
-    if (!talvix::fillAddressCombo(user, transport, companyId(), ui->comboBox_FilterAddress, &lastError, false))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterAddress, stateKey);
-    ui->lineEdit_FilterObj->setText(session->value(stateKey + ui->lineEdit_FilterObj->objectName(), QString()).toString());
-    ui->checkBox_FilterObj->setChecked(session->value(stateKey + ui->checkBox_FilterObj->objectName(), false).toBool());
+    bindFilter(ui->comboBox_FilterAddress);
+    ui->lineEdit_FilterObj->setText(savedValue(ui->lineEdit_FilterObj, QString()).toString());
+    ui->checkBox_FilterObj->setChecked(savedValue(ui->checkBox_FilterObj, false).toBool());
     ui->radioButton_FilterDevPribor->setChecked(true);
-    ui->radioButton_FilterDevSalven->setChecked(
-        session->value(stateKey + ui->radioButton_FilterDevSalven->objectName(), false).toBool());
+    ui->radioButton_FilterDevSalven->setChecked(savedValue(ui->radioButton_FilterDevSalven, false).toBool());
     salvenMode = ui->radioButton_FilterDevSalven->isChecked();
     restoreInstallState();
     for (QLineEdit* line : {ui->lineEdit_FilterWMBusNum, ui->lineEdit_FilterZavNum})
-        line->setText(session->value(stateKey + line->objectName(), QString()).toString());
+        line->setText(savedValue(line, QString()).toString());
     for (QCheckBox* box : {ui->checkBox_FilterWMBusNum, ui->checkBox_FilterZavNum, ui->checkBox_FilterManuf,
                            ui->checkBox_FilterModel})
-        box->setChecked(session->value(stateKey + box->objectName(), false).toBool());
-    if (!talvix::fillManufacturerCombo(transport, ui->comboBox_FilterManuf, &lastError, false))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterManuf, stateKey);
+        box->setChecked(savedValue(box, false).toBool());
+    if (!talvix::fillManufacturerCombo(transport(), ui->comboBox_FilterManuf, &error, false))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterManuf, [this] { return refillModels(); }, tr("Обновление списка моделей..."));
     ui->comboBox_FilterModel->clear();
-    if (!ui->comboBox_FilterManuf->currentData().isNull()) {
-        if (!fillModels())
-            return false;
-        session->restoreComboBox(ui->comboBox_FilterModel, stateKey);
-    }
+    if (!ui->comboBox_FilterManuf->currentData().isNull() && !fillModels())
+        return false;
+    bindFilter(ui->comboBox_FilterModel);
     return true;
+}
+
+bool Form::fillAddresses()
+{
+    QString error;
+    return talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false)
+        || fail(error);
 }
 
 bool Form::fillModels()
 {
-    return talvix::fillModelCombo(transport, ui->comboBox_FilterModel, &lastError,
-                                  ui->comboBox_FilterManuf->currentData().toInt());
+    QString error;
+    return talvix::fillModelCombo(transport(), ui->comboBox_FilterModel, &error,
+                                  ui->comboBox_FilterManuf->currentData().toInt())
+        || fail(error);
+}
+
+// After a change of manufacturer: its models, and the model filter offered only for a
+// ticked manufacturer filter with a real manufacturer.
+bool Form::refillModels()
+{
+    if (!fillModels())
+        return false;
+    ui->checkBox_FilterModel->setEnabled(ui->checkBox_FilterManuf->isChecked()
+                                         && ui->comboBox_FilterManuf->currentData().toInt() > 0);
+    ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked() && ui->checkBox_FilterModel->isEnabled());
+    return true;
 }
 
 // Only system-wide account types up to 4 list meters that are not installed, and never
 // in the pulse-counter kind.
 void Form::restoreInstallState()
 {
-    const bool mayListNotInstalled = user.userType <= kLastNotInstalledAccount && !salvenMode;
+    const bool mayListNotInstalled = user().userType <= kLastNotInstalledAccount && !salvenMode;
     ui->radioButton_FilterNotInstall->setEnabled(mayListNotInstalled);
-    const bool installed = !mayListNotInstalled
-        || session->value(stateKey + ui->radioButton_FilterInstall->objectName(), true).toBool();
+    const bool installed = !mayListNotInstalled || savedValue(ui->radioButton_FilterInstall, true).toBool();
     (installed ? ui->radioButton_FilterInstall : ui->radioButton_FilterNotInstall)->setChecked(true);
 }
 
 void Form::updateFilterState()
 {
     salvenMode = ui->radioButton_FilterDevSalven->isChecked();
+    // Switching the kind sets the resource box; that is no choice of the user's to save.
+    const QSignalBlocker keepResource(ui->comboBox_FilterRes);
     if (salvenMode) {
         ui->radioButton_FilterInstall->setChecked(true);
         ui->radioButton_FilterNotInstall->setEnabled(false);
         ui->comboBox_FilterRes->setCurrentIndex(kNoResourceIndex);
         ui->comboBox_FilterRes->setEnabled(false);
     } else {
-        ui->radioButton_FilterNotInstall->setEnabled(user.userType <= kLastNotInstalledAccount);
+        ui->radioButton_FilterNotInstall->setEnabled(user().userType <= kLastNotInstalledAccount);
         ui->comboBox_FilterRes->setEnabled(true);
-        session->restoreComboBox(ui->comboBox_FilterRes, stateKey);
+        session()->restoreComboBox(ui->comboBox_FilterRes, stateKey());
     }
     showUpdateHint();
     updateManufacturerState();
@@ -191,10 +215,9 @@ bool Form::updateTable()
     bool addressOk = true;
     const qint64 address = ui->comboBox_FilterAddress->currentData().toLongLong(&addressOk);
     // A not-installed query sends no address, so it needs none.
-    if (!notInstalled && !addressOk) {
-        lastError = tr("Не удалось определить параметры адреса.");
-        return false;
-    }
+    if (!notInstalled && !addressOk)
+        return fail(tr("Не удалось определить параметры адреса."));
+    base_transport::Interface* transport = this->transport();
     transport->setCommand(salvenMode ? QStringLiteral("Get_SalvenTable") : QStringLiteral("Get_DeviceTable"), false);
     if (notInstalled) {
         transport->addParamInt(QStringLiteral("NotInstall"), 1);
@@ -207,13 +230,11 @@ bool Form::updateTable()
             transport->addParamInt(QStringLiteral("ObjType"), ui->comboBox_FilterObjType->currentData().toInt());
     }
     addFilterParams();
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript))) {
-        lastError = transport->errorString();
-        return false;
-    }
-    if (!MeterRows(ui->tableWidget_Result, salvenMode, isSystemRole()).fill(transport->replyData(), &lastError))
-        return false;
-    vexa::fitTableToContents(ui->tableWidget_Result);
+    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport->errorString());
+    QString error;
+    if (!MeterRows(ui->tableWidget_Result, salvenMode, isSystemRole()).fill(transport->replyData(), &error))
+        return fail(error);
     ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton_NavAdd->setEnabled(true);
@@ -236,6 +257,7 @@ bool catalogueId(const QComboBox* combo, int* id)
 // The filters after the organisation's: resource, numbers, manufacturer and model.
 void Form::addFilterParams()
 {
+    base_transport::Interface* transport = this->transport();
     if (!salvenMode && !ui->comboBox_FilterRes->currentData().isNull())
         transport->addParamInt(QStringLiteral("ResCode"), ui->comboBox_FilterRes->currentData().toInt());
     const QString identNum = ui->lineEdit_FilterWMBusNum->text().trimmed();
@@ -252,36 +274,10 @@ void Form::addFilterParams()
         transport->addParamInt(QStringLiteral("ModelId"), id);
 }
 
-void Form::keyPressEvent(QKeyEvent* event)
+QString Form::exportHeader() const
 {
-    copyTableOnKey(ui->tableWidget_Result, event);
-}
-
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
-}
-
-void Form::on_toolButton_ActUpdate_clicked()
-{
-    refreshTable(tr("Запрос таблицы устройств..."));
-}
-
-void Form::on_toolButton_ActExcel_clicked()
-{
-    exportTable(ui->tableWidget_Result, tr("Приборы учета"),
-                tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-                    + ui->comboBox_FilterAddress->currentText());
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
-}
-
-void Form::on_lineEdit_ActSearch_returnPressed()
-{
-    ui->toolButton_ActSearch->click();
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText();
 }
 
 QTableWidgetItem* Form::currentDevice() const
@@ -324,14 +320,14 @@ void Form::on_toolButton_NavShow_clicked()
     }
     QJsonObject parameters = cardParameters();
     parameters.insert(QStringLiteral("DeviceId"), device->text().toLongLong());
-    session->callModule(QLatin1String(kCardModule), parameters);
+    session()->callModule(QLatin1String(kCardModule), parameters);
 }
 
 void Form::on_toolButton_NavAdd_clicked()
 {
     QJsonObject parameters = cardParameters();
     parameters.insert(QStringLiteral("New"), true);
-    session->callModule(QLatin1String(kEditorModule), parameters);
+    session()->callModule(QLatin1String(kEditorModule), parameters);
 }
 
 void Form::on_toolButton_NavEdit_clicked()
@@ -343,7 +339,7 @@ void Form::on_toolButton_NavEdit_clicked()
     }
     QJsonObject parameters = cardParameters();
     parameters.insert(QStringLiteral("DeviceId"), device->text().toLongLong());
-    session->callModule(QLatin1String(kEditorModule), parameters);
+    session()->callModule(QLatin1String(kEditorModule), parameters);
 }
 
 void Form::on_toolButton_NavDel_clicked()
@@ -353,19 +349,19 @@ void Form::on_toolButton_NavDel_clicked()
         ui->toolButton_NavDel->setEnabled(false);
         return;
     }
-    if (!vexa::showConfirmation(tr("Удалить выбранное устройство из БД?"), parentWidget))
+    if (!vexa::showConfirmation(tr("Удалить выбранное устройство из БД?"), messageParent()))
         return;
-    session->showBusy(tr("Удаление устройства..."));
-    transport->setCommand(salvenMode ? QStringLiteral("Del_Salven") : QStringLiteral("Del_Device"), false);
-    transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
-    transport->addParamString(QStringLiteral("Id"), device->text());
-    const bool deleted = transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
-    session->hideBusy();
+    talvix::BusyGuard busy(session(), tr("Удаление устройства..."));
+    transport()->setCommand(salvenMode ? QStringLiteral("Del_Salven") : QStringLiteral("Del_Device"), false);
+    transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+    transport()->addParamString(QStringLiteral("Id"), device->text());
+    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
+    busy.hide();
     if (!deleted) {
-        vexa::showError(transport->errorString(), parentWidget);
+        vexa::showError(transport()->errorString(), messageParent());
         return;
     }
-    vexa::showInformation(tr("Устройство удалено. Обновите таблицу."), parentWidget);
+    vexa::showInformation(tr("Устройство удалено. Обновите таблицу."), messageParent());
     showUpdateHint();
 }
 
@@ -383,7 +379,7 @@ void Form::on_toolButton_NavCmd_clicked()
 
 void Form::on_radioButton_FilterInstall_toggled(bool)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->radioButton_FilterInstall, ui->radioButton_FilterInstall->isChecked());
     const bool installed = ui->radioButton_FilterInstall->isChecked();
@@ -394,25 +390,9 @@ void Form::on_radioButton_FilterInstall_toggled(bool)
     showUpdateHint();
 }
 
-void Form::on_comboBox_FilterAddress_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    saveCombo(ui->comboBox_FilterAddress);
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterRes_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    saveCombo(ui->comboBox_FilterRes);
-    showUpdateHint();
-}
-
 void Form::on_checkBox_FilterWMBusNum_toggled(bool checked)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->checkBox_FilterWMBusNum, checked);
     ui->lineEdit_FilterWMBusNum->setEnabled(checked);
@@ -421,7 +401,7 @@ void Form::on_checkBox_FilterWMBusNum_toggled(bool checked)
 
 void Form::on_checkBox_FilterZavNum_toggled(bool checked)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->checkBox_FilterZavNum, checked);
     ui->lineEdit_FilterZavNum->setEnabled(checked);
@@ -430,7 +410,7 @@ void Form::on_checkBox_FilterZavNum_toggled(bool checked)
 
 void Form::on_lineEdit_FilterWMBusNum_editingFinished()
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->lineEdit_FilterWMBusNum, ui->lineEdit_FilterWMBusNum->text());
     showUpdateHint();
@@ -438,7 +418,7 @@ void Form::on_lineEdit_FilterWMBusNum_editingFinished()
 
 void Form::on_lineEdit_FilterZavNum_editingFinished()
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->lineEdit_FilterZavNum, ui->lineEdit_FilterZavNum->text());
     showUpdateHint();
@@ -446,58 +426,25 @@ void Form::on_lineEdit_FilterZavNum_editingFinished()
 
 void Form::on_checkBox_FilterManuf_toggled(bool checked)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->checkBox_FilterManuf, checked);
-    initialising = true;
     updateManufacturerState();
-    initialising = false;
     showUpdateHint();
 }
 
 void Form::on_checkBox_FilterModel_toggled(bool checked)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->checkBox_FilterModel, checked);
-    initialising = true;
     ui->comboBox_FilterModel->setEnabled(checked && ui->checkBox_FilterModel->isEnabled());
-    initialising = false;
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterManuf_currentIndexChanged(int index)
-{
-    if (initialising)
-        return;
-    initialising = true;
-    session->showBusy(tr("Обновление списка моделей..."));
-    saveCombo(ui->comboBox_FilterManuf);
-    showUpdateHint();
-    const int manufacturer = ui->comboBox_FilterManuf->itemData(index).toInt();
-    const bool filled = talvix::fillModelCombo(transport, ui->comboBox_FilterModel, &lastError, manufacturer);
-    if (filled) {
-        ui->checkBox_FilterModel->setEnabled(ui->checkBox_FilterManuf->isChecked() && manufacturer > 0);
-        ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked()
-                                             && ui->checkBox_FilterModel->isEnabled());
-    }
-    initialising = false;
-    session->hideBusy();
-    if (!filled)
-        vexa::showError(lastError, parentWidget);
-}
-
-void Form::on_comboBox_FilterModel_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    saveCombo(ui->comboBox_FilterModel);
     showUpdateHint();
 }
 
 void Form::on_lineEdit_FilterObj_editingFinished()
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->lineEdit_FilterObj, ui->lineEdit_FilterObj->text());
     showUpdateHint();
@@ -505,43 +452,19 @@ void Form::on_lineEdit_FilterObj_editingFinished()
 
 void Form::on_checkBox_FilterObj_toggled(bool checked)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->checkBox_FilterObj, checked);
     ui->lineEdit_FilterObj->setEnabled(checked);
     showUpdateHint();
 }
 
-void Form::on_comboBox_FilterCompany_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->showBusy(tr("Обновление списка адресов..."));
-    saveCombo(ui->comboBox_FilterCompany);
-    initialising = true;
-    showUpdateHint();
-    const bool filled =
-        talvix::fillAddressCombo(user, transport, companyId(), ui->comboBox_FilterAddress, &lastError, false);
-    initialising = false;
-    session->hideBusy();
-    if (!filled)
-        vexa::showError(lastError, parentWidget);
-}
-
 void Form::on_radioButton_FilterDevSalven_toggled(bool)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->radioButton_FilterDevSalven, ui->radioButton_FilterDevSalven->isChecked());
-    initialising = true;
     updateFilterState();
-    initialising = false;
 }
 
-void Form::on_comboBox_FilterObjType_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    saveCombo(ui->comboBox_FilterObjType);
-    showUpdateHint();
-}
+} // namespace plug_meters

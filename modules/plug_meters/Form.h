@@ -13,6 +13,8 @@ namespace talvix {
 class DevCmd;
 }
 
+namespace plug_meters {
+
 // The meters list: meters ("Get_DeviceTable") or pulse counters ("Get_SalvenTable"),
 // narrowed by the filter panel, refreshed on demand; the row buttons open the device card
 // or the meter editor, delete the device or pop up its command menu.
@@ -30,14 +32,9 @@ public:
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    QString exportHeader() const override;
 
 private slots:
-    void on_toolButton_Expand_clicked();
-    void on_toolButton_ActUpdate_clicked();
-    void on_toolButton_ActExcel_clicked();
-    void on_toolButton_ActSearch_clicked();
-    void on_lineEdit_ActSearch_returnPressed();
     void on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int previousRow,
                                                   int previousColumn);
     void on_toolButton_NavShow_clicked();
@@ -45,26 +42,22 @@ private slots:
     void on_toolButton_NavEdit_clicked();
     void on_toolButton_NavDel_clicked();
     void on_radioButton_FilterInstall_toggled(bool checked);
-    void on_comboBox_FilterAddress_currentIndexChanged(int index);
-    void on_comboBox_FilterRes_currentIndexChanged(int index);
     void on_checkBox_FilterWMBusNum_toggled(bool checked);
     void on_checkBox_FilterZavNum_toggled(bool checked);
     void on_lineEdit_FilterWMBusNum_editingFinished();
     void on_lineEdit_FilterZavNum_editingFinished();
     void on_checkBox_FilterManuf_toggled(bool checked);
     void on_checkBox_FilterModel_toggled(bool checked);
-    void on_comboBox_FilterManuf_currentIndexChanged(int index);
-    void on_comboBox_FilterModel_currentIndexChanged(int index);
     void on_lineEdit_FilterObj_editingFinished();
     void on_checkBox_FilterObj_toggled(bool checked);
-    void on_comboBox_FilterCompany_currentIndexChanged(int index);
     void on_toolButton_NavCmd_clicked();
     void on_radioButton_FilterDevSalven_toggled(bool checked);
-    void on_comboBox_FilterObjType_currentIndexChanged(int index);
 
 private:
     bool fillFilters();
+    bool fillAddresses();
     bool fillModels();
+    bool refillModels();
     void restoreInstallState();
     void updateManufacturerState();
     void addFilterParams();
@@ -74,10 +67,12 @@ private:
     // The Id cell of the current row when it is usable, otherwise null.
     QTableWidgetItem* currentDevice() const;
     QJsonObject cardParameters() const;
-    void saveCombo(QComboBox* combo);
     void saveValue(QWidget* widget, const QVariant& value);
+    QVariant savedValue(QWidget* widget, const QVariant& fallback) const;
 
     Ui::Form* ui;
     talvix::DevCmd* devCmd = nullptr;
     bool salvenMode = false;
 };
+
+} // namespace plug_meters

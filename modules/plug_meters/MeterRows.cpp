@@ -1,30 +1,29 @@
 #include "MeterRows.h"
 
-#include "frame/JsonNumber.h"
+#include "frame/TableFill.h"
 
 #include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
+#include "reply/JsonNumbers.h"
+#include "reply/ReplyRow.h"
 #include "util/Conversions.h"
 
-#include <QBrush>
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTableWidget>
 
+namespace plug_meters {
+
 namespace {
 
-const char kContext[] = "Form";
-const int kMeterColumns = 8;
-const int kSalvenColumns = 6;
+const char kContext[] = "plug_meters::Form";
 const int kHexDigits = 2;
-// One brush each, shared by every cell: a brush made per cell costs 800,000 copies of
-// its data in a 100,000-row list.
-const QBrush kEvenRow(QColor(0xFF, 0xFF, 0xFF));
-const QBrush kOddRow(QColor(0xF0, 0xF0, 0xF0));
+const qint64 kMaxByte = 255;
+const qint64 kMaxCode = 65535;
 const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 // The meter kind's text columns after the Id, in order.
 const char* const kMeterFields[] = {"wmbus", "devInfo", "install", "abonent", "poverka", "note"};
@@ -34,24 +33,14 @@ QString tr(const char* text)
     return QCoreApplication::translate(kContext, text);
 }
 
-QString field(const QJsonObject& row, const char* name)
+QString hex(qint64 value)
 {
-    return row.value(QLatin1String(name)).toString();
+    return vexa::intToHex(qint32(value), kHexDigits);
 }
 
-int integer(const QJsonObject& row, const char* name)
+QString serial(const QJsonValue& identNum)
 {
-    return row.value(QLatin1String(name)).toInt();
-}
-
-QString hex(const QJsonObject& row, const char* name)
-{
-    return vexa::intToHex(qint32(integer(row, name)), kHexDigits);
-}
-
-QString serial(const QJsonObject& row)
-{
-    return talvix::serialNumberText(row.value(QLatin1String("identNum")).toVariant());
+    return talvix::serialNumberText(identNum.toVariant());
 }
 
 } // namespace
@@ -65,20 +54,15 @@ MeterRows::MeterRows(QTableWidget* resultTable, bool salvenKind, bool systemAcco
 
 void MeterRows::setupColumns()
 {
-    vexa::resetTable(table);
-    QStringList headers;
     if (salven)
-        headers = QStringList{tr("Id"), tr("Параметры\nWMBus"), tr("Устройство"), tr("Поверка"), tr("Подключенные приборы"),
-                   tr("Информация")};
+        talvix::setColumns(table, {tr("Id"), tr("Параметры\nWMBus"), tr("Устройство"), tr("Поверка"),
+                                   tr("Подключенные приборы"), tr("Информация")});
     else
-        headers = QStringList{tr("Id"), tr("Параметры\nWMBus"), tr("Прибор\nучета"), tr("Установка"), tr("Абонент"),
-                   tr("Поверка"), tr("Информация"), tr("ResCode")};
-    table->setColumnCount(salven ? kSalvenColumns : kMeterColumns);
-    for (int column = 0; column < headers.size(); ++column) {
-        auto* header = new QTableWidgetItem(headers.at(column));
+        talvix::setColumns(table, {tr("Id"), tr("Параметры\nWMBus"), tr("Прибор\nучета"), tr("Установка"),
+                                   tr("Абонент"), tr("Поверка"), tr("Информация"), tr("ResCode")});
+    for (int column = 0; column < table->columnCount(); ++column) {
         if (salven || column != ResCodeColumn)
-            header->setTextAlignment(kCentred);
-        table->setHorizontalHeaderItem(column, header);
+            table->horizontalHeaderItem(column)->setTextAlignment(kCentred);
     }
     table->setColumnHidden(IdColumn, !systemRole);
     if (!salven)
@@ -88,72 +72,64 @@ void MeterRows::setupColumns()
 
 bool MeterRows::fill(const QJsonArray& rows, QString* error)
 {
-    const bool sorting = table->isSortingEnabled();
-    table->setSortingEnabled(false);
-    table->setUpdatesEnabled(false);
-    table->setRowCount(rows.size());
-    bool ok = true;
-    for (int row = 0; row < rows.size() && ok; ++row) {
-        const QJsonValue element = rows.at(row);
-        const qint64 id = talvix::wholeNumber(element.toObject().value(QLatin1String("id")), -1);
-        if (!element.isObject() || id < 0) {
-            *error = tr("Неверный формат данных.");
-            table->setRowCount(row);
-            ok = false;
-            break;
-        }
-        const QJsonObject device = element.toObject();
-        auto* idCell = new QTableWidgetItem(QString::number(id));
-        idCell->setData(IdRole, id);
-        idCell->setData(DataFormatRole, integer(device, "loraDataFormat"));
-        idCell->setData(ConnectTypeRole, integer(device, "connectType"));
-        idCell->setTextAlignment(kCentred);
-        idCell->setFlags(kCellFlags);
-        idCell->setBackground(row % 2 ? kOddRow : kEvenRow);
-        table->setItem(row, IdColumn, idCell);
-        if (salven)
-            fillSalven(row, device);
-        else
-            fillMeter(row, device);
+    const bool filled = talvix::fillTableFromRows(
+        table, talvix::ReplyRows(rows),
+        [this](const talvix::ReplyRow& device, int row) {
+            const qint64 id = device.id(QLatin1String("id"));
+            auto* idCell = talvix::newListCell(QString::number(id), row, kCentred);
+            idCell->setData(IdRole, id);
+            idCell->setData(DataFormatRole, device.optionalInteger(QLatin1String("loraDataFormat"), 0, kMaxCode, 0));
+            idCell->setData(ConnectTypeRole, device.optionalInteger(QLatin1String("connectType"), 0, kMaxCode, 0));
+            table->setItem(row, IdColumn, idCell);
+            if (salven)
+                fillSalven(row, device);
+            else
+                fillMeter(row, device);
+        },
+        error);
+    if (filled) {
+        vexa::fitListToContents(table);
+        return true;
     }
-    table->setUpdatesEnabled(true);
-    table->setSortingEnabled(sorting);
-    return ok;
+    // An element that is no object at all has the list's own text.
+    if (!rows.at(table->rowCount()).isObject())
+        *error = tr("Неверный формат данных.");
+    return false;
 }
 
 void MeterRows::setCell(int row, int column, const QString& text)
 {
-    auto* cell = new QTableWidgetItem(text);
-    cell->setTextAlignment(kLeft);
-    cell->setFlags(kCellFlags);
-    cell->setBackground(row % 2 ? kOddRow : kEvenRow);
-    table->setItem(row, column, cell);
+    table->setItem(row, column, talvix::newListCell(text, row, kLeft));
 }
 
-void MeterRows::fillMeter(int row, const QJsonObject& meter)
+void MeterRows::fillMeter(int row, const talvix::ReplyRow& meter)
 {
     int column = IdColumn;
     for (const char* name : kMeterFields)
-        setCell(row, ++column, field(meter, name));
-    const int resCode = integer(meter, "resCode");
-    auto* resCell = new QTableWidgetItem(QString::number(resCode));
-    resCell->setData(Qt::UserRole, resCode);
-    table->setItem(row, ResCodeColumn, resCell);
+        setCell(row, ++column, meter.optionalText(QLatin1String(name)));
+    // The hidden resource cell keeps only its text and code.
+    const qint64 resCode = meter.optionalInteger(QLatin1String("resCode"), 0, kMaxCode, 0);
+    table->setItem(row, ResCodeColumn, talvix::newTableItem(QString::number(resCode), {{Qt::UserRole, int(resCode)}}));
 }
 
-void MeterRows::fillSalven(int row, const QJsonObject& counter)
+void MeterRows::fillSalven(int row, const talvix::ReplyRow& counter)
 {
-    setCell(row, 1, QStringLiteral("ManId: ") + field(counter, "manId") + QStringLiteral("\nIdentNum: ")
-                        + serial(counter) + QStringLiteral("\nVer: ") + hex(counter, "ver")
-                        + QStringLiteral("\nDevType: ") + hex(counter, "devType"));
-    setCell(row, 2, QStringLiteral("Модель: ") + field(counter, "modelName") + QStringLiteral("\nПроизводитель: ")
-                        + field(counter, "manufName") + QStringLiteral("\nЗаводской №: ") + field(counter, "zavNum"));
-    setCell(row, 3, field(counter, "poverka"));
+    setCell(row, 1, QStringLiteral("ManId: ") + counter.optionalText(QLatin1String("manId"))
+                        + QStringLiteral("\nIdentNum: ") + serial(counter.value(QLatin1String("identNum")))
+                        + QStringLiteral("\nVer: ") + hex(counter.optionalInteger(QLatin1String("ver"), 0, kMaxByte, 0))
+                        + QStringLiteral("\nDevType: ")
+                        + hex(counter.optionalInteger(QLatin1String("devType"), 0, kMaxByte, 0)));
+    setCell(row, 2, QStringLiteral("Модель: ") + counter.optionalText(QLatin1String("modelName"))
+                        + QStringLiteral("\nПроизводитель: ") + counter.optionalText(QLatin1String("manufName"))
+                        + QStringLiteral("\nЗаводской №: ") + counter.optionalText(QLatin1String("zavNum")));
+    setCell(row, 3, counter.optionalText(QLatin1String("poverka")));
     setCell(row, 4, channelText(counter));
-    setCell(row, 5, field(counter, "note"));
+    setCell(row, 5, counter.optionalText(QLatin1String("note")));
 }
 
-QString MeterRows::channelText(const QJsonObject& counter) const
+// Channel entries that are no objects are skipped, as are fields of the wrong type: the
+// text describes what the counter reports and refuses nothing.
+QString MeterRows::channelText(const talvix::ReplyRow& counter) const
 {
     QString text;
     const QJsonArray channels = counter.value(QLatin1String("channels")).toArray();
@@ -161,24 +137,28 @@ QString MeterRows::channelText(const QJsonObject& counter) const
         if (!entry.isObject())
             continue;
         const QJsonObject channel = entry.toObject();
+        auto field = [&channel](const char* name) { return channel.value(QLatin1String(name)).toString(); };
+        auto code = [&channel](const char* name) { return channel.value(QLatin1String(name)).toInt(); };
         if (!text.isEmpty())
             text += QLatin1String("\n\n");
-        text += tr("Канал ") + QString::number(integer(channel, "channel")) + QLatin1String(":\n");
+        text += tr("Канал ") + QString::number(code("channel")) + QLatin1String(":\n");
         if (systemRole)
             text += QLatin1String("Id: ")
                     + QString::number(talvix::wholeNumber(channel.value(QLatin1String("deviceId")), 0))
                     + QLatin1String("; ");
-        text += QLatin1String("WMBus: ") + field(channel, "manId") + QLatin1Char(' ') + serial(channel)
-                + QLatin1Char(' ') + hex(channel, "ver") + QLatin1Char(' ') + hex(channel, "devType")
-                + QLatin1Char('\n');
+        text += QLatin1String("WMBus: ") + field("manId") + QLatin1Char(' ')
+                + serial(channel.value(QLatin1String("identNum"))) + QLatin1Char(' ') + hex(code("ver"))
+                + QLatin1Char(' ') + hex(code("devType")) + QLatin1Char('\n');
         if (channel.contains(QLatin1String("resCode")))
-            text += talvix::resourceName(quint16(integer(channel, "resCode"))) + QLatin1String("; ");
-        text += field(channel, "manufName") + QLatin1String("; ") + field(channel, "modelName");
+            text += talvix::resourceName(quint16(code("resCode"))) + QLatin1String("; ");
+        text += field("manufName") + QLatin1String("; ") + field("modelName");
         if (channel.contains(QLatin1String("zavNum")))
-            text += tr("\nЗаводской №: ") + field(channel, "zavNum");
-        text += tr("\nОбъект: ") + field(channel, "obj");
+            text += tr("\nЗаводской №: ") + field("zavNum");
+        text += tr("\nОбъект: ") + field("obj");
         if (channel.contains(QLatin1String("abonentName")))
-            text += tr("; Абонент: ") + field(channel, "abonentName");
+            text += tr("; Абонент: ") + field("abonentName");
     }
     return text;
 }
+
+} // namespace plug_meters

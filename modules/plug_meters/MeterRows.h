@@ -1,10 +1,15 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QString>
 
-class QJsonObject;
+class QJsonArray;
 class QTableWidget;
+
+namespace talvix {
+class ReplyRow;
+}
+
+namespace plug_meters {
 
 // The meters list's table: its two column layouts (meters and pulse counters) and the
 // filling of it from the rows of "Get_DeviceTable" or "Get_SalvenTable". The row data it
@@ -21,19 +26,20 @@ public:
     MeterRows(QTableWidget* table, bool salven, bool systemRole);
 
     void setupColumns();
-    // Fills the table from the reply rows; at a malformed element it keeps the rows
-    // before it and returns false with the reason in error.
+    // Fills the table from the reply rows; at a malformed row it keeps the rows before it
+    // and returns false with the reason in error.
     bool fill(const QJsonArray& rows, QString* error);
 
-    // The "Подключенные приборы" text of a pulse counter.
-    QString channelText(const QJsonObject& counter) const;
-
 private:
-    void fillMeter(int row, const QJsonObject& meter);
-    void fillSalven(int row, const QJsonObject& counter);
+    void fillMeter(int row, const talvix::ReplyRow& meter);
+    void fillSalven(int row, const talvix::ReplyRow& counter);
     void setCell(int row, int column, const QString& text);
+    // The "Подключенные приборы" text of a pulse counter.
+    QString channelText(const talvix::ReplyRow& counter) const;
 
     QTableWidget* table;
     const bool salven;
     const bool systemRole;
 };
+
+} // namespace plug_meters

@@ -7,6 +7,8 @@
 
 #include "gui/GuiHelpers.h"
 
+namespace plug_staging {
+
 namespace {
 
 const char kScript[] = "client.cgi";
@@ -18,6 +20,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setUpdateBusyText(tr("Запрос таблицы..."), talvix::ErrorOrder::AfterBusy);
+    enableCopyKeys();
 }
 
 Form::~Form()
@@ -27,33 +31,34 @@ Form::~Form()
 
 void Form::saveValue(QWidget* widget, const QVariant& value)
 {
-    session->setValue(stateKey + widget->objectName(), value);
+    session()->setValue(stateKey() + widget->objectName(), value);
 }
 
 void Form::restoreFilter(QCheckBox* box, QWidget* partner)
 {
-    box->setChecked(session->value(stateKey + box->objectName(), false).toBool());
+    box->setChecked(session()->value(stateKey() + box->objectName(), false).toBool());
     partner->setEnabled(box->isChecked());
 }
 
 bool Form::initInterface(const QJsonObject&)
 {
     setupTableColumns();
-    ui->toolButton_ActExcel->setVisible(tableExport != nullptr);
+    ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
     ui->toolButton_ActExcel->setEnabled(false);
     ui->toolButton_NavEdit->setEnabled(false);
     ui->toolButton_NavDel->setEnabled(false);
     ui->toolButton_NavAdd->setEnabled(true);
     ui->frame_Navigator->hide();
     for (QLineEdit* line : {ui->lineEdit_FilterManId, ui->lineEdit_FilterIdentNum})
-        line->setText(session->value(stateKey + line->objectName(), QString()).toString());
+        line->setText(session()->value(stateKey() + line->objectName(), QString()).toString());
     restoreFilter(ui->checkBox_FilterManId, ui->lineEdit_FilterManId);
     restoreFilter(ui->checkBox_FilterIdentNum, ui->lineEdit_FilterIdentNum);
-    ui->spinBox_FilterVer->setValue(session->value(stateKey + ui->spinBox_FilterVer->objectName(), 0).toInt());
+    ui->spinBox_FilterVer->setValue(session()->value(stateKey() + ui->spinBox_FilterVer->objectName(), 0).toInt());
     restoreFilter(ui->checkBox_FilterVer, ui->spinBox_FilterVer);
-    if (!talvix::fillDeviceTypeCombo(ui->comboBox_FilterDevType, &lastError, false))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterDevType, stateKey);
+    QString error;
+    if (!talvix::fillDeviceTypeCombo(ui->comboBox_FilterDevType, &error, false))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterDevType);
     restoreFilter(ui->checkBox_FilterDevType, ui->comboBox_FilterDevType);
     return true;
 }
@@ -70,6 +75,7 @@ bool Form::updateTable()
                                 ui->toolButton_NavDel})
         button->setEnabled(false);
     // No organisation: the temporary table is the server's own.
+    base_transport::Interface* transport = this->transport();
     transport->setCommand(QStringLiteral("Get_TmpDevTable"), false);
     if (ui->checkBox_FilterManId->isChecked())
         transport->addParamString(QStringLiteral("ManId"), ui->lineEdit_FilterManId->text());
@@ -79,37 +85,20 @@ bool Form::updateTable()
         transport->addParamInt(QStringLiteral("DevType"), ui->comboBox_FilterDevType->currentData().toInt());
     if (ui->checkBox_FilterVer->isChecked())
         transport->addParamInt(QStringLiteral("Ver"), ui->spinBox_FilterVer->value());
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript))) {
-        lastError = transport->errorString();
-        return false;
-    }
-    if (!StagingRows(ui->tableWidget_Result).fill(transport->replyData(), &lastError))
-        return false;
+    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport->errorString());
+    QString error;
+    if (!StagingRows(ui->tableWidget_Result).fill(transport->replyData(), &error))
+        return fail(error);
     ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
-    vexa::fitTableToContents(ui->tableWidget_Result);
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton_NavAdd->setEnabled(true);
     return true;
 }
 
-void Form::keyPressEvent(QKeyEvent* event)
-{
-    copyTableOnKey(ui->tableWidget_Result, event);
-}
-
-void Form::on_toolButton_ActUpdate_clicked()
-{
-    refreshTable(tr("Запрос таблицы..."));
-}
-
 void Form::on_toolButton_ActExcel_clicked()
 {
     exportTable(ui->tableWidget_Result, tr("Временная таблица"), QString());
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
 }
 
 void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int, int)
@@ -120,11 +109,6 @@ void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentC
     const bool usable = first && !first->text().isEmpty();
     ui->toolButton_NavEdit->setEnabled(usable);
     ui->toolButton_NavDel->setEnabled(usable);
-}
-
-void Form::on_lineEdit_ActSearch_returnPressed()
-{
-    ui->toolButton_ActSearch->click();
 }
 
 // The list is read-only: its navigator is hidden and its buttons do nothing.
@@ -140,14 +124,9 @@ void Form::on_toolButton_NavDel_clicked()
 {
 }
 
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
-}
-
 void Form::toggleFilter(QCheckBox* box, QWidget* partner, bool checked)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(box, checked);
     partner->setEnabled(checked);
@@ -176,7 +155,7 @@ void Form::on_checkBox_FilterVer_toggled(bool checked)
 
 void Form::on_lineEdit_FilterManId_editingFinished()
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->lineEdit_FilterManId, ui->lineEdit_FilterManId->text());
     showUpdateHint();
@@ -184,24 +163,18 @@ void Form::on_lineEdit_FilterManId_editingFinished()
 
 void Form::on_lineEdit_FilterIdentNum_editingFinished()
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->lineEdit_FilterIdentNum, ui->lineEdit_FilterIdentNum->text());
     showUpdateHint();
 }
 
-void Form::on_comboBox_FilterDevType_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterDevType, stateKey);
-    showUpdateHint();
-}
-
 void Form::on_spinBox_FilterVer_valueChanged(int value)
 {
-    if (initialising)
+    if (isInitialising())
         return;
     saveValue(ui->spinBox_FilterVer, value);
     showUpdateHint();
 }
+
+} // namespace plug_staging

@@ -8,6 +8,8 @@ namespace Ui {
 class Form;
 }
 
+namespace plug_staging {
+
 // The server's temporary table of meters: devices it has received readings from, with
 // the decoded values of each reading; read-only, filtered by the wireless M-Bus identity.
 class Form : public talvix::FormFrame
@@ -23,26 +25,21 @@ public:
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // The export's title is the list's, not the window's, and it has no header.
+    void on_toolButton_ActExcel_clicked() override;
 
 private slots:
-    void on_toolButton_ActUpdate_clicked();
-    void on_toolButton_ActExcel_clicked();
-    void on_toolButton_ActSearch_clicked();
     void on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int previousRow,
                                                   int previousColumn);
-    void on_lineEdit_ActSearch_returnPressed();
     void on_toolButton_NavAdd_clicked();
     void on_toolButton_NavEdit_clicked();
     void on_toolButton_NavDel_clicked();
-    void on_toolButton_Expand_clicked();
     void on_checkBox_FilterManId_toggled(bool checked);
     void on_checkBox_FilterIdentNum_toggled(bool checked);
     void on_checkBox_FilterDevType_toggled(bool checked);
     void on_checkBox_FilterVer_toggled(bool checked);
     void on_lineEdit_FilterManId_editingFinished();
     void on_lineEdit_FilterIdentNum_editingFinished();
-    void on_comboBox_FilterDevType_currentIndexChanged(int index);
     void on_spinBox_FilterVer_valueChanged(int value);
 
 private:
@@ -52,3 +49,5 @@ private:
 
     Ui::Form* ui;
 };
+
+} // namespace plug_staging

@@ -11,9 +11,6 @@ inline const talvix::ModuleInfo kModuleInfo = {
     QT_TRANSLATE_NOOP("QObject", "Administrator"),
     "log",
     9,
-    true,
-    false,
-    false,
-    false,
+    talvix::ModuleFlag::ShowInMenu,
     talvix::AccessRule::UpTo128,
 };

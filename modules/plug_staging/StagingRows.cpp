@@ -1,31 +1,32 @@
 #include "StagingRows.h"
 
+#include "frame/TableFill.h"
+
 #include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
 #include "metering/ValueTexts.h"
+#include "reply/ReplyRow.h"
 #include "util/Conversions.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTableWidget>
 
+#include <iterator>
+
+namespace plug_staging {
+
 namespace {
 
-const char kContext[] = "Form";
+const char kContext[] = "plug_staging::Form";
 const int kHexDigits = 2;
-const QColor kEvenRow(0xFF, 0xFF, 0xFF);
-const QColor kOddRow(0xF0, 0xF0, 0xF0);
+const qint64 kMaxByte = 255;
 const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
-int integer(const QJsonObject& row, const char* name)
-{
-    return row.value(QLatin1String(name)).toInt();
-}
-
-QString hex(int value)
+QString hex(qint64 value)
 {
     return vexa::intToHex(qint32(value), kHexDigits, true);
 }
@@ -39,71 +40,54 @@ StagingRows::StagingRows(QTableWidget* resultTable)
 
 void StagingRows::setupColumns()
 {
-    vexa::resetTable(table);
     // Only the readings header is a translated text.
-    const QStringList headers = {QStringLiteral("WMBus\nManId"), QStringLiteral("WMBus\nIdentNum"),
-                                 QStringLiteral("WMBus\nDevType"), QStringLiteral("WMBus\nVer"),
-                                 QStringLiteral("Дата записи (UTC)"), QStringLiteral("Дата показаний (UTC)"),
-                                 QCoreApplication::translate(kContext, "Показания")};
-    table->setColumnCount(headers.size());
-    for (int column = 0; column < headers.size(); ++column) {
-        auto* header = new QTableWidgetItem(headers.at(column));
-        header->setTextAlignment(kCentred);
-        table->setHorizontalHeaderItem(column, header);
-    }
+    talvix::setColumns(table, {QStringLiteral("WMBus\nManId"), QStringLiteral("WMBus\nIdentNum"),
+                               QStringLiteral("WMBus\nDevType"), QStringLiteral("WMBus\nVer"),
+                               QStringLiteral("Дата записи (UTC)"), QStringLiteral("Дата показаний (UTC)"),
+                               QCoreApplication::translate(kContext, "Показания")});
+    for (int column = 0; column < table->columnCount(); ++column)
+        table->horizontalHeaderItem(column)->setTextAlignment(kCentred);
     vexa::fitTableToContents(table);
 }
 
 bool StagingRows::fill(const QJsonArray& rows, QString* error)
 {
-    const bool sorting = table->isSortingEnabled();
-    table->setSortingEnabled(false);
-    table->setUpdatesEnabled(false);
-    table->setRowCount(rows.size());
-    bool ok = true;
-    for (int row = 0; row < rows.size(); ++row) {
-        if (!rows.at(row).isObject()) {
-            // The list's own text, without a full stop.
-            *error = QCoreApplication::translate(kContext, "Неверный формат данных");
-            table->setRowCount(row);
-            ok = false;
-            break;
-        }
-        fillRow(row, rows.at(row).toObject());
+    const bool filled = talvix::fillTableFromRows(
+        table, talvix::ReplyRows(rows), [this](const talvix::ReplyRow& reading, int row) { fillRow(row, reading); },
+        error);
+    if (filled) {
+        vexa::fitListToContents(table);
+        return true;
     }
-    table->setUpdatesEnabled(true);
-    table->setSortingEnabled(sorting);
-    return ok;
+    // An element that is no object at all has the list's own text, without a full stop.
+    if (!rows.at(table->rowCount()).isObject())
+        *error = QCoreApplication::translate(kContext, "Неверный формат данных");
+    return false;
 }
 
-void StagingRows::fillRow(int row, const QJsonObject& reading)
+void StagingRows::fillRow(int row, const talvix::ReplyRow& reading)
 {
-    const int devType = integer(reading, "devType");
+    const qint64 devType = reading.optionalInteger(QLatin1String("devType"), 0, kMaxByte, 0);
     const QString texts[] = {
-        reading.value(QLatin1String("manId")).toString(),
+        reading.optionalText(QLatin1String("manId")),
         talvix::serialNumberText(reading.value(QLatin1String("identNum")).toVariant()),
         hex(devType) + QLatin1String(" - ") + talvix::mbusDeviceTypeName(quint8(devType)),
-        hex(integer(reading, "ver")),
-        reading.value(QLatin1String("recDate")).toString(),
-        reading.value(QLatin1String("arcDate")).toString(),
-        valuesText(reading),
+        hex(reading.optionalInteger(QLatin1String("ver"), 0, kMaxByte, 0)),
+        reading.optionalText(QLatin1String("recDate")),
+        reading.optionalText(QLatin1String("arcDate")),
+        valuesText(quint8(devType), reading.value(QLatin1String("values")).toArray()),
     };
-    const QColor& background = row % 2 ? kOddRow : kEvenRow;
-    for (int column = 0; column < int(std::size(texts)); ++column) {
-        auto* cell = new QTableWidgetItem(texts[column]);
-        cell->setTextAlignment(column == 2 || column == 6 ? kLeft : kCentred);
-        cell->setFlags(kCellFlags);
-        cell->setBackground(background);
-        table->setItem(row, column, cell);
-    }
+    for (int column = 0; column < int(std::size(texts)); ++column)
+        table->setItem(row, column, talvix::newListCell(texts[column], row, column == 2 || column == 6 ? kLeft : kCentred));
 }
 
-QString StagingRows::valuesText(const QJsonObject& row)
+// A value entry that is no object reads as an empty one: an empty line.
+QString StagingRows::valuesText(quint8 deviceType, const QJsonArray& values)
 {
-    const quint8 devType = quint8(integer(row, "devType"));
     QStringList lines;
-    const QJsonArray values = row.value(QLatin1String("values")).toArray();
     for (const QJsonValue& value : values)
-        lines << talvix::valueText(devType, talvix::valueRecordFromJson(value.toObject()));
+        lines << talvix::valueText(deviceType, talvix::valueRecordFromJson(value.toObject()));
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace plug_staging

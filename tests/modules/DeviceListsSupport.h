@@ -1,8 +1,9 @@
 #pragma once
 
-#include "iface/ModuleInterface.h"
+#include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
+#include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
 
 #include <QCheckBox>
@@ -14,22 +15,15 @@
 
 #include <functional>
 
-// What the device lists' tests share: finding the form's widgets, reading its table and
-// the server's record of the last request.
+// What the device lists' tests share beyond the kit: the form's widgets by name, the
+// table's headers and hidden columns, and the request's own fields.
 namespace devicelists {
 
 using Fields = QMap<QString, QString>;
 using Setup = std::function<void(QWidget*)>;
 
-inline QJsonObject tableRule(const QJsonArray& rows)
-{
-    return talvix::test::StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), rows}});
-}
-
-inline QJsonObject refusedRule(const QString& resultType, const QString& text)
-{
-    return talvix::test::StandinServer::envelopeRule(resultType, 7, {{QStringLiteral("errorText"), text}});
-}
+using talvix::test::refusedRule;
+using talvix::test::tableRule;
 
 template <typename Widget>
 Widget* child(QWidget* form, const char* name)
@@ -45,14 +39,10 @@ inline QToolButton* button(QWidget* form, const char* name)
     return child<QToolButton>(form, name);
 }
 
-inline QStringList rowTexts(const QTableWidget* table, int row)
+// The cells' texts of a row of the form's result table.
+inline QStringList rowTexts(QWidget* form, int row)
 {
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* item = table->item(row, column);
-        texts << (item ? item->text() : QStringLiteral("<none>"));
-    }
-    return texts;
+    return talvix::test::FormDriver(form).rowTexts(row);
 }
 
 inline QStringList headerTexts(const QTableWidget* table)
@@ -110,20 +100,11 @@ inline Fields sentFields(const QJsonObject& request)
     return fields;
 }
 
-// Opens the module's form for a user of the account type; the organisation roles belong
-// to the sample organisation 101.
-inline QWidget* openForm(module::Interface* module, QWidget* parent, ushort accountType)
+// The organisation of a user of the account type: the sample organisation 101 for the
+// organisation roles, none for the others.
+inline qint64 organisationOf(ushort accountType)
 {
-    UserInfo user;
-    user.userType = accountType;
-    user.id = 21;
-    CompanyInfo company;
-    if (accountType >= 129 && accountType <= 131) {
-        company.companyId = 101;
-        company.companyName = QStringLiteral("ООО «Водоканал»");
-    }
-    module->setUser(user, company);
-    return module->createWidget(parent, QJsonObject());
+    return accountType >= 129 && accountType <= 131 ? 101 : 0;
 }
 
 } // namespace devicelists

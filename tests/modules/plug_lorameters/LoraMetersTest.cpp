@@ -1,6 +1,6 @@
 #include "../DeviceListsSupport.h"
 
-#include "iface/PluginFile.h"
+#include "testkit/Translation.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -71,7 +71,7 @@ private slots:
     void savedFiltersRestored();
 
 private:
-    QWidget* open(ushort accountType) { return openForm(lora, host.window(), accountType); }
+    QWidget* open(ushort accountType) { return host.openForm(lora, accountType, organisationOf(accountType)); }
 
     StandinServer server{QStringLiteral("tst_plug_lorameters-%1").arg(QCoreApplication::applicationPid())};
     QTranslator translator;
@@ -82,13 +82,12 @@ private:
 void LoraMetersTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
-    QVERIFY(translator.load(QStringLiteral(TALVIX_BINARY_DIR "/bin/tr/talvix_ru.qm")));
-    QCoreApplication::installTranslator(&translator);
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
     QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
     QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
     host.session()->setServerTimeout(1);
-    lora = host.loadModule(PluginHost::moduleDir() + talvix::pluginFileName(QStringLiteral("plug_lorameters")));
+    lora = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_lorameters")));
     QVERIFY2(lora, qPrintable(host.error()));
     lora->init(host.window(), host.coreModules());
 }
@@ -234,7 +233,7 @@ void LoraMetersTest::fillFromSample()
                                               QStringLiteral("Установка"), QStringLiteral("Id"),
                                               QStringLiteral("Параметры\nWMBus"), QStringLiteral("Устройство")}));
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(rowTexts(table, 0),
+    QCOMPARE(rowTexts(form.get(), 0),
              (QStringList{QStringLiteral("70B3D5E75E000101"), QStringLiteral("Сальвен 4 - LoRa"),
                           QStringLiteral("г. Тула, ул. Северная, д. 3, кв. 11"), QStringLiteral("7001"),
                           QStringLiteral("ManId: BMT\nIdentNum: 12345710\nVer: 0x01\nDevType: 0x16"),
@@ -345,7 +344,7 @@ void LoraMetersTest::failedRequests_data()
     QTest::addColumn<QJsonObject>("rule");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("refused") << refusedRule(QStringLiteral("TABLE"), QStringLiteral("Нет доступа"))
+    QTest::newRow("refused") << refusedRule(QStringLiteral("TABLE"), 7, QStringLiteral("Нет доступа"))
                              << QStringLiteral("Ошибка: Нет доступа");
     QJsonObject late = tableRule({});
     late.insert(QStringLiteral("delay"), 2500);
@@ -420,7 +419,7 @@ void LoraMetersTest::deleteDevice()
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
 
-    QVERIFY(server.installFixture(QStringLiteral("Del_LoRaDevice"), refusedRule(QStringLiteral("OK"), QStringLiteral("Занято"))));
+    QVERIFY(server.installFixture(QStringLiteral("Del_LoRaDevice"), refusedRule(QStringLiteral("OK"), 7, QStringLiteral("Занято"))));
     log.clear();
     button(form.get(), "toolButton_NavDel")->click();
     QCOMPARE(log.events(), (QStringList{question, QStringLiteral("busy: Удаление устройства..."), QStringLiteral("hide"),

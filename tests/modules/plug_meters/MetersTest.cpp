@@ -1,6 +1,6 @@
 #include "../DeviceListsSupport.h"
 
-#include "iface/PluginFile.h"
+#include "testkit/Translation.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/StandinServer.h"
@@ -106,8 +106,7 @@ private:
 void MetersTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
-    QVERIFY(translator.load(QStringLiteral(TALVIX_BINARY_DIR "/bin/tr/talvix_ru.qm")));
-    QCoreApplication::installTranslator(&translator);
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
     QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
     QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
@@ -115,7 +114,7 @@ void MetersTest::initTestCase()
     host.session()->setServerTimeout(1);
     QVector<QPluginLoader*> loaders;
     for (const char* name : {"plug_meters", "plug_meterinfo"}) {
-        const QString path = PluginHost::moduleDir() + talvix::pluginFileName(QLatin1String(name));
+        const QString path = talvix::test::pluginPath(QLatin1String(name));
         module::Interface* module = host.loadModule(path);
         QVERIFY2(module, qPrintable(host.error()));
         module->init(host.window(), host.coreModules());
@@ -136,7 +135,7 @@ void MetersTest::init()
 
 QWidget* MetersTest::open(ushort accountType)
 {
-    return openForm(meters, host.window(), accountType);
+    return host.openForm(meters, accountType, organisationOf(accountType));
 }
 
 Fields MetersTest::lastFields() const
@@ -188,11 +187,10 @@ void MetersTest::controlsPerAccountType_data()
     QTest::addColumn<bool>("changes");
     QTest::addColumn<bool>("notInstalled");
     QTest::addColumn<QList<int>>("hidden");
-    QTest::addColumn<QStringList>("companies");
+    QTest::addColumn<QList<qint64>>("companies");
 
-    const QStringList all = {QStringLiteral("Нет"), QStringLiteral("ООО «Водоканал»"), QStringLiteral("АО «Теплосеть»"),
-                             QStringLiteral("ТСЖ «Северный»")};
-    const QStringList own = {QStringLiteral("ООО «Водоканал»")};
+    const QList<qint64> all = {0, 101, 102, 103};
+    const QList<qint64> own = {101};
     QTest::newRow("1") << 1 << true << true << QList<int>{7} << all;
     QTest::newRow("4") << 4 << true << true << QList<int>{7} << all;
     QTest::newRow("5") << 5 << true << false << QList<int>{7} << all;
@@ -208,7 +206,7 @@ void MetersTest::controlsPerAccountType()
     QFETCH(bool, changes);
     QFETCH(bool, notInstalled);
     QFETCH(QList<int>, hidden);
-    QFETCH(QStringList, companies);
+    QFETCH(QList<qint64>, companies);
 
     UserLog log(host.sessionObject());
     std::unique_ptr<QWidget> form(open(ushort(accountType)));
@@ -225,11 +223,11 @@ void MetersTest::controlsPerAccountType()
         QVERIFY2(!button(form.get(), name)->isEnabled(), name);
     QVERIFY(child<QRadioButton>(form.get(), "radioButton_FilterInstall")->isChecked());
     QCOMPARE(child<QRadioButton>(form.get(), "radioButton_FilterNotInstall")->isEnabled(), notInstalled);
-    QStringList texts;
+    QList<qint64> ids;
     auto* company = child<QComboBox>(form.get(), "comboBox_FilterCompany");
     for (int index = 0; index < company->count(); ++index)
-        texts << company->itemText(index);
-    QCOMPARE(texts, companies);
+        ids << company->itemData(index).toLongLong();
+    QCOMPARE(ids, companies);
     QVERIFY(refresh(form.get()));
     QCOMPARE(hiddenColumns(child<QTableWidget>(form.get(), "tableWidget_Result")), hidden);
 }
@@ -362,11 +360,11 @@ void MetersTest::meterFill()
                                               QStringLiteral("Прибор\nучета"), QStringLiteral("Установка"),
                                               QStringLiteral("Абонент"), QStringLiteral("Поверка"),
                                               QStringLiteral("Информация"), QStringLiteral("ResCode")}));
-    QCOMPARE(rowTexts(table, 0), (QStringList{QStringLiteral("5001"), QStringLiteral("ManId: BMT"),
+    QCOMPARE(rowTexts(form.get(), 0), (QStringList{QStringLiteral("5001"), QStringLiteral("ManId: BMT"),
                                               QStringLiteral("ВСХ-15"), QString(), QString(), QString(), QString(),
                                               QStringLiteral("2")}));
     // A field the row does not carry is an empty cell; a missing resource code is 0.
-    QCOMPARE(rowTexts(table, 1), (QStringList{QStringLiteral("5009"), QStringLiteral("W"), QString(), QString(),
+    QCOMPARE(rowTexts(form.get(), 1), (QStringList{QStringLiteral("5009"), QStringLiteral("W"), QString(), QString(),
                                               QString(), QString(), QString(), QStringLiteral("0")}));
     const QTableWidgetItem* id = table->item(0, 0);
     QCOMPARE(id->data(Qt::UserRole).toLongLong(), qint64(5001));
@@ -419,7 +417,7 @@ void MetersTest::salvenFill()
     QCOMPARE(headerTexts(table), (QStringList{QStringLiteral("Id"), QStringLiteral("Параметры\nWMBus"),
                                               QStringLiteral("Устройство"), QStringLiteral("Поверка"),
                                               QStringLiteral("Подключенные приборы"), QStringLiteral("Информация")}));
-    QCOMPARE(rowTexts(table, 0), (QStringList{QStringLiteral("6001"),
+    QCOMPARE(rowTexts(form.get(), 0), (QStringList{QStringLiteral("6001"),
                                               QStringLiteral("ManId: ZRI\nIdentNum: 70010001\nVer: 01\nDevType: 02"),
                                               QStringLiteral("Модель: СИ-4\nПроизводитель: Зеникс\nЗаводской №: 70010001"),
                                               QStringLiteral("2029-05-01"), channels, QStringLiteral("Подвал")}));
@@ -476,16 +474,23 @@ void MetersTest::emptyReply()
 void MetersTest::malformedElementKeepsRowsBefore_data()
 {
     QTest::addColumn<QJsonValue>("bad");
-    QTest::newRow("a number") << QJsonValue(7);
-    QTest::newRow("fractional id") << QJsonValue(QJsonObject{{QStringLiteral("id"), 5003.5}});
-    QTest::newRow("id as text") << QJsonValue(QJsonObject{{QStringLiteral("id"), QStringLiteral("5003")}});
-    QTest::newRow("id beyond 64 bits") << QJsonValue(QJsonObject{{QStringLiteral("id"), 1e30}});
-    QTest::newRow("no id") << QJsonValue(QJsonObject{{QStringLiteral("wmbus"), QStringLiteral("W")}});
+    QTest::addColumn<QString>("message");
+
+    const QString badId = QStringLiteral("Ошибка: Неверный формат данных: строка 3, поле id.");
+    QTest::newRow("a number") << QJsonValue(7) << QStringLiteral("Ошибка: Неверный формат данных.");
+    QTest::newRow("fractional id") << QJsonValue(QJsonObject{{QStringLiteral("id"), 5003.5}}) << badId;
+    QTest::newRow("id as text") << QJsonValue(QJsonObject{{QStringLiteral("id"), QStringLiteral("5003")}}) << badId;
+    QTest::newRow("id beyond 64 bits") << QJsonValue(QJsonObject{{QStringLiteral("id"), 1e30}}) << badId;
+    QTest::newRow("no id") << QJsonValue(QJsonObject{{QStringLiteral("wmbus"), QStringLiteral("W")}}) << badId;
+    QTest::newRow("resource code beyond 16 bits")
+        << QJsonValue(QJsonObject{{QStringLiteral("id"), 5003}, {QStringLiteral("resCode"), 65538}})
+        << QStringLiteral("Ошибка: Неверный формат данных: строка 3, поле resCode.");
 }
 
 void MetersTest::malformedElementKeepsRowsBefore()
 {
     QFETCH(QJsonValue, bad);
+    QFETCH(QString, message);
 
     QVERIFY(server.installFixture(QStringLiteral("Get_DeviceTable"),
                                   tableRule({meterRow(5001), meterRow(5002), bad, meterRow(5004)})));
@@ -493,8 +498,7 @@ void MetersTest::malformedElementKeepsRowsBefore()
     std::unique_ptr<QWidget> form(open(1));
     log.clear();
     QVERIFY(!refresh(form.get()));
-    QCOMPARE(log.events(), (QStringList{kBusyTable, QStringLiteral("hide"),
-                                        QStringLiteral("Ошибка: Неверный формат данных.")}));
+    QCOMPARE(log.events(), (QStringList{kBusyTable, QStringLiteral("hide"), message}));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("5002"));
@@ -882,8 +886,7 @@ void MetersTest::noOrganisationStopsInit()
     std::unique_ptr<QWidget> form(open(132));
     QVERIFY(form);
     QCOMPARE(log.events(), (QStringList{kBusyInit, QStringLiteral("hide"),
-                                        QStringLiteral("Ошибка: Не удалось определить организацию."),
-                                        QStringLiteral("hide")}));
+                                        QStringLiteral("Ошибка: Не удалось определить организацию.")}));
     QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterAddress")->count(), 0);
     QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterManuf")->count(), 0);
 }

@@ -1,6 +1,6 @@
 #include "../DeviceListsSupport.h"
 
-#include "iface/PluginFile.h"
+#include "testkit/Translation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,7 +61,7 @@ private slots:
     void savedFiltersRestored();
 
 private:
-    QWidget* open(ushort accountType) { return openForm(staging, host.window(), accountType); }
+    QWidget* open(ushort accountType) { return host.openForm(staging, accountType); }
 
     StandinServer server{QStringLiteral("tst_plug_staging-%1").arg(QCoreApplication::applicationPid())};
     QTranslator translator;
@@ -72,12 +72,11 @@ private:
 void StagingTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
-    QVERIFY(translator.load(QStringLiteral(TALVIX_BINARY_DIR "/bin/tr/talvix_ru.qm")));
-    QCoreApplication::installTranslator(&translator);
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
     QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
     QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
-    staging = host.loadModule(PluginHost::moduleDir() + talvix::pluginFileName(QStringLiteral("plug_staging")));
+    staging = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_staging")));
     QVERIFY2(staging, qPrintable(host.error()));
     staging->init(host.window(), host.coreModules());
 }
@@ -196,7 +195,7 @@ void StagingTest::fillFromSample()
                                               QStringLiteral("Дата записи (UTC)"), QStringLiteral("Дата показаний (UTC)"),
                                               QStringLiteral("Показания")}));
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(rowTexts(table, 0).mid(0, 6),
+    QCOMPARE(rowTexts(form.get(), 0).mid(0, 6),
              (QStringList{QStringLiteral("BMT"), QStringLiteral("12345901"), QStringLiteral("0x07 - Вода (счетчик)"),
                           QStringLiteral("0x01"), QStringLiteral("2026-12-17 08:15:02"),
                           QStringLiteral("2026-12-17 08:00:00")}));
@@ -259,7 +258,7 @@ void StagingTest::malformedElementKeepsRowsBefore()
 
 void StagingTest::failedRequest()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_TmpDevTable"), refusedRule(QStringLiteral("TABLE"), QStringLiteral("Нет таблицы"))));
+    QVERIFY(server.installFixture(QStringLiteral("Get_TmpDevTable"), refusedRule(QStringLiteral("TABLE"), 7, QStringLiteral("Нет таблицы"))));
     std::unique_ptr<QWidget> form(open(1));
     UserLog log(host.sessionObject());
     QVERIFY(!refresh(form.get()));
