@@ -9,17 +9,17 @@ namespace talvix {
 
 namespace {
 
-const QLatin1String kId("id");
-const QLatin1String kAuthToken("authToken");
+const QLatin1String kId(kUserIdField);
+const QLatin1String kAuthToken(kUserAuthTokenField);
 const QLatin1String kLogin("login");
 const QLatin1String kMail("mail");
 const QLatin1String kPhone("phone");
-const QLatin1String kStatus("status");
-const QLatin1String kUserType("userType");
+const QLatin1String kStatus(kUserStatusField);
+const QLatin1String kUserType(kUserTypeField);
 const QLatin1String kDateReg("dateReg");
 const QLatin1String kAvatarUrl("avatarURL");
-const QLatin1String kCompanyId("companyId");
-const QLatin1String kCompanyName("companyName");
+const QLatin1String kCompanyId(kUserCompanyIdField);
+const QLatin1String kCompanyName(kUserCompanyNameField);
 const char kDateRegFormat[] = "yyyy-MM-dd HH:mm:ss";
 const char kDateRegDefault[] = "2000-01-01 00:00:00";
 // 255 is the record's own "invalid" status.

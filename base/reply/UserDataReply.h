@@ -11,6 +11,13 @@ namespace talvix {
 
 // The command whose reply's first row is the user's record.
 inline constexpr char kUserDataCommand[] = "Get_UserData";
+// The record's checked fields, as UserDataProblem::field names them.
+inline constexpr char kUserIdField[] = "id";
+inline constexpr char kUserAuthTokenField[] = "authToken";
+inline constexpr char kUserStatusField[] = "status";
+inline constexpr char kUserTypeField[] = "userType";
+inline constexpr char kUserCompanyIdField[] = "companyId";
+inline constexpr char kUserCompanyNameField[] = "companyName";
 
 // What a caller demands of the record beyond the fields every caller needs (id, status,
 // account type and, for an organisation's account, the organisation's id).

@@ -45,6 +45,18 @@ void TestFrameCorpus::frames()
         ? QDateTime::fromSecsSinceEpoch(0, Qt::UTC)
         : QDateTime::fromString(frame.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(time, QDateTime(expected.date(), expected.time(), Qt::UTC));
+
+    // Without a trace the same records come out.
+    QDateTime quietTime;
+    QVector<talvix::ValueRecord> quietValues;
+    QVector<talvix::ErrorFlagRecord> quietFlags;
+    QVector<talvix::ValueRecord> quietOther;
+    QCOMPARE(talvix::decodeDataRecords(bytes, frame.device, quietTime, quietValues, quietFlags, quietOther),
+             result);
+    QCOMPARE(describeRecords(quietValues), frame.values);
+    QCOMPARE(describeRecords(quietOther), frame.other);
+    QCOMPARE(describeFlags(quietFlags), frame.flags);
+    QCOMPARE(quietTime, time);
 }
 
 QTEST_APPLESS_MAIN(TestFrameCorpus)

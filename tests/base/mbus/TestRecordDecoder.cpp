@@ -301,6 +301,18 @@ void TestRecordDecoder::records()
         : QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(out.time.toString(Qt::ISODate),
              QDateTime(expected.date(), expected.time(), Qt::UTC).toString(Qt::ISODate));
+
+    if (walkOnly)
+        return;
+    // Without a trace the same records come out.
+    Outputs quiet;
+    QCOMPARE(talvix::decodeDataRecords(vectorOf(hex), dev, quiet.time, quiet.values, quiet.flags,
+                                       quiet.other),
+             result);
+    QCOMPARE(describeRecords(quiet.values), values);
+    QCOMPARE(describeRecords(quiet.other), other);
+    QCOMPARE(describeFlags(quiet.flags), flags);
+    QCOMPARE(quiet.time, out.time);
 }
 
 void TestRecordDecoder::firstTraceLine()
