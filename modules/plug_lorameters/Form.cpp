@@ -3,7 +3,6 @@
 
 #include "LoraRows.h"
 
-#include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
 
 #include "gui/GuiHelpers.h"
@@ -72,26 +71,13 @@ bool Form::fillFilters()
     if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
         return fail(error);
     bindFilter(ui->comboBox_FilterRes);
-    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
-        return fail(error);
-    if (ui->comboBox_FilterCompany->currentData().isNull())
-        return fail(tr("Не удалось определить организацию."));
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
-    if (!fillAddresses())
+    if (!bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress))
         return false;
-    bindFilter(ui->comboBox_FilterAddress);
     ui->lineEdit_FilterDevEui->setText(
         session()->value(stateKey() + ui->lineEdit_FilterDevEui->objectName(), QString()).toString());
     ui->checkBox_FilterDevEui->setChecked(
         session()->value(stateKey() + ui->checkBox_FilterDevEui->objectName(), false).toBool());
     return true;
-}
-
-bool Form::fillAddresses()
-{
-    QString error;
-    return talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false)
-        || fail(error);
 }
 
 void Form::updateFilterState()
@@ -197,20 +183,13 @@ void Form::on_toolButton_NavDel_clicked()
         ui->toolButton_NavDel->setEnabled(false);
         return;
     }
-    if (!vexa::showConfirmation(tr("Удалить выбранное устройство из БД?"), messageParent()))
-        return;
-    talvix::BusyGuard busy(session(), tr("Удаление устройства..."));
-    transport()->setCommand(QStringLiteral("Del_LoRaDevice"), false);
-    transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
-    transport()->addParamString(QStringLiteral("DevEUI"), devEui);
-    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
-    busy.hide();
-    if (!deleted) {
-        vexa::showError(transport()->errorString(), messageParent());
-        return;
-    }
-    vexa::showInformation(tr("Устройство удалено. Обновите таблицу."), messageParent());
-    showUpdateHint();
+    deleteOnServer(tr("Удалить выбранное устройство из БД?"), tr("Удаление устройства..."),
+                   QStringLiteral("Del_LoRaDevice"),
+                   [this, devEui] {
+                       transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+                       transport()->addParamString(QStringLiteral("DevEUI"), devEui);
+                   },
+                   tr("Устройство удалено. Обновите таблицу."));
 }
 
 void Form::on_checkBox_FilterDevEui_toggled(bool checked)

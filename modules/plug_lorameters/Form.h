@@ -41,7 +41,6 @@ private slots:
 
 private:
     bool fillFilters();
-    bool fillAddresses();
     bool isSystemRole() const;
     qint64 companyId() const;
     QJsonObject editorParameters() const;

@@ -3,7 +3,6 @@
 
 #include "MeterRows.h"
 
-#include "frame/BusyGuard.h"
 #include "frame/DevCmd.h"
 #include "frame/Fillers.h"
 
@@ -89,14 +88,8 @@ bool Form::fillFilters()
     bindFilter(ui->comboBox_FilterRes);
     talvix::fillObjectTypeFilterCombo(ui->comboBox_FilterObjType);
     bindFilter(ui->comboBox_FilterObjType);
-    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
-        return fail(error);
-    if (ui->comboBox_FilterCompany->currentData().isNull())
-        return fail(tr("Не удалось определить организацию."));
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
-    if (!fillAddresses())
+    if (!bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress))
         return false;
-    bindFilter(ui->comboBox_FilterAddress);
     ui->lineEdit_FilterObj->setText(savedValue(ui->lineEdit_FilterObj, QString()).toString());
     ui->checkBox_FilterObj->setChecked(savedValue(ui->checkBox_FilterObj, false).toBool());
     ui->radioButton_FilterDevPribor->setChecked(true);
@@ -116,13 +109,6 @@ bool Form::fillFilters()
         return false;
     bindFilter(ui->comboBox_FilterModel);
     return true;
-}
-
-bool Form::fillAddresses()
-{
-    QString error;
-    return talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false)
-        || fail(error);
 }
 
 bool Form::fillModels()
@@ -349,20 +335,14 @@ void Form::on_toolButton_NavDel_clicked()
         ui->toolButton_NavDel->setEnabled(false);
         return;
     }
-    if (!vexa::showConfirmation(tr("Удалить выбранное устройство из БД?"), messageParent()))
-        return;
-    talvix::BusyGuard busy(session(), tr("Удаление устройства..."));
-    transport()->setCommand(salvenMode ? QStringLiteral("Del_Salven") : QStringLiteral("Del_Device"), false);
-    transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
-    transport()->addParamString(QStringLiteral("Id"), device->text());
-    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
-    busy.hide();
-    if (!deleted) {
-        vexa::showError(transport()->errorString(), messageParent());
-        return;
-    }
-    vexa::showInformation(tr("Устройство удалено. Обновите таблицу."), messageParent());
-    showUpdateHint();
+    const QString id = device->text();
+    deleteOnServer(tr("Удалить выбранное устройство из БД?"), tr("Удаление устройства..."),
+                   salvenMode ? QStringLiteral("Del_Salven") : QStringLiteral("Del_Device"),
+                   [this, id] {
+                       transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+                       transport()->addParamString(QStringLiteral("Id"), id);
+                   },
+                   tr("Устройство удалено. Обновите таблицу."));
 }
 
 void Form::on_toolButton_NavCmd_clicked()

@@ -55,7 +55,6 @@ private slots:
 
 private:
     bool fillFilters();
-    bool fillAddresses();
     bool fillModels();
     bool refillModels();
     void restoreInstallState();
