@@ -10,6 +10,7 @@
 #include "util/Conversions.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
+#include "widgets/TableHelpers.h"
 #include "xlsx/XlsxTableRules.h"
 #include "xlsx/XlsxWorkbook.h"
 
@@ -117,7 +118,7 @@ void writeHtmlBody(QTextStream& out, QTableWidget* table, const QString& title, 
     if (!header.isEmpty())
         out << "<p>" << vexa::replaceLineBreaks(header.toHtmlEscaped(), kHtmlLineBreak) << "</p>\n";
     out << "<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" >\n";
-    const QList<int> columns = shownColumns(table);
+    const QList<int> columns = vexa::shownColumns(table);
     const bool rowHeader = isShown(table->verticalHeader());
     const QString blank = QStringLiteral(" ");
     if (isShown(table->horizontalHeader())) {
@@ -187,7 +188,7 @@ void writeXmlHead(QTextStream& out)
 
 void writeXmlTable(QTextStream& out, QTableWidget* table, const QString& title)
 {
-    const QList<int> columns = shownColumns(table);
+    const QList<int> columns = vexa::shownColumns(table);
     const bool rowHeader = isShown(table->verticalHeader());
     const QString sheet = title.isEmpty() ? texts::text(texts::firstSheet) : title;
     out << "<Worksheet ss:Name=\"" << vexa::htmlEscape(sheet) << "\">\n"
@@ -245,7 +246,7 @@ struct CsvSettings {
 
 void writeCsv(QTextStream& out, QTableWidget* table, const CsvSettings& csv)
 {
-    const QList<int> columns = shownColumns(table);
+    const QList<int> columns = vexa::shownColumns(table);
     const bool rowHeader = isShown(table->verticalHeader());
     const int lastColumn = table->columnCount() - 1;
     // The delimiter follows every field but one in the table's last column, so a hidden

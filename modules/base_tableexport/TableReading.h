@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 class QHeaderView;
-class QTableWidget;
 class QTableWidgetItem;
 
 // What the writers read of a table besides its cells: they export it as the user sees it.
@@ -12,8 +10,6 @@ namespace base_tableexport {
 
 // A header counts as shown while its view is not hidden.
 bool isShown(const QHeaderView* header);
-// The columns that are not hidden, left to right.
-QList<int> shownColumns(const QTableWidget* table);
 // A header item's display text; the given text for a section without item.
 QString headerText(const QTableWidgetItem* item, const QString& absent = QString());
 

@@ -4,6 +4,7 @@
 #include "TableReading.h"
 
 #include "util/Conversions.h"
+#include "widgets/TableHelpers.h"
 #include "xlsx/XlsxTableRules.h"
 #include "xlsx/XlsxWorkbook.h"
 
@@ -25,7 +26,7 @@ QString workbookText(const QString& text)
 } // namespace
 
 WorkbookFill::WorkbookFill(vexa::XlsxWorkbook& workbook, QTableWidget* table)
-    : book(workbook), table(table), rowHeader(isShown(table->verticalHeader())), columns(shownColumns(table))
+    : book(workbook), table(table), rowHeader(isShown(table->verticalHeader())), columns(vexa::shownColumns(table))
 {
 }
 
