@@ -2,7 +2,8 @@
 #include "ui_DialogTaskQueue.h"
 
 #include "frame/DeviceCommands.h"
-#include "frame/JsonNumber.h"
+#include "frame/StandardActions.h"
+#include "reply/JsonNumbers.h"
 
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTransportInterface.h"
@@ -194,17 +195,14 @@ void DialogTaskQueue::setNavigationEnabled(bool enabled)
 
 void DialogTaskQueue::on_toolButton_ActUpdate_clicked()
 {
-    session->showBusy(tr("Получение данных..."));
-    const bool loaded = loadTaskTable();
-    session->hideBusy();
-    if (!loaded)
-        vexa::showError(lastError, parentWindow);
+    talvix::refreshUnderBusy(
+        session, tr("Получение данных..."), talvix::ErrorOrder::AfterBusy, [this] { return loadTaskTable(); },
+        [this] { return lastError; }, parentWindow);
 }
 
 void DialogTaskQueue::on_toolButton_ActSearch_clicked()
 {
-    if (!vexa::findTextInTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text()))
-        vexa::showInformation(tr("Текст не найден."), parentWindow);
+    talvix::searchInTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text(), parentWindow);
 }
 
 void DialogTaskQueue::on_lineEdit_ActSearch_returnPressed()

@@ -14,6 +14,8 @@ namespace {
 const char kSessionName[] = "base_session";
 const char kTransportName[] = "base_transport";
 const char kTableExportName[] = "base_tableexport";
+// The user of Forms opened by openForm.
+const qint64 kFormUserId = 17;
 
 template <typename Interface>
 Interface* instanceOf(QPluginLoader* loader)
@@ -118,6 +120,26 @@ module::Interface* PluginHost::loadModule(const QString& fileName)
     }
     moduleLoaders << loader;
     return module;
+}
+
+QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qint64 companyId,
+                             const QJsonObject& parameters)
+{
+    return openForm(module, accountType, companyId, coreModules(), parameters);
+}
+
+QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qint64 companyId,
+                             const QMap<QString, QPluginLoader*>& modules, const QJsonObject& parameters)
+{
+    module->init(&mainWindow, modules);
+    UserInfo user;
+    user.userType = accountType;
+    user.id = kFormUserId;
+    user.status = 1;
+    CompanyInfo company;
+    company.companyId = companyId;
+    module->setUser(user, company);
+    return module->createWidget(&mainWindow, parameters);
 }
 
 QMap<QString, QPluginLoader*> PluginHost::coreModules() const

@@ -4,9 +4,11 @@
 #include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/ModuleInterface.h"
+#include "iface/PluginFile.h"
 
 #include "widgets/DialogResponder.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QPluginLoader>
 #include <QStringList>
@@ -35,6 +37,15 @@ public:
     bool loadTableExport();
     // A module plug-in file; null with the reason in error().
     module::Interface* loadModule(const QString& fileName);
+    // Opens a Form of the module as the client does for a user of the account type (and,
+    // for an organisation's account, of the organisation): init with the core modules
+    // (all loaded ones when none are given), setUser, createWidget over window(). Null
+    // when the module refuses; the caller owns the Form.
+    QWidget* openForm(module::Interface* module, quint16 accountType, qint64 companyId = 0,
+                      const QJsonObject& parameters = QJsonObject());
+    QWidget* openForm(module::Interface* module, quint16 accountType, qint64 companyId,
+                      const QMap<QString, QPluginLoader*>& coreModules,
+                      const QJsonObject& parameters = QJsonObject());
     QString error() const { return lastError; }
 
     // The core modules loaded so far, by name.
@@ -93,6 +104,14 @@ private:
     vexa::DialogResponder::DialogAnswer dialogAnswer;
     vexa::DialogResponder responder;
 };
+
+// The file of a plug-in built for a test declared with talvix_plugin_test.
+#ifdef TALVIX_TEST_PLUGIN_DIR
+inline QString pluginPath(const QString& name)
+{
+    return QStringLiteral(TALVIX_TEST_PLUGIN_DIR "/") + pluginFileName(name);
+}
+#endif
 
 // The child of root with the object name; null when there is none.
 template <typename Widget>

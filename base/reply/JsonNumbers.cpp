@@ -1,0 +1,43 @@
+#include "reply/JsonNumbers.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace talvix {
+
+namespace {
+
+// 2^63: the first double beyond the 64-bit range; -2^63 itself still fits.
+const double kInt64Limit = 9223372036854775808.0;
+
+} // namespace
+
+bool readWholeNumber(const QJsonValue& value, qint64* out)
+{
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
+    if (std::trunc(number) != number || number < -kInt64Limit || number >= kInt64Limit)
+        return false;
+    *out = qint64(number);
+    return true;
+}
+
+qint64 wholeNumber(const QJsonValue& value, qint64 fallback)
+{
+    qint64 number = fallback;
+    readWholeNumber(value, &number);
+    return number;
+}
+
+bool readNumberInRange(const QJsonValue& value, qint64 minimum, qint64 maximum, qint64* out)
+{
+    qint64 number = 0;
+    if (!readWholeNumber(value, &number) || number < minimum || number > maximum)
+        return false;
+    *out = number;
+    return true;
+}
+
+} // namespace talvix
