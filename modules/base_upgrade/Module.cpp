@@ -44,7 +44,9 @@ const char* const kCurrentUnreadable = QT_TRANSLATE_NOOP("QObject", "Unable to r
 const char* const kOfferedUnreadable = QT_TRANSLATE_NOOP("QObject", "Unable to read the software version from the server");
 const char* const kNoUpdates = QT_TRANSLATE_NOOP("QObject", "No updates");
 const char* const kDownloading = QT_TRANSLATE_NOOP("QObject", "Downloading the installation package...");
+// The table export shows the same text untranslated: this one is told apart by its comment.
 const char* const kCouldNotCreate = QT_TRANSLATE_NOOP("QObject", "Could not create file %1");
+const char kCouldNotCreateComment[] = "installer";
 const char* const kFileNotFound = QT_TRANSLATE_NOOP("QObject", "File %1 not found");
 const char* const kNotStarted = QT_TRANSLATE_NOOP("QObject", "The installation process is not started");
 
@@ -281,7 +283,7 @@ void Module::installNow()
         dropInstallerFile();
         checking = false;
         emit session->hideBusy();
-        vexa::showError(text(kCouldNotCreate).arg(fileName), parentWidget);
+        vexa::showError(text(kCouldNotCreate, kCouldNotCreateComment).arg(fileName), parentWidget);
         return;
     }
     QNetworkRequest request(installerUrl);
@@ -414,9 +416,9 @@ QString Module::installerFileName() const
     return decoded.mid(separator + 1);
 }
 
-QString Module::text(const char* source)
+QString Module::text(const char* source, const char* disambiguation)
 {
-    return QCoreApplication::translate(kTextContext, source);
+    return QCoreApplication::translate(kTextContext, source, disambiguation);
 }
 
 } // namespace base_upgrade

@@ -71,7 +71,7 @@ private:
     QString versionFileName() const;
     QString installerFileName() const;
     static Comparison compareVersions(const QString& running, const QString& offered);
-    static QString text(const char* source);
+    static QString text(const char* source, const char* disambiguation = nullptr);
 
     base_session::Interface* session = nullptr;
     QWidget* parentWidget = nullptr;

@@ -52,6 +52,7 @@
     </message>
     <message>
         <source>Could not create file %1</source>
+        <comment>installer</comment>
         <translation>Не удалось создать файл %1</translation>
     </message>
     <message>

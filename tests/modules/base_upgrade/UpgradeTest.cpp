@@ -6,6 +6,7 @@
 #include "tasks/SettingsKeys.h"
 #include "testkit/PluginHost.h"
 #include "testkit/StandinServer.h"
+#include "testkit/Translation.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -114,6 +115,7 @@ private slots:
     void downloadFaults();
     void progress_data();
     void progress();
+    void installerFileNotCreatable();
     void cancelAbortsTheDownload();
     void installPressedTwice();
     void verification_data();
@@ -151,8 +153,7 @@ void UpgradeTest::initTestCase()
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(StandinServer::trustTestCa());
     qRegisterMetaType<QNetworkReply*>();
-    QVERIFY(translator.load(QStringLiteral(TALVIX_BINARY_DIR "/bin/tr/talvix_ru.qm")));
-    QCoreApplication::installTranslator(&translator);
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
     host.session()->setCheckUpdates(false);
     QVERIFY2(signing.prepare(signingDir.path()), qPrintable(signing.error()));
@@ -255,13 +256,18 @@ bool UpgradeTest::pressInstall(DialogUpdVersion* dialog)
     return true;
 }
 
-// A check that finds the newer version, then "Install" in its dialog.
+// A check that finds the newer version, then "Install" in its new dialog.
 bool UpgradeTest::checkAndInstall(base_upgrade::Module* module)
 {
+    const QList<DialogUpdVersion*> before = openDialogs();
+    const int expectedReplies = replies->size() + 2;
     module->checkForUpdates(true);
-    if (!waitForReplies(2) || openDialogs().size() != 1)
+    if (!waitForReplies(expectedReplies))
         return false;
-    return pressInstall(openDialogs().first());
+    QList<DialogUpdVersion*> dialogs = openDialogs();
+    for (DialogUpdVersion* dialog : before)
+        dialogs.removeAll(dialog);
+    return dialogs.size() == 1 && pressInstall(dialogs.first());
 }
 
 QString UpgradeTest::tempFile(const QString& name) const
@@ -516,6 +522,25 @@ void UpgradeTest::progress()
     QVERIFY(permissions & QFileDevice::ReadOwner);
     QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                              | QFileDevice::WriteOther | QFileDevice::ExeOther)));
+}
+
+void UpgradeTest::installerFileNotCreatable()
+{
+    QVERIFY(signing.sign(QStringLiteral("maker"), siteFile(s(kInstaller))));
+    QVERIFY(!makeSite(newerVersionFile(installerAddress())).isEmpty());
+    // A folder where the installer would go.
+    QFile::remove(tempFile(s(kInstaller)));
+    QVERIFY(QDir().mkpath(tempFile(s(kInstaller))));
+    auto module = newModule();
+
+    QVERIFY(checkAndInstall(module.get()));
+
+    QCOMPARE(log->events(), (QStringList{s(kBusy), s("hide"), s("Ошибка: Не удалось создать файл setup.exe")}));
+    QCOMPARE(downloadPaths().size(), 2);
+    QVERIFY(QDir().rmdir(tempFile(s(kInstaller))));
+    // Idle again.
+    QVERIFY(checkAndInstall(module.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, kReplyWaitMs);
 }
 
 void UpgradeTest::cancelAbortsTheDownload()
