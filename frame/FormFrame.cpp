@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <optional>
+
 namespace talvix {
 
 namespace {
@@ -177,11 +179,15 @@ void FormFrame::bindFilter(QComboBox* filter, const std::function<bool()>& refil
                     return;
                 m_session->saveComboBox(filter, m_stateKey);
                 if (refillDependents) {
-                    BusyGuard busy(m_session, refillBusyText);
+                    // A refill without a busy text of its own shows none.
+                    std::optional<BusyGuard> busy;
+                    if (!refillBusyText.isEmpty())
+                        busy.emplace(m_session, refillBusyText);
                     m_initialising = true;
                     const bool refilled = refillDependents();
                     m_initialising = false;
-                    busy.hide();
+                    if (busy)
+                        busy->hide();
                     if (!refilled)
                         vexa::showError(m_lastError, m_messageParent);
                 }

@@ -99,8 +99,8 @@ protected:
     // Binds a filter box to the Form, to be called once its items are filled: restores its
     // saved value now; then on each change made by the user (never while initialising)
     // saves it under stateKey, refills the dependent filters with refillDependents (when
-    // given) under refillBusyText with the initialising flag set, shows a failed refill's
-    // lastError after the busy text, and shows the update hint.
+    // given) under refillBusyText (none when it is empty) with the initialising flag set,
+    // shows a failed refill's lastError after the busy text, and shows the update hint.
     void bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents = {},
                     const QString& refillBusyText = QString());
 

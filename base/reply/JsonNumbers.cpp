@@ -1,6 +1,7 @@
 #include "reply/JsonNumbers.h"
 
 #include <QJsonValue>
+#include <QString>
 
 #include <cmath>
 
@@ -22,6 +23,17 @@ bool readWholeNumber(const QJsonValue& value, qint64* out)
         return false;
     *out = qint64(number);
     return true;
+}
+
+bool readIdentifier(const QJsonValue& value, qint64* out)
+{
+    if (!value.isString())
+        return readWholeNumber(value, out);
+    bool ok = false;
+    const qint64 number = value.toString().toLongLong(&ok, 10);
+    if (ok)
+        *out = number;
+    return ok;
 }
 
 qint64 wholeNumber(const QJsonValue& value, qint64 fallback)

@@ -16,6 +16,10 @@ namespace talvix {
 // bits, strings, null and missing values.
 bool readWholeNumber(const QJsonValue& value, qint64* out);
 
+// A record identifier as servers send them: a whole number as readWholeNumber takes it, or
+// a text holding a decimal whole number within 64 bits ("15"); false for anything else.
+bool readIdentifier(const QJsonValue& value, qint64* out);
+
 // The whole number, or the fallback when readWholeNumber refuses the value.
 qint64 wholeNumber(const QJsonValue& value, qint64 fallback);
 

@@ -5,6 +5,7 @@
 
 #include "iface/PluginFile.h"
 #include "testkit/ComboItems.h"
+#include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/Translation.h"
@@ -891,19 +892,20 @@ void FrameServerTest::formCopiesSelection()
     std::unique_ptr<QWidget> form(openForm(host.coreModules()));
     QVERIFY(form);
     findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActUpdate"))->click();
-    auto* table = findWidget<QTableWidget>(form.get(), QStringLiteral("tableWidget_Result"));
+    talvix::test::FormDriver driver(form.get());
+    auto* table = driver.table();
     table->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("before"));
 
     // Outside the active window nothing is copied.
-    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    driver.copy();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
 
     QWidget* window = host.window();
     window->show();
     QApplication::setActiveWindow(window);
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    driver.copy();
     window->hide();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Вода\t2"));
 }

@@ -187,6 +187,10 @@ UserLog::UserLog(QObject* session)
             return chosen;
         return box.defaultButton >= 0 ? box.defaultButton : 0;
     });
+    responder.setFileDialogAnswer([this](vexa::FileDialogRequest& request) {
+        log << QLatin1String("file: ") + request.caption;
+        return filePath;
+    });
     responder.setDialogAnswer([this](QDialog* dialog) {
         log << QLatin1String("dialog: ") + dialog->windowTitle();
         return dialogAnswer ? dialogAnswer(dialog) : int(QDialog::Rejected);
@@ -196,6 +200,11 @@ UserLog::UserLog(QObject* session)
 void UserLog::answerBoxesWith(const QString& text)
 {
     buttonText = text;
+}
+
+void UserLog::answerFilesWith(const QString& path)
+{
+    filePath = path;
 }
 
 void UserLog::setDialogAnswer(vexa::DialogResponder::DialogAnswer answer)

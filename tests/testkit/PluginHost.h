@@ -74,9 +74,10 @@ private:
 };
 
 // What the user would have seen, in order: busy texts ("busy: <text>", "hide"), message
-// boxes ("<caption>: <text>") and modal dialogs ("dialog: <title>"). Boxes are answered
-// with the button of the given text (the default button when it has none); dialogs by
-// the dialog answer function, rejected without one.
+// boxes ("<caption>: <text>"), file dialogs ("file: <caption>") and modal dialogs
+// ("dialog: <title>"). Boxes are answered with the button of the given text (the default
+// button when it has none); file dialogs with the given path (cancelled without one);
+// dialogs by the dialog answer function, rejected without one.
 class UserLog : public QObject
 {
     Q_OBJECT
@@ -86,6 +87,7 @@ public:
     explicit UserLog(QObject* session);
 
     void answerBoxesWith(const QString& buttonText);
+    void answerFilesWith(const QString& path);
     void setDialogAnswer(vexa::DialogResponder::DialogAnswer answer);
     void clear();
 
@@ -93,6 +95,7 @@ public:
     // Events of the given kind prefix ("busy", "hide", a caption such as "Ошибка").
     QStringList eventsOf(const QString& prefix) const;
     const QList<vexa::MessageBoxRequest>& boxes() const { return responder.messageBoxes(); }
+    const QList<vexa::FileDialogRequest>& fileDialogs() const { return responder.fileDialogs(); }
 
 private slots:
     void onShowBusy(const QString& text);
@@ -101,6 +104,7 @@ private slots:
 private:
     QStringList log;
     QString buttonText;
+    QString filePath;
     vexa::DialogResponder::DialogAnswer dialogAnswer;
     vexa::DialogResponder responder;
 };

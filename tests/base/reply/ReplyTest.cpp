@@ -34,6 +34,8 @@ class ReplyTest : public QObject
 private slots:
     void wholeNumbers_data();
     void wholeNumbers();
+    void identifiers_data();
+    void identifiers();
     void fixedWidthRanges_data();
     void fixedWidthRanges();
     void organisationAccounts();
@@ -81,6 +83,34 @@ void ReplyTest::wholeNumbers()
     QCOMPARE(talvix::wholeNumber(value, -1), accepted ? number : qint64(-1));
     // A missing field reads like a refused one.
     QCOMPARE(talvix::wholeNumber(QJsonObject().value(QLatin1String("id")), -1), qint64(-1));
+}
+
+void ReplyTest::identifiers_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<qint64>("number");
+
+    QTest::newRow("number") << "4294967298" << true << qint64(4294967298LL);
+    QTest::newRow("text of digits") << "\"15\"" << true << qint64(15);
+    QTest::newRow("text beyond 32 bits") << "\"4294967298\"" << true << qint64(4294967298LL);
+    QTest::newRow("fraction") << "2.5" << false << qint64(0);
+    QTest::newRow("text of a fraction") << "\"2.5\"" << false << qint64(0);
+    QTest::newRow("text with letters") << "\"12a\"" << false << qint64(0);
+    QTest::newRow("empty text") << "\"\"" << false << qint64(0);
+    QTest::newRow("text beyond 64 bits") << "\"9223372036854775808\"" << false << qint64(0);
+    QTest::newRow("null") << "null" << false << qint64(0);
+}
+
+void ReplyTest::identifiers()
+{
+    QFETCH(QString, json);
+    QFETCH(bool, accepted);
+    QFETCH(qint64, number);
+
+    qint64 read = 99;
+    QCOMPARE(talvix::readIdentifier(jsonValue(json.toUtf8().constData()), &read), accepted);
+    QCOMPARE(read, accepted ? number : qint64(99));
 }
 
 void ReplyTest::fixedWidthRanges_data()
