@@ -127,8 +127,9 @@ bool ListForm::fillTable(const QJsonArray& rows)
     table->setRowCount(row);
     table->setUpdatesEnabled(true);
     table->setSortingEnabled(sorting);
+    // Measuring every row of a large list would take seconds.
     if (filled)
-        vexa::resizeTableToContents(table);
+        vexa::resizeTableToSample(table);
     return filled;
 }
 
