@@ -1,6 +1,5 @@
 #include "frame/listform/ListForm.h"
 
-#include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
 #include "frame/StandardActions.h"
 #include "gui/GuiHelpers.h"
@@ -282,23 +281,15 @@ void ListForm::deleteRecord(qint64 id)
         vexa::showError(tr("Неверный формат Id."), messageParent());
         return;
     }
-    if (!vexa::showConfirmation(request.question, messageParent()))
-        return;
-    BusyGuard busy(session(), request.busyText);
-    transport()->setCommand(request.command, false);
-    transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
-    if (request.idAsNumber)
-        transport()->addParamInt64(request.idKey, id);
-    else
-        transport()->addParamString(request.idKey, idText);
-    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
-    busy.hide();
-    if (!deleted) {
-        vexa::showError(transport()->errorString(), messageParent());
-        return;
-    }
-    vexa::showInformation(request.doneText, messageParent());
-    showUpdateHint();
+    deleteOnServer(request.question, request.busyText, request.command,
+                   [this, &request, id, &idText] {
+                       transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
+                       if (request.idAsNumber)
+                           transport()->addParamInt64(request.idKey, id);
+                       else
+                           transport()->addParamString(request.idKey, idText);
+                   },
+                   request.doneText);
 }
 
 void ListForm::showRecord(qint64)

@@ -86,14 +86,7 @@ bool Form::initFilters(const QJsonObject&)
     QString error;
     talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true);
     bindFilter(ui->comboBox_FilterRes);
-    if (!fillCompanyFilter() || !requireCompany())
-        return false;
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddressFilter(false); },
-               tr("Обновление списка адресов..."));
-    if (!fillAddressFilter(false))
-        return false;
-    bindFilter(ui->comboBox_FilterAddress);
-    return true;
+    return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress);
 }
 
 void Form::addRecord()

@@ -88,14 +88,7 @@ bool Form::initFilters(const QJsonObject&)
     bindTextFilter(ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
     bindTextFilter(ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
     ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kInfoModule)));
-    if (!fillCompanyFilter())
-        return false;
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddressFilter(true); },
-               tr("Обновление списка адресов..."));
-    if (!requireCompany() || !fillAddressFilter(true))
-        return false;
-    bindFilter(ui->comboBox_FilterAddress);
-    return true;
+    return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress, true);
 }
 
 void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
