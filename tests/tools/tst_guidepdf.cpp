@@ -1,6 +1,6 @@
 // guidepdf turns Markdown with pictures into a PDF with Qt alone: the text and the
-// pictures arrive, and a picture the text names but that is missing stops it without
-// leaving a file.
+// pictures arrive, notes to the authors do not, and a picture the text names but that is
+// missing stops it without leaving a file.
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,13 +51,14 @@ void GuidePdfTest::writesTextAndPictures()
     QVERIFY(wide.save(dir.filePath(QStringLiteral("wide.png"))));
     QVERIFY(writeText(dir.filePath(QStringLiteral("guide.md")),
                       QStringLiteral("# Руководство\n\nТекст с **выделением**.\n\n![Снимок](wide.png)\n\n"
-                                     "## Раздел\n\n- пункт\n")));
+                                     "## Раздел\n\n- пункт\n\n<!-- заметка\n   авторам -->\n")));
     QString errors;
     QCOMPARE(run(dir.filePath(QStringLiteral("guide.md")), dir.filePath(QStringLiteral("guide.pdf")), &errors), 0);
     const QString text = tool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("guide.pdf")), QStringLiteral("-")});
     for (const QString& part : {QStringLiteral("Руководство"), QStringLiteral("Текст с выделением."),
                                 QStringLiteral("Раздел"), QStringLiteral("пункт")})
         QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("авторам")), qPrintable(text));
     const QString images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), dir.filePath(QStringLiteral("guide.pdf"))});
     QVERIFY2(images.contains(QRegularExpression(QStringLiteral("image\\s+1600\\s+400"))), qPrintable(images));
     const QString info = tool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("guide.pdf"))});
