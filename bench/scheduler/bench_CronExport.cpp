@@ -122,11 +122,12 @@ void csvFiles(benchmark::State &state)
     for (auto _ : state) {
         QTemporaryDir dir;
         const ExportTask export_ = task(dir.path(), QStringLiteral("csv"));
-        const ExportTextWriter writer(export_, list, quiet);
+        ExportTextWriter writer(export_, list, quiet);
         ExportOutcome outcome;
         for (const Address &address : data)
             writer.writeAddress(writer.fileName(startTime, address.name), address.name, address.rows,
                                 address.previous, &outcome);
+        writer.commit(&outcome);
         if (!outcome.success)
             state.SkipWithError(qPrintable(outcome.errorText));
     }
