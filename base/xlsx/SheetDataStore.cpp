@@ -12,7 +12,7 @@ namespace {
 
 const char *const errorContext = "vexa::XlsxWorkbook";
 constexpr int bufferSize = 1 << 20;
-constexpr int readBufferSize = 1 << 16;
+constexpr int streamBufferSize = 1 << 16;
 
 QString tr(const char *text)
 {
@@ -25,6 +25,7 @@ SheetDataStore::SheetDataStore(const QString &path)
     : m_file(path)
 {
     m_buffer.reserve(bufferSize);
+    m_streamBuffer.resize(streamBufferSize);
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(tr("Cannot create the temporary sheet data %1: %2").arg(path, m_file.errorString()));
 }
@@ -52,10 +53,18 @@ FILE *SheetDataStore::openStream()
         fail(tr("Cannot open a temporary sheet stream: %1").arg(QString::fromLocal8Bit(strerror(errno))));
         return nullptr;
     }
-    // The store buffers; a FILE buffer per sheet would hold memory for every sheet.
-    setvbuf(file, nullptr, _IONBF, 0);
+    // A FILE buffer of its own per sheet would hold memory for every sheet; unbuffered,
+    // every small write of a cell would cost a call through the stream.
+    setvbuf(file, m_streamBuffer.data(), _IOFBF, size_t(m_streamBuffer.size()));
     m_open.insert(stream, file);
     return file;
+}
+
+bool SheetDataStore::endStream(FILE *stream)
+{
+    if (fflush(stream) != 0)
+        fail(tr("Cannot write the temporary sheet data: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    return !failed();
 }
 
 bool SheetDataStore::flush()
@@ -77,14 +86,13 @@ bool SheetDataStore::flush()
     return true;
 }
 
-// The streams are written unbuffered, which would also make them read a byte at a time.
 // libxlsxwriter reads the sheets back one after another, each from its start to its end
-// and then closes it, so one read buffer serves them all in turn.
+// and then closes it, so the shared buffer serves them all in turn again; setting it
+// anew starts each stream with an empty one.
 void SheetDataStore::prepareReading()
 {
-    m_readBuffer.resize(readBufferSize);
     for (FILE *stream : qAsConst(m_open))
-        setvbuf(stream, m_readBuffer.data(), _IOFBF, size_t(m_readBuffer.size()));
+        setvbuf(stream, m_streamBuffer.data(), _IOFBF, size_t(m_streamBuffer.size()));
 }
 
 ssize_t SheetDataStore::write(Stream *stream, const char *data, size_t size)

@@ -24,8 +24,12 @@ public:
     SheetDataStore(const SheetDataStore &) = delete;
     SheetDataStore &operator=(const SheetDataStore &) = delete;
 
-    // A new, empty stream for one sheet, or nullptr (lastError() tells why).
+    // A new, empty stream for one sheet, or nullptr (lastError() tells why). Streams are
+    // written one at a time: all share one write buffer, so a stream must be ended
+    // before the next one is written.
     FILE *openStream();
+    // Hands what the stream buffered to the store; false after any failure so far.
+    bool endStream(FILE *stream);
 
     // Writes the buffered bytes to the file; false after any failure so far.
     bool flush();
@@ -60,7 +64,7 @@ private:
     QFile m_file;
     qint64 m_fileSize = 0;
     QByteArray m_buffer;
-    QByteArray m_readBuffer;
+    QByteArray m_streamBuffer;
     Stream *m_bufferOwner = nullptr;
     QHash<Stream *, FILE *> m_open;
     QString m_error;

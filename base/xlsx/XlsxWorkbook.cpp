@@ -258,7 +258,7 @@ bool XlsxWorkbook::checkStore()
     return true;
 }
 
-// Ends the writing of a row-order sheet: its last row goes to its stream now, while it is
+// Ends the writing of a row-order sheet: its last row goes to the store now, while it is
 // still the one being written, so the store keeps each sheet's bytes together; and the
 // sheet's row of cell slots (16,384 pointers, 128 KiB) is given back, which would
 // otherwise be held for every sheet until the workbook is saved. Nothing reads it once
@@ -268,6 +268,7 @@ void XlsxWorkbook::closeRows(lxw_worksheet *sheet)
     lxw_worksheet_write_single_row(sheet);
     free(sheet->array);
     sheet->array = nullptr;
+    m_store->endStream(sheet->optimize_tmpfile);
 }
 
 // Swaps the sheet's own temporary row file for a stream of the shared store.

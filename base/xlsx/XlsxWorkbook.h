@@ -83,7 +83,7 @@ private:
     bool check(int result);
     bool checkStore();
     bool attachStore(lxw_worksheet *sheet);
-    static void closeRows(lxw_worksheet *sheet);
+    void closeRows(lxw_worksheet *sheet);
     bool checkWritable();
     bool checkCell(int row, int column);
     QString uniqueSheetName(const QString &requested) const;

@@ -1,7 +1,10 @@
 // The export writers on 1,000 addresses of 50 devices each, fed from canned replies: CSV
-// files, and one XLSX workbook beside libxlsxwriter writing the same cells directly (the
-// ratio of the two XLSX times is the writers' cost over the library). "held_MB" is the
-// heap the filled workbook holds before saving, "peak_rss_MB" the process's peak so far.
+// files, and one XLSX workbook beside libxlsxwriter writing the same prepared cells directly
+// (the ratio of the two XLSX times is the writers' cost over the library; the target is at
+// most 1.3). For the CSV files the wall time ("Time") against the processor time ("CPU")
+// shows what waiting for the disk adds: all files are synced with one wait, the target is
+// at most 1.5 times. "held_MB" is the heap the filled workbook holds before saving,
+// "peak_rss_MB" the process's peak so far.
 
 #include "scheduler/ExportRow.h"
 #include "scheduler/ExportWriters.h"
