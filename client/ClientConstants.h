@@ -38,7 +38,6 @@ inline constexpr char kReportCompanyName[] = TALVIX_REPORT_COMPANY_NAME;
 inline constexpr char kRootLogin[] = TALVIX_ROOT_LOGIN;
 
 // The login command.
-inline constexpr char kLoginCommand[] = "Get_UserData";
 inline constexpr char kLoginScript[] = "client.cgi";
 inline constexpr char kLastLoginKey[] = "login/lastlogin";
 

@@ -14,6 +14,8 @@
 #include "iface/ModuleInterface.h"
 #include "iface/PluginFile.h"
 #include "metering/Dictionaries.h"
+#include "reply/AccountTypes.h"
+#include "reply/UserDataReply.h"
 #include "util/Conversions.h"
 #include "util/Crypto.h"
 #include "util/FileUtils.h"
@@ -49,8 +51,6 @@ const int kUserIdDigits = 16;
 const int kBusyTickMs = 1000;
 const int kSplashPauseMs = 1500;
 const int kSplashHoldMs = 2000;
-const int kOrganisationTypeFirst = 129;
-const int kOrganisationTypeLast = 131;
 
 // Home-page layout.
 const int kHomeMarginWidth = 180;
@@ -65,20 +65,6 @@ const int kWindowSpareHeight = 140;
 const int kWindowExtraWidth = 10;
 const int kWindowExtraHeight = 20;
 
-// Server identifiers are 64-bit; anything but a number reads as 0.
-qint64 identifierValue(const QJsonValue& value)
-{
-    return value.isDouble() ? value.toVariant().toLongLong() : 0;
-}
-
-const char kDateRegReplyFormat[] = "yyyy-MM-dd HH:mm:ss";
-const char kDateRegDefault[] = "2000-01-01 00:00:00";
-const int kInvalidStatus = 255;
-
-bool isOrganisationType(quint16 type)
-{
-    return type >= kOrganisationTypeFirst && type <= kOrganisationTypeLast;
-}
 
 } // namespace
 
@@ -282,7 +268,7 @@ void MainWindow::fillUserPanel()
     ui->label_HomeUserLogin->setText(user.login);
     ui->label_HomeUserDateReg->setText(user.dateReg.toString(QLatin1String(kDateRegFormat)));
     ui->label_HomeUserType->setText(talvix::userRoleName(user.userType));
-    if (isOrganisationType(user.userType)) {
+    if (talvix::isOrganisationAccount(user.userType)) {
         ui->label_HomeTitleCompany->show();
         ui->label_HomeCompany->setText(company.companyName);
     }
@@ -1037,7 +1023,7 @@ bool MainWindow::requestUserData()
 {
     if (!transport)
         return failUserData(tr("Core module not load: %1.").arg(QLatin1String(client::kTransportModule)));
-    transport->setCommand(QLatin1String(client::kLoginCommand), false);
+    transport->setCommand(QLatin1String(talvix::kUserDataCommand), false);
     transport->addParamString(QStringLiteral("Login"), ui->lineEdit_EnterLogin->text().trimmed());
     transport->addParamString(QStringLiteral("Password"), ui->lineEdit_EnterPassword->text().trimmed());
     if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(client::kLoginScript)))
@@ -1060,52 +1046,14 @@ bool MainWindow::requestUserData()
 
 bool MainWindow::readUserData(const QJsonObject& row, UserInfo* newUser, CompanyInfo* newCompany)
 {
-    const auto missing = [this](const char* key) {
-        lastError = tr("Field %1 not found").arg(QLatin1String(key));
-        return false;
-    };
-    const auto invalid = [this](const char* key) {
-        lastError = tr("Invalid field %1 format").arg(QLatin1String(key));
-        return false;
-    };
-    if (!row.contains(QLatin1String("id")))
-        return missing("id");
-    newUser->id = identifierValue(row.value(QLatin1String("id")));
-    newUser->authToken = row.value(QLatin1String("authToken")).toString();
-    if (newUser->authToken.isEmpty())
-        return missing("authToken");
-    newUser->login = row.value(QLatin1String("login")).toString();
-    newUser->mail = row.value(QLatin1String("mail")).toString();
-    newUser->phone = row.value(QLatin1String("phone")).toString();
-    if (newUser->id == 0 && newUser->login != QLatin1String(client::kRootLogin))
-        return invalid("id");
-    if (!row.contains(QLatin1String("status")))
-        return missing("status");
-    newUser->status = static_cast<quint8>(row.value(QLatin1String("status")).toInt(kInvalidStatus));
-    if (newUser->status == kInvalidStatus)
-        return invalid("status");
-    if (!row.contains(QLatin1String("userType")))
-        return missing("userType");
-    newUser->userType = static_cast<quint16>(row.value(QLatin1String("userType")).toInt(0));
-    if (newUser->userType == 0)
-        return invalid("userType");
-    const QString dateReg = row.contains(QLatin1String("dateReg"))
-        ? row.value(QLatin1String("dateReg")).toString() : QLatin1String(kDateRegDefault);
-    newUser->dateReg = QDateTime::fromString(dateReg, QLatin1String(kDateRegReplyFormat));
-    newUser->loginMarkA = 1;
-    newUser->loginMarkB = 1;
-    newUser->avatarURL = row.value(QLatin1String("avatarURL")).toString();
-    if (!isOrganisationType(newUser->userType))
-        return true;
-    if (!row.contains(QLatin1String("companyId")))
-        return missing("companyId");
-    newCompany->companyId = identifierValue(row.value(QLatin1String("companyId")));
-    if (newCompany->companyId == 0)
-        return invalid("companyId");
-    if (!row.contains(QLatin1String("companyName")))
-        return missing("companyName");
-    newCompany->companyName = row.value(QLatin1String("companyName")).toString();
-    return true;
+    talvix::UserDataRules rules;
+    rules.zeroIdLogin = QLatin1String(client::kRootLogin);
+    const talvix::UserDataProblem problem = talvix::readUserData(row, rules, newUser, newCompany);
+    if (problem.kind == talvix::UserDataProblem::Missing)
+        lastError = tr("Field %1 not found").arg(problem.field);
+    else if (problem.kind == talvix::UserDataProblem::Invalid)
+        lastError = tr("Invalid field %1 format").arg(problem.field);
+    return problem.ok();
 }
 
 void MainWindow::logoutUserNow()

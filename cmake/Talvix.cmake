@@ -25,6 +25,14 @@ function(talvix_add_subdirectories dir)
     endforeach()
 endfunction()
 
+# Stops the configuration when a talvix_* call holds an argument its function does not
+# know, so a misspelt keyword never silently drops sources or libraries.
+macro(_talvix_refuse_unknown_arguments function)
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "${function}: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+endmacro()
+
 function(_talvix_warnings target)
     if(NOT TALVIX_FUZZ)
         target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -37,6 +45,7 @@ endfunction()
 # included as "util/Conversions.h", "log/Log.h" and so on.
 function(talvix_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_library)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
@@ -46,6 +55,7 @@ endfunction()
 # talvix_program(<name> SOURCES ... [LIBS ...])
 function(talvix_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_program)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
@@ -57,6 +67,7 @@ endfunction()
 # plug-ins of their own put them elsewhere with OUTPUT_DIR, so the client never loads them.
 function(talvix_plugin name)
     cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_plugin)
     if(NOT ARG_OUTPUT_DIR)
         set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/bin/modules")
     endif()
@@ -80,15 +91,18 @@ set(TALVIX_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/xdg-runtime")
 file(MAKE_DIRECTORY "${TALVIX_TEST_RUNTIME_DIR}")
 file(CHMOD "${TALVIX_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# talvix_module_plugin(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR <folder>] [OWN_MODULE])
+# talvix_module_plugin(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR <folder>] [NAMESPACE <ns>]
+#                      [OWN_MODULE])
 # A module plug-in on the plug-in frame. Its folder holds ModuleInfo.h (a constant
 # talvix::ModuleInfo kModuleInfo) and its Form (Form.h deriving from talvix::FormFrame, with
-# a constructor (QWidget* parent, module::Interface* module)); the frame's shared Module
-# class is compiled into it with the plug-in identifier "ru.talvix.<name>.ModuleInterface".
-# With OWN_MODULE the plug-in brings its own Module (derived from talvix::ModuleFrame, with
-# Q_PLUGIN_METADATA(IID TALVIX_MODULE_IID)) instead.
+# a constructor (QWidget* parent, module::Interface* module)) in the namespace <name> (or
+# <ns>), which the build hands over as TALVIX_MODULE_NAMESPACE; the frame's shared Module
+# class is compiled into it in that namespace with the plug-in identifier
+# "ru.talvix.<name>.ModuleInterface". With OWN_MODULE the plug-in brings its own Module
+# (derived from talvix::ModuleFrame, with Q_PLUGIN_METADATA(IID TALVIX_MODULE_IID)) instead.
 function(talvix_module_plugin name)
-    cmake_parse_arguments(ARG "OWN_MODULE" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_MODULE" "OUTPUT_DIR;NAMESPACE" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_module_plugin)
     set(sources ${ARG_SOURCES})
     if(NOT ARG_OWN_MODULE)
         list(APPEND sources
@@ -107,7 +121,11 @@ function(talvix_module_plugin name)
     target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${exports}")
     target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT ARG_NAMESPACE)
+        set(ARG_NAMESPACE ${name})
+    endif()
     target_compile_definitions(${name} PRIVATE
+        TALVIX_MODULE_NAMESPACE=${ARG_NAMESPACE}
         TALVIX_MODULE_NAME="${name}"
         TALVIX_MODULE_IID="ru.talvix.${name}.ModuleInterface")
 endfunction()
@@ -116,6 +134,7 @@ endfunction()
 # A Qt Test program run by ctest, offscreen, with the Russian translation the users see.
 function(talvix_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_test)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
@@ -129,9 +148,32 @@ function(talvix_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_RUNTIME_DIR=${TALVIX_TEST_RUNTIME_DIR};${ARG_ENVIRONMENT}")
 endfunction()
 
+# talvix_plugin_test(<name> SOURCES ... PLUGINS <plug-in> ... [CORE_MODULES <module> ...]
+#                    [LIBS ...] [ENVIRONMENT ...])
+# A test of module plug-ins: a talvix_test linked with the frame and the test kit, built
+# after its plug-ins, the core modules it loads (base_session always; base_transport and
+# others as named), the recording table export and the program's translation. The folder
+# of its first plug-in is TALVIX_TEST_PLUGIN_DIR, for testkit/PluginHost.h's pluginPath().
+function(talvix_plugin_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PLUGINS;CORE_MODULES;LIBS;ENVIRONMENT" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_plugin_test)
+    if(NOT ARG_PLUGINS)
+        message(FATAL_ERROR "talvix_plugin_test(${name}): PLUGINS names no plug-in")
+    endif()
+    talvix_test(${name} SOURCES ${ARG_SOURCES}
+        LIBS talvix_frame talvix_testkit Qt5::Widgets ${ARG_LIBS}
+        ENVIRONMENT ${ARG_ENVIRONMENT})
+    list(GET ARG_PLUGINS 0 first_plugin)
+    target_compile_definitions(${name} PRIVATE TALVIX_TEST_PLUGIN_DIR="$<TARGET_FILE_DIR:${first_plugin}>")
+    set(core_modules base_session ${ARG_CORE_MODULES})
+    list(REMOVE_DUPLICATES core_modules)
+    add_dependencies(${name} ${ARG_PLUGINS} ${core_modules} test_tableexport talvix_program_translations)
+endfunction()
+
 # talvix_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program; built, not run by ctest.
 function(talvix_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_bench)
     find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
@@ -142,6 +184,7 @@ endfunction()
 # talvix_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <folder>): a libFuzzer target with its seed corpus.
 function(talvix_fuzz name)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_fuzz)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)

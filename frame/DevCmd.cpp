@@ -1,5 +1,6 @@
 #include "frame/DevCmd.h"
 
+#include "frame/BusyGuard.h"
 #include "frame/DeviceCommands.h"
 #include "frame/DialogTaskQueue.h"
 
@@ -65,10 +66,10 @@ void DevCmd::on_MenuAction_Triggered(bool)
     int value = 0;
     if (!devcmd::commandValue(action, parentWindow, &value))
         return;
-    session->showBusy(tr("Сохранение команды в очередь"));
+    BusyGuard busy(session, tr("Сохранение команды в очередь"));
     const bool queued = devcmd::sendAddTask(transport, company.toLongLong(), device.toLongLong(),
                                             command.toInt(), value);
-    session->hideBusy();
+    busy.hide();
     if (queued)
         vexa::showInformation(tr("Команда добавлена в очередь на исполнение."), parentWindow);
     else
@@ -78,9 +79,9 @@ void DevCmd::on_MenuAction_Triggered(bool)
 void DevCmd::openQueue(qint64 companyId, qint64 deviceId)
 {
     auto* dialog = new DialogTaskQueue(parentWindow, session, transport, deviceId, companyId);
-    session->showBusy(tr("Получение данных..."));
+    BusyGuard busy(session, tr("Получение данных..."));
     const bool loaded = dialog->updateTaskTable();
-    session->hideBusy();
+    busy.hide();
     if (loaded) {
         dialog->show();
         return;

@@ -1,8 +1,10 @@
 #include "frame/DialogTaskQueue.h"
 #include "ui_DialogTaskQueue.h"
 
+#include "frame/BusyGuard.h"
 #include "frame/DeviceCommands.h"
-#include "frame/JsonNumber.h"
+#include "frame/StandardActions.h"
+#include "reply/JsonNumbers.h"
 
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTransportInterface.h"
@@ -194,17 +196,14 @@ void DialogTaskQueue::setNavigationEnabled(bool enabled)
 
 void DialogTaskQueue::on_toolButton_ActUpdate_clicked()
 {
-    session->showBusy(tr("Получение данных..."));
-    const bool loaded = loadTaskTable();
-    session->hideBusy();
-    if (!loaded)
-        vexa::showError(lastError, parentWindow);
+    talvix::refreshUnderBusy(
+        session, tr("Получение данных..."), talvix::ErrorOrder::AfterBusy, [this] { return loadTaskTable(); },
+        [this] { return lastError; }, parentWindow);
 }
 
 void DialogTaskQueue::on_toolButton_ActSearch_clicked()
 {
-    if (!vexa::findTextInTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text()))
-        vexa::showInformation(tr("Текст не найден."), parentWindow);
+    talvix::searchInTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text(), parentWindow);
 }
 
 void DialogTaskQueue::on_lineEdit_ActSearch_returnPressed()
@@ -240,15 +239,15 @@ void DialogTaskQueue::on_MenuAction_Triggered(bool)
     int value = 0;
     if (!talvix::devcmd::commandValue(action, parentWindow, &value))
         return;
-    session->showBusy(tr("Сохранение команды в очередь"));
+    talvix::BusyGuard busy(session, tr("Сохранение команды в очередь"));
     if (!talvix::devcmd::sendAddTask(transport, companyId, deviceId,
                                      action->property(talvix::devcmd::CmdProperty).toInt(), value)) {
-        session->hideBusy();
+        busy.hide();
         vexa::showError(transport->errorString(), parentWindow);
         return;
     }
     const bool loaded = loadTaskTable();
-    session->hideBusy();
+    busy.hide();
     if (loaded)
         vexa::showInformation(tr("Команда добавлена в очередь на исполнение."), parentWindow);
     else
@@ -265,39 +264,38 @@ void DialogTaskQueue::on_toolButton_NavDel_clicked()
     }
     if (!vexa::showConfirmation(tr("Удалить задание из очереди?"), parentWindow))
         return;
-    session->showBusy(tr("Удаление задания..."));
+    talvix::BusyGuard busy(session, tr("Удаление задания..."));
     transport->setCommand(QStringLiteral("Del_Task"), false);
     transport->addParamString(QStringLiteral("TaskId"), id->text());
     transport->addParamInt64(QStringLiteral("DeviceId"), deviceId);
     transport->addParamInt64(QStringLiteral("CompanyId"), companyId);
     finishQueueChange(transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript)),
-                      tr("Задание удалено."));
+                      tr("Задание удалено."), &busy);
 }
 
 void DialogTaskQueue::on_toolButton_NavClear_clicked()
 {
     if (!vexa::showConfirmation(tr("Удалить все задания?"), parentWindow))
         return;
-    session->showBusy(tr("Очистка очереди..."));
+    talvix::BusyGuard busy(session, tr("Очистка очереди..."));
     transport->setCommand(QStringLiteral("Clear_Task"), false);
     transport->addParamInt64(QStringLiteral("DeviceId"), deviceId);
     transport->addParamInt64(QStringLiteral("CompanyId"), companyId);
     finishQueueChange(transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript)),
-                      tr("Все задания удалены."));
+                      tr("Все задания удалены."), &busy);
 }
 
-void DialogTaskQueue::finishQueueChange(bool sent, const QString& doneText)
+void DialogTaskQueue::finishQueueChange(bool sent, const QString& doneText, talvix::BusyGuard* busy)
 {
     if (!sent) {
-        session->hideBusy();
+        busy->hide();
         vexa::showError(transport->errorString(), nullptr);
         return;
     }
     if (!loadTaskTable()) {
-        session->hideBusy();
+        busy->hide();
         vexa::showError(lastError, nullptr);
         return;
     }
     vexa::showInformation(doneText, nullptr);
-    session->hideBusy();
 }

@@ -12,6 +12,9 @@ class Interface;
 namespace base_transport {
 class Interface;
 }
+namespace talvix {
+class BusyGuard;
+}
 namespace Ui {
 class DialogTaskQueue;
 }
@@ -51,8 +54,8 @@ private:
     void fillRow(int row, const QJsonObject& task);
     void setNavigationEnabled(bool enabled);
     // Sends a writing request begun on the transport, then loads the table again; shows
-    // the outcome. The busy text is up when it is called.
-    void finishQueueChange(bool sent, const QString& doneText);
+    // the outcome. Failures come after the busy text has gone, success while it is up.
+    void finishQueueChange(bool sent, const QString& doneText, talvix::BusyGuard* busy);
 
     Ui::DialogTaskQueue* ui;
     QMenu menu;

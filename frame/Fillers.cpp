@@ -1,6 +1,7 @@
 #include "frame/Fillers.h"
 
-#include "frame/JsonNumber.h"
+#include "reply/AccountTypes.h"
+#include "reply/JsonNumbers.h"
 
 #include "iface/BaseTransportInterface.h"
 
@@ -28,8 +29,6 @@ const int kMaxListedCode = 65534;
 const int kMaxDeviceType = 254;
 const int kCompanyIdDigits = 16;
 const quint16 kLastSystemAccount = 128;
-const quint16 kFirstCompanyAccount = 129;
-const quint16 kLastCompanyAccount = 131;
 
 // The item data of "all" entries.
 const QVariant kAllValue;
@@ -202,7 +201,7 @@ bool fillCompanyCombo(const UserInfo& user, const CompanyInfo& company,
                       base_transport::Interface* transport, QComboBox* combo, QString* error)
 {
     startFilling(combo, error, false, QString());
-    if (user.userType >= kFirstCompanyAccount && user.userType <= kLastCompanyAccount) {
+    if (isOrganisationAccount(user.userType)) {
         combo->addItem(company.companyName, company.companyId);
         selectFirst(combo);
         return true;

@@ -1,17 +1,23 @@
 #include "frame/FormFrame.h"
 
+#include "frame/BusyGuard.h"
+
 #include "iface/ModuleInterface.h"
 
 #include "gui/GuiHelpers.h"
 
-#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QTableWidget>
+#include <QToolButton>
+
+#include <optional>
 
 namespace talvix {
 
@@ -25,7 +31,6 @@ const char kUnknownStateKey[] = "Form_unknown_";
 const char kStateKeyPrefix[] = "Form_";
 const char kIconPrefix[] = ":/png/32/";
 const char kIconSuffix[] = ".png";
-const char kCountLabel[] = "label_ActCount";
 const char kUpdateArrow[] = "<--  ";
 
 template <typename Interface>
@@ -39,51 +44,60 @@ Interface* coreInterface(const QMap<QString, QPluginLoader*>& coreModules, const
 
 FormFrame::FormFrame(QWidget* parent, module::Interface* creator)
     : QWidget(parent)
-    , parentWidget(parent)
-    , module(creator)
+    , m_messageParent(parent)
+    , m_module(creator)
+    , m_updateBusyText(tr("Запрос данных..."))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    if (!module) {
-        stateKey = QLatin1String(kUnknownStateKey);
+    if (!m_module) {
+        m_stateKey = QLatin1String(kUnknownStateKey);
         return;
     }
-    stateKey = QLatin1String(kStateKeyPrefix) + module->name() + QLatin1Char('_');
-    setWindowTitle(module->title());
-    setWindowIcon(QIcon(QLatin1String(kIconPrefix) + module->icon() + QLatin1String(kIconSuffix)));
+    m_stateKey = QLatin1String(kStateKeyPrefix) + m_module->name() + QLatin1Char('_');
+    setWindowTitle(m_module->title());
+    setWindowIcon(QIcon(QLatin1String(kIconPrefix) + m_module->icon() + QLatin1String(kIconSuffix)));
 }
 
 bool FormFrame::bindCoreModules(const QMap<QString, QPluginLoader*>& coreModules,
                                 const UserInfo& newUser, const CompanyInfo& newCompany)
 {
     for (const char* required : {kSessionName, kTransportName}) {
-        if (!coreModules.contains(QLatin1String(required))) {
-            lastError = QCoreApplication::translate(kFormContext, "Core module not found: %1.")
-                            .arg(QLatin1String(required));
-            return false;
-        }
+        if (!coreModules.contains(QLatin1String(required)))
+            return fail(QCoreApplication::translate(kFormContext, "Core module not found: %1.")
+                            .arg(QLatin1String(required)));
     }
-    session = coreInterface<base_session::Interface>(coreModules, kSessionName);
-    transport = coreInterface<base_transport::Interface>(coreModules, kTransportName);
-    tableExport = coreInterface<base_tableexport::Interface>(coreModules, kTableExportName);
-    company = newCompany;
-    user = newUser;
+    m_session = coreInterface<base_session::Interface>(coreModules, kSessionName);
+    m_transport = coreInterface<base_transport::Interface>(coreModules, kTransportName);
+    m_tableExport = coreInterface<base_tableexport::Interface>(coreModules, kTableExportName);
+    m_company = newCompany;
+    m_user = newUser;
     return true;
 }
 
 bool FormFrame::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
                      const CompanyInfo& newCompany, const QJsonObject& parameters)
 {
+    connectStandardControls();
     if (!bindCoreModules(coreModules, newUser, newCompany))
         return false;
-    session->showBusy(initBusyText());
+    BusyGuard busy(m_session, initBusyText());
     if (!initInterface(parameters)) {
-        session->hideBusy();
-        vexa::showError(lastError, parentWidget);
+        busy.hide();
+        vexa::showError(m_lastError, m_messageParent);
     }
     showUpdateHint();
-    initialising = false;
-    session->hideBusy();
+    m_initialising = false;
     return true;
+}
+
+void FormFrame::connectStandardControls()
+{
+    StandardActionHandlers handlers;
+    handlers.update = [this] { on_toolButton_ActUpdate_clicked(); };
+    handlers.search = [this] { on_toolButton_ActSearch_clicked(); };
+    handlers.exportTable = [this] { on_toolButton_ActExcel_clicked(); };
+    handlers.expand = [this] { on_toolButton_Expand_clicked(); };
+    connectStandardActions(this, this, handlers);
 }
 
 bool FormFrame::updateTable()
@@ -94,7 +108,7 @@ bool FormFrame::updateTable()
 
 void FormFrame::showUpdateHint()
 {
-    if (auto* label = findChild<QLabel*>(QLatin1String(kCountLabel)))
+    if (auto* label = findChild<QLabel*>(QLatin1String(controls::kCountLabel)))
         label->setText(QLatin1String(kUpdateArrow)
                        + QCoreApplication::translate(kFormContext, "Update the spreadsheet"));
 }
@@ -109,43 +123,122 @@ QString FormFrame::initBusyText() const
     return QCoreApplication::translate(kFormContext, "Initializing the interface...");
 }
 
-void FormFrame::refreshTable(const QString& busyText)
+QString FormFrame::exportHeader() const
 {
-    session->showBusy(busyText);
-    const bool ok = updateTable();
-    session->hideBusy();
-    if (!ok)
-        vexa::showError(lastError, parentWidget);
+    return QString();
+}
+
+void FormFrame::on_toolButton_ActUpdate_clicked()
+{
+    refreshTable(m_updateBusyText, m_updateErrorOrder);
+}
+
+void FormFrame::on_toolButton_ActSearch_clicked()
+{
+    auto* field = findChild<QLineEdit*>(QLatin1String(controls::kSearchField));
+    if (QTableWidget* table = resultTable())
+        searchTable(table, field ? field->text() : QString());
+}
+
+void FormFrame::on_toolButton_ActExcel_clicked()
+{
+    if (QTableWidget* table = resultTable())
+        exportTable(table, windowTitle(), exportHeader());
+}
+
+void FormFrame::on_toolButton_Expand_clicked()
+{
+    auto* button = findChild<QToolButton*>(QLatin1String(controls::kExpandButton));
+    auto* body = findChild<QWidget*>(QLatin1String(controls::kFilterBody));
+    if (button && body)
+        vexa::toggleExpand(button, body);
+}
+
+void FormFrame::keyPressEvent(QKeyEvent* event)
+{
+    QTableWidget* table = resultTable();
+    if (m_copyKeys && table)
+        copyTableOnKey(table, event);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void FormFrame::setUpdateBusyText(const QString& text, ErrorOrder order)
+{
+    m_updateBusyText = text;
+    m_updateErrorOrder = order;
+}
+
+void FormFrame::bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents,
+                           const QString& refillBusyText)
+{
+    m_session->restoreComboBox(filter, m_stateKey);
+    connect(filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, filter, refillDependents, refillBusyText] {
+                if (m_initialising)
+                    return;
+                m_session->saveComboBox(filter, m_stateKey);
+                if (refillDependents) {
+                    // A refill without a busy text of its own shows none.
+                    std::optional<BusyGuard> busy;
+                    if (!refillBusyText.isEmpty())
+                        busy.emplace(m_session, refillBusyText);
+                    m_initialising = true;
+                    const bool refilled = refillDependents();
+                    m_initialising = false;
+                    if (busy)
+                        busy->hide();
+                    if (!refilled)
+                        vexa::showError(m_lastError, m_messageParent);
+                }
+                showUpdateHint();
+            });
+}
+
+void FormFrame::refreshTable(const QString& busyText, ErrorOrder order)
+{
+    refreshUnderBusy(
+        m_session, busyText, order, [this] { return updateTable(); }, [this] { return m_lastError; },
+        m_messageParent);
 }
 
 void FormFrame::searchTable(QTableWidget* table, const QString& text)
 {
-    if (!vexa::findTextInTable(table, text))
-        vexa::showInformation(tr("Текст не найден."), parentWidget);
+    searchInTable(table, text, m_messageParent);
 }
 
 void FormFrame::exportTable(QTableWidget* table, const QString& title, const QString& header)
 {
-    if (!tableExport)
+    if (!m_tableExport)
         return;
     QString fileName;
-    if (tableExport->exportTable(table, title, header, &fileName)) {
-        if (vexa::showConfirmation(tr("Файл сохранен. Открыть сейчас?"), parentWidget))
+    if (m_tableExport->exportTable(table, title, header, &fileName)) {
+        if (vexa::showConfirmation(tr("Файл сохранен. Открыть сейчас?"), m_messageParent))
             vexa::openLocalFile(fileName);
         return;
     }
     // A cancelled export has no error text and shows nothing.
-    const QString error = tableExport->lastError();
+    const QString error = m_tableExport->lastError();
     if (!error.isEmpty())
-        vexa::showError(error, parentWidget);
+        vexa::showError(error, m_messageParent);
 }
 
 void FormFrame::copyTableOnKey(QTableWidget* table, QKeyEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && event->matches(QKeySequence::Copy)
-        && table->isActiveWindow())
+    if (event->type() == QEvent::KeyPress && event->matches(QKeySequence::Copy) && table->isActiveWindow())
         vexa::copyTableSelection(table);
     event->accept();
+}
+
+bool FormFrame::fail(const QString& error)
+{
+    m_lastError = error;
+    return false;
+}
+
+QTableWidget* FormFrame::resultTable() const
+{
+    return findChild<QTableWidget*>(QLatin1String(controls::kResultTable));
 }
 
 } // namespace talvix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/StandardActions.h"
+
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
@@ -10,6 +12,9 @@
 #include <QMap>
 #include <QWidget>
 
+#include <functional>
+
+class QComboBox;
 class QKeyEvent;
 class QPluginLoader;
 class QTableWidget;
@@ -23,9 +28,12 @@ namespace talvix {
 // The frame of every module plug-in's main widget, the Form: what it keeps (state key,
 // the window that parents its message boxes, the last error, the initialising flag, the
 // core modules and the user's records), how it finds the core modules, the skeleton of
-// its initialisation and the standard actions of its action bar. A module's Form derives
-// from it, sets up its designer form and declares the slots it has; each slot calls the
-// standard action here.
+// its initialisation, the standard actions of its action bar and the binding of its
+// filters. A module's Form derives from it, sets up its designer form in its constructor
+// and overrides initInterface and updateTable; init connects the standard controls
+// (update, search field and button, export, expand) by their object names, so a Form
+// declares no slots for them. A Form that handles one differently overrides its virtual
+// below (without declaring it a slot).
 class FormFrame : public QWidget
 {
     Q_OBJECT
@@ -37,18 +45,22 @@ public:
     // set, when "base_session" or "base_transport" is missing.
     bool bindCoreModules(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
                          const CompanyInfo& company);
-    // Called once by the module: binds the core modules, then runs the Form's own set-up
-    // under the busy text. False only when the Form cannot work; a failed set-up step is
-    // shown and the Form still opens.
+    // Called once by the module: connects the standard controls, binds the core modules,
+    // then runs the Form's own set-up under the busy text. False only when the Form
+    // cannot work; a failed set-up step is shown and the Form still opens.
     virtual bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
                       const CompanyInfo& company, const QJsonObject& parameters);
-    // The module's own loader of its table; false with lastError set.
+    // The module's own loader of its table; false with lastError set (see fail).
     virtual bool updateTable();
     // Tells the user that the shown table no longer matches the filters.
     virtual void showUpdateHint();
 
-    QString lastErrorText() const { return lastError; }
-    bool isInitialising() const { return initialising; }
+    QString lastErrorText() const { return m_lastError; }
+    bool isInitialising() const { return m_initialising; }
+    QString stateKey() const { return m_stateKey; }
+    // The parent given to the constructor (the host's main window): the parent of every
+    // message box the Form shows.
+    QWidget* messageParent() const { return m_messageParent; }
 
 signals:
     // Emitted whenever the creating module's cancel() is.
@@ -56,33 +68,78 @@ signals:
 
 protected:
     // The Form's own set-up of init, run under the busy text with the core modules bound:
-    // menus, parameters, filter lists and their saved values. False leaves the reason in
-    // lastError; init shows it and goes on.
+    // menus, parameters, filter lists and their bindings (bindFilter). False leaves the
+    // reason in lastError; init shows it and goes on.
     virtual bool initInterface(const QJsonObject& parameters);
     // The busy text shown while init runs.
     virtual QString initBusyText() const;
+    // The header text of the standard export (the chosen filters, each after its label).
+    virtual QString exportHeader() const;
 
-    // The standard actions behind the Form's slots.
-    // Refresh: loads the table under the busy text; a failure is shown after the busy
-    // text has gone.
-    void refreshTable(const QString& busyText);
+    // The standard actions, connected by init to the controls of these names.
+    // Refresh: updateTable under the busy text set by setUpdateBusyText; a failure is shown
+    // in the order given there.
+    virtual void on_toolButton_ActUpdate_clicked();
+    // Search of the search field's text in the result table.
+    virtual void on_toolButton_ActSearch_clicked();
+    // Export of the result table with the Form's title and exportHeader(); nothing when the
+    // table export module is not bound.
+    virtual void on_toolButton_ActExcel_clicked();
+    // Hides or shows the filter panel's body.
+    virtual void on_toolButton_Expand_clicked();
+    // With copy keys enabled: Copy copies the result table's selection when it is in the
+    // active window, and every key event is accepted and goes no further. Otherwise the
+    // widget's default handling.
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Set-up of the standard actions, from the Form's constructor.
+    void setUpdateBusyText(const QString& text, ErrorOrder order = ErrorOrder::WhileBusy);
+    void enableCopyKeys() { m_copyKeys = true; }
+
+    // Binds a filter box to the Form, to be called once its items are filled: restores its
+    // saved value now; then on each change made by the user (never while initialising)
+    // saves it under stateKey, refills the dependent filters with refillDependents (when
+    // given) under refillBusyText (none when it is empty) with the initialising flag set,
+    // shows a failed refill's lastError after the busy text, and shows the update hint.
+    void bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents = {},
+                    const QString& refillBusyText = QString());
+
+    // The standard action bodies, for Forms that call them with other arguments.
+    void refreshTable(const QString& busyText, ErrorOrder order);
     void searchTable(QTableWidget* table, const QString& text);
-    // Export through the table export module; nothing when that module is not bound.
     void exportTable(QTableWidget* table, const QString& title, const QString& header);
-    // The key handling of Forms that copy their table's selection with the Copy keys:
-    // every key event is accepted and goes no further.
     void copyTableOnKey(QTableWidget* table, QKeyEvent* event);
 
-    QString stateKey;
-    QWidget* parentWidget;
-    QString lastError;
-    bool initialising = true;
-    module::Interface* module;
-    base_session::Interface* session = nullptr;
-    base_transport::Interface* transport = nullptr;
-    base_tableexport::Interface* tableExport = nullptr;
-    CompanyInfo company;
-    UserInfo user;
+    // Sets lastError and returns false: `return fail(transport()->errorString());`.
+    bool fail(const QString& error);
+    void setLastError(const QString& error) { m_lastError = error; }
+
+    module::Interface* module() const { return m_module; }
+    base_session::Interface* session() const { return m_session; }
+    base_transport::Interface* transport() const { return m_transport; }
+    // Null when the table export module is not bound.
+    base_tableexport::Interface* tableExport() const { return m_tableExport; }
+    const CompanyInfo& company() const { return m_company; }
+    const UserInfo& user() const { return m_user; }
+    // The standard controls; null when the form has none.
+    QTableWidget* resultTable() const;
+
+private:
+    void connectStandardControls();
+
+    QString m_stateKey;
+    QWidget* m_messageParent;
+    QString m_lastError;
+    bool m_initialising = true;
+    module::Interface* m_module;
+    base_session::Interface* m_session = nullptr;
+    base_transport::Interface* m_transport = nullptr;
+    base_tableexport::Interface* m_tableExport = nullptr;
+    CompanyInfo m_company;
+    UserInfo m_user;
+    QString m_updateBusyText;
+    ErrorOrder m_updateErrorOrder = ErrorOrder::WhileBusy;
+    bool m_copyKeys = false;
 };
 
 } // namespace talvix

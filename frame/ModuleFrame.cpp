@@ -67,7 +67,7 @@ QString ModuleFrame::title() const
 
 bool ModuleFrame::showInMenu() const
 {
-    return info.showInMenu;
+    return info.flags.testFlag(ModuleFlag::ShowInMenu);
 }
 
 QString ModuleFrame::group() const
@@ -77,12 +77,12 @@ QString ModuleFrame::group() const
 
 bool ModuleFrame::showOnToolBar() const
 {
-    return info.showOnToolBar;
+    return info.flags.testFlag(ModuleFlag::ShowOnToolBar);
 }
 
 bool ModuleFrame::showOnHomePage() const
 {
-    return info.showOnHomePage;
+    return info.flags.testFlag(ModuleFlag::ShowOnHomePage);
 }
 
 bool ModuleFrame::isModal() const
@@ -92,7 +92,7 @@ bool ModuleFrame::isModal() const
 
 bool ModuleFrame::singleInstance() const
 {
-    return info.singleInstance;
+    return info.flags.testFlag(ModuleFlag::SingleInstance);
 }
 
 bool ModuleFrame::hasSettings() const

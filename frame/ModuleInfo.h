@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFlags>
 #include <QtGlobal>
 
 namespace talvix {
@@ -17,6 +18,16 @@ enum class AccessRule {
 
 bool isAccessAllowed(AccessRule rule, ushort accountType, bool loggedIn);
 
+// Where the client shows a module, and whether it opens once only.
+enum class ModuleFlag {
+    ShowInMenu = 0x1,
+    ShowOnToolBar = 0x2,
+    ShowOnHomePage = 0x4,
+    SingleInstance = 0x8,
+};
+Q_DECLARE_FLAGS(ModuleFlags, ModuleFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ModuleFlags)
+
 // The constants that make one module plug-in out of the shared Module class. Author,
 // title and group are translation keys of the context "QObject", translated when the
 // plug-in is loaded (write them with QT_TRANSLATE_NOOP("QObject", ...)).
@@ -28,10 +39,7 @@ struct ModuleInfo
     const char* group;
     const char* icon;
     int order;
-    bool showInMenu;
-    bool showOnToolBar;
-    bool showOnHomePage;
-    bool singleInstance;
+    ModuleFlags flags;
     AccessRule access;
 };
 

@@ -3,23 +3,20 @@
 #include "CronTexts.h"
 
 #include "http/HttpTalvixClient.h"
+#include "reply/JsonNumbers.h"
+#include "reply/RequestFields.h"
+#include "reply/UserDataReply.h"
 #include "tasks/TaskFile.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
 
-#include <cmath>
-
 using talvix::HttpTalvixClient;
 
 namespace {
 
-const QLatin1String commandUserData("Get_UserData");
 const QLatin1String commandAddresses("Get_CompanyAddresses");
 const QLatin1String commandReadings("Get_DevValuesFromAddress");
-const QLatin1String fieldCommand("CMD");
-const QLatin1String fieldAuth("Auth");
-const QLatin1String fieldClientVersion("ClientVer");
 const QLatin1String fieldCompanyId("CompanyId");
 const QLatin1String fieldAddressId("AddressId");
 const QLatin1String fieldElectro("EdElectro");
@@ -31,25 +28,20 @@ const QLatin1String fieldDeltaDate("DeltaDate");
 const QLatin1String fieldResCode("ResCode");
 const QLatin1String fieldTransKoef("TransKoef");
 const QLatin1String keyId("id");
-const QLatin1String keyStatus("status");
-const QLatin1String keyUserType("userType");
-const QLatin1String keyCompanyId("companyId");
 const QLatin1String keyName("name");
 const QLatin1String keyDevId("devId");
 constexpr quint8 activeStatus = 1;
-constexpr quint8 missingStatus = 255;
-constexpr quint16 firstCompanyType = 129;
-constexpr quint16 lastCompanyType = 131;
 
-// A server identifier: a whole JSON number in the 64-bit range, else the default.
-qint64 jsonId(const QJsonValue &value, qint64 defaultValue = 0)
+// The scheduler's message for a user record's faulty field, whatever the fault.
+const char *userFieldText(const QString &field)
 {
-    if (!value.isDouble())
-        return defaultValue;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || std::fabs(number) > 9.2e18)
-        return defaultValue;
-    return qint64(number);
+    if (field == QLatin1String(talvix::kUserStatusField))
+        return cron::Text::badStatus;
+    if (field == QLatin1String(talvix::kUserTypeField))
+        return cron::Text::badUserType;
+    if (field == QLatin1String(talvix::kUserCompanyIdField))
+        return cron::Text::badCompanyId;
+    return cron::Text::badId;
 }
 
 } // namespace
@@ -58,9 +50,9 @@ void Cron::prepareCommand(const QString &command)
 {
     m_client->params.clear();
     m_client->url = m_serverUrl + cron::Server::clientScript;
-    m_client->params.insert(fieldCommand, command);
-    m_client->params.insert(fieldAuth, m_auth);
-    m_client->params.insert(fieldClientVersion, QCoreApplication::applicationVersion());
+    m_client->params.insert(QLatin1String(talvix::kCommandField), command);
+    m_client->params.insert(QLatin1String(talvix::kAuthField), m_auth);
+    m_client->params.insert(QLatin1String(talvix::kClientVersionField), QCoreApplication::applicationVersion());
 }
 
 bool Cron::failUser(const QString &text)
@@ -73,29 +65,25 @@ bool Cron::failUser(const QString &text)
 bool Cron::getUserData()
 {
     info(cron::tr(cron::Text::requestingUser));
-    prepareCommand(commandUserData);
+    prepareCommand(QLatin1String(talvix::kUserDataCommand));
     if (!m_client->sendFormRequest(HttpTalvixClient::ResultTable, 0))
         return failUser(m_client->errorString);
     if (m_client->data.isEmpty())
         return failUser(cron::tr(cron::Text::noUserData));
     if (!m_client->data.first().isObject())
         return failUser(cron::tr(cron::Text::badData));
-    const QJsonObject user = m_client->data.first().toObject();
-    m_userId = jsonId(user.value(keyId));
-    if (m_userId == 0)
-        return failUser(cron::tr(cron::Text::badId));
-    m_userStatus = quint8(user.value(keyStatus).toInt(missingStatus));
-    if (m_userStatus == missingStatus)
-        return failUser(cron::tr(cron::Text::badStatus));
-    m_userType = quint16(user.value(keyUserType).toInt(0));
-    if (m_userType == 0)
-        return failUser(cron::tr(cron::Text::badUserType));
-    m_companyId = 0;
-    if (m_userType >= firstCompanyType && m_userType <= lastCompanyType) {
-        m_companyId = jsonId(user.value(keyCompanyId));
-        if (m_companyId == 0)
-            return failUser(cron::tr(cron::Text::badCompanyId));
-    }
+    // The scheduler's session is open already: no token, and no organisation name needed.
+    const talvix::UserDataRules rules{false, false, QString()};
+    UserInfo user;
+    CompanyInfo company;
+    const talvix::UserDataProblem problem =
+        talvix::readUserData(m_client->data.first().toObject(), rules, &user, &company);
+    if (!problem.ok())
+        return failUser(cron::tr(userFieldText(problem.field)));
+    m_userId = user.id;
+    m_userStatus = user.status;
+    m_userType = user.userType;
+    m_companyId = company.companyId;
     return true;
 }
 
@@ -127,7 +115,7 @@ bool Cron::runExport(const QDateTime &startTime, const ExportTask &task)
         }
         const QJsonObject object = value.toObject();
         ExportAddress address;
-        address.id = jsonId(object.value(keyId));
+        address.id = talvix::wholeNumber(object.value(keyId), 0);
         address.name = object.value(keyName).toString();
         info(cron::tr(cron::Text::address) + address.name);
         addresses.append(address);

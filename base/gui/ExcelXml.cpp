@@ -31,7 +31,9 @@ const char DocumentHead[] =
     " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
     " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
     " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n"
-    "<Styles>\n"
+    "<Styles>\n";
+
+const char DefaultStyle[] =
     "<Style ss:ID=\"Default\" ss:Name=\"Normal\">\n"
     "  <Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Center\"/>\n"
     "  <Borders/>\n"
@@ -45,18 +47,6 @@ const char FourBorders[] =
     "    <Border ss:Position=\"Right\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
     "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
     "  </Borders>\n";
-
-void writeCellStyle(QTextStream &out, const QString &id, const char *horizontal,
-                    const char *fontColor, const char *fillColor)
-{
-    out << "<Style ss:ID=\"" << id << "\">\n"
-        << "  <Alignment ss:Horizontal=\"" << horizontal
-        << "\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
-        << FourBorders
-        << "  <Font ss:Color=\"" << fontColor << "\"/>\n"
-        << "  <Interior ss:Color=\"" << fillColor << "\" ss:Pattern=\"Solid\"/>\n"
-        << "</Style>\n";
-}
 
 void writeCell(QTextStream &out, const QString &style, const QString &text)
 {
@@ -92,10 +82,11 @@ void writeTable(QTableWidget *table, QTextStream &out, const QString &sheetName)
     const QList<int> columns = visibleColumns(table);
 
     out << DocumentHead;
-    writeCellStyle(out, StyleHeader, "Center", "#FFFFFF", "#4e7ab5");
-    writeCellStyle(out, StyleCenter, "Center", "#000000", "#FFFFFF");
-    writeCellStyle(out, StyleLeft, "Left", "#000000", "#FFFFFF");
-    writeCellStyle(out, StyleRight, "Right", "#000000", "#FFFFFF");
+    writeExcelXmlDefaultStyle(out);
+    writeExcelXmlCellStyle(out, StyleHeader, "Center", "#FFFFFF", "#4e7ab5");
+    writeExcelXmlCellStyle(out, StyleCenter, "Center", "#000000", "#FFFFFF");
+    writeExcelXmlCellStyle(out, StyleLeft, "Left", "#000000", "#FFFFFF");
+    writeExcelXmlCellStyle(out, StyleRight, "Right", "#000000", "#FFFFFF");
     out << "</Styles>\n";
     out << "<Worksheet ss:Name=\"" << htmlEscape(sheetName) << "\">\n";
     out << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowNumbers ? 1 : 0)
@@ -156,6 +147,23 @@ bool writeOpenerScript(const QString &scriptName, const QString &workbookName)
 }
 
 } // namespace
+
+void writeExcelXmlDefaultStyle(QTextStream &out)
+{
+    out << DefaultStyle;
+}
+
+void writeExcelXmlCellStyle(QTextStream &out, const QString &id, const char *horizontal,
+                            const char *fontColor, const char *fillColor)
+{
+    out << "<Style ss:ID=\"" << id << "\">\n"
+        << "  <Alignment ss:Horizontal=\"" << horizontal
+        << "\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
+        << FourBorders
+        << "  <Font ss:Color=\"" << fontColor << "\"/>\n"
+        << "  <Interior ss:Color=\"" << fillColor << "\" ss:Pattern=\"Solid\"/>\n"
+        << "</Style>\n";
+}
 
 bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &sheetName)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QTableWidget;
+class QTextStream;
 
 // Export of a table as an Excel 2003 XML (SpreadsheetML) workbook.
 namespace vexa {
@@ -15,5 +16,13 @@ bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &
 // script folder + "openxml.vbs" (the workbook itself when the script cannot be written).
 // The folder must end with a separator. False only when the workbook was not written.
 bool openTableInExcel(QTableWidget *table, const QString &folder);
+
+// Pieces of the <Styles> element that every Excel 2003 XML table shares: the style
+// "Default" (left, centred vertically, black 10-point text) and a cell style framed on
+// all four sides with wrapped text, a horizontal alignment ("Left", "Center", "Right"),
+// a font colour and a solid fill ("#RRGGBB").
+void writeExcelXmlDefaultStyle(QTextStream &out);
+void writeExcelXmlCellStyle(QTextStream &out, const QString &id, const char *horizontal,
+                            const char *fontColor, const char *fillColor);
 
 } // namespace vexa

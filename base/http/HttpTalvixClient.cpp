@@ -226,6 +226,9 @@ bool HttpTalvixClient::parseReply(const QJsonDocument &document)
     if (object.contains(QLatin1String("id")))
         id = idText(object.value(QLatin1String("id")));
     const QJsonValue dataValue = object.value(QLatin1String("data"));
+    // A table whose rows are not a list would otherwise read as an empty, fresh table.
+    if (resultType == ResultTable && !dataValue.isUndefined() && !dataValue.isArray())
+        return failParse(tr("Ошибка при разборе JSON: объект 'data' не является массивом."));
     if (dataValue.isArray())
         data = dataValue.toArray();
     return true;

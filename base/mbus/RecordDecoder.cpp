@@ -1,5 +1,7 @@
 #include "mbus/RecordDecoder.h"
 
+#include "mbus/DataRecord.h"
+#include "mbus/ResultCodes.h"
 #include "mbus/ValueInfo.h"
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
@@ -10,205 +12,122 @@
 
 #include <QObject>
 
-#include <cstring>
-
 namespace talvix {
 
 namespace {
 
-// Result codes (server error dictionary)
-enum Result {
-    Ok = 0,
-    BadManufacturer = 14,
-    BadIdentNumber = 15,
-    BadDateTime = 158,
-    NoValue = 163,
-    UnexpectedEnd = 165,
-    BadReading = 166,
-    BadNumber = 181,
-    TooManyDifes = 179,
-    TooManyVifes = 180,
-    BadBcd = 232,
-};
-
-const int kMaxBlockBytes = 11;
 const int kMinRecordBytes = 3;
+const int kAddressBytes = 8;
 const quint8 kEndMarker = 0xFF;
+const quint8 kIdleFiller = 0x2F;
+const quint8 kManufacturerData = 0x0F;
+const quint8 kManufacturerDataMore = 0x1F;
 const quint8 kStorageBit = 0x40;
+const quint8 kFunctionBits = 0x30;
+const quint16 kUnknownTitle = 48;
 const QString kLineStart = QStringLiteral("   ");
-
-// The value read from the data field of one record.
-struct RawValue
-{
-    QString value;        // signed text
-    QString unsignedText; // integer codes only
-    int width = 0;        // in bits (characters for a text)
-    QString traceText;
-};
-
-QString hexByteList(const QByteArray &bytes)
-{
-    QString text;
-    for (char b : bytes)
-        text += vexa::intToHex(quint8(b), 2, true) + QLatin1Char(' ');
-    return text;
-}
-
-// Latin-1 characters, the last byte received first.
-QString reversedLatin1(const QByteArray &data, int from, int count)
-{
-    QString text;
-    text.reserve(count);
-    for (int i = from + count - 1; i >= from; --i)
-        text += QChar(quint8(data.at(i)));
-    return text;
-}
-
-quint64 littleEndian(const QByteArray &data, int from, int count)
-{
-    quint64 v = 0;
-    for (int i = count - 1; i >= 0; --i)
-        v = (v << 8) | quint8(data.at(from + i));
-    return v;
-}
-
-// BCD hex digits, the most significant (last received) byte first.
-QString bcdHexDigits(const QByteArray &data, int from, int count)
-{
-    QString digits;
-    digits.reserve(count * 2);
-    for (int i = from + count - 1; i >= from; --i)
-        digits += vexa::intToHex(quint8(data.at(i)), 2);
-    return digits;
-}
-
-void readInteger(const QByteArray &data, int pos, int bytes, RawValue &raw)
-{
-    const quint64 u = littleEndian(data, pos, bytes);
-    const int bits = bytes * 8;
-    qint64 s = qint64(u);
-    if (bits < 64 && (u >> (bits - 1)) & 1)
-        s = qint64(u | (~quint64(0) << bits));
-    raw.value = QString::number(s);
-    raw.unsignedText = QString::number(u);
-    raw.width = bits;
-    raw.traceText = vexa::intToHex(u, bytes * 2, true);
-}
-
-void readReal(const QByteArray &data, int pos, RawValue &raw)
-{
-    const quint32 word = quint32(littleEndian(data, pos, 4));
-    float real;
-    std::memcpy(&real, &word, sizeof real);
-    raw.value = vexa::doubleToStr(double(real), 3);
-    raw.width = 32;
-    raw.traceText = vexa::intToHex(word, 8, true);
-}
-
-bool readBcd(const QByteArray &data, int pos, int bytes, RawValue &raw)
-{
-    bool ok = false;
-    raw.value = bcdDigitsText(bcdHexDigits(data, pos, bytes), &ok);
-    raw.width = bytes * 8;
-    raw.traceText = vexa::intToHex(littleEndian(data, pos, bytes), bytes * 2, true);
-    return ok;
-}
-
-// Bytes of the fixed-length data field codes; -1 for variable length.
-int dataLength(quint8 code)
-{
-    static const int lengths[16] = {0, 1, 2, 3, 4, 4, 6, 8, 0, 1, 2, 3, 4, -1, 6, 0};
-    return lengths[code & 0x0F];
-}
-
-// Reads the data field at `pos`; sets `end` to the byte after it. Returns Ok, UnexpectedEnd
-// or BadBcd; the value text may be empty.
-int readData(const QByteArray &data, int pos, quint8 dif, RawValue &raw, int &end)
-{
-    const quint8 code = dif & 0x0F;
-    const int length = dataLength(code);
-    if (length >= 0) {
-        end = pos + length;
-        if (end > data.size())
-            return UnexpectedEnd;
-        switch (code) {
-        case 1: case 2: case 3: case 4: case 6: case 7:
-            readInteger(data, pos, length, raw);
-            return Ok;
-        case 5:
-            readReal(data, pos, raw);
-            return Ok;
-        case 9: case 10: case 11: case 12: case 14:
-            return readBcd(data, pos, length, raw) ? Ok : BadBcd;
-        default:
-            return Ok; // no data, selection for readout, special functions
-        }
-    }
-    if (pos >= data.size())
-        return UnexpectedEnd;
-    const quint8 lvar = quint8(data.at(pos));
-    int count = 0;
-    if (lvar < 0xC0)
-        count = lvar;
-    else if (lvar < 0xE0)
-        count = (lvar & 0x0F);
-    end = pos + 1 + count;
-    if (end > data.size())
-        return UnexpectedEnd;
-    if (lvar < 0xC0) {
-        raw.value = reversedLatin1(data, pos + 1, count);
-        raw.width = count;
-        raw.traceText = raw.value;
-        return Ok;
-    }
-    if (lvar >= 0xE0)
-        return Ok;
-    bool ok = false;
-    raw.value = bcdDigitsText(bcdHexDigits(data, pos + 1, count), &ok);
-    if (lvar >= 0xD0)
-        raw.value.prepend(QLatin1Char('-'));
-    raw.width = 2 * count;
-    raw.traceText = raw.value;
-    return ok ? Ok : BadBcd;
-}
-
-// One data record as it stands in the bytes.
-struct Record
-{
-    QByteArray dib;
-    QByteArray vib;
-    QString unitText; // of a plain-text VIF
-    RawValue raw;
-};
 
 QString fieldText(int value)
 {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
 
-// Date and time of VIF 0x6C/0x6D by the width of the field (types G, F and I).
-int readDateTime(const RawValue &raw, QDateTime &readingTime, QString &trace)
+int centuryYear(int year)
 {
-    const quint64 v = vexa::strToUInt64(raw.unsignedText.isEmpty() ? raw.value : raw.unsignedText, 0);
+    return year > 80 ? 1900 + year : 2000 + year;
+}
+
+void traceRecordLine(const DevStruct &device, const ValueRecord &record, QString *trace)
+{
+    if (trace)
+        *trace += kLineStart + valueText(device.devType, record) + QLatin1Char('\n');
+}
+
+void traceLine(QString *trace, const QString &text)
+{
+    if (trace)
+        *trace += kLineStart + text + QLatin1Char('\n');
+}
+
+// Output lists and context of one walk. The trace is null when nobody reads it; the value
+// information steps then trace into a scratch text that is emptied before each use.
+class Walk
+{
+public:
+    Walk(const DevStruct &device, QDateTime &readingTime, QVector<ValueRecord> &values,
+         QVector<ErrorFlagRecord> &flags, QString *trace, QVector<ValueRecord> &other)
+        : device(device), readingTime(readingTime), values(values), flags(flags), trace(trace),
+          other(other)
+    {
+    }
+
+    const DevStruct &device;
+    QDateTime &readingTime;
+    QVector<ValueRecord> &values;
+    QVector<ErrorFlagRecord> &flags;
+    QString *trace;
+    QVector<ValueRecord> &other;
+
+    QString &stepTrace()
+    {
+        if (trace)
+            return *trace;
+        m_scratch.resize(0);
+        return m_scratch;
+    }
+
+    void recordLine(const ValueRecord &record) { traceRecordLine(device, record, trace); }
+
+    // A value goes to the values list only as a current reading (see keptAsCurrent).
+    void file(ValueRecord &record, bool toOther, const DataRecord &rec)
+    {
+        recordLine(record);
+        if (toOther)
+            other.append(std::move(record));
+        else if (keptAsCurrent(record, rec))
+            values.append(std::move(record));
+    }
+
+    // A stored, maximum, minimum or error-state value is no current reading. Storage bits of
+    // the DIFEs count only when no title rule took the DIFEs for the record's numbers.
+    static bool keptAsCurrent(const ValueRecord &record, const DataRecord &rec)
+    {
+        if (rec.dif() & (kStorageBit | kFunctionBits))
+            return false;
+        return !rec.hasDifeStorage() || record.prefixNum != 0 || record.postfixNum != 0;
+    }
+
+private:
+    QString m_scratch;
+};
+
+// Date and time of VIF 0x6C/0x6D by the width of the field (types G, F and I). Only a current
+// record's date is the time of this reading; stored, extreme and error-state dates are history.
+int readDateTime(const DataRecord &rec, Walk &walk)
+{
+    const RawValue &raw = rec.value();
+    const quint64 v = raw.unsignedNumber();
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    const auto century = [](int y) { return y > 80 ? 1900 + y : 2000 + y; };
-    switch (raw.width) {
+    switch (raw.width()) {
     case 16:
         day = v & 0x1F;
         month = (v >> 8) & 0x0F;
-        year = century(int(((v >> 12) & 0x0F) << 3 | ((v >> 5) & 0x07)));
+        year = centuryYear(int(((v >> 12) & 0x0F) << 3 | ((v >> 5) & 0x07)));
         break;
-    case 32:
+    case 32: {
         minute = v & 0x3F;
         hour = (v >> 8) & 0x1F;
         day = (v >> 16) & 0x1F;
         month = (v >> 24) & 0x0F;
-        year = int(1900 + 100 * ((v >> 13) & 3) + (((v >> 21) & 7) | ((v >> 28) & 0x0F) << 3));
+        const int hundreds = int((v >> 13) & 3);
+        const int y = int(((v >> 21) & 7) | ((v >> 28) & 0x0F) << 3);
+        // Without hundred-year bits the year is read as in types G and I.
+        year = hundreds == 0 ? centuryYear(y) : 1900 + 100 * hundreds + y;
         break;
+    }
     case 48:
         if (v & 0x8000) {
-            trace += kLineStart + QObject::tr("Дата и время: установлен бит <Time Invalid>.")
-                + QLatin1Char('\n');
+            traceLine(walk.trace, QObject::tr("Дата и время: установлен бит <Time Invalid>."));
         } else {
             second = v & 0x3F;
             minute = (v >> 8) & 0x3F;
@@ -216,61 +135,41 @@ int readDateTime(const RawValue &raw, QDateTime &readingTime, QString &trace)
         }
         day = (v >> 24) & 0x1F;
         month = (v >> 32) & 0x0F;
-        year = century(int(((v >> 29) & 7) | ((v >> 36) & 0x0F) << 3));
+        year = centuryYear(int(((v >> 29) & 7) | ((v >> 36) & 0x0F) << 3));
         break;
     default:
-        return BadDateTime;
+        return MbusBadDateTime;
     }
-    const QString text = QString::number(year) + QLatin1Char('-') + fieldText(month)
-        + QLatin1Char('-') + fieldText(day) + QLatin1Char(' ') + fieldText(hour) + QLatin1Char(':')
-        + fieldText(minute) + QLatin1Char(':') + fieldText(second);
-    trace += QStringLiteral("   Date and Time: ") + text + QLatin1Char('\n');
-    // Built from its fields in UTC, so no local clock change can make a valid text invalid.
+    if (walk.trace) {
+        *walk.trace += QStringLiteral("   Date and Time: ") + QString::number(year) + QLatin1Char('-')
+            + fieldText(month) + QLatin1Char('-') + fieldText(day) + QLatin1Char(' ')
+            + fieldText(hour) + QLatin1Char(':') + fieldText(minute) + QLatin1Char(':')
+            + fieldText(second) + QLatin1Char('\n');
+    }
+    // Built from its fields in UTC, so no local clock change can make a valid date invalid.
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
-        return BadDateTime;
-    readingTime = QDateTime(date, time, Qt::UTC);
-    return Ok;
+        return MbusBadDateTime;
+    if (rec.isCurrent())
+        walk.readingTime = QDateTime(date, time, Qt::UTC);
+    return MbusOk;
 }
 
 // The flag word takes the low bytes of the number in reverse order.
-void readErrorFlags(const RawValue &raw, QVector<ErrorFlagRecord> &flags, QString &trace)
+void readErrorFlags(const RawValue &raw, Walk &walk)
 {
-    const quint64 n = vexa::strToUInt64(raw.unsignedText.isEmpty() ? raw.value : raw.unsignedText, 0);
-    const int k = qBound(8, raw.width, 32) / 8;
+    const quint64 n = raw.unsignedNumber();
+    const int k = qBound(8, raw.width(), 32) / 8;
     quint32 word = 0;
     for (int j = 0; j < k; ++j)
         word |= quint32((n >> (8 * (k - 1 - j))) & 0xFF) << (8 * j);
     ErrorFlagRecord entry;
     entry.errorCode = word;
-    flags.append(entry);
-    trace += QStringLiteral("   Flags: ") + vexa::intToHex(word, 8, true) + QLatin1Char('\n');
+    walk.flags.append(entry);
+    if (walk.trace)
+        *walk.trace += QStringLiteral("   Flags: ") + vexa::intToHex(word, 8, true) + QLatin1Char('\n');
 }
-
-void traceRecordLine(const DevStruct &device, const ValueRecord &record, QString &trace)
-{
-    trace += kLineStart + valueText(device.devType, record) + QLatin1Char('\n');
-}
-
-// Output lists and context of one walk.
-struct Walk
-{
-    const DevStruct &device;
-    QDateTime &readingTime;
-    QVector<ValueRecord> &values;
-    QVector<ErrorFlagRecord> &flags;
-    QString &trace;
-    QVector<ValueRecord> &other;
-
-    void recordLine(const ValueRecord &record) { traceRecordLine(device, record, trace); }
-
-    void file(const ValueRecord &record, bool toOther)
-    {
-        (toOther ? other : values).append(record);
-        recordLine(record);
-    }
-};
 
 quint16 heatPowerUnit(quint16 unit, bool perMinute)
 {
@@ -283,21 +182,29 @@ quint16 heatPowerUnit(quint16 unit, bool perMinute)
     }
 }
 
-void plainTextFallback(const Record &rec, ValueRecord &record)
+// The value and unit text as sent; a unit the system does not know still takes the meter's
+// correction factor (`vife` 0 for none).
+void plainTextFallback(const DataRecord &rec, quint8 vife, ValueRecord &record)
 {
-    record.val = rec.raw.value.trimmed() + QLatin1Char(' ') + rec.unitText;
+    record.val = rec.value().text().trimmed().toString();
+    bool number = false;
+    vexa::strToDouble(record.val, &number);
+    if (number)
+        applyCorrectionFactor(vife, record);
+    record.val += QLatin1Char(' ') + rec.unitText();
     record.edId = 0;
     record.titleId = 0;
 }
 
-void interpretPlainTextExtension(const Record &rec, Walk &walk)
+void interpretPlainTextExtension(const DataRecord &rec, Walk &walk)
 {
     ValueRecord record;
-    const quint8 vife = quint8(rec.vib.at(1));
-    if (parsePlainTextUnit(walk.device.devType, rec.raw.value, rec.unitText, record)) {
+    const quint8 vife = rec.vife();
+    if (parsePlainTextUnit(walk.device.devType, rec.value().text().toString(), rec.unitText(),
+                           record)) {
         if (!applyCorrectionFactor(vife, record)) {
             ValueRecord scratch;
-            if (!decodePrimaryVif(record.val, rec.dib, vife, walk.device, scratch, walk.trace))
+            if (!decodePrimaryVif(record.val, rec.dib(), vife, walk.device, scratch, walk.stepTrace()))
                 return; // the extension names nothing this system knows: drop the record
             const bool perMinute = scratch.edId == 16;
             const quint16 powerUnit = heatPowerUnit(record.edId, perMinute);
@@ -308,81 +215,81 @@ void interpretPlainTextExtension(const Record &rec, Walk &walk)
             }
         }
     } else {
-        plainTextFallback(rec, record);
+        plainTextFallback(rec, vife, record);
     }
-    walk.file(record, false);
+    walk.file(record, false, rec);
 }
 
-void interpretSingleVif(const Record &rec, quint8 dif, Walk &walk)
+void interpretSingleVif(const DataRecord &rec, Walk &walk)
 {
-    const quint8 vif = quint8(rec.vib.at(0));
-    const QString &value = rec.raw.value;
+    const QStringView value = rec.value().text();
     ValueRecord record;
-    switch (vif) {
+    switch (rec.vif()) {
     case 0x7C:
-        if (!parsePlainTextUnit(walk.device.devType, value, rec.unitText, record))
-            plainTextFallback(rec, record);
-        if (dif & kStorageBit) {
-            walk.trace += kLineStart + valueText(walk.device.devType, record)
-                + QStringLiteral(" arhiv value\n");
-            walk.other.append(record);
+        if (!parsePlainTextUnit(walk.device.devType, value.toString(), rec.unitText(), record))
+            plainTextFallback(rec, 0, record);
+        if (!Walk::keptAsCurrent(record, rec)) {
+            if (walk.trace)
+                *walk.trace += kLineStart + valueText(walk.device.devType, record)
+                    + QStringLiteral(" arhiv value\n");
+            walk.other.append(std::move(record));
         } else {
-            walk.file(record, false);
+            walk.file(record, false, rec);
         }
         return;
     case 0x7F:
         record.titleId = 57;
-        record.val = value;
-        if (rec.dib.size() == 2)
-            channelFromDife(quint8(rec.dib.at(1)), record);
-        walk.file(record, false);
+        record.val = value.toString();
+        if (rec.dib().size() == 2)
+            channelFromDife(rec.dib().at(1), record);
+        walk.file(record, false, rec);
         return;
     case 0x78: {
-        const int number = vexa::strToInt(value, 0);
+        if (!walk.trace)
+            return;
+        const int number = vexa::strToInt(value.toString(), 0);
         if (number != 0)
-            walk.trace += kLineStart + valueTitleName(63) + QStringLiteral(": ")
-                + QString::number(number) + QLatin1Char('\n');
+            traceLine(walk.trace, valueTitleName(63) + QStringLiteral(": ") + QString::number(number));
         else
-            walk.trace += QStringLiteral("    - Неизвестное значение VIF:") + value + QLatin1Char('\n');
+            *walk.trace += QStringLiteral("    - Неизвестное значение VIF:") + value.toString() + QLatin1Char('\n');
         return;
     }
     case 0x6E:
-        record.val = value;
-        walk.values.append(record);
-        walk.trace += QStringLiteral("   Value: ") + value + QLatin1Char('\n');
+        record.val = value.toString();
+        if (walk.trace)
+            *walk.trace += QStringLiteral("   Value: ") + value.toString() + QLatin1Char('\n');
+        if (Walk::keptAsCurrent(record, rec))
+            walk.values.append(std::move(record));
         return;
     default:
         break;
     }
-    if (!decodePrimaryVif(value, rec.dib, vif, walk.device, record, walk.trace)) {
-        appendUnknownRecord(value, rec.vib, walk.other);
+    if (!decodePrimaryVif(value, rec.dib(), rec.vif(), walk.device, record, walk.stepTrace())) {
+        appendUnknownRecord(value, rec.vib(), walk.other);
         return;
     }
-    // A stored (archive) reading is shown in the trace but not kept.
-    if (!(dif & kStorageBit))
-        walk.values.append(record);
-    walk.recordLine(record);
+    // A stored or non-instantaneous reading is shown in the trace but not kept.
+    walk.file(record, false, rec);
 }
 
-using ExtensionDecoder = bool (*)(QString, const QByteArray &, quint8, const DevStruct &,
-                                  ValueRecord &, bool &, QString &);
+using ExtensionDecoder = bool (*)(QStringView, ByteSpan, quint8, const DevStruct &, ValueRecord &,
+                                  bool &, QString &);
 
-void interpretExtension(ExtensionDecoder decode, const Record &rec, const QString &value, Walk &walk)
+void interpretExtension(ExtensionDecoder decode, const DataRecord &rec, QStringView value, Walk &walk)
 {
     ValueRecord record;
     bool toOther = false;
-    if (decode(value, rec.dib, quint8(rec.vib.at(1)), walk.device, record, toOther, walk.trace))
-        walk.file(record, toOther);
+    if (decode(value, rec.dib(), rec.vife(), walk.device, record, toOther, walk.stepTrace()))
+        walk.file(record, toOther, rec);
     else
-        appendUnknownRecord(value, rec.vib, walk.other);
+        appendUnknownRecord(value, rec.vib(), walk.other);
 }
 
-void interpretTwoBytes(const Record &rec, Walk &walk)
+void interpretTwoBytes(const DataRecord &rec, Walk &walk)
 {
-    const quint8 vif = quint8(rec.vib.at(0));
-    const quint8 vife = quint8(rec.vib.at(1));
-    const QString &value = rec.raw.value;
-    switch (vif) {
+    const quint8 vife = rec.vife();
+    const QStringView value = rec.value().text();
+    switch (rec.vif()) {
     case 0xFB:
         interpretExtension(decodeVifeFB, rec, value, walk);
         return;
@@ -391,112 +298,109 @@ void interpretTwoBytes(const Record &rec, Walk &walk)
         return;
     case 0xFD:
         if (vife == 0x17)
-            readErrorFlags(rec.raw, walk.flags, walk.trace);
+            readErrorFlags(rec.value(), walk);
         else
             interpretExtension(decodeVifeFD, rec, value, walk);
         return;
-    case 0xFF: {
-        QString text = value;
+    case 0xFF:
         if ((vife & 0x7F) == 0x12) {
-            const QString number = rec.raw.unsignedText.isEmpty() ? value : rec.raw.unsignedText;
-            text = vexa::intToHex(vexa::strToUInt64(number, 0), rec.raw.width / 4, true);
+            const RawValue &raw = rec.value();
+            const QString text = vexa::intToHex(raw.unsignedNumber(), raw.width() / 4, true);
+            interpretExtension(decodeVifeFF, rec, text, walk);
+        } else {
+            interpretExtension(decodeVifeFF, rec, value, walk);
         }
-        interpretExtension(decodeVifeFF, rec, text, walk);
         return;
-    }
     default:
         break;
     }
     if (vife == 0x3D) {
         ValueRecord record;
-        if (decodePrimaryVif(value, rec.dib, vif, walk.device, record, walk.trace)) {
-            applyUsUnits(vif, record);
-            walk.file(record, false);
+        if (decodePrimaryVif(value, rec.dib(), rec.vif(), walk.device, record, walk.stepTrace())) {
+            applyUsUnits(rec.vif(), record);
+            walk.file(record, false, rec);
         } else {
-            appendUnknownRecord(value, rec.vib, walk.other);
+            appendUnknownRecord(value, rec.vib(), walk.other);
         }
         return;
     }
-    walk.trace += QStringLiteral("   - Неизвестное значение VIFE: ") + vexa::intToHex(vife, 2, true)
-        + QLatin1Char('\n');
-    appendUnknownRecord(value, rec.vib, walk.other);
+    if (walk.trace)
+        *walk.trace += QStringLiteral("   - Неизвестное значение VIFE: ")
+            + vexa::intToHex(vife, 2, true) + QLatin1Char('\n');
+    appendUnknownRecord(value, rec.vib(), walk.other);
 }
 
 // Interprets a record by its VIB; returns a result code.
-int interpret(const Record &rec, quint8 dif, Walk &walk)
+int interpret(const DataRecord &rec, Walk &walk)
 {
-    if (rec.vib.size() == 1) {
-        const quint8 vif = quint8(rec.vib.at(0));
-        if (vif == 0x6C || vif == 0x6D)
-            return readDateTime(rec.raw, walk.readingTime, walk.trace);
-        interpretSingleVif(rec, dif, walk);
-        return Ok;
+    const int vibSize = rec.vib().size();
+    if (vibSize == 1) {
+        if (rec.vif() == 0x6C || rec.vif() == 0x6D)
+            return readDateTime(rec, walk);
+        interpretSingleVif(rec, walk);
+        return MbusOk;
     }
-    if (rec.vib.size() == 2) {
+    if (vibSize == 2) {
         interpretTwoBytes(rec, walk);
-        return Ok;
+        return MbusOk;
     }
-    walk.trace += QStringLiteral("   - Неизвестное значение VIF: ")
-        + vexa::intToHex(quint8(rec.vib.at(0)), 2, true) + QLatin1Char('\n');
-    appendUnknownRecord(rec.raw.value, rec.vib, walk.other);
-    return Ok;
+    if (walk.trace)
+        *walk.trace += QStringLiteral("   - Неизвестное значение VIF: ")
+            + vexa::intToHex(rec.vif(), 2, true) + QLatin1Char('\n');
+    appendUnknownRecord(rec.value().text(), rec.vib(), walk.other);
+    return MbusOk;
 }
 
-// Takes continuation bytes (bit 7 set) after data[pos] into `block`; `pos` ends on the last
-// byte taken. `forbidden` is the byte value no extension may have.
-int readExtensions(const QByteArray &data, int &pos, QByteArray &block, quint8 forbidden,
-                   int tooLong)
+// The rest of the block after a manufacturer-data DIF belongs to the maker: kept whole as one
+// unknown record.
+void keepManufacturerData(ByteSpan block, int pos, Walk &walk)
 {
-    while (quint8(block.at(block.size() - 1)) & 0x80) {
-        if (block.size() >= kMaxBlockBytes)
-            return tooLong;
-        ++pos;
-        const quint8 byte = quint8(data.at(pos));
-        block.append(char(byte));
-        if (byte == forbidden || pos + 1 >= data.size())
-            return UnexpectedEnd;
+    const quint8 dif = block.at(pos);
+    const ByteSpan rest = block.mid(pos + 1, block.size() - pos - 1);
+    if (walk.trace) {
+        *walk.trace += QStringLiteral("   DIB: ") + vexa::intToHex(dif, 2, true) + QLatin1Char('\n');
+        traceLine(walk.trace, QObject::tr("Данные производителя, байт: %1").arg(rest.size()));
+        if (dif == kManufacturerDataMore)
+            traceLine(walk.trace, QObject::tr("Прибор передаст ещё записи в следующем кадре."));
     }
-    return Ok;
+    if (rest.isEmpty())
+        return;
+    ValueRecord record;
+    record.titleId = kUnknownTitle;
+    record.val = QStringLiteral("0x") + rest.toHex();
+    walk.other.append(std::move(record));
 }
 
-// Reads one record starting at `pos`; on success `pos` is the byte after it.
-int readRecord(const QByteArray &data, int &pos, Record &rec, QString &trace)
+// The walk over a block of at least three bytes.
+int walkRecords(ByteSpan block, Walk &walk)
 {
-    const int size = data.size();
-    rec.dib = QByteArray(1, data.at(pos));
-    if (pos + 1 >= size)
-        return UnexpectedEnd;
-    int result = readExtensions(data, pos, rec.dib, 0xFF, TooManyDifes);
-    if (result != Ok)
-        return result;
-    trace += QStringLiteral("   DIB: ") + hexByteList(rec.dib);
-
-    ++pos;
-    const quint8 vif = quint8(data.at(pos));
-    if (vif == 0x00 || pos + 1 >= size)
-        return UnexpectedEnd;
-    rec.vib = QByteArray(1, char(vif));
-    if ((vif & 0x7F) == 0x7C) {
-        const int length = quint8(data.at(pos + 1));
-        if (pos + 2 + length >= size)
-            return UnexpectedEnd;
-        rec.unitText = reversedLatin1(data, pos + 2, length);
-        pos += 1 + length; // on the last character, so the VIFEs follow
+    walk.readingTime = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    int pos = 0;
+    while (pos < block.size()) {
+        const quint8 dif = block.at(pos);
+        if (dif == kEndMarker)
+            return MbusOk;
+        if (dif == kIdleFiller) {
+            ++pos;
+            continue;
+        }
+        if (dif == kManufacturerData || dif == kManufacturerDataMore) {
+            keepManufacturerData(block, pos, walk);
+            return MbusOk;
+        }
+        DataRecord rec;
+        int result = rec.read(block, pos, walk.trace);
+        if (result == MbusBadBcd && (dif & kFunctionBits)) {
+            // Meters fill values during error state with hex digits on purpose.
+            traceLine(walk.trace, QObject::tr("Значение не в BCD формате пропущено."));
+            continue;
+        }
+        if (result == MbusOk)
+            result = interpret(rec, walk);
+        if (result != MbusOk)
+            return result;
     }
-    result = readExtensions(data, pos, rec.vib, 0x00, TooManyVifes);
-    if (result != Ok)
-        return result;
-    trace += QStringLiteral("  VIB: ") + hexByteList(rec.vib) + QStringLiteral("  VAL: ");
-
-    int end = pos + 1;
-    result = readData(data, pos + 1, quint8(rec.dib.at(0)), rec.raw, end);
-    if (result != UnexpectedEnd)
-        trace += rec.raw.traceText;
-    trace += QLatin1Char('\n');
-    if (result != Ok)
-        return result;
-    pos = end;
-    return rec.raw.value.isEmpty() ? NoValue : Ok;
+    return MbusOk;
 }
 
 QString formatLike(double value, int decimals)
@@ -509,19 +413,29 @@ int fractionDigits(const QString &text)
     return decimalsCount(text, QString());
 }
 
-int electricityTotal(const DevStruct &device, QVector<ValueRecord> &values, QString &trace)
+bool isEnergyTitle(const ValueRecord &r)
+{
+    return r.titleId == 1 || r.titleId == 2;
+}
+
+bool isHeatTitle(const ValueRecord &r)
+{
+    return r.titleId == 1 || r.titleId == 4;
+}
+
+int electricityTotal(const DevStruct &device, QVector<ValueRecord> &values, QString *trace)
 {
     QVector<ValueRecord> tariffs;
     for (const ValueRecord &r : values) {
-        if (r.titleId == 1 || r.titleId == 2) {
+        if (isEnergyTitle(r)) {
             if (r.postfixNum == 0)
-                return Ok; // the meter sent its own total
+                return MbusOk; // the meter sent its own total
             tariffs.append(r);
         }
     }
     if (tariffs.isEmpty())
-        return Ok;
-    trace += kLineStart + QObject::tr("Сумма показаний по тарифам...") + QLatin1Char('\n');
+        return MbusOk;
+    traceLine(trace, QObject::tr("Сумма показаний по тарифам..."));
     quint16 unit = 0;
     for (const ValueRecord &r : tariffs) {
         if (r.edId != 0) {
@@ -531,9 +445,9 @@ int electricityTotal(const DevStruct &device, QVector<ValueRecord> &values, QStr
     }
     double sum = 0;
     int decimals = 0;
-    for (ValueRecord r : tariffs) {
+    for (ValueRecord &r : tariffs) {
         if (!convertEnergyUnit(unit, r))
-            return BadNumber;
+            return MbusBadNumber;
         sum += vexa::strToDouble(r.val);
         decimals = qMax(decimals, fractionDigits(r.val));
     }
@@ -541,56 +455,56 @@ int electricityTotal(const DevStruct &device, QVector<ValueRecord> &values, QStr
     total.edId = unit;
     total.titleId = 2;
     total.val = formatLike(sum, decimals);
-    values.append(total);
     traceRecordLine(device, total, trace);
-    return Ok;
+    values.append(std::move(total));
+    return MbusOk;
 }
 
-int heatTotal(const DevStruct &device, QVector<ValueRecord> &values, QString &trace)
+int heatTotal(const DevStruct &device, QVector<ValueRecord> &values, QString *trace)
 {
-    QVector<ValueRecord> pipes;
+    QVector<const ValueRecord *> pipes;
     for (const ValueRecord &r : values) {
-        if (r.titleId == 1 || r.titleId == 4) {
-            if (r.postfixNum == 0 || (!pipes.isEmpty() && r.prefixNum != pipes.first().prefixNum))
-                return Ok;
-            pipes.append(r);
+        if (isHeatTitle(r)) {
+            if (r.postfixNum == 0 || (!pipes.isEmpty() && r.prefixNum != pipes.first()->prefixNum))
+                return MbusOk;
+            pipes.append(&r);
         }
     }
     if (pipes.isEmpty())
-        return Ok;
-    trace += kLineStart + QObject::tr("Расчет тепловой энергии...") + QLatin1Char('\n');
+        return MbusOk;
+    traceLine(trace, QObject::tr("Расчет тепловой энергии..."));
     // Every value must read before the positive ones are counted.
     QVector<double> readings;
-    for (const ValueRecord &r : pipes) {
+    for (const ValueRecord *r : pipes) {
         bool ok = false;
-        readings.append(vexa::strToDouble(r.val, &ok));
+        readings.append(vexa::strToDouble(r->val, &ok));
         if (!ok)
-            return BadNumber;
+            return MbusBadNumber;
     }
     const ValueRecord *positive = nullptr;
     quint16 firstUnit = 0;
     double total = 0;
     for (int i = 0; i < pipes.size(); ++i) {
         if (firstUnit == 0)
-            firstUnit = pipes.at(i).edId;
+            firstUnit = pipes.at(i)->edId;
         if (readings.at(i) > 0) {
             if (positive)
-                return Ok; // heat on more than one pipe: no single total
-            positive = &pipes.at(i);
+                return MbusOk; // heat on more than one pipe: no single total
+            positive = pipes.at(i);
             total = readings.at(i);
         }
     }
     const quint16 unit = positive ? positive->edId : firstUnit;
     if (unit == 0)
-        return Ok;
+        return MbusOk;
     ValueRecord sum;
     sum.edId = unit;
     sum.titleId = 4;
     sum.val = formatLike(total, positive ? fractionDigits(positive->val) : 0);
-    sum.prefixNum = pipes.first().prefixNum;
-    values.append(sum);
+    sum.prefixNum = pipes.first()->prefixNum;
     traceRecordLine(device, sum, trace);
-    return Ok;
+    values.append(std::move(sum));
+    return MbusOk;
 }
 
 bool isNegativeMainValue(const ValueRecord &r)
@@ -603,6 +517,29 @@ bool isNegativeMainValue(const ValueRecord &r)
     }
 }
 
+int derivedTotals(const DevStruct &device, QVector<ValueRecord> &values, QString *trace)
+{
+    if (values.isEmpty())
+        return MbusOk;
+    for (const ValueRecord &r : values) {
+        if (isNegativeMainValue(r))
+            return MbusBadReading;
+    }
+    if (isElectricityDevice(device.devType))
+        return electricityTotal(device, values, trace);
+    if (isHeatDevice(device.devType))
+        return heatTotal(device, values, trace);
+    return MbusOk;
+}
+
+int decodeEntry(const QVector<quint8> &data, Walk &walk)
+{
+    const int result = walkRecords(data, walk);
+    if (result != MbusOk)
+        return result;
+    return derivedTotals(walk.device, walk.values, walk.trace);
+}
+
 } // namespace
 
 int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
@@ -610,13 +547,20 @@ int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDat
                       QString &trace, QVector<ValueRecord> &other)
 {
     if (data.size() < kMinRecordBytes)
-        return UnexpectedEnd;
-    const QByteArray bytes(reinterpret_cast<const char *>(data.constData()), data.size());
+        return MbusUnexpectedEnd;
     trace.clear();
-    const int result = decodeDataRecords(bytes, device, readingTime, values, flags, trace, other);
-    if (result != Ok)
-        return result;
-    return addDerivedTotals(device, values, trace);
+    Walk walk(device, readingTime, values, flags, &trace, other);
+    return decodeEntry(data, walk);
+}
+
+int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
+                      QVector<ValueRecord> &other)
+{
+    if (data.size() < kMinRecordBytes)
+        return MbusUnexpectedEnd;
+    Walk walk(device, readingTime, values, flags, nullptr, other);
+    return decodeEntry(data, walk);
 }
 
 int decodeDataRecords(const QByteArray &data, const DevStruct &device, QDateTime &readingTime,
@@ -624,73 +568,52 @@ int decodeDataRecords(const QByteArray &data, const DevStruct &device, QDateTime
                       QString &trace, QVector<ValueRecord> &other)
 {
     if (data.size() < kMinRecordBytes)
-        return UnexpectedEnd;
-    readingTime = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    Walk walk{device, readingTime, values, flags, trace, other};
-    int pos = 0;
-    while (pos < data.size()) {
-        const quint8 dif = quint8(data.at(pos));
-        if (dif == kEndMarker)
-            return Ok;
-        Record rec;
-        int result = readRecord(data, pos, rec, trace);
-        if (result == Ok)
-            result = interpret(rec, dif, walk);
-        if (result != Ok)
-            return result;
-    }
-    return Ok;
+        return MbusUnexpectedEnd;
+    Walk walk(device, readingTime, values, flags, &trace, other);
+    return walkRecords(data, walk);
 }
 
 int parseDevHeader(const QByteArray &bytes, DevStruct &device, QString &trace)
 {
     trace.clear();
-    if (bytes.size() < 8)
-        return UnexpectedEnd;
-    device.manId = quint16(littleEndian(bytes, 0, 2));
+    if (bytes.size() < kAddressBytes)
+        return MbusUnexpectedEnd;
+    const ByteSpan address(bytes);
+    device.manId = quint16(address.at(0) | address.at(1) << 8);
     const QString code = manufacturerCodeText(device.manId);
     trace += QStringLiteral("   wmbManId: ") + vexa::intToHex(device.manId, 4, true)
         + QStringLiteral(" (") + code + QStringLiteral(")\n");
     if (!isValidManufacturerText(code))
-        return BadManufacturer;
-    device.identNum = quint32(littleEndian(bytes, 2, 4));
+        return MbusBadManufacturer;
+    device.identNum = quint32(address.at(2)) | quint32(address.at(3)) << 8
+        | quint32(address.at(4)) << 16 | quint32(address.at(5)) << 24;
     trace += QStringLiteral("   wmbIdentNum: ") + vexa::intToHex(device.identNum, 8) + QLatin1Char('\n');
     if (!isBcd8(device.identNum))
-        return BadIdentNumber;
-    device.ver = quint8(bytes.at(6));
+        return MbusBadIdentNumber;
+    device.ver = address.at(6);
     trace += QStringLiteral("   wmbVer: ") + vexa::intToHex(device.ver, 2, true) + QLatin1Char('\n');
-    device.devType = quint8(bytes.at(7));
+    device.devType = address.at(7);
     trace += QStringLiteral("   wmbDevType: ") + vexa::intToHex(device.devType, 2, true)
         + QStringLiteral(" - ") + mbusDeviceTypeName(device.devType) + QLatin1Char('\n');
-    return Ok;
+    return MbusOk;
 }
 
-void appendUnknownRecord(const QString &value, const QByteArray &vib, QVector<ValueRecord> &other)
+void appendUnknownRecord(QStringView value, ByteSpan vib, QVector<ValueRecord> &other)
 {
     ValueRecord unknown;
-    unknown.titleId = 48;
-    unknown.val = QStringLiteral("0x") + QString::fromLatin1(vib.toHex().toUpper());
-    other.append(unknown);
+    unknown.titleId = kUnknownTitle;
+    unknown.val = QStringLiteral("0x") + vib.toHex();
+    other.append(std::move(unknown));
     if (!value.isEmpty()) {
         ValueRecord raw;
-        raw.val = value;
-        other.append(raw);
+        raw.val = value.toString();
+        other.append(std::move(raw));
     }
 }
 
 int addDerivedTotals(const DevStruct &device, QVector<ValueRecord> &values, QString &trace)
 {
-    if (values.isEmpty())
-        return Ok;
-    for (const ValueRecord &r : values) {
-        if (isNegativeMainValue(r))
-            return BadReading;
-    }
-    if (isElectricityDevice(device.devType))
-        return electricityTotal(device, values, trace);
-    if (isHeatDevice(device.devType))
-        return heatTotal(device, values, trace);
-    return Ok;
+    return derivedTotals(device, values, &trace);
 }
 
 int indexOfValueRecord(const QVector<ValueRecord> &records, const ValueRecord &record)

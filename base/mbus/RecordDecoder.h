@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mbus/ByteSpan.h"
 #include "metering/ErrorFlagRecord.h"
 #include "metering/ValueRecord.h"
 #include "wmbus/Frame.h"
@@ -7,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 // Decoding of the data records of an M-Bus application layer. Results are codes of the
@@ -17,6 +19,10 @@ namespace talvix {
 int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
                       QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
                       QString &trace, QVector<ValueRecord> &other);
+// The same without a trace, for callers that do not read it: nothing of it is built.
+int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
+                      QVector<ValueRecord> &other);
 // The walk alone: appends to the trace and adds no totals.
 int decodeDataRecords(const QByteArray &data, const DevStruct &device, QDateTime &readingTime,
                       QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
@@ -26,7 +32,7 @@ int decodeDataRecords(const QByteArray &data, const DevStruct &device, QDateTime
 int parseDevHeader(const QByteArray &bytes, DevStruct &device, QString &trace);
 
 // Files a record the decoder does not know: its VIB in hex, then its raw value.
-void appendUnknownRecord(const QString &value, const QByteArray &vib, QVector<ValueRecord> &other);
+void appendUnknownRecord(QStringView value, ByteSpan vib, QVector<ValueRecord> &other);
 // Total of the tariffs of an electricity meter, or heat energy of a heat meter's pipes.
 int addDerivedTotals(const DevStruct &device, QVector<ValueRecord> &values, QString &trace);
 

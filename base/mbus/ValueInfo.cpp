@@ -61,9 +61,67 @@ void traceUnknownVife(QString &trace, quint8 vife)
         + QLatin1Char('\n');
 }
 
-// The value text multiplied by 10^exponent on its digits; a real's own decimals stay.
-QString scaleValue(QString text, int exponent, bool keepNan)
+const int kMaxFastDigits = 40;
+
+// Leading zeros dropped, one kept when all are zeros.
+QStringView withoutLeadingZeros(QStringView digits)
 {
+    int first = 0;
+    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first);
+}
+
+// Scaling of a plain integer text ([-]digits) in one allocation, the form nearly every
+// record takes; false for any other text.
+bool scaleIntegerText(QStringView text, int exponent, QString &scaled)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? text.mid(1) : text;
+    if (digits.isEmpty() || digits.size() > kMaxFastDigits || qAbs(exponent) > kMaxFastDigits)
+        return false;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    char16_t out[2 * kMaxFastDigits + 4];
+    int n = 0;
+    if (negative)
+        out[n++] = u'-';
+    const auto append = [&](QStringView part) {
+        for (QChar c : part)
+            out[n++] = c.unicode();
+    };
+    if (exponent >= 0) {
+        const QStringView whole = withoutLeadingZeros(digits);
+        append(whole);
+        if (whole.size() > 1 || whole.at(0) != QLatin1Char('0')) {
+            for (int i = 0; i < exponent; ++i)
+                out[n++] = u'0';
+        }
+    } else {
+        const int decimals = -exponent;
+        const int count = int(digits.size());
+        const int wholeDigits = count - decimals;
+        const QStringView whole = wholeDigits > 0 ? withoutLeadingZeros(digits.left(wholeDigits))
+                                                  : QStringView(u"0");
+        append(whole);
+        out[n++] = u'.';
+        for (int i = wholeDigits; i < 0; ++i)
+            out[n++] = u'0';
+        append(digits.right(qMin(decimals, count)));
+    }
+    scaled = QString(reinterpret_cast<const QChar *>(out), n);
+    return true;
+}
+
+// The value text multiplied by 10^exponent on its digits; a real's own decimals stay.
+QString scaleValue(QStringView view, int exponent, bool keepNan)
+{
+    QString text;
+    if (scaleIntegerText(view, exponent, text))
+        return text;
+    text = view.toString();
     const int point = text.indexOf(QLatin1Char('.'));
     if (point > 0) {
         exponent -= text.size() - point - 1;
@@ -88,7 +146,7 @@ QString scaleValue(QString text, int exponent, bool keepNan)
 // --- Numbers from the DIFEs -------------------------------------------------------------
 
 // The single DIFE of a two-byte DIB, or -1.
-int singleDife(const QByteArray &dib)
+int singleDife(ByteSpan dib)
 {
     return dib.size() == 2 ? quint8(dib.at(1)) : -1;
 }
@@ -113,14 +171,14 @@ bool pipeNumbers(int d, quint8 lastFirstPipe, quint8 lastSecondPipe, ValueRecord
 }
 
 // Flow-like rule: both pipes with four tariffs each; `title` replaces the base title.
-void flowRule(const QByteArray &dib, quint16 title, ValueRecord &record)
+void flowRule(ByteSpan dib, quint16 title, ValueRecord &record)
 {
     if (pipeNumbers(singleDife(dib), 0x30, 0x70, record))
         record.titleId = title;
 }
 
 // Tariffs of electricity meters; `delivered` is the title of energy delivered.
-void tariffRule(const QByteArray &dib, quint16 delivered, ValueRecord &record)
+void tariffRule(ByteSpan dib, quint16 delivered, ValueRecord &record)
 {
     const int d = singleDife(dib);
     if (d >= 0) {
@@ -144,7 +202,7 @@ void tariffRule(const QByteArray &dib, quint16 delivered, ValueRecord &record)
 }
 
 // Composite devices number their channels over all DIFEs, two bits each.
-void compositeChannel(const QByteArray &dib, ValueRecord &record)
+void compositeChannel(ByteSpan dib, ValueRecord &record)
 {
     if (dib.size() < 2) {
         record.titleId = 0;
@@ -161,7 +219,7 @@ void compositeChannel(const QByteArray &dib, ValueRecord &record)
     record.postfixNum = 0;
 }
 
-void energyRule(const QByteArray &dib, quint8 type, ValueRecord &record)
+void energyRule(ByteSpan dib, quint8 type, ValueRecord &record)
 {
     if (isHeatDevice(type)) {
         record.titleId = HeatEnergy;
@@ -174,13 +232,13 @@ void energyRule(const QByteArray &dib, quint8 type, ValueRecord &record)
     }
 }
 
-void reactiveEnergyRule(const QByteArray &dib, ValueRecord &record)
+void reactiveEnergyRule(ByteSpan dib, ValueRecord &record)
 {
     record.titleId = ReactiveEnergy;
     tariffRule(dib, ReactiveEnergyDelivered, record);
 }
 
-void volumeRule(const QByteArray &dib, quint8 type, ValueRecord &record)
+void volumeRule(ByteSpan dib, quint8 type, ValueRecord &record)
 {
     if (isWaterDevice(type))
         record.titleId = WaterVolume;
@@ -201,7 +259,7 @@ void volumeRule(const QByteArray &dib, quint8 type, ValueRecord &record)
         pipeNumbers(d, 0x20, 0x60, record);
 }
 
-void massRule(const QByteArray &dib, quint8 type, ValueRecord &record)
+void massRule(ByteSpan dib, quint8 type, ValueRecord &record)
 {
     record.titleId = isWaterDevice(type) || isHeatDevice(type) ? WaterMass : Mass;
     const int d = singleDife(dib);
@@ -213,7 +271,7 @@ void massRule(const QByteArray &dib, quint8 type, ValueRecord &record)
     }
 }
 
-void temperatureDifferenceRule(const QByteArray &dib, ValueRecord &record)
+void temperatureDifferenceRule(ByteSpan dib, ValueRecord &record)
 {
     record.titleId = TemperatureDifference;
     const int d = singleDife(dib);
@@ -223,7 +281,7 @@ void temperatureDifferenceRule(const QByteArray &dib, ValueRecord &record)
         record.prefixNum = 2;
 }
 
-void externalTemperatureRule(const QByteArray &dib, ValueRecord &record)
+void externalTemperatureRule(ByteSpan dib, ValueRecord &record)
 {
     record.titleId = ExternalTemperature;
     switch (singleDife(dib)) {
@@ -235,7 +293,7 @@ void externalTemperatureRule(const QByteArray &dib, ValueRecord &record)
     }
 }
 
-void pressureRule(const QByteArray &dib, quint8 type, ValueRecord &record)
+void pressureRule(ByteSpan dib, quint8 type, ValueRecord &record)
 {
     record.titleId = Pressure;
     if (isCompositeDevice(type))
@@ -244,7 +302,7 @@ void pressureRule(const QByteArray &dib, quint8 type, ValueRecord &record)
         flowRule(dib, Pressure, record);
 }
 
-void maximumPowerRule(const QByteArray &dib, quint8 type, ValueRecord &record)
+void maximumPowerRule(ByteSpan dib, quint8 type, ValueRecord &record)
 {
     record.titleId = MaximumPower;
     if (isHeatDevice(type)) {
@@ -256,7 +314,7 @@ void maximumPowerRule(const QByteArray &dib, quint8 type, ValueRecord &record)
         record.postfixNum = d >> 4;
 }
 
-void flowVolumeRule(const QByteArray &dib, ValueRecord &record)
+void flowVolumeRule(ByteSpan dib, ValueRecord &record)
 {
     record.titleId = HeatCarrierFlow;
     flowRule(dib, VolumeFlow, record);
@@ -268,7 +326,7 @@ quint16 powerTitle(quint8 type)
 }
 
 // Sets unit and scaled value in one step, as every numeric table entry does.
-void setScaled(ValueRecord &record, const QString &value, quint16 unit, int exponent)
+void setScaled(ValueRecord &record, QStringView value, quint16 unit, int exponent)
 {
     record.edId = unit;
     record.val = scaleValue(value, exponent, true);
@@ -408,7 +466,7 @@ quint16 plainTextTitle(quint8 type, quint16 unit)
 
 } // namespace
 
-bool decodePrimaryVif(QString value, const QByteArray &dib, quint8 vif, const DevStruct &device,
+bool decodePrimaryVif(QStringView value, ByteSpan dib, quint8 vif, const DevStruct &device,
                       ValueRecord &record, QString &trace)
 {
     const quint8 code = vif & 0x7F;
@@ -479,7 +537,7 @@ bool decodePrimaryVif(QString value, const QByteArray &dib, quint8 vif, const De
     return true;
 }
 
-bool decodeVifeFB(QString value, const QByteArray &dib, quint8 vife, const DevStruct &device,
+bool decodeVifeFB(QStringView value, ByteSpan dib, quint8 vife, const DevStruct &device,
                   ValueRecord &record, bool &toOther, QString &trace)
 {
     toOther = false;
@@ -543,7 +601,7 @@ bool decodeVifeFB(QString value, const QByteArray &dib, quint8 vife, const DevSt
     return true;
 }
 
-bool decodeVifeFD(QString value, const QByteArray &, quint8 vife, const DevStruct &,
+bool decodeVifeFD(QStringView value, ByteSpan, quint8 vife, const DevStruct &,
                   ValueRecord &record, bool &toOther, QString &trace)
 {
     const quint8 code = vife & 0x7F;
@@ -557,12 +615,12 @@ bool decodeVifeFD(QString value, const QByteArray &, quint8 vife, const DevStruc
         return true;
     }
     if (code == 0x0E) {
-        record.val = firmwareVersionText(value);
+        record.val = firmwareVersionText(value.toString());
         record.titleId = FirmwareVersion;
         return true;
     }
     if (code == 0x75) {
-        record.val = value;
+        record.val = value.toString();
         record.titleId = MeterStops;
         return true;
     }
@@ -570,7 +628,7 @@ bool decodeVifeFD(QString value, const QByteArray &, quint8 vife, const DevStruc
     if (!text.isEmpty())
         text = text.arg(value);
     else
-        text = unitDescriptiveText(code, value);
+        text = unitDescriptiveText(code, value.toString());
     if (text.isEmpty()) {
         toOther = false;
         traceUnknownVife(trace, vife);
@@ -582,11 +640,11 @@ bool decodeVifeFD(QString value, const QByteArray &, quint8 vife, const DevStruc
     return true;
 }
 
-bool decodeVifeFF(QString value, const QByteArray &, quint8 vife, const DevStruct &,
+bool decodeVifeFF(QStringView value, ByteSpan, quint8 vife, const DevStruct &,
                   ValueRecord &record, bool &toOther, QString &trace)
 {
     toOther = true;
-    record.val = value;
+    record.val = value.toString();
     switch (vife & 0x7F) {
     case 0x11: record.titleId = SpecialFlags; return true;
     case 0x12: record.titleId = FirmwareId; return true;

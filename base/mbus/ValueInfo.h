@@ -1,23 +1,25 @@
 #pragma once
 
+#include "mbus/ByteSpan.h"
 #include "metering/ValueRecord.h"
 #include "wmbus/Frame.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Decoding of the value information (VIF and VIFEs) of one M-Bus data record into the unit,
 // title, channel, tariff and scaled value of a value record. Each decoder returns whether it
 // recognised the record; `toOther` tells the walk to file the record in the other list.
 namespace talvix {
 
-bool decodePrimaryVif(QString value, const QByteArray &dib, quint8 vif, const DevStruct &device,
+bool decodePrimaryVif(QStringView value, ByteSpan dib, quint8 vif, const DevStruct &device,
                       ValueRecord &record, QString &trace);
-bool decodeVifeFB(QString value, const QByteArray &dib, quint8 vife, const DevStruct &device,
+bool decodeVifeFB(QStringView value, ByteSpan dib, quint8 vife, const DevStruct &device,
                   ValueRecord &record, bool &toOther, QString &trace);
-bool decodeVifeFD(QString value, const QByteArray &dib, quint8 vife, const DevStruct &device,
+bool decodeVifeFD(QStringView value, ByteSpan dib, quint8 vife, const DevStruct &device,
                   ValueRecord &record, bool &toOther, QString &trace);
-bool decodeVifeFF(QString value, const QByteArray &dib, quint8 vife, const DevStruct &device,
+bool decodeVifeFF(QStringView value, ByteSpan dib, quint8 vife, const DevStruct &device,
                   ValueRecord &record, bool &toOther, QString &trace);
 
 // US units marker (VIFE 0x3D) after a decoded primary VIF; true when the unit changed.

@@ -1,5 +1,7 @@
 #include "metering/Dictionaries.h"
 
+#include "reply/AccountTypes.h"
+
 #include "metering/CodeTable.h"
 #include "util/Conversions.h"
 
@@ -542,7 +544,7 @@ QString userStateName(quint8 state)
 
 bool isKnownUserRole(quint16 role)
 {
-    return (role >= 1 && role <= 4) || (role >= 129 && role <= 131);
+    return (role >= 1 && role <= 4) || isOrganisationAccount(role);
 }
 
 } // namespace talvix

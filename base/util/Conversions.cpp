@@ -241,6 +241,9 @@ QString newLinesToHtml(const QString &text)
 
 QString replaceLineBreaks(const QString &text, const QString &separator)
 {
+    // Most texts hold no line break; they come back without being split and joined.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
     QStringList pieces;
     for (const QString &crlfPiece : text.split(QLatin1String("\r\n"))) {
         for (const QString &crPiece : crlfPiece.split(QLatin1Char('\r')))

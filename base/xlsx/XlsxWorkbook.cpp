@@ -21,7 +21,8 @@ const char *const errorContext = "vexa::XlsxWorkbook";
 const QString forbiddenSheetNameCharacters = QStringLiteral("[]:*?/\\");
 const QString defaultDateFormat = QStringLiteral("yyyy-mm-dd");
 const QDate firstDate(1900, 1, 1);
-const qint64 copyChunkSize = 1 << 20;
+// Small enough to add little to the memory a row-order export keeps low.
+const qint64 copyChunkSize = 1 << 16;
 
 QString tr(const char *text)
 {

@@ -3,6 +3,8 @@
 #include "Form.h"
 #include "ModuleInfo.h"
 
+namespace TALVIX_MODULE_NAMESPACE {
+
 Module::Module()
     : ModuleFrame(QStringLiteral(TALVIX_MODULE_NAME), kModuleInfo)
 {
@@ -12,3 +14,5 @@ talvix::FormFrame* Module::newForm(QWidget* parent)
 {
     return new Form(parent, this);
 }
+
+} // namespace TALVIX_MODULE_NAMESPACE

@@ -4,7 +4,11 @@
 
 // The plug-in class of a module built by talvix_module_plugin: the frame's answers with
 // the constants of the plug-in's ModuleInfo.h and its own Form. TALVIX_MODULE_IID is
-// "ru.talvix.<name>.ModuleInterface", defined per plug-in by the build.
+// "ru.talvix.<name>.ModuleInterface" and TALVIX_MODULE_NAMESPACE the module's own
+// namespace (its target name), in which its Form lives too; both are defined per plug-in
+// by the build.
+namespace TALVIX_MODULE_NAMESPACE {
+
 class Module : public talvix::ModuleFrame
 {
     Q_OBJECT
@@ -17,3 +21,5 @@ public:
 protected:
     talvix::FormFrame* newForm(QWidget* parent) override;
 };
+
+} // namespace TALVIX_MODULE_NAMESPACE

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +26,29 @@ DevStruct deviceFrom(quint8 type, quint8 selector)
     return device;
 }
 
+bool sameRecords(const QVector<talvix::ValueRecord> &a, const QVector<talvix::ValueRecord> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].edId != b[i].edId || a[i].titleId != b[i].titleId || a[i].val != b[i].val
+            || a[i].prefixNum != b[i].prefixNum || a[i].postfixNum != b[i].postfixNum)
+            return false;
+    }
+    return true;
+}
+
+bool sameFlags(const QVector<talvix::ErrorFlagRecord> &a, const QVector<talvix::ErrorFlagRecord> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].errorCode != b[i].errorCode)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -39,7 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QVector<talvix::ValueRecord> other;
     QVector<talvix::ErrorFlagRecord> flags;
     QString trace;
-    talvix::decodeDataRecords(records, device, time, values, flags, trace, other);
+    const int result = talvix::decodeDataRecords(records, device, time, values, flags, trace, other);
+
+    // Building the trace must not change what is decoded.
+    QDateTime quietTime;
+    QVector<talvix::ValueRecord> quietValues;
+    QVector<talvix::ValueRecord> quietOther;
+    QVector<talvix::ErrorFlagRecord> quietFlags;
+    if (talvix::decodeDataRecords(records, device, quietTime, quietValues, quietFlags, quietOther) != result
+        || quietTime != time || !sameRecords(quietValues, values) || !sameRecords(quietOther, other)
+        || !sameFlags(quietFlags, flags))
+        std::abort();
     for (const talvix::ValueRecord &value : values + other)
         talvix::valueText(device.devType, value);
     for (const talvix::ErrorFlagRecord &flag : flags)

@@ -7,6 +7,7 @@
 #include "http/HttpTalvixClient.h"
 #include "iface/BaseSessionInterface.h"
 #include "metering/Dictionaries.h"
+#include "reply/RequestFields.h"
 #include "util/FileUtils.h"
 
 #include <QDir>
@@ -279,7 +280,7 @@ void DialogSettings::on_toolButton_clicked()
                     auth ? ui->lineEdit_ProxyLogin->text() : QString(),
                     auth ? ui->lineEdit_ProxyPas->text() : QString());
     client.url = base_session::Settings::normaliseServerUrl(ui->lineEdit_URL->text().trimmed()) + QLatin1String(kTestScript);
-    client.params.insert(QStringLiteral("CMD"), QLatin1String(kTestCommand));
+    client.params.insert(QLatin1String(talvix::kCommandField), QLatin1String(kTestCommand));
     if (client.sendFormRequest(talvix::HttpTalvixClient::ResultInfo, kTestTimeoutMs))
         vexa::showInformation(tr("Connection established"), nullptr);
     else

@@ -1,6 +1,7 @@
 #include "Module.h"
 
 #include "iface/BaseSessionInterface.h"
+#include "reply/RequestFields.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -13,9 +14,6 @@ namespace {
 const char kName[] = "base_transport";
 const char kVersion[] = "1.0.0";
 const char kProxySocks5[] = "socks5";
-const char kFieldCommand[] = "CMD";
-const char kFieldAuth[] = "Auth";
-const char kFieldClientVersion[] = "ClientVer";
 const qint64 kMillisecondsPerSecond = 1000;
 
 // Server error codes that mean the session's authorisation no longer holds: a missing or
@@ -135,10 +133,10 @@ bool Module::sendRequest(int resultType, qint64 timeoutMs, const QString& script
     if (!prepare(script))
         return false;
     client.params = params;
-    client.params.insert(QLatin1String(kFieldCommand), command);
-    client.params.insert(QLatin1String(kFieldClientVersion), QCoreApplication::applicationVersion());
+    client.params.insert(QLatin1String(talvix::kCommandField), command);
+    client.params.insert(QLatin1String(talvix::kClientVersionField), QCoreApplication::applicationVersion());
     if (!token.isEmpty())
-        client.params.insert(QLatin1String(kFieldAuth), token);
+        client.params.insert(QLatin1String(talvix::kAuthField), token);
     return finish(client.sendFormRequest(resultType, timeoutMs));
 }
 
@@ -150,10 +148,10 @@ bool Module::sendJson(int resultType, const QJsonDocument& document, qint64 time
     QJsonDocument body = document;
     if (document.isObject()) {
         QJsonObject object = document.object();
-        if (!token.isEmpty() && !object.contains(QLatin1String(kFieldAuth)))
-            object.insert(QLatin1String(kFieldAuth), token);
-        if (!object.contains(QLatin1String(kFieldClientVersion)))
-            object.insert(QLatin1String(kFieldClientVersion), QCoreApplication::applicationVersion());
+        if (!token.isEmpty() && !object.contains(QLatin1String(talvix::kAuthField)))
+            object.insert(QLatin1String(talvix::kAuthField), token);
+        if (!object.contains(QLatin1String(talvix::kClientVersionField)))
+            object.insert(QLatin1String(talvix::kClientVersionField), QCoreApplication::applicationVersion());
         body = QJsonDocument(object);
     }
     return finish(client.sendJsonRequest(resultType, body, timeoutMs));
@@ -166,7 +164,7 @@ bool Module::sendData(const QString& script, const QStringList& fields, const QB
         return false;
     client.resultType = nextResultType;
     QStringList allFields = fields;
-    allFields.append(field(kFieldClientVersion, QCoreApplication::applicationVersion()));
+    allFields.append(field(talvix::kClientVersionField, QCoreApplication::applicationVersion()));
     return finish(client.sendMultipartRequest(allFields, data, timeoutMs, token));
 }
 

@@ -169,6 +169,10 @@ void LoginTest::replyVariants_data()
                           << qint64(0);
     QTest::newRow("id as text") << row(2, none, QStringLiteral("id"), QStringLiteral("12"))
                                 << QStringLiteral("Неверный формат поля id") << qint64(0);
+    QTest::newRow("fractional id") << row(2, none, QStringLiteral("id"), 12.5)
+                                   << QStringLiteral("Неверный формат поля id") << qint64(0);
+    QTest::newRow("id beyond 64 bits") << row(2, none, QStringLiteral("id"), 1e19)
+                                       << QStringLiteral("Неверный формат поля id") << qint64(0);
     QTest::newRow("no status") << row(2, QStringLiteral("status")) << QStringLiteral("Поле status не найдено")
                                << qint64(0);
     QTest::newRow("status 255") << row(2, none, QStringLiteral("status"), 255)
@@ -177,6 +181,12 @@ void LoginTest::replyVariants_data()
                              << qint64(0);
     QTest::newRow("type 0") << row(2, none, QStringLiteral("userType"), 0)
                             << QStringLiteral("Неверный формат поля userType") << qint64(0);
+    // Beyond their fields' 8 and 16 bits: refused, not wrapped into an active status or an
+    // organisation's account.
+    QTest::newRow("status 257 is not 1") << row(2, none, QStringLiteral("status"), 257)
+                                         << QStringLiteral("Неверный формат поля status") << qint64(0);
+    QTest::newRow("type 65665 is not 129") << row(2, none, QStringLiteral("userType"), 65665)
+                                           << QStringLiteral("Неверный формат поля userType") << qint64(0);
     QTest::newRow("organisation without company") << row(130, QStringLiteral("companyId"))
                                                    << QStringLiteral("Поле companyId не найдено") << qint64(0);
     QTest::newRow("organisation company 0") << row(130, none, QStringLiteral("companyId"), 0)

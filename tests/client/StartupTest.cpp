@@ -158,6 +158,9 @@ void StartupTest::otherCoreModules_data()
     QTest::newRow("updater refuses init")
         << QStringList{session, transport, QStringLiteral("base_upgrade:fail"), QStringLiteral("base_tableexport:ok")}
         << QStringList{QStringLiteral("Не удалось инициализировать модуль ядра: base_upgrade.")} << false;
+    QTest::newRow("the built export module")
+        << QStringList{session, transport, QStringLiteral("base_upgrade:ok"), QStringLiteral("base_tableexport")}
+        << QStringList() << true;
     QTest::newRow("export refuses init")
         << QStringList{session, transport, QStringLiteral("base_upgrade:ok"), QStringLiteral("base_tableexport:fail")}
         << QStringList{QStringLiteral("Не удалось инициализировать модуль ядра: base_tableexport.")} << true;

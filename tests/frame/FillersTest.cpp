@@ -1,4 +1,5 @@
-#include "FrameTestSupport.h"
+#include "testkit/ComboItems.h"
+#include "testkit/Translation.h"
 
 #include "frame/Fillers.h"
 
@@ -11,6 +12,10 @@
 #include <functional>
 
 using namespace talvix;
+
+using talvix::test::ComboItems;
+using talvix::test::codeItems;
+using talvix::test::comboItems;
 
 namespace {
 
@@ -65,7 +70,7 @@ private:
 
 void FillersTest::initTestCase()
 {
-    QVERIFY(installFrameTranslation(&translator));
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
 }
 
 void FillersTest::dictionaryFillers_data()

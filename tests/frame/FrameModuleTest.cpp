@@ -1,5 +1,3 @@
-#include "FrameTestSupport.h"
-
 #include "frame/DevCmd.h"
 #include "frame/FormFrame.h"
 #include "frame/ModuleInfo.h"
@@ -7,6 +5,7 @@
 #include "iface/PluginFile.h"
 #include "metering/Dictionaries.h"
 #include "testkit/PluginHost.h"
+#include "testkit/Translation.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -26,11 +25,6 @@ using talvix::test::UserLog;
 Q_DECLARE_METATYPE(AccessRule)
 
 namespace {
-
-QString samplePath(const QString& name)
-{
-    return QStringLiteral(SAMPLE_MODULE_DIR "/") + talvix::pluginFileName(name);
-}
 
 struct MenuEntry
 {
@@ -75,9 +69,9 @@ private:
 
 void FrameModuleTest::initTestCase()
 {
-    QVERIFY(installFrameTranslation(&translator));
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    sample = host.loadModule(samplePath(QStringLiteral("plug_sample")));
+    sample = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_sample")));
     QVERIFY2(sample, qPrintable(host.error()));
     sampleObject = dynamic_cast<QObject*>(sample);
     QVERIFY(sampleObject);
@@ -134,7 +128,7 @@ void FrameModuleTest::builtPluginsApplyTheirRule()
     QFETCH(bool, loggedIn);
     QFETCH(bool, allowed);
 
-    module::Interface* module = host.loadModule(samplePath(plugin));
+    module::Interface* module = host.loadModule(talvix::test::pluginPath(plugin));
     QVERIFY2(module, qPrintable(host.error()));
     const ushort type = ushort(accountType);
     QCOMPARE(module->isAllowed(type, loggedIn), allowed);
@@ -142,7 +136,7 @@ void FrameModuleTest::builtPluginsApplyTheirRule()
 
 void FrameModuleTest::metadataAndIdentifier()
 {
-    QPluginLoader loader(samplePath(QStringLiteral("plug_sample")));
+    QPluginLoader loader(talvix::test::pluginPath(QStringLiteral("plug_sample")));
     const QJsonObject metaData = loader.metaData();
     QCOMPARE(metaData.value(QLatin1String("IID")).toString(), QStringLiteral("ru.talvix.plug_sample.ModuleInterface"));
     QCOMPARE(metaData.value(QLatin1String("className")).toString(), QStringLiteral("Module"));
@@ -155,8 +149,9 @@ void FrameModuleTest::metadataAndIdentifier()
     QVERIFY(byName);
     QCOMPARE(byName, sampleObject->qt_metacast("ru.talvix.Application.ModuleInterface/1.0"));
     QCOMPARE(byName, static_cast<void*>(sample));
-    QCOMPARE(sampleObject->qt_metacast("Module"), static_cast<void*>(sampleObject));
-    QCOMPARE(sampleObject->metaObject()->className(), "Module");
+    // The module's classes live in its own namespace.
+    QCOMPARE(sampleObject->qt_metacast("plug_sample::Module"), static_cast<void*>(sampleObject));
+    QCOMPARE(sampleObject->metaObject()->className(), "plug_sample::Module");
 }
 
 void FrameModuleTest::answersOfTheModule()
@@ -191,7 +186,7 @@ void FrameModuleTest::onlyThePluginExportsAreVisible()
 {
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                    samplePath(QStringLiteral("plug_sample"))});
+                                    talvix::test::pluginPath(QStringLiteral("plug_sample"))});
     QVERIFY2(nm.waitForFinished(), "nm did not run");
     QCOMPARE(nm.exitCode(), 0);
     QStringList exported;
@@ -248,7 +243,7 @@ void FrameModuleTest::formWithoutModule()
     {
     public:
         BareForm() : FormFrame(nullptr, nullptr) {}
-        QString key() const { return stateKey; }
+        QString key() const { return stateKey(); }
     };
     BareForm form;
     QCOMPARE(form.key(), QStringLiteral("Form_unknown_"));

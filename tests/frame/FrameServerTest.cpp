@@ -1,12 +1,14 @@
-#include "FrameTestSupport.h"
-
 #include "frame/DevCmd.h"
 #include "frame/DialogTaskQueue.h"
 #include "frame/Fillers.h"
 #include "frame/FormFrame.h"
 
 #include "iface/PluginFile.h"
+#include "testkit/ComboItems.h"
+#include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
+#include "testkit/ReplyRules.h"
+#include "testkit/Translation.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/StandinServer.h"
 
@@ -34,6 +36,11 @@ using talvix::test::UserLog;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
+using talvix::test::ComboItems;
+using talvix::test::comboItems;
+using talvix::test::okRule;
+using talvix::test::refusedRule;
+using talvix::test::tableRule;
 
 namespace {
 
@@ -41,24 +48,9 @@ const char kScope[] = "tst_frame_server";
 const QString kYes = QStringLiteral("Да");
 const QString kCancel = QStringLiteral("Отмена");
 
-QJsonObject tableRule(const QJsonArray& rows)
-{
-    return StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), rows}});
-}
-
-QJsonObject okRule()
-{
-    return StandinServer::envelopeRule(QStringLiteral("OK"));
-}
-
-QJsonObject refusedRule(const QString& resultType)
-{
-    return StandinServer::envelopeRule(resultType, 7, {{QStringLiteral("errorText"), QStringLiteral("Отказано сервером")}});
-}
-
 QJsonObject row(qint64 id, const QString& name)
 {
-    return {{QStringLiteral("id"), double(id)}, {QStringLiteral("name"), name}};
+    return talvix::test::idNameRow(id, name);
 }
 
 using ServerFiller = std::function<bool(base_transport::Interface*, QComboBox*, QString*)>;
@@ -171,12 +163,12 @@ private:
 void FrameServerTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installFrameTranslation(&translator));
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
     QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
     QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
     host.session()->setUserId(17);
-    sample = host.loadModule(QStringLiteral(SAMPLE_MODULE_DIR "/") + talvix::pluginFileName(QStringLiteral("plug_sample")));
+    sample = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_sample")));
     QVERIFY2(sample, qPrintable(host.error()));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 }
@@ -745,12 +737,7 @@ void FrameServerTest::queueRefreshFailure()
 
 QWidget* FrameServerTest::openForm(const QMap<QString, QPluginLoader*>& coreModules)
 {
-    sample->init(host.window(), coreModules);
-    UserInfo user;
-    user.userType = 2;
-    user.id = 17;
-    sample->setUser(user, CompanyInfo());
-    return sample->createWidget(host.window(), QJsonObject());
+    return host.openForm(sample, 2, 0, coreModules);
 }
 
 void FrameServerTest::formInitialisesAndRefreshes()
@@ -806,8 +793,7 @@ void FrameServerTest::formShowsFailedInitStepAndOpens()
     std::unique_ptr<QWidget> form(openForm(host.coreModules()));
     QVERIFY(form);
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Инициализация интерфейса..."), QStringLiteral("hide"),
-                                        QStringLiteral("Ошибка: ") + host.transport()->errorString(),
-                                        QStringLiteral("hide")}));
+                                        QStringLiteral("Ошибка: ") + host.transport()->errorString()}));
     QCOMPARE(commandNames(server.requests()), QStringList{QStringLiteral("Get_CompanyList")});
     QVERIFY(!static_cast<talvix::FormFrame*>(form.get())->isInitialising());
 }
@@ -906,19 +892,20 @@ void FrameServerTest::formCopiesSelection()
     std::unique_ptr<QWidget> form(openForm(host.coreModules()));
     QVERIFY(form);
     findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActUpdate"))->click();
-    auto* table = findWidget<QTableWidget>(form.get(), QStringLiteral("tableWidget_Result"));
+    talvix::test::FormDriver driver(form.get());
+    auto* table = driver.table();
     table->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("before"));
 
     // Outside the active window nothing is copied.
-    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    driver.copy();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
 
     QWidget* window = host.window();
     window->show();
     QApplication::setActiveWindow(window);
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    driver.copy();
     window->hide();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Вода\t2"));
 }

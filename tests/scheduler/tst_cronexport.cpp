@@ -3,6 +3,7 @@
 
 #include "CronSandbox.h"
 
+#include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
 #include "util/SecretStore.h"
 
@@ -39,7 +40,7 @@ QJsonArray jsonArray(const char *text)
 
 QJsonObject table(const QJsonArray &data, const QJsonObject &match = {})
 {
-    QJsonObject rule = StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), data}});
+    QJsonObject rule = talvix::test::tableRule(data);
     if (!match.isEmpty())
         rule.insert(QStringLiteral("match"), match);
     return rule;
@@ -396,6 +397,10 @@ void CronExportTest::failures_data()
     QTest::newRow("user without status")
         << QVariantMap{} << QStringLiteral("Get_UserData")
         << QJsonArray{table(jsonArray(R"([{"id": 1, "userType": 1}])"))}
+        << QStringLiteral("Неверный формат status.") << QStringList();
+    QTest::newRow("status beyond 8 bits")
+        << QVariantMap{} << QStringLiteral("Get_UserData")
+        << QJsonArray{table(jsonArray(R"([{"id": 1, "status": 257, "userType": 1}])"))}
         << QStringLiteral("Неверный формат status.") << QStringList();
     QTest::newRow("inactive user")
         << QVariantMap{} << QStringLiteral("Get_UserData")

@@ -3,6 +3,7 @@
 
 #include "CronSandbox.h"
 
+#include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
 #include "util/SecretStore.h"
 
@@ -26,8 +27,7 @@ QString newScope()
 
 QJsonObject table(const char *data)
 {
-    return StandinServer::envelopeRule(QStringLiteral("TABLE"), 0,
-                                       {{QStringLiteral("data"), QJsonDocument::fromJson(data).array()}});
+    return talvix::test::tableRule(QJsonDocument::fromJson(data).array());
 }
 
 // A user with no addresses: an export that succeeds without writing files.

@@ -14,6 +14,8 @@ namespace {
 const char kSessionName[] = "base_session";
 const char kTransportName[] = "base_transport";
 const char kTableExportName[] = "base_tableexport";
+// The user of Forms opened by openForm.
+const qint64 kFormUserId = 17;
 
 template <typename Interface>
 Interface* instanceOf(QPluginLoader* loader)
@@ -120,6 +122,26 @@ module::Interface* PluginHost::loadModule(const QString& fileName)
     return module;
 }
 
+QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qint64 companyId,
+                             const QJsonObject& parameters)
+{
+    return openForm(module, accountType, companyId, coreModules(), parameters);
+}
+
+QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qint64 companyId,
+                             const QMap<QString, QPluginLoader*>& modules, const QJsonObject& parameters)
+{
+    module->init(&mainWindow, modules);
+    UserInfo user;
+    user.userType = accountType;
+    user.id = kFormUserId;
+    user.status = 1;
+    CompanyInfo company;
+    company.companyId = companyId;
+    module->setUser(user, company);
+    return module->createWidget(&mainWindow, parameters);
+}
+
 QMap<QString, QPluginLoader*> PluginHost::coreModules() const
 {
     return loaders;
@@ -165,6 +187,10 @@ UserLog::UserLog(QObject* session)
             return chosen;
         return box.defaultButton >= 0 ? box.defaultButton : 0;
     });
+    responder.setFileDialogAnswer([this](vexa::FileDialogRequest& request) {
+        log << QLatin1String("file: ") + request.caption;
+        return filePath;
+    });
     responder.setDialogAnswer([this](QDialog* dialog) {
         log << QLatin1String("dialog: ") + dialog->windowTitle();
         return dialogAnswer ? dialogAnswer(dialog) : int(QDialog::Rejected);
@@ -174,6 +200,11 @@ UserLog::UserLog(QObject* session)
 void UserLog::answerBoxesWith(const QString& text)
 {
     buttonText = text;
+}
+
+void UserLog::answerFilesWith(const QString& path)
+{
+    filePath = path;
 }
 
 void UserLog::setDialogAnswer(vexa::DialogResponder::DialogAnswer answer)

@@ -4,9 +4,11 @@
 #include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/ModuleInterface.h"
+#include "iface/PluginFile.h"
 
 #include "widgets/DialogResponder.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QPluginLoader>
 #include <QStringList>
@@ -35,6 +37,15 @@ public:
     bool loadTableExport();
     // A module plug-in file; null with the reason in error().
     module::Interface* loadModule(const QString& fileName);
+    // Opens a Form of the module as the client does for a user of the account type (and,
+    // for an organisation's account, of the organisation): init with the core modules
+    // (all loaded ones when none are given), setUser, createWidget over window(). Null
+    // when the module refuses; the caller owns the Form.
+    QWidget* openForm(module::Interface* module, quint16 accountType, qint64 companyId = 0,
+                      const QJsonObject& parameters = QJsonObject());
+    QWidget* openForm(module::Interface* module, quint16 accountType, qint64 companyId,
+                      const QMap<QString, QPluginLoader*>& coreModules,
+                      const QJsonObject& parameters = QJsonObject());
     QString error() const { return lastError; }
 
     // The core modules loaded so far, by name.
@@ -63,9 +74,10 @@ private:
 };
 
 // What the user would have seen, in order: busy texts ("busy: <text>", "hide"), message
-// boxes ("<caption>: <text>") and modal dialogs ("dialog: <title>"). Boxes are answered
-// with the button of the given text (the default button when it has none); dialogs by
-// the dialog answer function, rejected without one.
+// boxes ("<caption>: <text>"), file dialogs ("file: <caption>") and modal dialogs
+// ("dialog: <title>"). Boxes are answered with the button of the given text (the default
+// button when it has none); file dialogs with the given path (cancelled without one);
+// dialogs by the dialog answer function, rejected without one.
 class UserLog : public QObject
 {
     Q_OBJECT
@@ -75,6 +87,7 @@ public:
     explicit UserLog(QObject* session);
 
     void answerBoxesWith(const QString& buttonText);
+    void answerFilesWith(const QString& path);
     void setDialogAnswer(vexa::DialogResponder::DialogAnswer answer);
     void clear();
 
@@ -82,6 +95,7 @@ public:
     // Events of the given kind prefix ("busy", "hide", a caption such as "Ошибка").
     QStringList eventsOf(const QString& prefix) const;
     const QList<vexa::MessageBoxRequest>& boxes() const { return responder.messageBoxes(); }
+    const QList<vexa::FileDialogRequest>& fileDialogs() const { return responder.fileDialogs(); }
 
 private slots:
     void onShowBusy(const QString& text);
@@ -90,9 +104,18 @@ private slots:
 private:
     QStringList log;
     QString buttonText;
+    QString filePath;
     vexa::DialogResponder::DialogAnswer dialogAnswer;
     vexa::DialogResponder responder;
 };
+
+// The file of a plug-in built for a test declared with talvix_plugin_test.
+#ifdef TALVIX_TEST_PLUGIN_DIR
+inline QString pluginPath(const QString& name)
+{
+    return QStringLiteral(TALVIX_TEST_PLUGIN_DIR "/") + pluginFileName(name);
+}
+#endif
 
 // The child of root with the object name; null when there is none.
 template <typename Widget>

@@ -128,6 +128,14 @@ void HttpTalvixClientTest::parsesTheEnvelope_data()
                                           << 1 << false << "Ошибка Json: несоответствие типа ответа." << 0;
     QTest::newRow("data as object") << "{\"info\": {" + Info + R"(, "resultType": "INFO", "errorCode": 0}, "data": {"a": 1}})"
                                     << 1 << true << "OK." << 0;
+    const QString notAList = "Ошибка при разборе JSON: объект 'data' не является массивом.";
+    QTest::newRow("table data as object")
+        << "{\"info\": {" + Info + R"(, "resultType": "TABLE", "errorCode": 0}, "data": {"a": 1}})" << 2 << false
+        << notAList << 0;
+    QTest::newRow("table data null") << "{\"info\": {" + Info + R"(, "resultType": "TABLE", "errorCode": 0}, "data": null})"
+                                     << 2 << false << notAList << 0;
+    QTest::newRow("table without data") << "{\"info\": {" + Info + R"(, "resultType": "TABLE", "errorCode": 0}})" << 2
+                                        << true << "OK." << 0;
     QTest::newRow("success with server text")
         << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 0, "errorText": "Готово"}})" << 0 << true
         << "Готово" << 0;

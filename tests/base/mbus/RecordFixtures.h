@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metering/ErrorFlagRecord.h"
 #include "metering/Identifiers.h"
 #include "metering/ValueRecord.h"
 #include "wmbus/Frame.h"
@@ -19,6 +20,15 @@ inline QStringList describeRecords(const QVector<talvix::ValueRecord> &records)
     QStringList list;
     for (const talvix::ValueRecord &r : records)
         list << describeRecord(r);
+    return list;
+}
+
+// "errorCode in 8 hex digits,prefixNum,postfixNum" of each flag record.
+inline QStringList describeFlags(const QVector<talvix::ErrorFlagRecord> &flags)
+{
+    QStringList list;
+    for (const talvix::ErrorFlagRecord &f : flags)
+        list << QStringLiteral("%1,%2,%3").arg(f.errorCode, 8, 16, QLatin1Char('0')).arg(f.prefixNum).arg(f.postfixNum);
     return list;
 }
 

@@ -16,14 +16,6 @@ QVector<quint8> vectorOf(const QString &hex)
     return QVector<quint8>(bytes.begin(), bytes.end());
 }
 
-QStringList describe(const QVector<talvix::ErrorFlagRecord> &flags)
-{
-    QStringList list;
-    for (const talvix::ErrorFlagRecord &f : flags)
-        list << QStringLiteral("%1,%2,%3").arg(f.errorCode, 8, 16, QLatin1Char('0')).arg(f.prefixNum).arg(f.postfixNum);
-    return list;
-}
-
 struct Outputs
 {
     QDateTime time = QDateTime::currentDateTimeUtc();
@@ -105,17 +97,23 @@ void TestRecordDecoder::records_data()
     // Structure of the walk
     row("end marker first", 7, "FF 01 02", 0, none);
     row("end marker after a record", 7, "04 13 39 30 00 00 FF 13 00", 0, {"10,44,12.345,0,0"});
-    row("special DIF 0F", 7, "0F 13 00", 163, none);
-    row("special DIF 1F", 7, "1F 13 00", 163, none);
+    row("manufacturer data", 7, "01 22 05 0F 13 00 AB", 0, {"17,7,5,0,0"}, {"0,48,0x1300AB,0,0"},
+        "   DIB: 0x0F\n   Данные производителя, байт: 3\n");
+    row("manufacturer data, more records follow", 7, "1F 13 00", 0, none, {"0,48,0x1300,0,0"},
+        "   Прибор передаст ещё записи в следующем кадре.\n");
+    row("manufacturer data DIF at the end", 7, "01 22 05 0F", 0, {"17,7,5,0,0"}, none,
+        "   Данные производителя, байт: 0\n");
     row("special DIF 7F", 7, "7F 13 00", 163, none);
-    row("special DIF without data", 7, "01 22 05 0F 13", 165, {"17,7,5,0,0"});
-    row("idle fillers", 7, "2F 2F 2F 2F", 163, none);
-    row("short filler tail", 7, "01 22 05 2F 2F", 165, {"17,7,5,0,0"});
+    row("special DIF 7F without data", 7, "01 22 05 7F 13", 165, {"17,7,5,0,0"});
+    row("idle fillers only", 7, "2F 2F 2F 2F", 0, none);
+    row("idle fillers between and after records", 7, "2F 01 22 05 2F 2F 01 22 06 2F", 0,
+        {"17,7,5,0,0", "17,7,6,0,0"});
     row("DIF at the end", 7, "01 22 05 04", 165, {"17,7,5,0,0"});
     row("data cut short", 7, "04 13 39 30", 165, none, none, "  VAL: \n");
     row("DIFE of FF", 7, "84 FF 13 00 00 00 00", 165, none);
-    row("VIF of 00", 7, "04 00 01 00 00 00", 165, none);
-    row("VIFE of 00", 7, "04 93 00 01 00 00 00", 165, none);
+    row("VIF of 00 is energy in mWh", 7, "04 00 01 00 00 00", 0, {"2,1,0.000001,0,0"});
+    row("VIFE of 00 is an unknown VIFE", 7, "04 93 00 01 00 00 00", 0, none,
+        {"0,48,0x9300,0,0", "0,0,1,0,0"}, "   - Неизвестное значение VIFE: 0x00\n");
     row("ten DIFEs", 0, "84 80 80 80 80 80 80 80 80 80 00 13 01 00 00 00", 0, {"10,5,0.001,0,0"});
     row("eleven DIFEs", 0, "84 80 80 80 80 80 80 80 80 80 80 00 13 01 00 00 00", 179, none);
     row("ten VIFEs", 0, "01 93 80 80 80 80 80 80 80 80 80 3D 07", 0, none,
@@ -125,6 +123,21 @@ void TestRecordDecoder::records_data()
     QTest::newRow("date F") << 7 << abc << 1 << "04 6D 1E 2A 0F 33" << false << 0 << none << none
                             << none << "   Date and Time: 2024-03-15 10:30:00\n"
                             << "2024-03-15 10:30:00";
+    QTest::newRow("date F without hundred-year bits")
+        << 7 << abc << 1 << "04 6D 1E 0A 0F 33" << false << 0 << none << none << none
+        << "   Date and Time: 2024-03-15 10:30:00\n" << "2024-03-15 10:30:00";
+    QTest::newRow("date F of the last century")
+        << 7 << abc << 1 << "04 6D 1E 0A 6F C3" << false << 0 << none << none << none
+        << "   Date and Time: 1999-03-15 10:30:00\n" << "1999-03-15 10:30:00";
+    QTest::newRow("stored date is no reading time")
+        << 7 << abc << 1 << "44 6D 1E 0A 0F 33 04 6D 00 0B 10 33" << false << 0 << none << none
+        << none << "   Date and Time: 2024-03-15 10:30:00\n" << "2024-03-16 11:00:00";
+    QTest::newRow("maximum date is no reading time")
+        << 7 << abc << 1 << "14 6D 1E 0A 0F 33 02 6C 0F 33" << false << 0 << none << none
+        << none << "   Date and Time: 2024-03-15 10:30:00\n" << "2024-03-15 00:00:00";
+    QTest::newRow("date of storage by DIFE is no reading time")
+        << 7 << abc << 1 << "84 01 6D 1E 0A 0F 33" << false << 0 << none << none << none
+        << "   Date and Time: 2024-03-15 10:30:00\n" << QString();
     QTest::newRow("date G") << 7 << abc << 1 << "02 6C 0F 33" << false << 0 << none << none << none
                             << "   Date and Time: 2024-03-15 00:00:00\n" << "2024-03-15 00:00:00";
     QTest::newRow("date I") << 7 << abc << 1 << "06 6D 05 1E 0A 0F 33 00" << false << 0 << none
@@ -162,11 +175,35 @@ void TestRecordDecoder::records_data()
         "   (Канал 0) Кол-во импульсов: 5\n");
     row("storage bit drops a reading", 7, "44 13 39 30 00 00", 0, none, none,
         "   Объем воды: 12.345 м³\n");
+    // Only instantaneous values of storage 0 are current readings
+    row("storage by DIFE drops a reading", 7, "84 01 13 39 30 00 00 04 13 01 00 00 00", 0,
+        {"10,44,0.001,0,0"}, none, "   Объем воды: 12.345 м³\n");
+    row("maximum drops a reading", 4, "14 2B 05 00 00 00", 0, none, none,
+        "   Тепловая мощность: 5 Вт\n");
+    row("minimum drops a reading", 4, "22 5B 12 00", 0, none);
+    row("error-state value drops a reading", 7, "34 13 39 30 00 00", 0, none);
+    row("storage by DIFE drops an extension record", 2, "84 01 FB 01 0A 00 00 00", 0, none);
+    row("storage by DIFE with a composite channel", 26, "84 11 13 01 00 00 00", 0,
+        {"10,5,0.001,2,0"});
+    row("stored descriptive record stays in the other list", 7, "44 FD 0A D2 04 00 00", 0, none,
+        {"0,0,Manufacturer: 1234,0,0"});
+    row("tariff DIFE keeps a reading", 2, "84 10 04 1A 04 00 00", 0,
+        {"2,2,10.50,0,1", "2,2,10.50,0,0"});
+    // Hex digits in BCD
+    row("hex digits in an error-state value", 7, "3C 13 AA AA AA AA 0C 13 45 23 01 00", 0,
+        {"10,44,12.345,0,0"}, none, "   Значение не в BCD формате пропущено.\n");
+    row("hex digits in a maximum value", 7, "1A 5B FF AA 0A 13 01 00", 0, {"10,44,0.001,0,0"});
+    row("hex digits in a stored instantaneous value", 7, "4C 13 AA AA AA AA 04 13 01 00 00 00",
+        232, none);
     // Plain-text units
     row("plain text unit", 2, "0D 7C 03 68 57 6B 05 30 35 2E 32 31", 0, {"2,2,12.50,0,0"});
     row("plain text archive", 2, "4D 7C 03 68 57 6B 05 30 35 2E 32 31", 0, none,
         {"2,2,12.50,0,0"}, "   Электроэнергия: 12.50 кВт⋅час arhiv value\n");
     row("plain text unknown unit", 2, "0D 7C 03 7A 79 78 02 35 31", 0, {"0,0,15 xyz,0,0"});
+    row("plain text unknown unit with a factor", 7, "0D FC 03 48 52 25 74 04 30 31 34 35", 0,
+        {"0,0,54.10 %RH,0,0"});
+    row("plain text unknown unit with another VIFE", 7, "0D FC 03 48 52 25 22 02 30 31", 0,
+        {"0,0,10 %RH,0,0"});
     row("plain text length beyond data", 2, "0D 7C 09 41 42", 165, none);
     row("plain text correction factor", 2, "0D FC 03 68 57 6B 74 05 30 35 2E 32 31", 0,
         {"2,2,0.1250,0,0"});
@@ -176,9 +213,9 @@ void TestRecordDecoder::records_data()
         "   - Неизвестное значение VIF: 0x7E\n");
     // Extensions
     row("US gallons", 7, "04 93 3D 39 30 00 00", 0, {"77,44,12.345,0,0"});
-    row("US gallons stored", 7, "44 93 3D 39 30 00 00", 0, {"77,44,12.345,0,0"});
-    row("plain text extension stored", 2, "4D FC 03 68 57 6B 74 05 30 35 2E 32 31", 0,
-        {"2,2,0.1250,0,0"});
+    row("US gallons stored", 7, "44 93 3D 39 30 00 00", 0, none, none,
+        "   Объем воды: 12.345 ");
+    row("plain text extension stored", 2, "4D FC 03 68 57 6B 74 05 30 35 2E 32 31", 0, none);
     row("manufacturer text", 7, "04 FD 0A D2 04 00 00", 0, none, {"0,0,Manufacturer: 1234,0,0"});
     row("firmware version", 7, "01 FD 0E 7B", 0, none, {"0,49,1.23,0,0"});
     row("firmware id", 7, "04 FF 12 78 56 34 12", 0, none, {"0,50,0x12345678,0,0"});
@@ -187,7 +224,7 @@ void TestRecordDecoder::records_data()
     row("no-count period", 7, "02 FF 18 05 00", 0, {"17,38,5,0,0"});
     row("voltage", 2, "02 FD 48 E6 08", 0, {"58,58,227.8,0,0"});
     row("MWh", 0, "04 FB 01 0A 00 00 00", 0, {"34,1,10,0,0"});
-    row("VIFE of 00 after FB", 0, "04 FB 00 0A 00 00 00", 165, none);
+    row("VIFE of 00 after FB", 0, "04 FB 00 0A 00 00 00", 0, {"34,1,1.0,0,0"});
     // Derived totals of the entry
     row("electricity tariff total", 2, "84 10 04 1A 04 00 00 84 20 04 E9 07 00 00", 0,
         {"2,2,10.50,0,1", "2,2,20.25,0,2", "2,2,30.75,0,0"}, none,
@@ -255,7 +292,7 @@ void TestRecordDecoder::records()
     QCOMPARE(code, result);
     QCOMPARE(describeRecords(out.values), values);
     QCOMPARE(describeRecords(out.other), other);
-    QCOMPARE(describe(out.flags), flags);
+    QCOMPARE(describeFlags(out.flags), flags);
     if (!traceHas.isEmpty())
         QVERIFY2(out.trace.contains(traceHas), qPrintable(out.trace));
     QCOMPARE(out.trace.startsWith(QLatin1String("earlier text")), walkOnly);
@@ -264,6 +301,18 @@ void TestRecordDecoder::records()
         : QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(out.time.toString(Qt::ISODate),
              QDateTime(expected.date(), expected.time(), Qt::UTC).toString(Qt::ISODate));
+
+    if (walkOnly)
+        return;
+    // Without a trace the same records come out.
+    Outputs quiet;
+    QCOMPARE(talvix::decodeDataRecords(vectorOf(hex), dev, quiet.time, quiet.values, quiet.flags,
+                                       quiet.other),
+             result);
+    QCOMPARE(describeRecords(quiet.values), values);
+    QCOMPARE(describeRecords(quiet.other), other);
+    QCOMPARE(describeFlags(quiet.flags), flags);
+    QCOMPARE(quiet.time, out.time);
 }
 
 void TestRecordDecoder::firstTraceLine()

@@ -47,6 +47,11 @@ void TestValueInfo::primaryVif_data()
     QTest::newRow("real scaled") << 7 << abc << "05" << 0x13 << "1.500" << "10,44,0.001500,0,0";
     QTest::newRow("nan kept") << 7 << abc << "05" << 0x13 << "-nan" << "10,44,nan,0,0";
     QTest::newRow("positive exponent") << 7 << abc << "04" << 0x17 << "12" << "10,44,120,0,0";
+    QTest::newRow("zeros with positive exponent") << 7 << abc << "04" << 0x17 << "0000" << "10,44,0,0,0";
+    QTest::newRow("BCD leading zeros dropped") << 7 << abc << "0C" << 0x13 << "00012345" << "10,44,12.345,0,0";
+    QTest::newRow("BCD zeros keep the decimals") << 7 << abc << "0C" << 0x13 << "00000000" << "10,44,0.000,0,0";
+    QTest::newRow("negative BCD without exponent") << 7 << abc << "0A" << 0x16 << "-0005" << "10,44,-5,0,0";
+    QTest::newRow("fewer digits than decimals") << 7 << abc << "04" << 0x10 << "12" << "10,44,0.000012,0,0";
     QTest::newRow("volume extra input") << 7 << abc << "8430" << 0x13 << "1" << "10,39,0.001,0,0";
     QTest::newRow("volume second pipe") << 4 << abc << "8460" << 0x13 << "1" << "10,28,0.001,2,3";
     QTest::newRow("composite channels") << 26 << abc << "849020" << 0x13 << "1" << "10,5,0.001,10,0";

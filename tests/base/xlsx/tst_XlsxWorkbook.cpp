@@ -1,5 +1,6 @@
 #include "XlsxReader.h"
 
+#include "xlsx/XlsxTableFormats.h"
 #include "xlsx/XlsxWorkbook.h"
 
 #include <QDir>
@@ -57,35 +58,6 @@ const char *modeName(XlsxWorkbook::Mode mode)
 }
 
 const XlsxWorkbook::Mode modes[] = {XlsxWorkbook::Mode::AnyOrder, XlsxWorkbook::Mode::RowOrder};
-
-// The formats a table export builds: each later one starts as a copy of an earlier one.
-struct TableFormats {
-    XlsxFormat base, title, header, centre, left, right;
-    TableFormats()
-    {
-        base.setFontColor(Qt::black);
-        base.setFontSize(10);
-        base.setTextWrap(true);
-        base.setHorizontalAlignment(XlsxFormat::HorizontalAlignment::Left);
-        base.setVerticalAlignment(XlsxFormat::VerticalAlignment::Center);
-        base.setPatternBackgroundColor(Qt::white);
-        title = base;
-        title.setFontBold(true);
-        title.setFontSize(11);
-        header = base;
-        header.setFontBold(true);
-        header.setHorizontalAlignment(XlsxFormat::HorizontalAlignment::Center);
-        header.setBorderStyle(XlsxFormat::BorderStyle::Thin);
-        header.setPatternBackgroundColor(QColor::fromRgba(0xFFC8EBFF));
-        centre = base;
-        centre.setHorizontalAlignment(XlsxFormat::HorizontalAlignment::Center);
-        centre.setBorderStyle(XlsxFormat::BorderStyle::Thin);
-        left = centre;
-        left.setHorizontalAlignment(XlsxFormat::HorizontalAlignment::Left);
-        right = centre;
-        right.setHorizontalAlignment(XlsxFormat::HorizontalAlignment::Right);
-    }
-};
 
 // Runs the work in a forked child with the given resource limit and returns what it
 // reported: its lastError() text, or "ok". The limit and what the work does to the
@@ -323,13 +295,13 @@ void TestXlsxWorkbook::formatsReadBack_data()
 void TestXlsxWorkbook::formatsReadBack()
 {
     QFETCH(XlsxWorkbook::Mode, mode);
-    const TableFormats formats;
+    const vexa::XlsxTableFormats formats;
     XlsxWorkbook workbook(mode);
     QVERIFY(workbook.addSheet(QStringLiteral("Formats")));
     const QList<QPair<QString, XlsxFormat>> cells = {
-        {QStringLiteral("A1"), formats.base},   {QStringLiteral("B1"), formats.title},
-        {QStringLiteral("C1"), formats.header}, {QStringLiteral("D1"), formats.centre},
-        {QStringLiteral("E1"), formats.left},   {QStringLiteral("F1"), formats.right},
+        {QStringLiteral("A1"), formats.base()},   {QStringLiteral("B1"), formats.title()},
+        {QStringLiteral("C1"), formats.columnHeader()}, {QStringLiteral("D1"), formats.centreCell()},
+        {QStringLiteral("E1"), formats.leftCell()},   {QStringLiteral("F1"), formats.rightCell()},
     };
     for (int i = 0; i < cells.size(); ++i)
         QVERIFY(workbook.writeString(1, i + 1, cells.at(i).first, cells.at(i).second));
@@ -374,25 +346,25 @@ void TestXlsxWorkbook::formatsReadBack()
 
 void TestXlsxWorkbook::mergedFormatTakesOnlySetProperties()
 {
-    const TableFormats formats;
-    XlsxFormat merged = formats.left;
-    merged.mergeFormat(formats.centre);
-    QCOMPARE(merged, formats.centre);
+    const vexa::XlsxTableFormats formats;
+    XlsxFormat merged = formats.leftCell();
+    merged.mergeFormat(formats.centreCell());
+    QCOMPARE(merged, formats.centreCell());
 
     XlsxFormat bold;
     bold.setFontBold(true);
-    merged = formats.right;
+    merged = formats.rightCell();
     merged.mergeFormat(bold);
-    QCOMPARE(merged.horizontalAlignment(), formats.right.horizontalAlignment());
+    QCOMPARE(merged.horizontalAlignment(), formats.rightCell().horizontalAlignment());
     QCOMPARE(merged.fontBold(), std::optional<bool>(true));
-    QCOMPARE(merged.borderStyle(), formats.right.borderStyle());
-    QVERIFY(merged != formats.right);
+    QCOMPARE(merged.borderStyle(), formats.rightCell().borderStyle());
+    QVERIFY(merged != formats.rightCell());
 
-    merged = formats.title;
+    merged = formats.title();
     merged.mergeFormat(XlsxFormat());
-    QCOMPARE(merged, formats.title);
+    QCOMPARE(merged, formats.title());
     QVERIFY(XlsxFormat().isEmpty());
-    QVERIFY(!formats.base.isEmpty());
+    QVERIFY(!formats.base().isEmpty());
     XlsxFormat noColour;
     noColour.setFontColor(QColor());
     QVERIFY(noColour.isEmpty());
@@ -408,19 +380,19 @@ void TestXlsxWorkbook::layout_data()
 void TestXlsxWorkbook::layout()
 {
     QFETCH(XlsxWorkbook::Mode, mode);
-    const TableFormats formats;
+    const vexa::XlsxTableFormats formats;
     XlsxWorkbook workbook(mode);
     QVERIFY(workbook.addSheet(QStringLiteral("Показания приборов учета")));
-    QVERIFY(workbook.mergeRange(1, 1, 1, 5, QStringLiteral("Показания"), formats.title));
+    QVERIFY(workbook.mergeRange(1, 1, 1, 5, QStringLiteral("Показания"), formats.title()));
     QVERIFY(workbook.setRowHeight(2, 100));
-    QVERIFY(workbook.mergeRange(2, 1, 2, 5, QStringLiteral("Организация: А\r\nАдрес: Б"), formats.base));
+    QVERIFY(workbook.mergeRange(2, 1, 2, 5, QStringLiteral("Организация: А\r\nАдрес: Б"), formats.base()));
     QVERIFY(workbook.setRowHeight(3, 30 / 1.2 + 1.2));
-    QVERIFY(workbook.writeString(3, 1, QStringLiteral("Прибор"), formats.header));
+    QVERIFY(workbook.writeString(3, 1, QStringLiteral("Прибор"), formats.columnHeader()));
     QVERIFY(workbook.setRowHeight(4, 39.676));
     for (int row = 4; row <= 6; ++row) {
         QVERIFY(workbook.setColumnWidth(1, 200 / 7.2 + 1.2));
         QVERIFY(workbook.setColumnWidth(2, 100 / 7.2 + 1.2));
-        QVERIFY(workbook.writeNumber(row, 2, row, formats.right));
+        QVERIFY(workbook.writeNumber(row, 2, row, formats.rightCell()));
     }
     XlsxReader reader = saveAndRead(workbook);
     QVERIFY2(reader.isValid(), qPrintable(reader.error()));

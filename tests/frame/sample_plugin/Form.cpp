@@ -3,18 +3,18 @@
 
 #include "frame/DevCmd.h"
 #include "frame/Fillers.h"
-
-#include "gui/GuiHelpers.h"
+#include "frame/TableFill.h"
 
 #include <QCursor>
-#include <QJsonArray>
-#include <QJsonObject>
+
+namespace plug_sample {
 
 namespace {
 
 const char kScript[] = "client.cgi";
 const int kDeviceIdRole = Qt::UserRole;
 const int kResourceRole = Qt::UserRole + 1;
+const qint64 kMaxResource = 255;
 
 } // namespace
 
@@ -23,6 +23,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setUpdateBusyText(tr("Запрос таблицы устройств..."), talvix::ErrorOrder::AfterBusy);
+    enableCopyKeys();
 }
 
 Form::~Form()
@@ -32,73 +34,54 @@ Form::~Form()
 
 bool Form::initInterface(const QJsonObject&)
 {
-    devCmd = new talvix::DevCmd(this, session, transport, parentWidget);
-    talvix::fillResourceCombo(ui->comboBox_FilterRes, &lastError, true);
-    session->restoreComboBox(ui->comboBox_FilterRes, stateKey);
-    if (!talvix::fillCompanyCombo(user, company, transport, ui->comboBox_FilterCompany, &lastError))
-        return false;
-    session->restoreComboBox(ui->comboBox_FilterCompany, stateKey);
+    devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
+    QString error;
+    talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true);
+    bindFilter(ui->comboBox_FilterRes);
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
     if (!fillAddresses())
         return false;
-    session->restoreComboBox(ui->comboBox_FilterAddress, stateKey);
+    bindFilter(ui->comboBox_FilterAddress);
     return true;
 }
 
 bool Form::fillAddresses()
 {
-    return talvix::fillAddressCombo(user, transport, ui->comboBox_FilterCompany->currentData().toLongLong(),
-                                    ui->comboBox_FilterAddress, &lastError, true);
+    QString error;
+    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, true))
+        return fail(error);
+    return true;
+}
+
+qint64 Form::companyId() const
+{
+    return ui->comboBox_FilterCompany->currentData().toLongLong();
 }
 
 bool Form::updateTable()
 {
-    vexa::resetTable(ui->tableWidget_Result);
-    transport->setCommand(QStringLiteral("Get_DeviceTable"), false);
-    transport->addParamInt64(QStringLiteral("CompanyId"), ui->comboBox_FilterCompany->currentData().toLongLong());
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript))) {
-        lastError = transport->errorString();
-        return false;
-    }
-    const QJsonArray rows = transport->replyData();
-    QTableWidget* table = ui->tableWidget_Result;
-    table->setColumnCount(2);
-    table->setHorizontalHeaderLabels({tr("Прибор"), tr("Ресурс")});
-    table->setRowCount(rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
-        const QJsonObject device = rows.at(row).toObject();
-        auto* name = new QTableWidgetItem(device.value(QLatin1String("name")).toString());
-        name->setData(kDeviceIdRole, qint64(device.value(QLatin1String("id")).toDouble()));
-        name->setData(kResourceRole, device.value(QLatin1String("resCode")).toInt());
-        table->setItem(row, 0, name);
-        table->setItem(row, 1, new QTableWidgetItem(QString::number(device.value(QLatin1String("resCode")).toInt())));
-    }
-    ui->label_ActCount->setText(tr("Всего: ") + QString::number(rows.size()));
-    return true;
-}
-
-void Form::keyPressEvent(QKeyEvent* event)
-{
-    copyTableOnKey(ui->tableWidget_Result, event);
-}
-
-void Form::on_toolButton_ActUpdate_clicked()
-{
-    refreshTable(tr("Запрос таблицы устройств..."));
-}
-
-void Form::on_toolButton_ActSearch_clicked()
-{
-    searchTable(ui->tableWidget_Result, ui->lineEdit_ActSearch->text());
-}
-
-void Form::on_lineEdit_ActSearch_returnPressed()
-{
-    ui->toolButton_ActSearch->click();
-}
-
-void Form::on_toolButton_ActExcel_clicked()
-{
-    exportTable(ui->tableWidget_Result, windowTitle(), exportHeader());
+    talvix::setColumns(ui->tableWidget_Result, {tr("Прибор"), tr("Ресурс")});
+    transport()->setCommand(QStringLiteral("Get_DeviceTable"), false);
+    transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport()->errorString());
+    const talvix::ReplyRows rows(transport()->replyData());
+    QString error;
+    const bool filled = talvix::fillTableFromRows(
+        ui->tableWidget_Result, rows,
+        [this](const talvix::ReplyRow& device, int row) {
+            const qint64 resource = device.optionalInteger(QLatin1String("resCode"), 0, kMaxResource, 0);
+            ui->tableWidget_Result->setItem(
+                row, 0,
+                talvix::newTableItem(device.text(QLatin1String("name")),
+                                     {{kDeviceIdRole, device.id(QLatin1String("id"))}, {kResourceRole, resource}}));
+            ui->tableWidget_Result->setItem(row, 1, talvix::newTableItem(QString::number(resource)));
+        },
+        &error);
+    ui->label_ActCount->setText(tr("Всего: ") + QString::number(ui->tableWidget_Result->rowCount()));
+    return filled || fail(error);
 }
 
 QString Form::exportHeader() const
@@ -107,47 +90,13 @@ QString Form::exportHeader() const
         + ui->comboBox_FilterAddress->currentText();
 }
 
-void Form::on_toolButton_Expand_clicked()
-{
-    vexa::toggleExpand(ui->toolButton_Expand, ui->widget_FilterBody);
-}
-
 void Form::on_toolButton_NavCmd_clicked()
 {
     const QTableWidgetItem* device = ui->tableWidget_Result->item(ui->tableWidget_Result->currentRow(), 0);
     if (!device)
         return;
-    devCmd->showMenu(ui->comboBox_FilterCompany->currentData().toLongLong(), device->data(kDeviceIdRole).toLongLong(),
-                     device->data(kResourceRole).toInt(), QCursor::pos());
+    devCmd->showMenu(companyId(), device->data(kDeviceIdRole).toLongLong(), device->data(kResourceRole).toInt(),
+                     QCursor::pos());
 }
 
-void Form::on_comboBox_FilterCompany_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterCompany, stateKey);
-    session->showBusy(tr("Обновление списка адресов..."));
-    initialising = true;
-    const bool filled = fillAddresses();
-    initialising = false;
-    session->hideBusy();
-    if (!filled)
-        vexa::showError(lastError, parentWidget);
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterAddress_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterAddress, stateKey);
-    showUpdateHint();
-}
-
-void Form::on_comboBox_FilterRes_currentIndexChanged(int)
-{
-    if (initialising)
-        return;
-    session->saveComboBox(ui->comboBox_FilterRes, stateKey);
-    showUpdateHint();
-}
+} // namespace plug_sample

@@ -10,8 +10,11 @@ namespace talvix {
 class DevCmd;
 }
 
+namespace plug_sample {
+
 // A device list on the frame: organisation, address and resource filters, a table of
-// devices from "Get_DeviceTable", the standard actions and the device command menu.
+// devices from "Get_DeviceTable" and the device command menu. The standard actions come
+// from the frame.
 class Form : public talvix::FormFrame
 {
     Q_OBJECT
@@ -24,23 +27,17 @@ public:
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    QString exportHeader() const override;
 
 private slots:
-    void on_toolButton_ActUpdate_clicked();
-    void on_toolButton_ActSearch_clicked();
-    void on_lineEdit_ActSearch_returnPressed();
-    void on_toolButton_ActExcel_clicked();
-    void on_toolButton_Expand_clicked();
     void on_toolButton_NavCmd_clicked();
-    void on_comboBox_FilterCompany_currentIndexChanged(int index);
-    void on_comboBox_FilterAddress_currentIndexChanged(int index);
-    void on_comboBox_FilterRes_currentIndexChanged(int index);
 
 private:
     bool fillAddresses();
-    QString exportHeader() const;
+    qint64 companyId() const;
 
     Ui::Form* ui;
     talvix::DevCmd* devCmd = nullptr;
 };
+
+} // namespace plug_sample

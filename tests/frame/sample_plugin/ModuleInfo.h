@@ -12,9 +12,6 @@ inline const talvix::ModuleInfo kModuleInfo = {
     QT_TRANSLATE_NOOP("QObject", "Control"),
     "meter",
     7,
-    true,
-    true,
-    false,
-    false,
+    talvix::ModuleFlag::ShowInMenu | talvix::ModuleFlag::ShowOnToolBar,
     talvix::AccessRule::SAMPLE_ACCESS_RULE,
 };

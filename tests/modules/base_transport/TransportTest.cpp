@@ -1,6 +1,7 @@
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/PluginFile.h"
+#include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
 
 #include <QFile>
@@ -85,8 +86,7 @@ QString TransportTest::field(const QString& name) const
 
 bool TransportTest::installTable(const QString& command, const QJsonArray& rows)
 {
-    return server.installFixture(command, StandinServer::envelopeRule(QStringLiteral("TABLE"), 0,
-                                                                      {{QStringLiteral("data"), rows}}));
+    return server.installFixture(command, talvix::test::tableRule(rows));
 }
 
 // A form command goes to the script under the profile's address with the session's

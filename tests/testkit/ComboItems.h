@@ -6,14 +6,15 @@
 #include <QVariant>
 
 class QComboBox;
-class QTranslator;
 
-// Installs the Russian translation of the frame's texts, as the client does.
-bool installFrameTranslation(QTranslator* translator);
+namespace talvix {
+namespace test {
 
 using ComboItems = QList<QPair<QString, QVariant>>;
+
 // The texts and user-role values of a combo box's items, in order.
 ComboItems comboItems(const QComboBox* combo);
+
 // The items a filler should make of dictionary codes.
 template <typename NameOf>
 ComboItems codeItems(const QList<int>& codes, NameOf nameOf)
@@ -23,3 +24,6 @@ ComboItems codeItems(const QList<int>& codes, NameOf nameOf)
         items.append({nameOf(code), code});
     return items;
 }
+
+} // namespace test
+} // namespace talvix

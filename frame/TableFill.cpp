@@ -1,0 +1,77 @@
+#include "frame/TableFill.h"
+
+#include "gui/GuiHelpers.h"
+
+#include <QTableWidget>
+
+namespace talvix {
+
+namespace {
+
+// Sorting and repaints off for the lifetime of the fill, restored on every exit.
+class FillScope
+{
+public:
+    explicit FillScope(QTableWidget* filled)
+        : table(filled)
+        , sorting(filled->isSortingEnabled())
+        , updates(filled->updatesEnabled())
+    {
+        table->setSortingEnabled(false);
+        table->setUpdatesEnabled(false);
+    }
+    ~FillScope()
+    {
+        table->resizeColumnsToContents();
+        table->setUpdatesEnabled(updates);
+        table->setSortingEnabled(sorting);
+    }
+    FillScope(const FillScope&) = delete;
+    FillScope& operator=(const FillScope&) = delete;
+
+private:
+    QTableWidget* table;
+    const bool sorting;
+    const bool updates;
+};
+
+} // namespace
+
+bool fillTableFromRows(QTableWidget* table, const ReplyRows& rows,
+                       const std::function<void(const ReplyRow& row, int tableRow)>& fillRow, QString* error)
+{
+    FillScope scope(table);
+    table->setRowCount(rows.size());
+    for (int index = 0; index < rows.size(); ++index) {
+        const ReplyRow row = rows.at(index);
+        if (row.ok())
+            fillRow(row, index);
+        if (!row.ok()) {
+            table->setRowCount(index);
+            *error = row.errorText();
+            return false;
+        }
+    }
+    if (!rows.ok()) {
+        *error = rows.errorText();
+        return false;
+    }
+    return true;
+}
+
+void setColumns(QTableWidget* table, const QStringList& titles)
+{
+    vexa::resetTable(table);
+    table->setColumnCount(titles.size());
+    table->setHorizontalHeaderLabels(titles);
+}
+
+QTableWidgetItem* newTableItem(const QString& text, std::initializer_list<QPair<int, QVariant>> data)
+{
+    auto* item = new QTableWidgetItem(text);
+    for (const auto& entry : data)
+        item->setData(entry.first, entry.second);
+    return item;
+}
+
+} // namespace talvix

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "reply/ReplyRows.h"
+
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace talvix {
+
+// Fills a table from the rows of a reply the way large lists need it: sorting off and
+// updates suspended during the fill, the row count set once, the columns sized on Qt's
+// sample of rows (not every row) and sorting restored afterwards. fillRow reads one
+// reply row and places its items with setItem; when a row turns out malformed the table
+// is cut back to the rows before it (earlier rows stay) and the row reader's error text
+// is returned in *error. The table keeps its column count and titles (see setColumns).
+bool fillTableFromRows(QTableWidget* table, const ReplyRows& rows,
+                       const std::function<void(const ReplyRow& row, int tableRow)>& fillRow, QString* error);
+
+// Clears the table and gives it these column titles.
+void setColumns(QTableWidget* table, const QStringList& titles);
+
+// A new item with the text and data under the given roles (the id in Qt::UserRole and
+// the like), for fillRow.
+QTableWidgetItem* newTableItem(const QString& text, std::initializer_list<QPair<int, QVariant>> data = {});
+
+} // namespace talvix

@@ -1,0 +1,272 @@
+#include "frame/listform/ListForm.h"
+
+#include "frame/BusyGuard.h"
+#include "frame/StandardActions.h"
+#include "gui/GuiHelpers.h"
+#include "reply/AccountTypes.h"
+#include "reply/JsonNumbers.h"
+
+#include <QComboBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace talvix {
+
+namespace {
+
+const char kScript[] = "client.cgi";
+const quint16 kLastSystemRole = kFirstOrganisationAccount - 1;
+// An organisation's plain users only read: no add, edit or delete.
+const quint16 kFirstReadOnlyAccount = kLastOrganisationAccount;
+const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+const char kCompanyFilter[] = "comboBox_FilterCompany";
+const char kShowButton[] = "toolButton_NavShow";
+const char kAddButton[] = "toolButton_NavAdd";
+const char kEditButton[] = "toolButton_NavEdit";
+const char kDeleteButton[] = "toolButton_NavDel";
+const char kCompanyKey[] = "CompanyId";
+const QList<const char*> kRecordButtons = {kShowButton, kEditButton, kDeleteButton};
+const QList<const char*> kChangeButtons = {kAddButton, kEditButton, kDeleteButton};
+const QList<const char*> kLoadButtons = {controls::kExportButton, kShowButton, kAddButton, kEditButton,
+                                         kDeleteButton};
+
+QBrush rowBrush(int row)
+{
+    // Shared by every cell, so a large table holds two brushes, not one per cell.
+    static const QBrush even(Qt::white);
+    static const QBrush odd(QColor(240, 240, 240));
+    return row % 2 ? odd : even;
+}
+
+} // namespace
+
+ListForm::ListForm(QWidget* parent, module::Interface* module)
+    : FormFrame(parent, module)
+{
+}
+
+bool ListForm::initInterface(const QJsonObject& parameters)
+{
+    QTableWidget* table = resultTable();
+    connect(table, &QTableWidget::currentCellChanged, this, &ListForm::updateRowButtons);
+    if (QToolButton* show = button(kShowButton))
+        connect(show, &QToolButton::clicked, this, [this] { onRecordButton(kShowButton, &ListForm::showRecord); });
+    if (QToolButton* edit = button(kEditButton))
+        connect(edit, &QToolButton::clicked, this, [this] { onRecordButton(kEditButton, &ListForm::editRecord); });
+    if (QToolButton* remove = button(kDeleteButton))
+        connect(remove, &QToolButton::clicked, this, [this] { onRecordButton(kDeleteButton, &ListForm::deleteRecord); });
+    if (QToolButton* add = button(kAddButton))
+        connect(add, &QToolButton::clicked, this, &ListForm::addRecord);
+    setTableHeader();
+    showButtons({controls::kExportButton}, tableExport() != nullptr);
+    enableButtons(kLoadButtons, false);
+    enableLoadedButtons(false);
+    showButtons(kChangeButtons, user().userType < kFirstReadOnlyAccount);
+    return initFilters(parameters);
+}
+
+void ListForm::setRefreshBusyText(const QString& text)
+{
+    setUpdateBusyText(text, ErrorOrder::AfterBusy);
+}
+
+void ListForm::setTableHeader()
+{
+    QTableWidget* table = resultTable();
+    vexa::clearTable(table);
+    const QList<ListColumn> list = columns();
+    table->setColumnCount(list.size());
+    leftAligned.clear();
+    for (int column = 0; column < list.size(); ++column) {
+        leftAligned << list.at(column).leftAligned;
+        auto* header = new QTableWidgetItem(list.at(column).header);
+        header->setTextAlignment(Qt::AlignCenter);
+        table->setHorizontalHeaderItem(column, header);
+        const ListColumn::Shown shown = list.at(column).shown;
+        table->setColumnHidden(column, shown == ListColumn::Nobody
+                                           || (shown == ListColumn::SystemRoles && !isSystemUser()));
+    }
+    vexa::resizeTableToContents(table);
+}
+
+bool ListForm::updateTable()
+{
+    setTableHeader();
+    enableButtons(kLoadButtons, false);
+    transport()->setCommand(listCommand(), false);
+    if (!addListParameters())
+        return false;
+    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport()->errorString());
+    replyRows = transport()->replyData();
+    if (!fillTable(replyRows))
+        return false;
+    findChild<QLabel*>(QLatin1String(controls::kCountLabel))
+        ->setText(tr("Всего записей: ") + QString::number(resultTable()->rowCount()));
+    enableButtons({controls::kExportButton, kAddButton}, true);
+    enableLoadedButtons(true);
+    return true;
+}
+
+bool ListForm::fillTable(const QJsonArray& rows)
+{
+    QTableWidget* table = resultTable();
+    const bool sorting = table->isSortingEnabled();
+    table->setSortingEnabled(false);
+    table->setUpdatesEnabled(false);
+    table->setRowCount(rows.size());
+    int row = 0;
+    while (row < rows.size() && fillRecord(row, rows.at(row)))
+        ++row;
+    const bool filled = row == rows.size();
+    // A malformed record ends the load; the records before it stay.
+    table->setRowCount(row);
+    table->setUpdatesEnabled(true);
+    table->setSortingEnabled(sorting);
+    if (filled)
+        vexa::resizeTableToContents(table);
+    return filled;
+}
+
+bool ListForm::fillRecord(int row, const QJsonValue& value)
+{
+    if (!value.isObject())
+        return fail(tr("Неверный формат данных."));
+    const QJsonObject record = value.toObject();
+    qint64 id = 0;
+    if (!readIdentifier(record.value(QLatin1String("id")), &id))
+        return fail(tr("Неверный формат Id."));
+    setCell(row, 0, QString::number(id))->setData(idRole, id);
+    return fillRow(row, record);
+}
+
+QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(kCellFlags);
+    item->setBackground(rowBrush(row));
+    item->setTextAlignment(leftAligned.value(column) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    resultTable()->setItem(row, column, item);
+    return item;
+}
+
+qint64 ListForm::companyId() const
+{
+    const auto* filter = findChild<QComboBox*>(QLatin1String(kCompanyFilter));
+    return filter ? filter->currentData().toLongLong() : 0;
+}
+
+bool ListForm::isSystemUser() const
+{
+    return user().userType <= kLastSystemRole;
+}
+
+void ListForm::openModule(const QString& name, QJsonObject parameters)
+{
+    parameters.insert(QLatin1String(kCompanyKey), double(companyId()));
+    session()->callModule(name, parameters);
+}
+
+QToolButton* ListForm::button(const char* name) const
+{
+    return findChild<QToolButton*>(QLatin1String(name));
+}
+
+void ListForm::enableButtons(const QList<const char*>& names, bool enabled)
+{
+    for (const char* name : names)
+        if (QToolButton* found = button(name))
+            found->setEnabled(enabled);
+}
+
+void ListForm::showButtons(const QList<const char*>& names, bool visible)
+{
+    for (const char* name : names)
+        if (QToolButton* found = button(name))
+            found->setVisible(visible);
+}
+
+bool ListForm::currentRecordId(qint64* id) const
+{
+    const QTableWidget* table = resultTable();
+    const QTableWidgetItem* item = table->item(table->currentRow(), 0);
+    const QVariant data = item ? item->data(idRole) : QVariant();
+    if (data.isNull())
+        return false;
+    *id = data.toLongLong();
+    return true;
+}
+
+void ListForm::updateRowButtons()
+{
+    const QTableWidget* table = resultTable();
+    qint64 id = 0;
+    const bool onRecord = table->rowCount() > 0 && table->currentRow() >= 0 && table->currentColumn() >= 0
+        && currentRecordId(&id);
+    enableButtons(kRecordButtons, onRecord);
+}
+
+void ListForm::onRecordButton(const char* name, void (ListForm::*action)(qint64))
+{
+    qint64 id = 0;
+    if (!currentRecordId(&id)) {
+        enableButtons({name}, false);
+        return;
+    }
+    (this->*action)(id);
+}
+
+void ListForm::deleteRecord(qint64 id)
+{
+    const ListDelete request = deleteRequest();
+    // The id goes as the table shows it, and only when that reads as a whole number.
+    const QString idText = resultTable()->item(resultTable()->currentRow(), 0)->text();
+    bool whole = false;
+    idText.toLongLong(&whole);
+    if (!request.idAsNumber && !whole) {
+        vexa::showError(tr("Неверный формат Id."), messageParent());
+        return;
+    }
+    if (!vexa::showConfirmation(request.question, messageParent()))
+        return;
+    BusyGuard busy(session(), request.busyText);
+    transport()->setCommand(request.command, false);
+    transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
+    if (request.idAsNumber)
+        transport()->addParamInt64(request.idKey, id);
+    else
+        transport()->addParamString(request.idKey, idText);
+    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
+    busy.hide();
+    if (!deleted) {
+        vexa::showError(transport()->errorString(), messageParent());
+        return;
+    }
+    vexa::showInformation(request.doneText, messageParent());
+    showUpdateHint();
+}
+
+void ListForm::showRecord(qint64)
+{
+}
+
+void ListForm::addRecord()
+{
+}
+
+void ListForm::editRecord(qint64)
+{
+}
+
+ListDelete ListForm::deleteRequest() const
+{
+    return ListDelete();
+}
+
+void ListForm::enableLoadedButtons(bool)
+{
+}
+
+} // namespace talvix

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "frame/FormFrame.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class QComboBox;
+class QJsonObject;
+class QJsonValue;
+class QTableWidgetItem;
+class QToolButton;
+
+namespace talvix {
+
+// One column of a list's table.
+struct ListColumn
+{
+    // Who sees the column.
+    enum Shown { Everyone, SystemRoles, Nobody };
+
+    QString header;
+    // Short values are centred; long texts are left-aligned.
+    bool leftAligned = false;
+    Shown shown = Everyone;
+};
+
+// What a list's delete asks, shows and sends.
+struct ListDelete
+{
+    QString command;   // "Del_Address"
+    QString idKey;     // the record id's field, "AddressId"
+    QString question;  // asked before anything is sent
+    QString busyText;
+    QString doneText;  // shown after the server deleted the record
+    // The record id goes as a 64-bit integer instead of the column-0 text.
+    bool idAsNumber = false;
+};
+
+// The frame of the list modules (addresses, premises, accounts, subscribers, users,
+// organisations, search, meter models, manufacturers): a filter panel, the action bar
+// (refresh with the record count, search, export), the result table of one server
+// command and the navigator that opens a record's module or deletes the record. See
+// frame/README.md, "A list module".
+class ListForm : public FormFrame
+{
+    Q_OBJECT
+
+public:
+    ListForm(QWidget* parent, module::Interface* module);
+
+    // Empties the table and sets its columns, hiding those the user may not see.
+    void setTableHeader();
+    // Sends the list's command and fills the table; false with lastErrorText() set.
+    bool updateTable() override;
+
+protected:
+    // The member's table and request.
+    virtual QList<ListColumn> columns() const = 0;
+    virtual QString listCommand() const = 0;
+    // Adds the command's parameters; false, with the error set by fail(), sends nothing.
+    virtual bool addListParameters() = 0;
+    // Fills the cells of one record after column 0 with setCell; false, with the error set
+    // by fail(), ends the load with the rows before it left in the table.
+    virtual bool fillRow(int row, const QJsonObject& record) = 0;
+    // The member's filters, filled and bound; run by the set-up after the table and the
+    // buttons. False with the error set by fail().
+    virtual bool initFilters(const QJsonObject& parameters) = 0;
+
+    // The navigator's actions, for a current record with an id; the defaults do nothing.
+    virtual void showRecord(qint64 id);
+    virtual void addRecord();
+    virtual void editRecord(qint64 id);
+    virtual ListDelete deleteRequest() const;
+    // The member's own action buttons that need a loaded table: disabled by the set-up,
+    // enabled by every successful load (a failed load leaves them as they were).
+    virtual void enableLoadedButtons(bool enabled);
+
+    bool initInterface(const QJsonObject& parameters) override;
+
+    // The refresh's busy text. A failed refresh shows its error after the busy text.
+    void setRefreshBusyText(const QString& text);
+    // The item data role of the record id in column 0 (the user role by default).
+    void setIdRole(int role) { idRole = role; }
+    // Fills the table with the records as a successful load does; false with the error
+    // set at the first malformed record, the records before it left in the table.
+    bool fillTable(const QJsonArray& rows);
+    // A cell of the row with the list's flags, background and the column's alignment.
+    QTableWidgetItem* setCell(int row, int column, const QString& text);
+    // The id of the current item of the organisation filter; 0 when it has none.
+    qint64 companyId() const;
+    bool isSystemUser() const;
+    // Emits callModule with the parameters and the organisation as CompanyId.
+    void openModule(const QString& name, QJsonObject parameters);
+    // The rows of the last reply that came, also when one of them turned out malformed.
+    QJsonArray lastReplyRows() const { return replyRows; }
+
+private:
+    QToolButton* button(const char* name) const;
+    void enableButtons(const QList<const char*>& names, bool enabled);
+    void showButtons(const QList<const char*>& names, bool visible);
+    bool fillRecord(int row, const QJsonValue& value);
+    // The current row's id: false when there is none.
+    bool currentRecordId(qint64* id) const;
+    void updateRowButtons();
+    // Runs the action with the current record's id; without one the button goes off.
+    void onRecordButton(const char* name, void (ListForm::*action)(qint64));
+    void deleteRecord(qint64 id);
+
+    int idRole = Qt::UserRole;
+    QJsonArray replyRows;
+    // Per column, from the header: whether its cells are left-aligned.
+    QVector<bool> leftAligned;
+};
+
+} // namespace talvix

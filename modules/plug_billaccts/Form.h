@@ -1,0 +1,40 @@
+#pragma once
+
+#include "frame/listform/ListForm.h"
+
+namespace Ui {
+class Form;
+}
+
+namespace plug_billaccts {
+
+// The personal accounts of one address, optionally of one resource; adds, edits and
+// deletes them through the account editor.
+class Form : public talvix::ListForm
+{
+    Q_OBJECT
+
+public:
+    Form(QWidget* parent, module::Interface* module);
+    ~Form() override;
+
+protected:
+    QList<talvix::ListColumn> columns() const override;
+    QString listCommand() const override;
+    bool addListParameters() override;
+    bool fillRow(int row, const QJsonObject& record) override;
+    bool initFilters(const QJsonObject& parameters) override;
+    void addRecord() override;
+    void editRecord(qint64 id) override;
+    talvix::ListDelete deleteRequest() const override;
+    QString exportHeader() const override;
+
+private:
+    bool fillAddresses();
+    qint64 addressId() const;
+
+    Ui::Form* ui;
+};
+
+} // namespace plug_billaccts
+

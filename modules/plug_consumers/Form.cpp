@@ -1,0 +1,172 @@
+#include "Form.h"
+
+#include "ui_Form.h"
+
+#include "frame/Fillers.h"
+
+#include <QCheckBox>
+#include <QJsonObject>
+#include <QLineEdit>
+
+namespace plug_consumers {
+
+namespace {
+
+const char kAddressKey[] = "AddressId";
+const char kAbonentKey[] = "AbonentId";
+const char kNewKey[] = "New";
+const char kInfoModule[] = "plug_consumerinfo";
+const char kEditorModule[] = "plug_consumeredit";
+// The subscriber id of column 0 lives under a role of its own.
+const int kAbonentIdRole = Qt::UserRole + 6;
+
+QString text(const QJsonObject& record, const char* key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+Form::Form(QWidget* parent, module::Interface* module)
+    : ListForm(parent, module)
+    , ui(new Ui::Form)
+{
+    ui->setupUi(this);
+    setIdRole(kAbonentIdRole);
+    setRefreshBusyText(tr("Запрос таблицы абонентов..."));
+}
+
+Form::~Form()
+{
+    delete ui;
+}
+
+QList<talvix::ListColumn> Form::columns() const
+{
+    using talvix::ListColumn;
+    return {
+        {tr("Id"), false, ListColumn::SystemRoles},
+        {tr("ФИО/Название"), true, ListColumn::Everyone},
+        {tr("Телефон"), false, ListColumn::Everyone},
+        {tr("E-Mail"), false, ListColumn::Everyone},
+        {tr("Логин"), false, ListColumn::Everyone},
+        {tr("Адрес"), true, ListColumn::Everyone},
+    };
+}
+
+QString Form::listCommand() const
+{
+    return QStringLiteral("Get_AbonentsTable");
+}
+
+bool Form::addListParameters()
+{
+    if (isSystemUser())
+        transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+    // The first address item stands for all addresses.
+    if (ui->comboBox_FilterAddress->currentIndex() > 0)
+        transport()->addParamInt64(QLatin1String(kAddressKey), addressId());
+    addTextFilter("AbonentName", ui->checkBox_FilterName, ui->lineEdit_FilterName);
+    addTextFilter("Phone", ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
+    addTextFilter("Mail", ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
+    return true;
+}
+
+void Form::addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit)
+{
+    if (check->isChecked() && !edit->text().isEmpty())
+        transport()->addParamString(QLatin1String(key), edit->text());
+}
+
+bool Form::fillRow(int row, const QJsonObject& record)
+{
+    setCell(row, 1, text(record, "name"));
+    setCell(row, 2, text(record, "phone"));
+    setCell(row, 3, text(record, "mail"));
+    setCell(row, 4, text(record, "login"));
+    setCell(row, 5, text(record, "address"));
+    return true;
+}
+
+bool Form::initFilters(const QJsonObject&)
+{
+    bindTextFilter(ui->checkBox_FilterName, ui->lineEdit_FilterName);
+    bindTextFilter(ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
+    bindTextFilter(ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
+    ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kInfoModule)));
+    QString error;
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
+    if (!fillAddresses())
+        return false;
+    bindFilter(ui->comboBox_FilterAddress);
+    return true;
+}
+
+void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
+{
+    const QString checkKey = stateKey() + check->objectName();
+    const QString editKey = stateKey() + edit->objectName();
+    check->setChecked(session()->value(checkKey, false).toBool());
+    edit->setEnabled(check->isChecked());
+    edit->setText(session()->value(editKey, QString()).toString());
+    connect(check, &QCheckBox::toggled, this, [this, checkKey, edit](bool checked) {
+        if (isInitialising())
+            return;
+        session()->setValue(checkKey, checked);
+        edit->setEnabled(checked);
+        showUpdateHint();
+    });
+    connect(edit, &QLineEdit::textChanged, this, &Form::showUpdateHint);
+    connect(edit, &QLineEdit::editingFinished, this, [this, editKey, edit] {
+        if (!isInitialising())
+            session()->setValue(editKey, edit->text());
+    });
+}
+
+bool Form::fillAddresses()
+{
+    QString error;
+    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, true))
+        return fail(error);
+    return true;
+}
+
+qint64 Form::addressId() const
+{
+    return ui->comboBox_FilterAddress->currentData().toLongLong();
+}
+
+void Form::showRecord(qint64 id)
+{
+    openModule(QLatin1String(kInfoModule), {{QLatin1String(kAbonentKey), double(id)}});
+}
+
+void Form::addRecord()
+{
+    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
+                                              {QLatin1String(kNewKey), true}});
+}
+
+void Form::editRecord(qint64 id)
+{
+    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAbonentKey), double(id)},
+                                              {QLatin1String(kAddressKey), double(addressId())}});
+}
+
+talvix::ListDelete Form::deleteRequest() const
+{
+    return {QStringLiteral("Del_Abonent"), QLatin1String(kAbonentKey), tr("Удалить выбранного абонента из БД?"),
+            tr("Удаление абонента..."), tr("Абонент удален. Обновите таблицу."), true};
+}
+
+QString Form::exportHeader() const
+{
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText();
+}
+
+} // namespace plug_consumers

@@ -1,0 +1,187 @@
+#include "Form.h"
+
+#include "ui_Form.h"
+
+#include "frame/Fillers.h"
+#include "metering/Dictionaries.h"
+#include "reply/JsonNumbers.h"
+
+#include <QComboBox>
+#include <QJsonObject>
+
+namespace plug_premises {
+
+namespace {
+
+const char kCompanyKey[] = "CompanyId";
+const char kAddressKey[] = "AddressId";
+const char kObjectKey[] = "ObjectId";
+const char kNewKey[] = "New";
+const char kEditorModule[] = "plug_premiseedit";
+
+QString text(const QJsonObject& record, const char* key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+// Makes the first item holding the id current; nothing when none does.
+void selectId(QComboBox* combo, qint64 id)
+{
+    for (int index = 0; index < combo->count(); ++index) {
+        const QVariant data = combo->itemData(index);
+        if (!data.isNull() && data.toLongLong() == id) {
+            combo->setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+Form::Form(QWidget* parent, module::Interface* module)
+    : ListForm(parent, module)
+    , ui(new Ui::Form)
+{
+    ui->setupUi(this);
+    setRefreshBusyText(tr("Запрос таблицы объектов..."));
+    enableCopyKeys();
+}
+
+Form::~Form()
+{
+    delete ui;
+}
+
+bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+                const QJsonObject& parameters)
+{
+    // The address list opens us for one address: without it there is nothing to show.
+    if (parameters.isEmpty())
+        return fail(tr("Не найден список параметров."));
+    if (!readPreset(parameters, kCompanyKey, &presetCompanyId) || !readPreset(parameters, kAddressKey, &presetAddressId))
+        return false;
+    return ListForm::init(coreModules, user, company, parameters);
+}
+
+bool Form::readPreset(const QJsonObject& parameters, const char* key, qint64* id)
+{
+    if (!parameters.contains(QLatin1String(key)))
+        return true;
+    if (!talvix::readIdentifier(parameters.value(QLatin1String(key)), id))
+        return fail(tr("Неверный формат параметра %1.").arg(QLatin1String(key)));
+    return true;
+}
+
+QList<talvix::ListColumn> Form::columns() const
+{
+    using talvix::ListColumn;
+    return {
+        {tr("Id"), false, ListColumn::SystemRoles},
+        {tr("Тип"), false, ListColumn::Everyone},
+        {tr("Объект"), false, ListColumn::Everyone},
+        {tr("Абонент"), true, ListColumn::Everyone},
+        {tr("Площадь"), false, ListColumn::Everyone},
+        {tr("Информация"), false, ListColumn::Everyone},
+        {tr("AbonentId"), false, ListColumn::SystemRoles},
+    };
+}
+
+QString Form::listCommand() const
+{
+    return QStringLiteral("Get_ObjectTable");
+}
+
+bool Form::addListParameters()
+{
+    if (isSystemUser())
+        transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
+    transport()->addParamInt64(QLatin1String(kAddressKey), addressId());
+    const QVariant type = ui->comboBox_FilterObjType->currentData();
+    if (!type.isNull())
+        transport()->addParamInt(QStringLiteral("ObjType"), type.toInt());
+    return true;
+}
+
+bool Form::fillRow(int row, const QJsonObject& record)
+{
+    setCell(row, 1, talvix::objectTypeName(quint16(record.value(QLatin1String("objType")).toInt())));
+    setCell(row, 2, text(record, "obj"));
+    setCell(row, 3, text(record, "abonentName"));
+    setCell(row, 4, text(record, "sq"));
+    setCell(row, 5, text(record, "note"));
+    // A subscriber that is missing, or whose id does not read, shows nothing.
+    qint64 abonent = 0;
+    const bool hasAbonent = talvix::readIdentifier(record.value(QLatin1String("abonentId")), &abonent);
+    setCell(row, 6, hasAbonent ? QString::number(abonent) : QString());
+    return true;
+}
+
+bool Form::initFilters(const QJsonObject&)
+{
+    QString error;
+    QComboBox* types = ui->comboBox_FilterObjType;
+    if (!talvix::fillObjectTypeSelectCombo(types, &error, true))
+        return fail(error);
+    // Inserting above the current item keeps it current: an unsaved choice stays "Нет".
+    types->insertItem(0, tr("Все объекты"));
+    bindFilter(types);
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterCompany, [this] { return refillAddresses(); });
+    selectId(ui->comboBox_FilterCompany, presetCompanyId);
+    if (ui->comboBox_FilterCompany->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
+    if (!fillAddresses())
+        return false;
+    bindFilter(ui->comboBox_FilterAddress);
+    selectId(ui->comboBox_FilterAddress, presetAddressId);
+    if (ui->comboBox_FilterAddress->currentData().isNull())
+        return fail(tr("Не удалось определить адрес."));
+    return true;
+}
+
+bool Form::fillAddresses()
+{
+    QString error;
+    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false))
+        return fail(error);
+    return true;
+}
+
+bool Form::refillAddresses()
+{
+    const bool filled = fillAddresses();
+    session()->saveComboBox(ui->comboBox_FilterAddress, stateKey());
+    return filled;
+}
+
+qint64 Form::addressId() const
+{
+    return ui->comboBox_FilterAddress->currentData().toLongLong();
+}
+
+void Form::addRecord()
+{
+    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
+                                              {QLatin1String(kNewKey), true}});
+}
+
+void Form::editRecord(qint64 id)
+{
+    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
+                                              {QLatin1String(kObjectKey), double(id)}});
+}
+
+talvix::ListDelete Form::deleteRequest() const
+{
+    return {QStringLiteral("Del_Object"), QLatin1String(kObjectKey), tr("Удалить выбранный объект из БД?"),
+            tr("Удаление объекта..."), tr("Объект удален. Обновите таблицу."), false};
+}
+
+QString Form::exportHeader() const
+{
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText();
+}
+
+} // namespace plug_premises

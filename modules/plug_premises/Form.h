@@ -1,0 +1,48 @@
+#pragma once
+
+#include "frame/listform/ListForm.h"
+
+namespace Ui {
+class Form;
+}
+
+namespace plug_premises {
+
+// The premises of one address, opened by the address list with the organisation and the
+// address to show; adds, edits and deletes premises through the premises editor.
+class Form : public talvix::ListForm
+{
+    Q_OBJECT
+
+public:
+    Form(QWidget* parent, module::Interface* module);
+    ~Form() override;
+
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+              const QJsonObject& parameters) override;
+
+protected:
+    QList<talvix::ListColumn> columns() const override;
+    QString listCommand() const override;
+    bool addListParameters() override;
+    bool fillRow(int row, const QJsonObject& record) override;
+    bool initFilters(const QJsonObject& parameters) override;
+    void addRecord() override;
+    void editRecord(qint64 id) override;
+    talvix::ListDelete deleteRequest() const override;
+    QString exportHeader() const override;
+
+private:
+    bool readPreset(const QJsonObject& parameters, const char* key, qint64* id);
+    bool fillAddresses();
+    // After another organisation: its addresses, the first one chosen and saved.
+    bool refillAddresses();
+    qint64 addressId() const;
+
+    Ui::Form* ui;
+    qint64 presetCompanyId = 0;
+    qint64 presetAddressId = 0;
+};
+
+} // namespace plug_premises
+
