@@ -413,7 +413,41 @@ void CronExportTest::failures_data()
     QTest::newRow("address not an object")
         << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
         << QJsonArray{table(jsonArray(R"([{"id": 9000000001, "name": "a"}, 5])"))}
-        << QStringLiteral("Неверный формат данных.") << QStringList();
+        << QStringLiteral("Неверный формат данных: строка 2.") << QStringList();
+    // Replies of the wrong shape name what is wrong; numbers of fixed width are never cut.
+    QTest::newRow("addresses not a list")
+        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), QJsonObject{}}})}
+        << QStringLiteral("Ошибка при разборе JSON: объект 'data' не является массивом.") << QStringList();
+    QTest::newRow("address id a text")
+        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+        << QJsonArray{table(jsonArray(R"([{"id": 9000000001, "name": "a"}, {"id": "9000000002", "name": "b"}])"))}
+        << QStringLiteral("Неверный формат данных: строка 2, поле id.") << QStringList();
+    QTest::newRow("address id with a fraction")
+        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+        << QJsonArray{table(jsonArray(R"([{"id": 9000000001.5, "name": "a"}])"))}
+        << QStringLiteral("Неверный формат данных: строка 1, поле id.") << QStringList();
+    const struct
+    {
+        const char *name;
+        const char *user;
+        const char *reason;
+    } outOfRange[] = {
+        {"status 65537", R"([{"id": 1, "status": 65537, "userType": 2}])", "Неверный формат status."},
+        {"status 255", R"([{"id": 1, "status": 255, "userType": 2}])", "Неверный формат status."},
+        {"account type 65538", R"([{"id": 1, "status": 1, "userType": 65538}])", "Неверный формат userType."},
+        {"account type 65665", R"([{"id": 1, "status": 1, "userType": 65665, "companyId": 7}])",
+         "Неверный формат userType."},
+        {"account type as text", R"([{"id": 1, "status": 1, "userType": "129", "companyId": 7}])",
+         "Неверный формат userType."},
+        {"company id with a fraction", R"([{"id": 1, "status": 1, "userType": 129, "companyId": 7.5}])",
+         "Неверный формат companyId."},
+    };
+    for (const auto &user : outOfRange) {
+        QTest::newRow(user.name) << QVariantMap{} << QStringLiteral("Get_UserData")
+                                 << QJsonArray{table(jsonArray(user.user))} << QString::fromUtf8(user.reason)
+                                 << QStringList();
+    }
     // A failing reply without a usable error text still says what happened.
     QTest::newRow("error with an empty text")
         << QVariantMap{} << QStringLiteral("Get_UserData")
@@ -441,7 +475,29 @@ void CronExportTest::failures_data()
                       readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
                       readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
                       readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}
-        << QStringLiteral("Неверный формат данных.") << QStringList{fileB};
+        << QStringLiteral("Неверный формат данных: строка 2, поле values.") << QStringList{fileB};
+    const struct
+    {
+        const char *name;
+        const char *rows;
+        const char *reason;
+    } badReadings[] = {
+        {"device id a text", R"([{"devId": "11", "values": []}])", "Неверный формат данных: строка 1, поле devId."},
+        {"resource code out of range", R"([{"devId": 11, "resCode": 258, "values": []}])",
+         "Неверный формат данных: строка 1, поле resCode."},
+        {"tariff number with a fraction", R"([{"devId": 11, "values": [{"postfixNum": 0.5, "val": "1"}]}])",
+         "Неверный формат данных: строка 1, поле postfixNum."},
+        {"device row not an object", R"([[11]])", "Неверный формат данных: строка 1."},
+    };
+    for (const auto &readings : badReadings) {
+        // The address with the bad reply is skipped; the other one is written.
+        QTest::newRow(readings.name) << QVariantMap{} << QStringLiteral("Get_DevValuesFromAddress")
+                                     << QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(readings.rows)),
+                                                   readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
+                                                   readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}
+                                     << QString::fromUtf8(readings.reason) << QStringList{fileB};
+    }
     QJsonObject serverError{{QStringLiteral("status"), 500}, {QStringLiteral("raw"), QStringLiteral("down")},
                             {QStringLiteral("match"), QJsonObject{{QStringLiteral("AddressId"), QString::number(idB)}}}};
     QTest::newRow("readings of one address fail")
