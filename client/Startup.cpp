@@ -24,6 +24,7 @@ Startup::Startup(QApplication& application)
     Q_INIT_RESOURCE(client);
     Q_INIT_RESOURCE(controls);
     Q_INIT_RESOURCE(client_translations);
+    Q_INIT_RESOURCE(icons);
     const QString programDir = QCoreApplication::applicationDirPath();
     QCoreApplication::addLibraryPath(programDir);
     QCoreApplication::addLibraryPath(programDir + QLatin1String("/modules"));

@@ -9,8 +9,17 @@ if(TALVIX_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Writes a generated file only when its content changed, so a new configure run leaves
+# everything built from it up to date.
+function(talvix_write_if_changed path content)
+    file(CONFIGURE OUTPUT "${path}" CONTENT "${content}" @ONLY)
+endfunction()
+
 # Adds the folder itself when it has a CMakeLists.txt, otherwise each sub-folder that has one.
 function(talvix_add_subdirectories dir)
+    if(ARGN)
+        message(FATAL_ERROR "talvix_add_subdirectories: unknown arguments: ${ARGN}")
+    endif()
     set(path "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
     if(EXISTS "${path}/CMakeLists.txt")
         add_subdirectory(${dir})
@@ -52,6 +61,10 @@ function(talvix_library name)
     _talvix_warnings(${name})
 endfunction()
 
+# Everything of the program folder (the programs and the plug-ins of bin/modules, with what
+# they depend on): what scripts/run.sh builds, without the tests and benchmarks.
+add_custom_target(talvix_programs)
+
 # talvix_program(<name> SOURCES ... [LIBS ...])
 function(talvix_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -59,6 +72,18 @@ function(talvix_program name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+    _talvix_warnings(${name})
+    add_dependencies(talvix_programs ${name})
+endfunction()
+
+# talvix_tool(<name> SOURCES ... [LIBS ...]): a program the build itself runs (to make
+# files of the program folder); written to buildtools/, never shipped.
+function(talvix_tool name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    _talvix_refuse_unknown_arguments(talvix_tool)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/buildtools")
     _talvix_warnings(${name})
 endfunction()
 
@@ -70,6 +95,7 @@ function(talvix_plugin name)
     _talvix_refuse_unknown_arguments(talvix_plugin)
     if(NOT ARG_OUTPUT_DIR)
         set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/bin/modules")
+        add_dependencies(talvix_programs ${name})
     endif()
     add_library(${name} MODULE ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -117,7 +143,7 @@ function(talvix_module_plugin name)
     # Inline members of Qt's exported classes keep default visibility even under
     # VISIBILITY_INLINES_HIDDEN; a module plug-in exports the two plug-in entry points only.
     set(exports "${CMAKE_BINARY_DIR}/module_plugin_exports.map")
-    file(WRITE "${exports}" "{\n  global: qt_plugin_instance; qt_plugin_query_metadata;\n  local: *;\n};\n")
+    talvix_write_if_changed("${exports}" "{\n  global: qt_plugin_instance; qt_plugin_query_metadata;\n  local: *;\n};\n")
     target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${exports}")
     target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -190,4 +216,44 @@ function(talvix_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
     file(APPEND "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${name} ${ARG_CORPUS}\n")
+endfunction()
+
+# The icon theme whose pictures the client's built-in resource holds (Debian's
+# oxygen-icon-theme, installed by scripts/install-deps.sh).
+set(TALVIX_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH "Folder of the icon theme's size folders")
+set(_talvix_icon_sizes_32 32x32 48x48 64x64 128x128)
+set(_talvix_icon_sizes_96 128x128 256x256 64x64 48x48)
+
+# talvix_icon_resource(<table> <qrc>): writes a resource list that maps each name of the
+# table to the theme's picture, as "png/32/<name>.png" and, for names marked "large", also
+# "png/96/<name>.png"; each from the first size folder of the theme that has the picture.
+# A picture the theme lacks stops the configure step with the name and the package to install.
+function(talvix_icon_resource table qrc)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
+    file(STRINGS "${table}" lines REGEX "^[^#]")
+    set(body "<RCC><qresource prefix=\"/\">\n")
+    foreach(line ${lines})
+        string(REGEX MATCHALL "[^ \t]+" parts "${line}")
+        list(GET parts 0 name)
+        list(GET parts 1 picture)
+        set(slots 32)
+        if("large" IN_LIST parts)
+            list(APPEND slots 96)
+        endif()
+        foreach(slot ${slots})
+            set(found "")
+            foreach(size ${_talvix_icon_sizes_${slot}})
+                if(NOT found AND EXISTS "${TALVIX_ICON_THEME_DIR}/${size}/${picture}.png")
+                    set(found "${TALVIX_ICON_THEME_DIR}/${size}/${picture}.png")
+                endif()
+            endforeach()
+            if(NOT found)
+                message(FATAL_ERROR "Icon '${name}': picture '${picture}' not found in ${TALVIX_ICON_THEME_DIR}; "
+                    "install oxygen-icon-theme (scripts/install-deps.sh)")
+            endif()
+            string(APPEND body "<file alias=\"png/${slot}/${name}.png\">${found}</file>\n")
+        endforeach()
+    endforeach()
+    string(APPEND body "</qresource></RCC>\n")
+    talvix_write_if_changed("${qrc}" "${body}")
 endfunction()

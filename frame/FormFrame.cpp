@@ -1,6 +1,7 @@
 #include "frame/FormFrame.h"
 
 #include "frame/BusyGuard.h"
+#include "frame/Fillers.h"
 
 #include "iface/ModuleInterface.h"
 
@@ -32,6 +33,7 @@ const char kStateKeyPrefix[] = "Form_";
 const char kIconPrefix[] = ":/png/32/";
 const char kIconSuffix[] = ".png";
 const char kUpdateArrow[] = "<--  ";
+const char kServerScript[] = "client.cgi";
 
 template <typename Interface>
 Interface* coreInterface(const QMap<QString, QPluginLoader*>& coreModules, const char* name)
@@ -228,6 +230,46 @@ void FormFrame::copyTableOnKey(QTableWidget* table, QKeyEvent* event)
     if (event->type() == QEvent::KeyPress && event->matches(QKeySequence::Copy) && table->isActiveWindow())
         vexa::copyTableSelection(table);
     event->accept();
+}
+
+bool FormFrame::bindOrganisationFilters(QComboBox* company, QComboBox* address, bool allAddresses)
+{
+    QString error;
+    if (!fillCompanyCombo(m_user, m_company, m_transport, company, &error))
+        return fail(error);
+    if (company->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
+    auto fillAddresses = [this, company, address, allAddresses] {
+        QString fillError;
+        return fillAddressCombo(m_user, m_transport, company->currentData().toLongLong(), address, &fillError,
+                                allAddresses)
+            || fail(fillError);
+    };
+    bindFilter(company, fillAddresses, tr("Обновление списка адресов..."));
+    if (!fillAddresses())
+        return false;
+    bindFilter(address);
+    return true;
+}
+
+bool FormFrame::deleteOnServer(const QString& question, const QString& busyText, const QString& command,
+                               const std::function<void()>& addParameters, const QString& doneText)
+{
+    if (!vexa::showConfirmation(question, m_messageParent))
+        return false;
+    BusyGuard busy(m_session, busyText);
+    m_transport->setCommand(command, false);
+    addParameters();
+    const bool deleted =
+        m_transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kServerScript));
+    busy.hide();
+    if (!deleted) {
+        vexa::showError(m_transport->errorString(), m_messageParent);
+        return false;
+    }
+    vexa::showInformation(doneText, m_messageParent);
+    showUpdateHint();
+    return true;
 }
 
 bool FormFrame::fail(const QString& error)

@@ -104,6 +104,20 @@ protected:
     void bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents = {},
                     const QString& refillBusyText = QString());
 
+    // The organisation and address filters of the lists: fills the organisation box (an
+    // organisation role gets its own organisation only), refuses a box whose current item
+    // has no data, binds it so that a change refills the addresses under its busy text,
+    // then fills the chosen organisation's addresses and binds that box too. False with
+    // lastError set.
+    bool bindOrganisationFilters(QComboBox* company, QComboBox* address, bool allAddresses = false);
+
+    // Deletes a record on the server once the user confirms the question: the command,
+    // with the parameters addParameters adds, under the busy text; then the server's error
+    // or doneText, after the busy text has gone, and the update hint (the table keeps its
+    // rows until the next refresh). True when the server deleted the record.
+    bool deleteOnServer(const QString& question, const QString& busyText, const QString& command,
+                        const std::function<void()>& addParameters, const QString& doneText);
+
     // The standard action bodies, for Forms that call them with other arguments.
     void refreshTable(const QString& busyText, ErrorOrder order);
     void searchTable(QTableWidget* table, const QString& text);

@@ -1,46 +1,33 @@
 #include "frame/TableFill.h"
 
+#include "frame/ListCell.h"
+
 #include "gui/GuiHelpers.h"
 
 #include <QTableWidget>
 
 namespace talvix {
 
-namespace {
-
-// Sorting and repaints off for the lifetime of the fill, restored on every exit.
-class FillScope
+TableFillScope::TableFillScope(QTableWidget* filled)
+    : table(filled)
+    , sorting(filled->isSortingEnabled())
+    , updates(filled->updatesEnabled())
 {
-public:
-    explicit FillScope(QTableWidget* filled)
-        : table(filled)
-        , sorting(filled->isSortingEnabled())
-        , updates(filled->updatesEnabled())
-    {
-        table->setSortingEnabled(false);
-        table->setUpdatesEnabled(false);
-    }
-    ~FillScope()
-    {
-        table->resizeColumnsToContents();
-        table->setUpdatesEnabled(updates);
-        table->setSortingEnabled(sorting);
-    }
-    FillScope(const FillScope&) = delete;
-    FillScope& operator=(const FillScope&) = delete;
+    table->setSortingEnabled(false);
+    table->setUpdatesEnabled(false);
+}
 
-private:
-    QTableWidget* table;
-    const bool sorting;
-    const bool updates;
-};
-
-} // namespace
+TableFillScope::~TableFillScope()
+{
+    table->resizeColumnsToContents();
+    table->setUpdatesEnabled(updates);
+    table->setSortingEnabled(sorting);
+}
 
 bool fillTableFromRows(QTableWidget* table, const ReplyRows& rows,
                        const std::function<void(const ReplyRow& row, int tableRow)>& fillRow, QString* error)
 {
-    FillScope scope(table);
+    TableFillScope scope(table);
     table->setRowCount(rows.size());
     for (int index = 0; index < rows.size(); ++index) {
         const ReplyRow row = rows.at(index);
@@ -72,6 +59,11 @@ QTableWidgetItem* newTableItem(const QString& text, std::initializer_list<QPair<
     for (const auto& entry : data)
         item->setData(entry.first, entry.second);
     return item;
+}
+
+QTableWidgetItem* newListCell(const QString& text, int stripe, Qt::Alignment alignment)
+{
+    return new ListCell(text, stripe, alignment);
 }
 
 } // namespace talvix

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Builds the client and starts it against the stand-in server with a small sample data set
-# (organisations, addresses, meters and users of several account types; see
+# The demo: the programs against the stand-in server with a small sample data set
+# (organisations, addresses, meters, readings and users of several account types; see
 # tests/server/sample/), in a profile of its own under build/demo, so one can log in and
-# look around. Extra arguments go to the client.
+# look around without touching one's own profiles.
+#
+#   scripts/run.sh [client arguments...]   the client (needs a display)
+#   scripts/run.sh cron                    the scheduler, once, on the demo profile's task
+#                                          file (scripts/demo/talvix.tsk); prints where its
+#                                          files went
+#
+# The build is configured only when it has not been yet and rebuilds only what changed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+mode=client
+if [ "${1:-}" = cron ]; then
+    mode=cron
+    shift
+fi
+if [ "$mode" = client ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display to show the client on: run it under a virtual one, e.g. xvfb-run -a scripts/run.sh" >&2
+    exit 1
+fi
+
 scripts/install-deps.sh
 
 build=${TALVIX_BUILD_DIR:-$root/build/main}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target talvix
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" -j "${TALVIX_JOBS:-$(nproc)}" --target talvix_programs
 
 demo=${TALVIX_DEMO_DIR:-$root/build/demo}
 port=$(( ${TALVIX_PORT_BASE:-18000} + 50 ))
@@ -29,14 +48,34 @@ done
 
 # The profile lives in the demo folder, so the user's own profiles stay untouched.
 export XDG_DATA_HOME=$demo/data
-config=$XDG_DATA_HOME/QVR/talvix2/$profile
+profile_root=$XDG_DATA_HOME/QVR/talvix2
+config=$profile_root/$profile
 mkdir -p "$config"
 cat >"$config/talvix.cfg" <<CFG
 [server]
 url=http://127.0.0.1:$port/talvix/
 [update]
 check=false
+[cron]
+log=true
 CFG
+# The task file is the user's to edit once it is there.
+if [ ! -f "$config/talvix.tsk" ]; then
+    install -m 600 scripts/demo/talvix.tsk "$config/talvix.tsk"
+fi
+
+if [ "$mode" = cron ]; then
+    stamp=$demo/.cron-start
+    touch "$stamp"
+    status=0
+    "$build/bin/talvixcron" "$@" || status=$?
+    echo "Scheduler finished (exit code $status). Files written:"
+    find "$config/data" -type f -newer "$stamp" -printf '  %p\n' | sort
+    echo "Task file: $config/talvix.tsk"
+    echo "Log: $profile_root/temp/cron.log (this run's own log under $config/log/cron/)"
+    rm -f "$stamp"
+    exit "$status"
+fi
 
 echo "Stand-in server on http://127.0.0.1:$port/talvix/ - sample logins: root/root, admin/admin,"
 echo "operator/operator, vodokanal/vodokanal, teplo/teplo"

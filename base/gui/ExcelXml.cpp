@@ -2,6 +2,7 @@
 
 #include "gui/GuiHelpers.h"
 #include "util/Conversions.h"
+#include "widgets/TableHelpers.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -66,20 +67,10 @@ QString itemStyle(const QTableWidgetItem *item)
     return StyleLeft;
 }
 
-QList<int> visibleColumns(const QTableWidget *table)
-{
-    QList<int> columns;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        if (!table->isColumnHidden(column))
-            columns.append(column);
-    }
-    return columns;
-}
-
 void writeTable(QTableWidget *table, QTextStream &out, const QString &sheetName)
 {
     const bool rowNumbers = !table->verticalHeader()->isHidden();
-    const QList<int> columns = visibleColumns(table);
+    const QList<int> columns = shownColumns(table);
 
     out << DocumentHead;
     writeExcelXmlDefaultStyle(out);

@@ -104,9 +104,16 @@ int DataRecord::readVib(ByteSpan block, int &pos)
     return MbusOk;
 }
 
-bool DataRecord::isCurrent() const
+bool DataRecord::isInstantaneous() const
 {
-    return !(dif() & (kStorageBit | kFunctionBits)) && !hasDifeStorage();
+    return !(dif() & kFunctionBits);
+}
+
+bool DataRecord::isCurrent(bool numberedByDifes) const
+{
+    if (!isInstantaneous() || (dif() & kStorageBit))
+        return false;
+    return numberedByDifes || !hasDifeStorage();
 }
 
 bool DataRecord::hasDifeStorage() const

@@ -26,14 +26,16 @@ public:
     const QString &unitText() const { return m_unitText; }
     const RawValue &value() const { return m_value; }
 
-    // The storage number is 0 and the function "instantaneous": the record may be a current
-    // reading.
-    bool isCurrent() const;
-    // The DIFEs carry storage number bits.
-    bool hasDifeStorage() const;
+    // The function is "instantaneous", not maximum, minimum or value during error state.
+    bool isInstantaneous() const;
+    // An instantaneous value of storage number 0: the current reading, or its time. A stored
+    // or extreme value is history. Storage bits of the DIFEs are ignored when a title rule took
+    // the DIFEs for the record's own numbers (`numberedByDifes`).
+    bool isCurrent(bool numberedByDifes = false) const;
 
 private:
     int readVib(ByteSpan block, int &pos);
+    bool hasDifeStorage() const;
 
     ByteSpan m_dib;
     quint8 m_vib[kMaxBlockBytes];

@@ -120,10 +120,16 @@ void RawValue::appendNumber(quint64 magnitude)
 {
     char16_t digits[20];
     int n = 0;
-    do {
+    // 32-bit division where the number allows it: most fields are at most 32 bits wide.
+    while (magnitude > 0xFFFFFFFFu) {
         digits[n++] = char16_t(u'0' + magnitude % 10);
         magnitude /= 10;
-    } while (magnitude != 0);
+    }
+    quint32 low = quint32(magnitude);
+    do {
+        digits[n++] = char16_t(u'0' + low % 10);
+        low /= 10;
+    } while (low != 0);
     while (n > 0)
         m_chars[m_length++] = digits[--n];
 }

@@ -22,8 +22,6 @@ const quint8 kEndMarker = 0xFF;
 const quint8 kIdleFiller = 0x2F;
 const quint8 kManufacturerData = 0x0F;
 const quint8 kManufacturerDataMore = 0x1F;
-const quint8 kStorageBit = 0x40;
-const quint8 kFunctionBits = 0x30;
 const quint16 kUnknownTitle = 48;
 const QString kLineStart = QStringLiteral("   ");
 
@@ -72,7 +70,8 @@ public:
     {
         if (trace)
             return *trace;
-        m_scratch.resize(0);
+        if (!m_scratch.isEmpty())
+            m_scratch.clear();
         return m_scratch;
     }
 
@@ -88,13 +87,10 @@ public:
             values.append(std::move(record));
     }
 
-    // A stored, maximum, minimum or error-state value is no current reading. Storage bits of
-    // the DIFEs count only when no title rule took the DIFEs for the record's numbers.
+    // Title rules set a record's numbers from its DIFEs alone.
     static bool keptAsCurrent(const ValueRecord &record, const DataRecord &rec)
     {
-        if (rec.dif() & (kStorageBit | kFunctionBits))
-            return false;
-        return !rec.hasDifeStorage() || record.prefixNum != 0 || record.postfixNum != 0;
+        return rec.isCurrent(record.prefixNum != 0 || record.postfixNum != 0);
     }
 
 private:
@@ -390,7 +386,7 @@ int walkRecords(ByteSpan block, Walk &walk)
         }
         DataRecord rec;
         int result = rec.read(block, pos, walk.trace);
-        if (result == MbusBadBcd && (dif & kFunctionBits)) {
+        if (result == MbusBadBcd && !rec.isInstantaneous()) {
             // Meters fill values during error state with hex digits on purpose.
             traceLine(walk.trace, QObject::tr("Значение не в BCD формате пропущено."));
             continue;
@@ -425,13 +421,14 @@ bool isHeatTitle(const ValueRecord &r)
 
 int electricityTotal(const DevStruct &device, QVector<ValueRecord> &values, QString *trace)
 {
+    for (const ValueRecord &r : values) {
+        if (isEnergyTitle(r) && r.postfixNum == 0)
+            return MbusOk; // the meter sent its own total
+    }
     QVector<ValueRecord> tariffs;
     for (const ValueRecord &r : values) {
-        if (isEnergyTitle(r)) {
-            if (r.postfixNum == 0)
-                return MbusOk; // the meter sent its own total
+        if (isEnergyTitle(r))
             tariffs.append(r);
-        }
     }
     if (tariffs.isEmpty())
         return MbusOk;

@@ -423,29 +423,38 @@ QString firmwareVersionText(const QString &value)
 // Plain-text unit names and their ids; `folded` entries compare with the lower-cased text.
 struct PlainUnit
 {
-    const char *text;
+    QLatin1String text;
     bool folded;
     quint16 unit;
 };
 
 const PlainUnit kPlainUnits[] = {
-    {"cal", true, 7},     {"kcal", true, 8},    {"MCal", false, 23},  {"Mcal", false, 23},
-    {"GCal", false, 9},   {"Gcal", false, 9},   {"cal/h", true, 43},  {"kcal/h", true, 44},
-    {"MCal/h", false, 24}, {"Mcal/h", false, 24}, {"GCal/h", false, 45}, {"Gcal/h", false, 45},
-    {"c", true, 29},      {"k", true, 30},      {"f", true, 31},      {"j", true, 5},
-    {"kj", true, 6},      {"MJ", false, 35},    {"GJ", false, 36},    {"J/h", false, 22},
-    {"kJ/h", false, 46},  {"KJ/h", false, 46},  {"MJ/h", false, 47},  {"GJ/h", false, 48},
-    {"Wh", false, 1},     {"kWh", false, 2},    {"KWh", false, 2},    {"MWh", false, 34},
-    {"GWh", false, 42},   {"m3", false, 10},    {"m3/h", false, 25},  {"l", false, 11},
-    {"W", false, 21},     {"kW", false, 37},    {"KW", false, 37},    {"MW", false, 38},
-    {"GW", false, 39},
+    {QLatin1String("cal"), true, 7}, {QLatin1String("kcal"), true, 8},
+    {QLatin1String("MCal"), false, 23}, {QLatin1String("Mcal"), false, 23},
+    {QLatin1String("GCal"), false, 9}, {QLatin1String("Gcal"), false, 9},
+    {QLatin1String("cal/h"), true, 43}, {QLatin1String("kcal/h"), true, 44},
+    {QLatin1String("MCal/h"), false, 24}, {QLatin1String("Mcal/h"), false, 24},
+    {QLatin1String("GCal/h"), false, 45}, {QLatin1String("Gcal/h"), false, 45},
+    {QLatin1String("c"), true, 29}, {QLatin1String("k"), true, 30},
+    {QLatin1String("f"), true, 31}, {QLatin1String("j"), true, 5},
+    {QLatin1String("kj"), true, 6}, {QLatin1String("MJ"), false, 35},
+    {QLatin1String("GJ"), false, 36}, {QLatin1String("J/h"), false, 22},
+    {QLatin1String("kJ/h"), false, 46}, {QLatin1String("KJ/h"), false, 46},
+    {QLatin1String("MJ/h"), false, 47}, {QLatin1String("GJ/h"), false, 48},
+    {QLatin1String("Wh"), false, 1}, {QLatin1String("kWh"), false, 2},
+    {QLatin1String("KWh"), false, 2}, {QLatin1String("MWh"), false, 34},
+    {QLatin1String("GWh"), false, 42}, {QLatin1String("m3"), false, 10},
+    {QLatin1String("m3/h"), false, 25}, {QLatin1String("l"), false, 11},
+    {QLatin1String("W"), false, 21}, {QLatin1String("kW"), false, 37},
+    {QLatin1String("KW"), false, 37}, {QLatin1String("MW"), false, 38},
+    {QLatin1String("GW"), false, 39},
 };
 
 quint16 plainUnitId(const QString &unitText)
 {
-    const QString lower = unitText.toLower();
     for (const PlainUnit &unit : kPlainUnits) {
-        if ((unit.folded ? lower : unitText) == QLatin1String(unit.text))
+        const Qt::CaseSensitivity cs = unit.folded ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (unitText.size() == unit.text.size() && unitText.compare(unit.text, cs) == 0)
             return unit.unit;
     }
     return 0;

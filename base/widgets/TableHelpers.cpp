@@ -79,6 +79,18 @@ void copyTableSelection(QTableWidget *table)
     clipboard->setText(text);
 }
 
+QList<int> shownColumns(const QTableWidget *table)
+{
+    QList<int> columns;
+    if (!table)
+        return columns;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (!table->isColumnHidden(column))
+            columns.append(column);
+    }
+    return columns;
+}
+
 void removeTableRow(QTableWidget *table, int row)
 {
     if (!table || row < 0 || row >= table->rowCount())

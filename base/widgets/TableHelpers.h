@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QTableWidget;
@@ -14,6 +15,9 @@ namespace vexa {
 bool findTextInTable(QTableWidget *table, const QString &text);
 // Puts the selected items' texts on the clipboard: tabs within a row, line feeds between.
 void copyTableSelection(QTableWidget *table);
+
+// The indexes of the columns that are not hidden, left to right.
+QList<int> shownColumns(const QTableWidget *table);
 
 // Removes the row with its cell widgets and items; a row out of range does nothing.
 void removeTableRow(QTableWidget *table, int row);

@@ -2,13 +2,15 @@
 
 #include "DialogCSV.h"
 #include "ExportTexts.h"
+#include "TableReading.h"
+#include "WorkbookFill.h"
 
 #include "gui/ExcelXml.h"
 #include "iface/BaseSessionInterface.h"
 #include "util/Conversions.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
-#include "xlsx/XlsxTableFormats.h"
+#include "widgets/TableHelpers.h"
 #include "xlsx/XlsxTableRules.h"
 #include "xlsx/XlsxWorkbook.h"
 
@@ -32,10 +34,8 @@ const char kVersion[] = "1.0.0";
 const char kFolderKey[] = "base_tableexport_dir";
 const char kDefaultSheet[] = "Sheet1";
 const char kHtmlCodec[] = "UTF-8";
-const QString kWorkbookLineBreak = QStringLiteral("\r\n");
 const QString kHtmlLineBreak = QStringLiteral("<br/>");
 const QString kHtmlSpace = QStringLiteral("&nbsp;");
-const int kMergedColumns = 5;
 
 enum class Kind { Xlsx, Xml, Csv, Html };
 
@@ -69,26 +69,6 @@ const FileFormat& formatOfFilter(const QString& filter)
             return format;
     }
     return kFormats[0];
-}
-
-bool shown(const QHeaderView* header)
-{
-    return header && !header->isHidden();
-}
-
-QList<int> shownColumns(const QTableWidget* table)
-{
-    QList<int> columns;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        if (!table->isColumnHidden(column))
-            columns.append(column);
-    }
-    return columns;
-}
-
-QString headerText(const QTableWidgetItem* item, const QString& absent = QString())
-{
-    return item ? item->data(Qt::DisplayRole).toString() : absent;
 }
 
 // A text as HTML content: markup characters escaped, blanks kept, line breaks shown.
@@ -138,10 +118,10 @@ void writeHtmlBody(QTextStream& out, QTableWidget* table, const QString& title, 
     if (!header.isEmpty())
         out << "<p>" << vexa::replaceLineBreaks(header.toHtmlEscaped(), kHtmlLineBreak) << "</p>\n";
     out << "<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" >\n";
-    const QList<int> columns = shownColumns(table);
-    const bool rowHeader = shown(table->verticalHeader());
+    const QList<int> columns = vexa::shownColumns(table);
+    const bool rowHeader = isShown(table->verticalHeader());
     const QString blank = QStringLiteral(" ");
-    if (shown(table->horizontalHeader())) {
+    if (isShown(table->horizontalHeader())) {
         out << "<tr>" << (rowHeader ? "<th>&nbsp;</th>" : "");
         for (int column : columns)
             out << "<th>" << htmlContent(headerText(table->horizontalHeaderItem(column), blank)) << "</th>";
@@ -208,8 +188,8 @@ void writeXmlHead(QTextStream& out)
 
 void writeXmlTable(QTextStream& out, QTableWidget* table, const QString& title)
 {
-    const QList<int> columns = shownColumns(table);
-    const bool rowHeader = shown(table->verticalHeader());
+    const QList<int> columns = vexa::shownColumns(table);
+    const bool rowHeader = isShown(table->verticalHeader());
     const QString sheet = title.isEmpty() ? texts::text(texts::firstSheet) : title;
     out << "<Worksheet ss:Name=\"" << vexa::htmlEscape(sheet) << "\">\n"
         << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowHeader ? 1 : 0)
@@ -266,8 +246,8 @@ struct CsvSettings {
 
 void writeCsv(QTextStream& out, QTableWidget* table, const CsvSettings& csv)
 {
-    const QList<int> columns = shownColumns(table);
-    const bool rowHeader = shown(table->verticalHeader());
+    const QList<int> columns = vexa::shownColumns(table);
+    const bool rowHeader = isShown(table->verticalHeader());
     const int lastColumn = table->columnCount() - 1;
     // The delimiter follows every field but one in the table's last column, so a hidden
     // last column leaves a delimiter at the end of each line.
@@ -276,7 +256,7 @@ void writeCsv(QTextStream& out, QTableWidget* table, const CsvSettings& csv)
         if (column != lastColumn)
             out << csv.delimiter;
     };
-    if (shown(table->horizontalHeader())) {
+    if (isShown(table->horizontalHeader())) {
         if (rowHeader)
             out << csv.delimiter;
         for (int column : columns)
@@ -295,111 +275,6 @@ void writeCsv(QTextStream& out, QTableWidget* table, const CsvSettings& csv)
         out << csv.lineEnd;
     }
 }
-
-QString workbookText(const QString& text)
-{
-    return vexa::replaceLineBreaks(text, kWorkbookLineBreak);
-}
-
-// Fills the workbook row by row, top to bottom; false at the first cell it refuses.
-class WorkbookFill
-{
-public:
-    WorkbookFill(vexa::XlsxWorkbook& workbook, QTableWidget* table)
-        : book(workbook), table(table), rowHeader(shown(table->verticalHeader())),
-          columns(shownColumns(table))
-    {
-    }
-
-    bool title(const QString& text)
-    {
-        if (text.isEmpty())
-            return true;
-        row = 2;
-        return book.mergeRange(1, 1, 1, kMergedColumns, text, formats.title());
-    }
-
-    bool header(const QString& text)
-    {
-        if (text.isEmpty())
-            return true;
-        const bool ok = book.setRowHeight(row, vexa::xlsxTextRowHeight(text))
-            && book.mergeRange(row, 1, row, kMergedColumns, workbookText(text), formats.base());
-        ++row;
-        return ok;
-    }
-
-    // The column headers share the row that precedes the first data row.
-    bool columnHeaders()
-    {
-        if (!shown(table->horizontalHeader()))
-            return true;
-        bool ok = book.setRowHeight(row, vexa::xlsxRowHeight(table->horizontalHeader()->height()));
-        int column = 1;
-        if (rowHeader) {
-            ok = ok && book.setColumnWidth(1, vexa::xlsxColumnWidth(table->verticalHeader()->width()))
-                && book.writeString(row, column++, QString(), formats.columnHeader());
-        }
-        for (int section : columns) {
-            ok = ok && book.writeString(row, column++, workbookText(headerText(table->horizontalHeaderItem(section))),
-                                        formats.columnHeader());
-        }
-        return ok;
-    }
-
-    bool rows()
-    {
-        bool widthsSet = false;
-        for (int source = 0; source < table->rowCount(); ++source) {
-            if (table->isRowHidden(source))
-                continue;
-            ++row;
-            if (!book.setRowHeight(row, vexa::xlsxRowHeight(table->rowHeight(source))) || !dataRow(source)
-                || (!widthsSet && !columnWidths()))
-                return false;
-            widthsSet = true;
-        }
-        return true;
-    }
-
-private:
-    bool dataRow(int source)
-    {
-        int column = 1;
-        if (rowHeader && !book.writeString(row, column++, workbookText(headerText(table->verticalHeaderItem(source))),
-                                           formats.columnHeader()))
-            return false;
-        for (int section : columns) {
-            int alignment = Qt::AlignLeft;
-            const QString text = workbookText(Module::cellText(table, source, section, &alignment));
-            const vexa::XlsxFormat& format = formats.cellFormat(Qt::Alignment(alignment));
-            double number = 0;
-            const bool ok = vexa::isPlainDecimal(text, &number) ? book.writeNumber(row, column, number, format)
-                                                                 : book.writeString(row, column, text, format);
-            if (!ok)
-                return false;
-            ++column;
-        }
-        return true;
-    }
-
-    bool columnWidths()
-    {
-        int column = rowHeader ? 2 : 1;
-        for (int section : columns) {
-            if (!book.setColumnWidth(column++, vexa::xlsxColumnWidth(table->columnWidth(section))))
-                return false;
-        }
-        return true;
-    }
-
-    vexa::XlsxWorkbook& book;
-    QTableWidget* table;
-    const vexa::XlsxTableFormats formats;
-    const bool rowHeader;
-    const QList<int> columns;
-    int row = 1;
-};
 
 } // namespace
 

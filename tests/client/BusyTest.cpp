@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "TestMain.h"
+#include "UrlRecorder.h"
 
 #include "client/DialogSplash.h"
 #include "client/MainWindow.h"
@@ -15,18 +16,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-
-// Records the files the client asks the desktop to open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 // The busy protocol, cancelling, the splash picture, the about box, help, skins and the
 // settings entry.

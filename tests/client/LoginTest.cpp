@@ -7,6 +7,7 @@
 #include "util/Crypto.h"
 
 #include <QAction>
+#include <QTcpServer>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QLabel>
@@ -33,6 +34,7 @@ private slots:
     void sessionFailure();
     void closingAsks();
     void sampleLogins();
+    void refusedConnectionInRussian();
 };
 
 namespace {
@@ -396,8 +398,9 @@ void LoginTest::sampleLogins()
     auto window = fixture.start();
     int logins = 0;
     for (const QJsonValue& rule : rules) {
+        // Rules by token answer the scheduler, which sends no login.
         const QJsonObject match = rule.toObject().value(QStringLiteral("match")).toObject();
-        if (match.isEmpty())
+        if (!match.contains(QStringLiteral("Login")))
             continue;
         const QString login = match.value(QStringLiteral("Login")).toString();
         QVERIFY2(fixture.login(window.get(), login, match.value(QStringLiteral("Password")).toString()),
@@ -409,6 +412,24 @@ void LoginTest::sampleLogins()
     QVERIFY(logins >= 3);
     QVERIFY(!fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("wrong")));
     QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Неверное имя пользователя или пароль.")});
+}
+
+// Qt's own texts come from the program folder's tr/qtbase_ru.qm that the build copies
+// there: a server that refuses the connection is reported in Russian.
+void LoginTest::refusedConnectionInRussian()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ClientFixture fixture(QStringLiteral("login-refused"));
+    QVERIFY(fixture.prepare({}, {{QStringLiteral("server/url"), QStringLiteral("http://127.0.0.1:%1/talvix/").arg(port)}}));
+    auto window = fixture.start();
+    QVERIFY(!fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("admin")));
+    const QStringList messages = fixture.takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("Отказано в соединении")), qPrintable(messages.first()));
+    QVERIFY2(!messages.first().contains(QStringLiteral("refused")), qPrintable(messages.first()));
 }
 
 TALVIX_CLIENT_TEST_MAIN(LoginTest)

@@ -5,6 +5,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <memory>
+
 using talvix::ReplyRow;
 using talvix::ReplyRows;
 
@@ -27,6 +29,8 @@ private slots:
     void fillsWithSortingAndUpdatesOff_data();
     void fillsWithSortingAndUpdatesOff();
     void dataThatIsNoTable();
+    void listCellsAlternateByStripe();
+    void fillScopeRestoresTheTable();
 };
 
 void TableFillTest::fillsWithSortingAndUpdatesOff_data()
@@ -102,6 +106,39 @@ void TableFillTest::dataThatIsNoTable()
     QVERIFY(!called);
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(error, QStringLiteral("Неверный формат данных."));
+}
+
+void TableFillTest::listCellsAlternateByStripe()
+{
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor grey(0xF0, 0xF0, 0xF0);
+    for (int stripe : {0, 1, 2, 7}) {
+        std::unique_ptr<QTableWidgetItem> cell(talvix::newListCell(QStringLiteral("Вода"), stripe, Qt::AlignCenter));
+        QCOMPARE(cell->text(), QStringLiteral("Вода"));
+        QCOMPARE(cell->background().color(), stripe % 2 ? grey : white);
+        QCOMPARE(cell->textAlignment(), int(Qt::AlignCenter));
+        // Read-only: selectable and enabled, never editable.
+        QCOMPARE(cell->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+}
+
+void TableFillTest::fillScopeRestoresTheTable()
+{
+    QTableWidget table;
+    table.setColumnCount(1);
+    table.setSortingEnabled(true);
+    {
+        talvix::TableFillScope scope(&table);
+        QVERIFY(!table.isSortingEnabled());
+        QVERIFY(!table.updatesEnabled());
+        table.setRowCount(2);
+        table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Б")));
+        table.setItem(1, 0, new QTableWidgetItem(QStringLiteral("А")));
+        // Rows placed during the fill stay where they were put.
+        QCOMPARE(table.item(0, 0)->text(), QStringLiteral("Б"));
+    }
+    QVERIFY(table.isSortingEnabled());
+    QVERIFY(table.updatesEnabled());
 }
 
 QTEST_MAIN(TableFillTest)

@@ -25,6 +25,8 @@ private slots:
     void bothFamiliesSideBySide();
     void toggleExpandFlips();
     void fitAddsMargins();
+    void longListsFitByLineCount_data();
+    void longListsFitByLineCount();
     void rowDataRules();
     void resetTableEmptiesAll();
     void openLocalFileUsesDesktop();
@@ -176,6 +178,39 @@ void GuiHelpersTest::fitAddsMargins()
         QCOMPARE(table.columnWidth(i), reference.columnWidth(i) + 10);
         QCOMPARE(table.rowHeight(i), reference.rowHeight(i) + 8);
     }
+}
+
+void GuiHelpersTest::longListsFitByLineCount_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("fitted row by row") << 40;
+    QTest::newRow("fitted by line count") << 1500;
+}
+
+// A long list gets the heights and widths of the exact fit, as long as Qt's sample of rows
+// holds the widest texts.
+void GuiHelpersTest::longListsFitByLineCount()
+{
+    QFETCH(int, rows);
+
+    QTableWidget table(rows, 3);
+    QTableWidget reference(rows, 3);
+    for (int row = 0; row < rows; ++row) {
+        const QStringList texts = {QString::number(row), row % 7 ? QStringLiteral("одна строка") : QStringLiteral("две\nстроки"),
+                                   row % 11 ? QStringLiteral("x") : QStringLiteral("a\nb\nc")};
+        for (int column = 0; column < 3; ++column) {
+            table.setItem(row, column, new QTableWidgetItem(texts.at(column)));
+            reference.setItem(row, column, new QTableWidgetItem(texts.at(column)));
+        }
+    }
+    fitTableToContents(&reference);
+    fitListToContents(&table);
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(table.columnWidth(column), reference.columnWidth(column));
+    for (int row = 0; row < rows; ++row)
+        QVERIFY2(table.rowHeight(row) == reference.rowHeight(row), qPrintable(QString::number(row)));
+    QVERIFY(table.rowHeight(0) > table.rowHeight(1));
+    QVERIFY(table.rowHeight(7) > table.rowHeight(1));
 }
 
 void GuiHelpersTest::rowDataRules()

@@ -48,6 +48,8 @@ private slots:
     void swapRowsIgnoresBadRows_data();
     void swapRowsIgnoresBadRows();
     void nullTablesAreIgnored();
+    void shownColumnsSkipHidden_data();
+    void shownColumnsSkipHidden();
 };
 
 void TableHelpersTest::findText_data()
@@ -262,6 +264,29 @@ void TableHelpersTest::nullTablesAreIgnored()
     resizeTableToContents(nullptr);
     swapTableRows(nullptr, 0, 1);
     QVERIFY(true);
+}
+
+void TableHelpersTest::shownColumnsSkipHidden_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("all shown") << 3 << QList<int>{} << QList<int>{0, 1, 2};
+    QTest::newRow("middle and last hidden") << 4 << QList<int>{1, 3} << QList<int>{0, 2};
+    QTest::newRow("all hidden") << 2 << QList<int>{0, 1} << QList<int>{};
+    QTest::newRow("no columns") << 0 << QList<int>{} << QList<int>{};
+}
+
+void TableHelpersTest::shownColumnsSkipHidden()
+{
+    QFETCH(int, columns);
+    QFETCH(QList<int>, hidden);
+    QFETCH(QList<int>, shown);
+    QTableWidget table(1, columns);
+    for (int column : hidden)
+        table.setColumnHidden(column, true);
+    QCOMPARE(shownColumns(&table), shown);
+    QCOMPARE(shownColumns(nullptr), QList<int>());
 }
 
 QTEST_MAIN(TableHelpersTest)

@@ -1,5 +1,6 @@
 #include "XlsxReader.h"
 
+#include "testkit/WithoutPermissionOverride.h"
 #include "xlsx/XlsxTableFormats.h"
 #include "xlsx/XlsxWorkbook.h"
 
@@ -9,15 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -30,27 +28,6 @@ Q_DECLARE_METATYPE(XlsxWorkbook::Mode)
 Q_DECLARE_METATYPE(Operation)
 
 namespace {
-
-// Takes away root's right to ignore file permissions for as long as it lives, so a
-// read-only folder stops the save as it would stop an ordinary user.
-class WithoutPermissionOverride
-{
-public:
-    WithoutPermissionOverride()
-    {
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        m_header.pid = 0;
-        syscall(SYS_capget, &m_header, m_saved);
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &m_header, reduced);
-    }
-    ~WithoutPermissionOverride() { syscall(SYS_capset, &m_header, m_saved); }
-
-private:
-    __user_cap_header_struct m_header;
-    __user_cap_data_struct m_saved[2] = {};
-};
 
 const char *modeName(XlsxWorkbook::Mode mode)
 {
@@ -613,7 +590,7 @@ void TestXlsxWorkbook::unwritableFolderKeepsEarlierFile()
     QVERIFY(workbook.writeString(1, 1, QStringLiteral("x")));
     bool saved;
     {
-        WithoutPermissionOverride asUser;
+        talvix::test::WithoutPermissionOverride asUser;
         saved = workbook.save(fileName);
     }
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -3,6 +3,8 @@
 #include "iface/BaseTableexportInterface.h"
 #include "iface/PluginFile.h"
 #include "testkit/PluginHost.h"
+#include "testkit/Translation.h"
+#include "testkit/WithoutPermissionOverride.h"
 #include "widgets/DialogResponder.h"
 
 #include <QCheckBox>
@@ -150,8 +152,7 @@ std::unique_ptr<QTableWidget> sampleTable()
 
 void TableExportTest::initTestCase()
 {
-    QVERIFY(translator.load(QStringLiteral(TALVIX_BINARY_DIR "/bin/tr/talvix_ru.qm")));
-    QCoreApplication::installTranslator(&translator);
+    QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
     loader.setFileName(talvix::test::PluginHost::moduleDir() + talvix::pluginFileName(QStringLiteral("base_tableexport")));
     module = qobject_cast<base_tableexport::Interface*>(loader.instance());
@@ -707,25 +708,65 @@ void TableExportTest::unwritableFolder_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("error");
-    QTest::newRow("xlsx") << kXlsxFilter << QStringLiteral("table.xlsx") << QStringLiteral("Error saving file %1");
-    QTest::newRow("xml") << kXmlFilter << QStringLiteral("table.xml") << QStringLiteral("Could not create file %1");
-    QTest::newRow("csv") << kCsvFilter << QStringLiteral("table.csv") << QStringLiteral("Could not create file %1");
-    QTest::newRow("html") << kHtmlFilter << QStringLiteral("table.html") << QStringLiteral("Could not create file %1");
+    const QString createError = QStringLiteral("Could not create file %1");
+    const QString saveError = QStringLiteral("Error saving file %1");
+    const struct {
+        const char* format;
+        QString filter;
+        const char* name;
+        QString error;
+    } formats[] = {
+        {"xlsx", kXlsxFilter, "table.xlsx", saveError},
+        {"xml", kXmlFilter, "table.xml", createError},
+        {"csv", kCsvFilter, "table.csv", createError},
+        {"html", kHtmlFilter, "table.html", createError},
+    };
+    for (const auto& format : formats) {
+        QTest::addRow("%s, missing folder", format.format)
+            << format.filter << QStringLiteral("missing/") + QLatin1String(format.name) << false << format.error;
+        QTest::addRow("%s, read-only folder", format.format)
+            << format.filter << QStringLiteral("locked/") + QLatin1String(format.name) << true << format.error;
+    }
 }
 
-// A folder that cannot be written to: the error names the file and nothing is left.
+// A folder that cannot be written to: the error names the file, an earlier file of that
+// name stays as it was and no other file is left behind.
 void TableExportTest::unwritableFolder()
 {
     QFETCH(QString, filter);
     QFETCH(QString, name);
+    QFETCH(bool, readOnly);
     QFETCH(QString, error);
-    const QString target = path(QStringLiteral("missing/") + name);
+    const QString target = path(name);
+    const QString locked = path(QStringLiteral("locked"));
+    if (readOnly) {
+        QVERIFY(dir.mkdir(QStringLiteral("locked")));
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier export");
+        earlier.close();
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    }
     QString fileName;
-    QVERIFY(!exportAs(target, filter, &fileName, csvChoice(0, "radioButton_EndLineLF", 0, 0)));
+    bool written;
+    {
+        talvix::test::WithoutPermissionOverride asUser;
+        written = exportAs(target, filter, &fileName, csvChoice(0, "radioButton_EndLineLF", 0, 0));
+    }
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!written);
     QCOMPARE(fileName, target);
     QCOMPARE(module->lastError(), error.arg(target));
-    QVERIFY(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    if (readOnly) {
+        QCOMPARE(readFile(target), QByteArray("an earlier export"));
+        QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QFileInfo(target).fileName()});
+    } else {
+        QVERIFY(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
 }
 
 void TableExportTest::failureThenSuccess()

@@ -1,0 +1,35 @@
+#include "frame/ListCell.h"
+
+#include <QBrush>
+
+namespace talvix {
+
+namespace {
+
+// Shared by every cell.
+const QBrush kFirstStripe(QColor(0xFF, 0xFF, 0xFF));
+const QBrush kSecondStripe(QColor(0xF0, 0xF0, 0xF0));
+
+} // namespace
+
+ListCell::ListCell(const QString& text, int stripe, Qt::Alignment cellAlignment)
+    : QTableWidgetItem(text, UserType)
+    , alignment(cellAlignment)
+    , secondStripe(stripe % 2 != 0)
+{
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+}
+
+QVariant ListCell::data(int role) const
+{
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return int(alignment);
+    case Qt::BackgroundRole:
+        return secondStripe ? kSecondStripe : kFirstStripe;
+    default:
+        return QTableWidgetItem::data(role);
+    }
+}
+
+} // namespace talvix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTableWidgetItem>
+
+namespace talvix {
+
+// A cell of a read-only list: selectable and enabled, never editable, with an alignment
+// and the background of its stripe fixed when it is made. It keeps both in two small
+// fields instead of two item data entries, so a 100,000-row list costs about what a
+// table of plain text items does.
+class ListCell : public QTableWidgetItem
+{
+public:
+    ListCell(const QString& text, int stripe, Qt::Alignment alignment);
+
+    QVariant data(int role) const override;
+
+private:
+    const Qt::Alignment alignment;
+    const bool secondStripe;
+};
+
+} // namespace talvix

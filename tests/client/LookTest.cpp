@@ -1,0 +1,327 @@
+// No control shows a blank square: every picture the sources name is in the built-in
+// resource, and every button and action of the windows a user meets shows a text or a
+// picture.
+#include "ClientFixture.h"
+#include "TestMain.h"
+#include "UrlRecorder.h"
+
+#include "client/MainWindow.h"
+#include "frame/DialogTaskQueue.h"
+#include "iface/BaseSessionInterface.h"
+#include "iface/BaseTransportInterface.h"
+#include "iface/PluginFile.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDirIterator>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+class LookTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void namedPicturesExist();
+    void controlsShowSomething();
+    void skinsListedAndApplied();
+    void proxyFieldsLookDisabled();
+    void guideBuiltAndOpenedByHelp();
+};
+
+namespace {
+
+const QStringList kSourceTrees = {QStringLiteral("client"), QStringLiteral("frame"), QStringLiteral("modules"),
+                                  QStringLiteral("base"), QStringLiteral("tests/frame/sample_plugin")};
+
+bool showsPicture(const QIcon& icon)
+{
+    return !icon.isNull() && !icon.pixmap(16).isNull();
+}
+
+// Buttons that Qt's own widgets make and paint themselves (a tab bar's close and scroll
+// buttons, the table corner) carry neither text nor icon by design.
+bool paintsItself(const QAbstractButton* button)
+{
+    if (qobject_cast<const QTabBar*>(button->parent())
+        || button->metaObject()->className() == QByteArray("QTableCornerButton"))
+        return true;
+    const auto* tool = qobject_cast<const QToolButton*>(button);
+    return tool && tool->arrowType() != Qt::NoArrow;
+}
+
+QString describe(const QObject* object)
+{
+    QString path = object->objectName();
+    for (const QObject* parent = object->parent(); parent; parent = parent->parent())
+        path.prepend(parent->objectName() + QLatin1Char('/'));
+    return path + QLatin1String(" (") + QLatin1String(object->metaObject()->className()) + QLatin1Char(')');
+}
+
+// The controls under the root that show nothing: a tool button drawn as an icon alone
+// needs a picture; any other button or a menu entry needs a text or a picture.
+QStringList blankControls(const QWidget* root)
+{
+    QStringList blank;
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (paintsItself(button))
+            continue;
+        const auto* tool = qobject_cast<const QToolButton*>(button);
+        const bool iconOnly = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly;
+        const bool shown = iconOnly ? showsPicture(button->icon())
+                                    : !button->text().isEmpty() || showsPicture(button->icon());
+        if (!shown)
+            blank.append(describe(button));
+    }
+    for (const QAction* action : root->findChildren<QAction*>()) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        if (action->text().isEmpty() && !showsPicture(action->icon()))
+            blank.append(describe(action));
+    }
+    return blank;
+}
+
+int walkedButtons(const QWidget* root)
+{
+    return root->findChildren<QAbstractButton*>().size();
+}
+
+// ":/png/32/name.png" and the like, as the forms and sources name them.
+QSet<QString> namedPictures()
+{
+    static const QRegularExpression path(QStringLiteral(R"(:?/?(png/(?:32|96|other|style)/[a-z0-9-]+\.png))"));
+    static const QRegularExpression moduleIcon(QStringLiteral(R"re(^\s*"([a-z0-9-]+)",\s*$)re"),
+                                               QRegularExpression::MultilineOption);
+    QSet<QString> names;
+    for (const QString& tree : kSourceTrees) {
+        QDirIterator files(QStringLiteral(TALVIX_SOURCE_DIR "/") + tree,
+                           {QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = path.globalMatch(text); it.hasNext();)
+                names.insert(QLatin1String(":/") + it.next().captured(1));
+            if (file.fileName().endsWith(QLatin1String("/ModuleInfo.h"))) {
+                // A module's icon is shown at both sizes: menus and the home page.
+                for (auto it = moduleIcon.globalMatch(text); it.hasNext();) {
+                    const QString icon = it.next().captured(1);
+                    names.insert(QStringLiteral(":/png/32/%1.png").arg(icon));
+                    names.insert(QStringLiteral(":/png/96/%1.png").arg(icon));
+                }
+            }
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+void LookTest::initTestCase()
+{
+    TALVIX_REQUIRE_STANDIN();
+}
+
+// Every picture path in the sources and every module's icon at both sizes loads from the
+// built-in resource. Pictures a skin brings in place of the built-in ones ("png/other/skin.png",
+// the about box's title) are the skins' to bring.
+void LookTest::namedPicturesExist()
+{
+    const QSet<QString> optional = {QStringLiteral(":/png/other/skin.png"), QStringLiteral(":/png/other/title.png")};
+    const QSet<QString> names = namedPictures();
+    QVERIFY(names.contains(QStringLiteral(":/png/32/settings.png")));
+    QVERIFY(names.contains(QStringLiteral(":/png/96/meter.png")));
+    QStringList missing;
+    for (const QString& name : names) {
+        if (!optional.contains(name) && QImage(name).isNull())
+            missing.append(name);
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}
+
+// The main window logged out and logged in with a frame module open, its settings dialog,
+// the about box, the busy window and the frame's device command queue.
+void LookTest::controlsShowSomething()
+{
+    ClientFixture fixture(QStringLiteral("pictures"));
+    QVERIFY(fixture.prepare({}));
+    QVERIFY(fixture.linkModuleFile(talvix::pluginFileName(QStringLiteral("plug_sample")),
+                                   QStringLiteral(FRAME_SAMPLE_DIR "/") + talvix::pluginFileName(QStringLiteral("plug_sample"))));
+
+    auto window = fixture.start();
+    QVERIFY2(blankControls(window.get()).isEmpty(), qPrintable(blankControls(window.get()).join(QLatin1Char('\n'))));
+    QVERIFY(window->menuBar()->findChildren<QMenu*>().size() >= 4);
+
+    fixture.responder().setMessageBoxAnswer([](const vexa::MessageBoxRequest&) { return 0; });
+    window.reset();
+    window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
+    QAction* moduleAction = nullptr;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->property("module").toString() == QLatin1String("plug_sample") && !moduleAction)
+            moduleAction = action;
+    }
+    QVERIFY(moduleAction);
+    moduleAction->trigger();
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QCOMPARE(tabs->count(), 2);
+    QVERIFY(walkedButtons(tabs->widget(1)) > 3);
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_About"))->trigger();
+    QVERIFY(window->findChild<QDialog*>(QStringLiteral("DialogAbout")));
+    QVERIFY2(blankControls(window.get()).isEmpty(), qPrintable(blankControls(window.get()).join(QLatin1Char('\n'))));
+
+    QStringList settingsBlank;
+    int settingsButtons = 0;
+    fixture.responder().setDialogAnswer([&](QDialog* dialog) {
+        settingsBlank = blankControls(dialog);
+        settingsButtons = walkedButtons(dialog);
+        return int(QDialog::Rejected);
+    });
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Settings"))->trigger();
+    QVERIFY(settingsButtons > 5);
+    QVERIFY2(settingsBlank.isEmpty(), qPrintable(settingsBlank.join(QLatin1Char('\n'))));
+
+    auto* session = qobject_cast<base_session::Interface*>(fixture.plugin(QStringLiteral("base_session")));
+    auto* transport = qobject_cast<base_transport::Interface*>(fixture.plugin(QStringLiteral("base_transport")));
+    QVERIFY(session && transport);
+    // It deletes itself when closed; the window owns it otherwise.
+    auto* queue = new DialogTaskQueue(window.get(), session, transport, 1, 5);
+    QVERIFY(walkedButtons(queue) >= 5);
+    QVERIFY2(blankControls(queue).isEmpty(), qPrintable(blankControls(queue).join(QLatin1Char('\n'))));
+}
+
+// The skins the build puts into the program folder: the settings dialog lists them with
+// their previews, and choosing the dark one restyles the window and replaces the control
+// pictures with its own.
+void LookTest::skinsListedAndApplied()
+{
+    const QString sources = QStringLiteral(TALVIX_SOURCE_DIR "/client/skins/");
+    const auto sourceImage = [&](const QString& skin, const QString& picture) {
+        return QImage(sources + skin + QLatin1Char('/') + picture).convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto shown = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); };
+    ClientFixture fixture(QStringLiteral("look-skins"));
+    QVERIFY(fixture.prepare({}));
+    auto window = fixture.start();
+    const auto sheet = [&](const QString& skin) {
+        QFile file(sources + skin + QStringLiteral("/style/style.qss"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QStringLiteral("<unreadable>");
+    };
+    // The default skin is applied from the start.
+    QVERIFY(qApp->styleSheet().endsWith(sheet(QStringLiteral("blue"))));
+
+    QStringList listed;
+    QString current;
+    QImage previewBlue;
+    QImage previewDark;
+    fixture.responder().setDialogAnswer([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listWidget_Skins"));
+        auto* preview = dialog->findChild<QLabel*>(QStringLiteral("label_Skin"));
+        for (int i = 0; i < list->count(); ++i)
+            listed.append(list->item(i)->text());
+        current = list->currentItem() ? list->currentItem()->text() : QString();
+        previewBlue = preview->pixmap(Qt::ReturnByValue).toImage();
+        QListWidgetItem* dark = list->findItems(QStringLiteral("dark"), Qt::MatchExactly).value(0);
+        if (!dark)
+            return int(QDialog::Rejected);
+        list->setCurrentItem(dark);
+        emit list->itemClicked(dark);
+        previewDark = preview->pixmap(Qt::ReturnByValue).toImage();
+        return int(QDialog::Accepted);
+    });
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Settings"))->trigger();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("blue"), QStringLiteral("dark")}));
+    QCOMPARE(current, QStringLiteral("blue"));
+    QCOMPARE(shown(previewBlue), sourceImage(QStringLiteral("blue"), QStringLiteral("png/other/skin.png")));
+    QCOMPARE(shown(previewDark), sourceImage(QStringLiteral("dark"), QStringLiteral("png/other/skin.png")));
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Настройки сохранены.")});
+
+    QVERIFY(qApp->styleSheet().endsWith(sheet(QStringLiteral("dark"))));
+    QCOMPARE(shown(QImage(QStringLiteral(":/png/style/arrow-down.png"))),
+             sourceImage(QStringLiteral("dark"), QStringLiteral("png/style/arrow-down.png")));
+    window->resize(window->minimumSize());
+    const QImage look = window->grab().toImage();
+    QVERIFY(qGray(look.pixel(look.width() / 2, look.height() / 2)) < 80);
+}
+
+// While the proxy is off its fields are not only disabled but drawn so: their face differs
+// from the same field switched on.
+void LookTest::proxyFieldsLookDisabled()
+{
+    ClientFixture fixture(QStringLiteral("look-proxy"));
+    QVERIFY(fixture.prepare({}, {{QStringLiteral("view/skin"), QString()}}));
+    auto window = fixture.start();
+    const QStringList fields = {QStringLiteral("lineEdit_ProxyIP"), QStringLiteral("spinBox_ProxyPort"),
+                                QStringLiteral("lineEdit_ProxyLogin"), QStringLiteral("lineEdit_ProxyPas")};
+    QStringList unchanged;
+    bool disabledWhenOff = true;
+    fixture.responder().setDialogAnswer([&](QDialog* dialog) {
+        dialog->resize(dialog->minimumSize());
+        auto* useProxy = dialog->findChild<QCheckBox*>(QStringLiteral("checkBox_UseProxy"));
+        auto* useLogin = dialog->findChild<QCheckBox*>(QStringLiteral("checkBox_ProxyAuth"));
+        useProxy->setChecked(false);
+        QList<QImage> off;
+        for (const QString& name : fields) {
+            auto* field = dialog->findChild<QWidget*>(name);
+            disabledWhenOff = disabledWhenOff && !field->isEnabled();
+            off.append(field->grab().toImage());
+        }
+        useProxy->setChecked(true);
+        useLogin->setChecked(true);
+        for (int i = 0; i < fields.size(); ++i) {
+            const QImage on = dialog->findChild<QWidget*>(fields.at(i))->grab().toImage();
+            const QPoint face(on.width() / 2, on.height() / 2);
+            if (on.pixel(face) == off.at(i).pixel(face))
+                unchanged.append(fields.at(i));
+        }
+        return int(QDialog::Rejected);
+    });
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Settings"))->trigger();
+    QVERIFY(disabledWhenOff);
+    QCOMPARE(unchanged, QStringList());
+}
+
+// The build writes the Russian guide with its sections into the program folder, and Help
+// hands exactly that file to the desktop.
+void LookTest::guideBuiltAndOpenedByHelp()
+{
+    const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/user_guide.pdf");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), guide, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    QCOMPARE(text.exitCode(), 0);
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& heading : {QStringLiteral("Вход в программу"), QStringLiteral("Главное окно"),
+                                   QStringLiteral("Настройки"), QStringLiteral("Модули"),
+                                   QStringLiteral("Планировщик заданий"), QStringLiteral("Файл заданий")})
+        QVERIFY2(content.contains(heading), qPrintable(heading));
+
+    ClientFixture fixture(QStringLiteral("look-guide"));
+    QVERIFY(fixture.prepare({}));
+    auto window = fixture.start();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Help"))->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(fixture.takeMessages(), QStringList());
+    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(guide)});
+}
+
+TALVIX_CLIENT_TEST_MAIN(LookTest)
+#include "LookTest.moc"

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "testkit/FormDriver.h"
+#include "testkit/PluginHost.h"
+#include "testkit/RecordedRequests.h"
+#include "testkit/ReplyRules.h"
+#include "testkit/StandinServer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <functional>
+
+// What the device lists' tests share beyond the kit: the form's widgets by name, the
+// table's headers and hidden columns, and the request's own fields.
+namespace devicelists {
+
+using Fields = QMap<QString, QString>;
+using Setup = std::function<void(QWidget*)>;
+
+using talvix::test::refusedRule;
+using talvix::test::tableRule;
+
+template <typename Widget>
+Widget* child(QWidget* form, const char* name)
+{
+    auto* widget = talvix::test::findWidget<Widget>(form, QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+inline QToolButton* button(QWidget* form, const char* name)
+{
+    return child<QToolButton>(form, name);
+}
+
+// The cells' texts of a row of the form's result table.
+inline QStringList rowTexts(QWidget* form, int row)
+{
+    return talvix::test::FormDriver(form).rowTexts(row);
+}
+
+inline QStringList headerTexts(const QTableWidget* table)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts << table->horizontalHeaderItem(column)->text();
+    return texts;
+}
+
+inline QList<int> hiddenColumns(const QTableWidget* table)
+{
+    QList<int> hidden;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (table->isColumnHidden(column))
+            hidden << column;
+    }
+    return hidden;
+}
+
+// Selects the item of the combo box whose user-role data is the value.
+inline void chooseData(QWidget* form, const char* name, const QVariant& value)
+{
+    auto* combo = child<QComboBox>(form, name);
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+inline void tick(QWidget* form, const char* name, bool checked = true)
+{
+    child<QCheckBox>(form, name)->setChecked(checked);
+}
+
+// Types the text and finishes editing, as leaving the field does.
+inline void type(QWidget* form, const char* name, const QString& text)
+{
+    auto* line = child<QLineEdit>(form, name);
+    line->setText(text);
+    emit line->editingFinished();
+}
+
+// Presses refresh; true when the table was loaded (only a successful refresh enables
+// the export again).
+inline bool refresh(QWidget* form)
+{
+    button(form, "toolButton_ActUpdate")->click();
+    return button(form, "toolButton_ActExcel")->isEnabled();
+}
+
+// The request's own fields by name, without those the transport adds to every request.
+inline Fields sentFields(const QJsonObject& request)
+{
+    Fields fields = talvix::test::fieldMap(request);
+    fields.remove(QStringLiteral("Auth"));
+    fields.remove(QStringLiteral("ClientVer"));
+    return fields;
+}
+
+// The organisation of a user of the account type: the sample organisation 101 for the
+// organisation roles, none for the others.
+inline qint64 organisationOf(ushort accountType)
+{
+    return accountType >= 129 && accountType <= 131 ? 101 : 0;
+}
+
+} // namespace devicelists
+
+Q_DECLARE_METATYPE(devicelists::Setup)
