@@ -34,17 +34,27 @@ cmake --build "$build" -j "${TALVIX_JOBS:-$(nproc)}" --target talvix_programs
 
 demo=${TALVIX_DEMO_DIR:-$root/build/demo}
 port=$(( ${TALVIX_PORT_BASE:-18000} + 50 ))
+https_port=$(( port + 1 ))
 profile=demo
 mkdir -p "$demo"
 
+# The download site of "Check for updates..." is the sample site, over HTTPS with a CA of
+# the demo's own, which the client trusts through SSL_CERT_FILE.
+source scripts/services/standin.sh
+standin_make_certs "$demo"
 /usr/bin/python3 tests/server/standin.py --port "$port" --fixtures "$root/tests/server/sample" \
+    --https-port "$https_port" --cert "$demo/server.pem" --key "$demo/server.key" \
+    --download-dir "$root/tests/server/sample/site" \
     --record "$demo/requests.jsonl" >"$demo/standin.log" 2>&1 &
 standin=$!
 trap 'kill "$standin" 2>/dev/null; wait "$standin" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
+for wait_for in "$port" "$https_port"; do
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$wait_for") 2>/dev/null && break
+        sleep 0.1
+    done
 done
+export SSL_CERT_FILE=$demo/ca.pem
 
 # The profile lives in the demo folder, so the user's own profiles stay untouched.
 export XDG_DATA_HOME=$demo/data
@@ -56,6 +66,7 @@ cat >"$config/talvix.cfg" <<CFG
 url=http://127.0.0.1:$port/talvix/
 [update]
 check=false
+site=https://127.0.0.1:$https_port/download/
 [cron]
 log=true
 CFG

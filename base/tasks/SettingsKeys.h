@@ -1,6 +1,6 @@
 #pragma once
 
-// Keys of the profile's talvix.cfg that both the session profile and the scheduler read.
+// Keys of the profile's talvix.cfg, named once for every program and module that reads them.
 namespace talvix {
 namespace SettingsKeys {
 inline constexpr char serverUrl[] = "server/url";
@@ -13,5 +13,10 @@ inline constexpr char proxyAuth[] = "proxy/auth";
 inline constexpr char proxyLogin[] = "proxy/login";
 inline constexpr char proxyPassword[] = "proxy/pas";
 inline constexpr char cronLog[] = "cron/log";
+// The updater: the download site's https base address, the CA bundle of the maker's
+// signing chain and the SHA-256 (hexadecimal) of the maker's signing certificate.
+inline constexpr char updateSite[] = "update/site";
+inline constexpr char updateCaFile[] = "update/cafile";
+inline constexpr char updateSigner[] = "update/signer";
 } // namespace SettingsKeys
 } // namespace talvix

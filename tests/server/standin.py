@@ -13,6 +13,7 @@ import datetime
 import json
 import os
 import re
+import select
 import socket
 import ssl
 import sys
@@ -26,6 +27,7 @@ SERVER_SOFT_VER = "2.0.21.0715"
 CONTROL = "/_control/"
 ECHO = "/echo/"
 DOWNLOAD = "/download/"
+STALL_LIMIT = 120  # seconds a stalled download holds its connection at most
 SERVICE = "service/"
 
 
@@ -225,13 +227,61 @@ class Handler(BaseHTTPRequestHandler):
             self.send(404, b"unknown echo\n", "text/plain")
 
     def download(self, url):
+        """A file of the download folder; its first path segment names the site, whose
+        requests are recorded in the scope "download/<site>". Faults come from the query."""
+        relative = urllib.parse.unquote(url.path[len(DOWNLOAD):])
+        query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+        self.server.state.record({
+            "scope": "download/" + relative.split("/", 1)[0], "script": "download",
+            "method": self.command, "scheme": "https" if self.server.tls else "http",
+            "path": relative, "query": [[n, v] for n, v in query.items()],
+            "time": datetime.datetime.now().isoformat(timespec="milliseconds"),
+        })
+        fault = query.get("_fault", "")
+        if fault == "redirect":
+            self.send(302, b"", "text/plain", [("Location", query.get("location", "/moved"))])
+            return
+        if fault.isdigit():
+            self.send(int(fault), ("status %s\n" % fault).encode(), "text/plain")
+            return
         root = os.path.realpath(self.server.download_dir or "")
-        target = os.path.realpath(os.path.join(root, urllib.parse.unquote(url.path[len(DOWNLOAD):])))
+        target = os.path.realpath(os.path.join(root, relative))
         if not self.server.download_dir or not target.startswith(root + os.sep) or not os.path.isfile(target):
             self.send(404, b"not found\n", "text/plain")
             return
         with open(target, "rb") as source:
-            self.send(200, source.read(), "application/octet-stream")
+            data = source.read()
+        if fault == "nolength":
+            self.send_without_length(data)
+        elif fault == "stall":
+            self.send_and_stall(data, int(query.get("after", "0")))
+        else:
+            self.send(200, data, "application/octet-stream")
+
+    def send_without_length(self, data):
+        """The whole body with neither Content-Length nor chunks: its end is the close."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(data)
+        self.close_connection = True
+
+    def send_and_stall(self, data, after):
+        """Announces the whole length, sends the first bytes and then nothing more until
+        the client gives up (or STALL_LIMIT seconds have passed)."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data[:after])
+        self.wfile.flush()
+        self.close_connection = True
+        deadline = time.monotonic() + STALL_LIMIT
+        while time.monotonic() < deadline:
+            readable, _, _ = select.select([self.connection], [], [], 0.2)
+            if readable and not self.connection.recv(4096):
+                return
 
     def split_path(self, path):
         base = self.server.base_path

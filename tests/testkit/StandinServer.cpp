@@ -69,9 +69,10 @@ QString StandinServer::serviceUrl(const QString &name) const
     return url(QStringLiteral("service/") + name);
 }
 
-QString StandinServer::downloadUrl(const QString &relativePath)
+QString StandinServer::downloadUrl(const QString &relativePath, bool https)
 {
-    return variable("TALVIX_STANDIN_ROOT") + QStringLiteral("download/") + relativePath;
+    return variable(https ? "TALVIX_STANDIN_HTTPS_ROOT" : "TALVIX_STANDIN_ROOT")
+        + QStringLiteral("download/") + relativePath;
 }
 
 QString StandinServer::downloadDir()

@@ -31,8 +31,9 @@ public:
     // "service_<name>".
     QString serviceUrl(const QString &name) const;
 
-    // The URL of a file below the download folder, and that folder itself.
-    static QString downloadUrl(const QString &relativePath);
+    // The URL of a file below the download folder (over HTTPS when asked), and that folder
+    // itself.
+    static QString downloadUrl(const QString &relativePath, bool https = false);
     static QString downloadDir();
 
     // The URL of an address-echo endpoint ("ip", or "text" answering with the given text).

@@ -4,6 +4,11 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Could not create file %1</source>
+        <translatorcomment>Shown as written by the table export; without this entry the updater's Russian text (comment "installer") would stand in for it.</translatorcomment>
+        <translation>Could not create file %1</translation>
+    </message>
+    <message>
         <source>Talvix core module: Data export.</source>
         <translation>Модуль ядра Талвикс: Экспорт данных.</translation>
     </message>

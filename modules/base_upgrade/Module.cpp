@@ -1,0 +1,424 @@
+#include "Module.h"
+
+#include "DetachedInstallerLauncher.h"
+#include "DialogUpdVersion.h"
+#include "InstallerVerifier.h"
+
+#include "gui/GuiHelpers.h"
+#include "iface/BaseSessionInterface.h"
+#include "tasks/SettingsKeys.h"
+#include "util/FileUtils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTextStream>
+#include <QTimer>
+
+namespace base_upgrade {
+
+namespace {
+
+const char kName[] = "base_upgrade";
+const char kVersion[] = "1.0.0";
+const char kDefaultSite[] = TALVIX_UPDATE_SITE;
+const char kVersionPath[] = "download/zizovu/client/version.php";
+const char kDescriptionPath[] = "download/zizovu/client/description.php";
+const char kVersionFile[] = "version.cfg";
+const char kIniCodec[] = "UTF-8";
+const char kOfferedVersionKey[] = "ver/main";
+const char kInstallerUrlKey[] = "file/winurl";
+const char kSecureScheme[] = "https";
+const int kVersionParts = 4;
+const int kStartDelayMs = 5000;
+const int kDefaultTransferTimeoutMs = 60000;
+
+const char kTextContext[] = "QObject";
+const char* const kAuthor = QT_TRANSLATE_NOOP("QObject", "QVR Software");
+const char* const kDescription = QT_TRANSLATE_NOOP("QObject", "Talvix core module: Check for updates.");
+const char* const kFailedToGetFile = QT_TRANSLATE_NOOP("QObject", "Failed to get file");
+const char* const kCurrentUnreadable = QT_TRANSLATE_NOOP("QObject", "Unable to read the current software version");
+const char* const kOfferedUnreadable = QT_TRANSLATE_NOOP("QObject", "Unable to read the software version from the server");
+const char* const kNoUpdates = QT_TRANSLATE_NOOP("QObject", "No updates");
+const char* const kDownloading = QT_TRANSLATE_NOOP("QObject", "Downloading the installation package...");
+// The table export shows the same text untranslated: this one is told apart by its comment.
+const char* const kCouldNotCreate = QT_TRANSLATE_NOOP("QObject", "Could not create file %1");
+const char kCouldNotCreateComment[] = "installer";
+const char* const kFileNotFound = QT_TRANSLATE_NOOP("QObject", "File %1 not found");
+const char* const kNotStarted = QT_TRANSLATE_NOOP("QObject", "The installation process is not started");
+
+// Only an https address with a host: the site and the installer are never fetched in clear.
+bool isSecureAddress(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String(kSecureScheme) && !url.host().isEmpty();
+}
+
+// The description page's text: its bytes as UTF-8 up to the first NUL.
+QString textUpToNul(const QByteArray& body)
+{
+    const int end = body.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? body : body.left(end));
+}
+
+} // namespace
+
+Module::Module(QObject* parent)
+    : QObject(parent)
+    , transferTimeoutMs(kDefaultTransferTimeoutMs)
+    , launcher(std::make_unique<DetachedInstallerLauncher>())
+{
+    manager.setParent(this);
+    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    connect(this, &Module::cancel, this, &Module::onCancel);
+}
+
+Module::~Module()
+{
+    dropInstallerFile();
+}
+
+QString Module::name() const
+{
+    return QLatin1String(kName);
+}
+
+QString Module::author() const
+{
+    return text(kAuthor);
+}
+
+QString Module::description() const
+{
+    return text(kDescription);
+}
+
+QString Module::version() const
+{
+    return QLatin1String(kVersion);
+}
+
+bool Module::init(QWidget* parent, base_session::Interface* profile, const QString& applicationVersion)
+{
+    downloading = false;
+    parentWidget = parent;
+    session = profile;
+    appVersion = applicationVersion;
+    connect(&manager, &QNetworkAccessManager::finished, this, &Module::replyFinished, Qt::UniqueConnection);
+    descriptionText.clear();
+    checking = false;
+    descriptionRequested = false;
+    interactive = false;
+    if (session && session->checkUpdates()) {
+        checking = true;
+        QTimer::singleShot(kStartDelayMs, this, &Module::runCheckUpdate);
+    }
+    return true;
+}
+
+void Module::checkForUpdates(bool interactiveCheck)
+{
+    if (checking)
+        return;
+    checking = true;
+    interactive = interactiveCheck;
+    runCheckUpdate();
+}
+
+void Module::setLauncher(std::unique_ptr<InstallerLauncher> installerLauncher)
+{
+    launcher = std::move(installerLauncher);
+}
+
+void Module::setTransferTimeout(int milliseconds)
+{
+    transferTimeoutMs = milliseconds;
+}
+
+void Module::runCheckUpdate()
+{
+    descriptionText.clear();
+    descriptionRequested = false;
+    downloading = false;
+    sendCheckRequest(QLatin1String(kVersionPath));
+}
+
+void Module::sendCheckRequest(const QString& path)
+{
+    const QUrl url(siteAddress(path));
+    if (!session || !isSecureAddress(url)) {
+        checking = false;
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    checkReply = manager.get(request);
+}
+
+void Module::replyFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (reply == downloadReply)
+        downloadFinished(reply);
+    else if (reply == checkReply)
+        checkReplyFinished(reply);
+}
+
+void Module::checkReplyFinished(QNetworkReply* reply)
+{
+    checkReply = nullptr;
+    // The check stays under way until the description has been handled, so a second
+    // check never overlaps this one.
+    if (reply->error() == QNetworkReply::NoError) {
+        if (descriptionRequested) {
+            descriptionText = textUpToNul(reply->readAll());
+            checkVersionForUpdate();
+        } else if (writeVersionFile(reply->readAll())) {
+            requestDescription();
+            return;
+        }
+    }
+    checking = false;
+}
+
+void Module::requestDescription()
+{
+    descriptionRequested = true;
+    descriptionText.clear();
+    sendCheckRequest(QLatin1String(kDescriptionPath));
+}
+
+bool Module::writeVersionFile(const QByteArray& body) const
+{
+    QFile file(versionFileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec(kIniCodec);
+    stream << QString::fromUtf8(body);
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.flush())
+        return false;
+    // QSettings re-reads a file it has read before only when its size or time changed;
+    // the file system's coarse clock could give two quick checks the same time.
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+void Module::checkVersionForUpdate()
+{
+    QSettings file(versionFileName(), QSettings::IniFormat);
+    file.setIniCodec(kIniCodec);
+    const QString offered = file.value(QLatin1String(kOfferedVersionKey), appVersion).toString();
+    const QString installer = file.value(QLatin1String(kInstallerUrlKey), QString()).toString();
+    switch (compareVersions(appVersion, offered)) {
+    case Comparison::CurrentUnreadable:
+        if (interactive)
+            vexa::showError(text(kCurrentUnreadable), parentWidget);
+        return;
+    case Comparison::OfferedUnreadable:
+        if (interactive)
+            vexa::showError(text(kOfferedUnreadable), parentWidget);
+        return;
+    case Comparison::NotNewer:
+        if (interactive)
+            vexa::showInformation(text(kNoUpdates), parentWidget);
+        return;
+    case Comparison::Newer:
+        break;
+    }
+    installerUrl = QUrl(installer);
+    auto* dialog = new DialogUpdVersion(parentWidget);
+    dialog->setVersionInfo(offered.trimmed(), descriptionText);
+    connect(dialog, &DialogUpdVersion::installNow, this, &Module::installNow);
+    dialog->show();
+}
+
+Module::Comparison Module::compareVersions(const QString& running, const QString& offered)
+{
+    const QStringList runningParts = running.split(QLatin1Char('.'));
+    if (runningParts.size() != kVersionParts)
+        return Comparison::CurrentUnreadable;
+    const QStringList offeredParts = offered.split(QLatin1Char('.'));
+    if (offeredParts.size() != kVersionParts)
+        return Comparison::OfferedUnreadable;
+    for (int i = 0; i < kVersionParts; ++i) {
+        bool ok = false;
+        const qlonglong runningPart = runningParts.at(i).toLongLong(&ok, 10);
+        if (!ok)
+            return Comparison::NotNewer;
+        const qlonglong offeredPart = offeredParts.at(i).toLongLong(&ok, 10);
+        if (!ok || offeredPart < runningPart)
+            return Comparison::NotNewer;
+        if (offeredPart > runningPart)
+            return Comparison::Newer;
+    }
+    return Comparison::NotNewer;
+}
+
+void Module::installNow()
+{
+    if (checking)
+        return;
+    checking = true;
+    const QString fileName = installerFileName();
+    if (!session || !isSecureAddress(installerUrl) || fileName.isEmpty() || fileName == QLatin1String(".")
+        || fileName == QLatin1String("..")) {
+        checking = false;
+        vexa::showError(text(kFailedToGetFile), parentWidget);
+        return;
+    }
+    emit session->showBusy(text(kDownloading));
+    downloading = true;
+    cancelled = false;
+    const QString path = session->tempDir() + fileName;
+    // A file of that name is replaced, never written through (it could be a link).
+    QFile::remove(path);
+    installerFile = new QFile(path);
+    if (!installerFile->open(QIODevice::WriteOnly)
+        || !installerFile->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        dropInstallerFile();
+        checking = false;
+        emit session->hideBusy();
+        vexa::showError(text(kCouldNotCreate, kCouldNotCreateComment).arg(fileName), parentWidget);
+        return;
+    }
+    QNetworkRequest request(installerUrl);
+    request.setTransferTimeout(transferTimeoutMs);
+    downloadReply = manager.get(request);
+    connect(downloadReply, &QNetworkReply::readyRead, this, &Module::onReadyRead);
+    connect(downloadReply, &QNetworkReply::downloadProgress, this, &Module::updateDownloadProgress);
+}
+
+void Module::onReadyRead()
+{
+    if (!downloading || !installerFile || !downloadReply)
+        return;
+    const QByteArray data = downloadReply->readAll();
+    // A short write would leave a damaged installer: the download fails instead.
+    if (installerFile->write(data) != data.size())
+        downloadReply->abort();
+}
+
+void Module::updateDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    // Qt reports the received size as the total when a download of unknown length ends:
+    // without a length from the server no percentage is shown at all.
+    if (!downloading || bytesTotal <= 0 || !session || !downloadReply
+        || !downloadReply->header(QNetworkRequest::ContentLengthHeader).isValid())
+        return;
+    const qlonglong percent = bytesReceived * 100 / bytesTotal;
+    emit session->showBusy(text(kDownloading) + QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%'));
+}
+
+void Module::downloadFinished(QNetworkReply* reply)
+{
+    downloadReply = nullptr;
+    bool complete = reply->error() == QNetworkReply::NoError && installerFile;
+    if (complete) {
+        const QByteArray rest = reply->readAll();
+        complete = installerFile->write(rest) == rest.size() && installerFile->flush();
+        installerFile->close();
+        complete = complete && installerFile->error() == QFileDevice::NoError;
+    }
+    checking = false;
+    if (!complete) {
+        abandonDownload();
+        return;
+    }
+    delete installerFile;
+    installerFile = nullptr;
+    emit session->hideBusy();
+    startInstaller();
+}
+
+void Module::abandonDownload()
+{
+    if (installerFile)
+        installerFile->remove();
+    dropInstallerFile();
+    emit session->hideBusy();
+    if (!cancelled)
+        vexa::showError(text(kFailedToGetFile), parentWidget);
+}
+
+void Module::dropInstallerFile()
+{
+    if (!installerFile)
+        return;
+    installerFile->close();
+    delete installerFile;
+    installerFile = nullptr;
+}
+
+void Module::onCancel()
+{
+    if (!downloadReply)
+        return;
+    cancelled = true;
+    downloadReply->abort();
+}
+
+void Module::startInstaller()
+{
+    const QString fileName = installerFileName();
+    const QString path = session->tempDir() + fileName;
+    if (!vexa::fileExists(path)) {
+        vexa::showError(text(kFileNotFound).arg(fileName), parentWidget);
+        return;
+    }
+    const std::unique_ptr<InstallerVerifier> verifier = InstallerVerifier::create(
+        settingText(talvix::SettingsKeys::updateCaFile), settingText(talvix::SettingsKeys::updateSigner));
+    if (!verifier->verify(path)) {
+        qWarning("base_upgrade: %s not started: %s", qUtf8Printable(path), qUtf8Printable(verifier->lastError()));
+        QFile::remove(path);
+        vexa::showError(text(kNotStarted), parentWidget);
+        return;
+    }
+    if (!launcher->start(path)) {
+        vexa::showError(text(kNotStarted), parentWidget);
+        return;
+    }
+    emit session->exitWithoutConfirm();
+}
+
+QString Module::settingText(const char* key) const
+{
+    QSettings file(session->settingsFileName(), QSettings::IniFormat);
+    file.setIniCodec(kIniCodec);
+    return file.value(QLatin1String(key)).toString().trimmed();
+}
+
+QString Module::siteAddress(const QString& path) const
+{
+    QString site = session ? settingText(talvix::SettingsKeys::updateSite) : QString();
+    if (site.isEmpty())
+        site = QLatin1String(kDefaultSite);
+    if (!site.endsWith(QLatin1Char('/')))
+        site += QLatin1Char('/');
+    return site + path;
+}
+
+QString Module::versionFileName() const
+{
+    return session->tempDir() + QLatin1String(kVersionFile);
+}
+
+QString Module::installerFileName() const
+{
+    // Whatever the address holds, only its last name is used: the installer always lies
+    // in the temporary folder.
+    const QString decoded = installerUrl.fileName(QUrl::FullyDecoded);
+    const int separator = qMax(decoded.lastIndexOf(QLatin1Char('/')), decoded.lastIndexOf(QLatin1Char('\\')));
+    return decoded.mid(separator + 1);
+}
+
+QString Module::text(const char* source, const char* disambiguation)
+{
+    return QCoreApplication::translate(kTextContext, source, disambiguation);
+}
+
+} // namespace base_upgrade
