@@ -353,9 +353,11 @@ void keepManufacturerData(ByteSpan block, int pos, Walk &walk)
 {
     const quint8 dif = block.at(pos);
     const ByteSpan rest = block.mid(pos + 1, block.size() - pos - 1);
+    const QString data = rest.isEmpty() ? QString() : QStringLiteral("0x") + rest.toHex();
     if (walk.trace) {
         *walk.trace += QStringLiteral("   DIB: ") + vexa::intToHex(dif, 2, true) + QLatin1Char('\n');
-        traceLine(walk.trace, QObject::tr("Данные производителя, байт: %1").arg(rest.size()));
+        const QString count = QObject::tr("Данные производителя, байт: %1").arg(rest.size());
+        traceLine(walk.trace, data.isEmpty() ? count : count + QLatin1Char(' ') + data);
         if (dif == kManufacturerDataMore)
             traceLine(walk.trace, QObject::tr("Прибор передаст ещё записи в следующем кадре."));
     }
@@ -363,7 +365,7 @@ void keepManufacturerData(ByteSpan block, int pos, Walk &walk)
         return;
     ValueRecord record;
     record.titleId = kUnknownTitle;
-    record.val = QStringLiteral("0x") + rest.toHex();
+    record.val = data;
     walk.other.append(std::move(record));
 }
 

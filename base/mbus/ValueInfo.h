@@ -4,7 +4,6 @@
 #include "metering/ValueRecord.h"
 #include "wmbus/Frame.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringView>
 

@@ -98,11 +98,11 @@ void TestRecordDecoder::records_data()
     row("end marker first", 7, "FF 01 02", 0, none);
     row("end marker after a record", 7, "04 13 39 30 00 00 FF 13 00", 0, {"10,44,12.345,0,0"});
     row("manufacturer data", 7, "01 22 05 0F 13 00 AB", 0, {"17,7,5,0,0"}, {"0,48,0x1300AB,0,0"},
-        "   DIB: 0x0F\n   Данные производителя, байт: 3\n");
+        "   DIB: 0x0F\n   Данные производителя, байт: 3 0x1300AB\n");
     row("manufacturer data, more records follow", 7, "1F 13 00", 0, none, {"0,48,0x1300,0,0"},
         "   Прибор передаст ещё записи в следующем кадре.\n");
     row("manufacturer data DIF at the end", 7, "01 22 05 0F", 0, {"17,7,5,0,0"}, none,
-        "   Данные производителя, байт: 0\n");
+        "   DIB: 0x0F\n   Данные производителя, байт: 0\n");
     row("special DIF 7F", 7, "7F 13 00", 163, none);
     row("special DIF 7F without data", 7, "01 22 05 7F 13", 165, {"17,7,5,0,0"});
     row("idle fillers only", 7, "2F 2F 2F 2F", 0, none);

@@ -1,5 +1,7 @@
 #include "DialogUpdVersion.h"
+#include "DetachedInstallerLauncher.h"
 #include "Module.h"
+#include "OsslsigncodeVerifier.h"
 #include "TestSigning.h"
 
 #include "iface/PluginFile.h"
@@ -120,6 +122,9 @@ private slots:
     void installPressedTwice();
     void verification_data();
     void verification();
+    void verifierRefusals_data();
+    void verifierRefusals();
+    void detachedLauncherStartsTheFile();
     void pluginAnswersFromTheSampleSite();
 
 private:
@@ -636,6 +641,55 @@ void UpgradeTest::verification()
     QCOMPARE(log->eventsOf(s("Ошибка")), startedExpected ? QStringList() : QStringList{s(kNotStarted)});
     // One that fails the check is not kept.
     QCOMPARE(QFile::exists(tempFile(s(kInstaller))), startedExpected);
+}
+
+// What the check refuses before or without the tool's verdict; a signed file passes.
+void UpgradeTest::verifierRefusals_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<bool>("passes");
+    const QString pin = signing.signerSha256(QStringLiteral("maker"));
+    QTest::newRow("signed, pinned") << s("osslsigncode") << pin << true;
+    QTest::newRow("pin in capitals and blanks") << s("osslsigncode") << QLatin1Char(' ') + pin.toUpper() + QLatin1Char(' ') << true;
+    QTest::newRow("tool missing") << signingDir.filePath(QStringLiteral("no-such-tool")) << pin << false;
+    QTest::newRow("pin too short") << s("osslsigncode") << pin.left(63) << false;
+    QTest::newRow("pin not hexadecimal") << s("osslsigncode") << pin.left(63) + QLatin1Char('g') << false;
+    QTest::newRow("pin with an option behind it") << s("osslsigncode") << pin + QStringLiteral(" -h") << false;
+}
+
+void UpgradeTest::verifierRefusals()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, signer);
+    QFETCH(bool, passes);
+    const QString installer = signingDir.filePath(QStringLiteral("verify.exe"));
+    QVERIFY(signing.sign(QStringLiteral("maker"), installer));
+    base_upgrade::OsslsigncodeVerifier verifier(signing.caFile(), signer, tool);
+
+    QCOMPARE(verifier.verify(installer), passes);
+    QCOMPARE(verifier.lastError().isEmpty(), passes);
+}
+
+// The real launcher starts the file on its own, without arguments.
+void UpgradeTest::detachedLauncherStartsTheFile()
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("arguments"));
+    const QString program = dir.filePath(QStringLiteral("installer"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$#\" > \"" + QFile::encodeName(marker) + "\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    base_upgrade::DetachedInstallerLauncher launcher;
+    QVERIFY(launcher.start(program));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, kReplyWaitMs);
+    QFile written(marker);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArrayLiteral("0\n"));
+    QVERIFY(!launcher.start(dir.filePath(QStringLiteral("missing"))));
 }
 
 void UpgradeTest::pluginAnswersFromTheSampleSite()
