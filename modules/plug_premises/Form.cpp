@@ -19,11 +19,6 @@ const char kObjectKey[] = "ObjectId";
 const char kNewKey[] = "New";
 const char kEditorModule[] = "plug_premiseedit";
 
-QString text(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
 // Makes the first item holding the id current; nothing when none does.
 void selectId(QComboBox* combo, qint64 id)
 {
@@ -105,10 +100,10 @@ bool Form::addListParameters()
 bool Form::fillRow(int row, const QJsonObject& record)
 {
     setCell(row, 1, talvix::objectTypeName(quint16(record.value(QLatin1String("objType")).toInt())));
-    setCell(row, 2, text(record, "obj"));
-    setCell(row, 3, text(record, "abonentName"));
-    setCell(row, 4, text(record, "sq"));
-    setCell(row, 5, text(record, "note"));
+    setCell(row, 2, recordText(record, "obj"));
+    setCell(row, 3, recordText(record, "abonentName"));
+    setCell(row, 4, recordText(record, "sq"));
+    setCell(row, 5, recordText(record, "note"));
     // A subscriber that is missing, or whose id does not read, shows nothing.
     qint64 abonent = 0;
     const bool hasAbonent = talvix::readIdentifier(record.value(QLatin1String("abonentId")), &abonent);
@@ -125,13 +120,11 @@ bool Form::initFilters(const QJsonObject&)
     // Inserting above the current item keeps it current: an unsaved choice stays "Нет".
     types->insertItem(0, tr("Все объекты"));
     bindFilter(types);
-    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
-        return fail(error);
+    if (!fillCompanyFilter())
+        return false;
     bindFilter(ui->comboBox_FilterCompany, [this] { return refillAddresses(); });
     selectId(ui->comboBox_FilterCompany, presetCompanyId);
-    if (ui->comboBox_FilterCompany->currentData().isNull())
-        return fail(tr("Не удалось определить организацию."));
-    if (!fillAddresses())
+    if (!requireCompany() || !fillAddressFilter(false))
         return false;
     bindFilter(ui->comboBox_FilterAddress);
     selectId(ui->comboBox_FilterAddress, presetAddressId);
@@ -140,24 +133,11 @@ bool Form::initFilters(const QJsonObject&)
     return true;
 }
 
-bool Form::fillAddresses()
-{
-    QString error;
-    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false))
-        return fail(error);
-    return true;
-}
-
 bool Form::refillAddresses()
 {
-    const bool filled = fillAddresses();
+    const bool filled = fillAddressFilter(false);
     session()->saveComboBox(ui->comboBox_FilterAddress, stateKey());
     return filled;
-}
-
-qint64 Form::addressId() const
-{
-    return ui->comboBox_FilterAddress->currentData().toLongLong();
 }
 
 void Form::addRecord()
@@ -176,12 +156,6 @@ talvix::ListDelete Form::deleteRequest() const
 {
     return {QStringLiteral("Del_Object"), QLatin1String(kObjectKey), tr("Удалить выбранный объект из БД?"),
             tr("Удаление объекта..."), tr("Объект удален. Обновите таблицу."), false};
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText();
 }
 
 } // namespace plug_premises
