@@ -226,7 +226,8 @@ set(_talvix_icon_sizes_96 128x128 256x256 64x64 48x48)
 
 # talvix_icon_resource(<table> <qrc>): writes a resource list that maps each name of the
 # table to the theme's picture, as "png/32/<name>.png" and, for names marked "large", also
-# "png/96/<name>.png"; each from the first size folder of the theme that has the picture.
+# "png/96/<name>.png"; a name with a folder is taken as its path under "png/". Each picture
+# comes from the first size folder of the theme that has it.
 # A picture the theme lacks stops the configure step with the name and the package to install.
 function(talvix_icon_resource table qrc)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
@@ -251,7 +252,12 @@ function(talvix_icon_resource table qrc)
                 message(FATAL_ERROR "Icon '${name}': picture '${picture}' not found in ${TALVIX_ICON_THEME_DIR}; "
                     "install oxygen-icon-theme (scripts/install-deps.sh)")
             endif()
-            string(APPEND body "<file alias=\"png/${slot}/${name}.png\">${found}</file>\n")
+            if(name MATCHES "/")
+                set(alias "png/${name}.png")
+            else()
+                set(alias "png/${slot}/${name}.png")
+            endif()
+            string(APPEND body "<file alias=\"${alias}\">${found}</file>\n")
         endforeach()
     endforeach()
     string(APPEND body "</qresource></RCC>\n")

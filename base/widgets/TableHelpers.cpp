@@ -134,6 +134,27 @@ void resizeTableToContents(QTableWidget *table)
         table->setRowHeight(row, table->rowHeight(row) + ResizeRowMargin);
 }
 
+void resizeTableToSample(QTableWidget *table, int sampleRows)
+{
+    if (!table)
+        return;
+    table->resizeColumnsToContents();
+    for (int column = 0; column < table->columnCount(); ++column)
+        table->setColumnWidth(column, table->columnWidth(column) + ResizeColumnMargin);
+    const int sample = qMin(sampleRows, table->rowCount());
+    int height = 0;
+    for (int row = 0; row < sample; ++row) {
+        table->resizeRowToContents(row);
+        height = qMax(height, table->rowHeight(row));
+    }
+    if (sample == 0)
+        return;
+    // The other rows keep the header's default height, so none of them needs a size of its own.
+    table->verticalHeader()->setDefaultSectionSize(height + ResizeRowMargin);
+    for (int row = 0; row < sample; ++row)
+        table->setRowHeight(row, height + ResizeRowMargin);
+}
+
 void swapTableRows(QTableWidget *table, int rowA, int rowB)
 {
     if (!table || rowA == rowB || rowA < 0 || rowB < 0 || rowA >= table->rowCount()

@@ -102,7 +102,6 @@ void plainTableFill(benchmark::State& state)
         }
         table->setUpdatesEnabled(true);
         table->resizeColumnsToContents();
-        table->resizeRowsToContents();
         held = heldMegabytes() - before;
     }
     state.counters["held_MB"] = held;

@@ -32,8 +32,8 @@
         <translation>Веб-сайт:</translation>
     </message>
     <message>
-        <source>The pictures of this program are its own simple drawings.</source>
-        <translation>Изображения программы нарисованы для нее самой.</translation>
+        <source>Icons: the Oxygen icon theme (oxygen-icons.org), under the LGPL 3.</source>
+        <translation>Значки: тема Oxygen (oxygen-icons.org), лицензия LGPL 3.</translation>
     </message>
 </context>
 <context>

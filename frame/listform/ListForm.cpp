@@ -1,6 +1,6 @@
 #include "frame/listform/ListForm.h"
 
-#include "frame/BusyGuard.h"
+#include "frame/Fillers.h"
 #include "frame/StandardActions.h"
 #include "gui/GuiHelpers.h"
 #include "reply/AccountTypes.h"
@@ -22,6 +22,7 @@ const quint16 kLastSystemRole = kFirstOrganisationAccount - 1;
 const quint16 kFirstReadOnlyAccount = kLastOrganisationAccount;
 const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 const char kCompanyFilter[] = "comboBox_FilterCompany";
+const char kAddressFilter[] = "comboBox_FilterAddress";
 const char kShowButton[] = "toolButton_NavShow";
 const char kAddButton[] = "toolButton_NavAdd";
 const char kEditButton[] = "toolButton_NavEdit";
@@ -125,8 +126,9 @@ bool ListForm::fillTable(const QJsonArray& rows)
     table->setRowCount(row);
     table->setUpdatesEnabled(true);
     table->setSortingEnabled(sorting);
+    // Measuring every row of a large list would take seconds.
     if (filled)
-        vexa::resizeTableToContents(table);
+        vexa::resizeTableToSample(table);
     return filled;
 }
 
@@ -152,10 +154,60 @@ QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)
     return item;
 }
 
+bool ListForm::fillCompanyFilter()
+{
+    QString error;
+    if (!fillCompanyCombo(user(), company(), transport(), filter(kCompanyFilter), &error))
+        return fail(error);
+    return true;
+}
+
+bool ListForm::requireCompany()
+{
+    const QComboBox* box = filter(kCompanyFilter);
+    if (!box || box->currentData().isNull())
+        return fail(tr("Не удалось определить организацию."));
+    return true;
+}
+
+bool ListForm::fillAddressFilter(bool addAll)
+{
+    QString error;
+    if (!fillAddressCombo(user(), transport(), companyId(), filter(kAddressFilter), &error, addAll))
+        return fail(error);
+    return true;
+}
+
 qint64 ListForm::companyId() const
 {
-    const auto* filter = findChild<QComboBox*>(QLatin1String(kCompanyFilter));
-    return filter ? filter->currentData().toLongLong() : 0;
+    const QComboBox* box = filter(kCompanyFilter);
+    return box ? box->currentData().toLongLong() : 0;
+}
+
+qint64 ListForm::addressId() const
+{
+    const QComboBox* box = filter(kAddressFilter);
+    return box ? box->currentData().toLongLong() : 0;
+}
+
+QString ListForm::recordText(const QJsonObject& record, const char* key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+QString ListForm::exportHeader() const
+{
+    QString header;
+    if (const QComboBox* companies = filter(kCompanyFilter))
+        header = tr("Организация: ") + companies->currentText();
+    if (const QComboBox* addresses = filter(kAddressFilter))
+        header += QLatin1Char('\n') + tr("Адрес: ") + addresses->currentText();
+    return header;
+}
+
+QComboBox* ListForm::filter(const char* name) const
+{
+    return findChild<QComboBox*>(QLatin1String(name));
 }
 
 bool ListForm::isSystemUser() const
@@ -229,23 +281,15 @@ void ListForm::deleteRecord(qint64 id)
         vexa::showError(tr("Неверный формат Id."), messageParent());
         return;
     }
-    if (!vexa::showConfirmation(request.question, messageParent()))
-        return;
-    BusyGuard busy(session(), request.busyText);
-    transport()->setCommand(request.command, false);
-    transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
-    if (request.idAsNumber)
-        transport()->addParamInt64(request.idKey, id);
-    else
-        transport()->addParamString(request.idKey, idText);
-    const bool deleted = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
-    busy.hide();
-    if (!deleted) {
-        vexa::showError(transport()->errorString(), messageParent());
-        return;
-    }
-    vexa::showInformation(request.doneText, messageParent());
-    showUpdateHint();
+    deleteOnServer(request.question, request.busyText, request.command,
+                   [this, &request, id, &idText] {
+                       transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
+                       if (request.idAsNumber)
+                           transport()->addParamInt64(request.idKey, id);
+                       else
+                           transport()->addParamString(request.idKey, idText);
+                   },
+                   request.doneText);
 }
 
 void ListForm::showRecord(qint64)

@@ -79,6 +79,9 @@ protected:
     virtual void enableLoadedButtons(bool enabled);
 
     bool initInterface(const QJsonObject& parameters) override;
+    // "Организация: " with the chosen organisation, and on a second line "Адрес: " with the
+    // chosen address where the list has an address filter.
+    QString exportHeader() const override;
 
     // The refresh's busy text. A failed refresh shows its error after the busy text.
     void setRefreshBusyText(const QString& text);
@@ -89,8 +92,19 @@ protected:
     bool fillTable(const QJsonArray& rows);
     // A cell of the row with the list's flags, background and the column's alignment.
     QTableWidgetItem* setCell(int row, int column, const QString& text);
-    // The id of the current item of the organisation filter; 0 when it has none.
+    // The organisation filter comboBox_FilterCompany: filled for the user (false with the
+    // filler's error), and whether an organisation is chosen (false with "Не удалось
+    // определить организацию.").
+    bool fillCompanyFilter();
+    bool requireCompany();
+    // The address filter comboBox_FilterAddress, filled for the chosen organisation, with
+    // "Все адреса" first when asked; false with the filler's error.
+    bool fillAddressFilter(bool addAll);
+    // The ids of the current items of the two filters; 0 when there is none.
     qint64 companyId() const;
+    qint64 addressId() const;
+    // A text field of a record; empty when it is missing or not a text.
+    static QString recordText(const QJsonObject& record, const char* key);
     bool isSystemUser() const;
     // Emits callModule with the parameters and the organisation as CompanyId.
     void openModule(const QString& name, QJsonObject parameters);
@@ -99,6 +113,7 @@ protected:
 
 private:
     QToolButton* button(const char* name) const;
+    QComboBox* filter(const char* name) const;
     void enableButtons(const QList<const char*>& names, bool enabled);
     void showButtons(const QList<const char*>& names, bool visible);
     bool fillRecord(int row, const QJsonValue& value);

@@ -2,11 +2,15 @@
 
 #include "InstallerVerifier.h"
 
+#include <QByteArray>
+#include <QStringList>
+
 namespace base_upgrade {
 
 // The signature check of Windows executables where Windows' own is not at hand: the
 // osslsigncode tool, with the maker's CA bundle and the signing certificate pinned by its
-// SHA-256 digest. Only its exit status 0 counts; a missing tool, CA file or pin fails.
+// SHA-256 digest, offline. Only its exit status 0 counts; a missing tool, CA file or pin
+// fails.
 class OsslsigncodeVerifier : public InstallerVerifier
 {
 public:
@@ -17,6 +21,8 @@ public:
     QString lastError() const override { return error; }
 
 private:
+    // Runs the tool; false unless it ends with status 0, its output then in lastError().
+    bool run(const QStringList& arguments, QByteArray* output);
     bool fail(const QString& text);
 
     QString caFile;

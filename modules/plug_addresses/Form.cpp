@@ -4,7 +4,6 @@
 
 #include "UploadListDevice.h"
 
-#include "frame/Fillers.h"
 #include "widgets/Dialogs.h"
 
 #include <QIcon>
@@ -20,11 +19,6 @@ const char kPremisesModule[] = "plug_premises";
 const char kEditorModule[] = "plug_addressedit";
 
 // A text field; empty when the field is missing or not a text.
-QString text(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
@@ -70,26 +64,23 @@ bool Form::addListParameters()
 
 bool Form::fillRow(int row, const QJsonObject& record)
 {
-    setCell(row, 1, text(record, "name"));
-    setCell(row, 2, text(record, "postIndex"));
-    setCell(row, 3, text(record, "coordLat"));
-    setCell(row, 4, text(record, "coordLong"));
+    setCell(row, 1, recordText(record, "name"));
+    setCell(row, 2, recordText(record, "postIndex"));
+    setCell(row, 3, recordText(record, "coordLat"));
+    setCell(row, 4, recordText(record, "coordLong"));
     const int timeShift = record.value(QLatin1String("timeShift")).toInt();
     setCell(row, 5, QString::number(timeShift))->setData(Qt::UserRole, timeShift);
-    setCell(row, 6, text(record, "note"));
-    setCell(row, 7, text(record.value(QLatin1String("data")).toObject(), "fias"));
+    setCell(row, 6, recordText(record, "note"));
+    setCell(row, 7, recordText(record.value(QLatin1String("data")).toObject(), "fias"));
     return true;
 }
 
 bool Form::initFilters(const QJsonObject&)
 {
-    QString error;
-    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
-        return fail(error);
+    if (!fillCompanyFilter())
+        return false;
     bindFilter(ui->comboBox_FilterCompany);
-    if (ui->comboBox_FilterCompany->currentData().isNull())
-        return fail(tr("Не удалось определить организацию."));
-    return true;
+    return requireCompany();
 }
 
 void Form::showRecord(qint64 id)
@@ -116,11 +107,6 @@ talvix::ListDelete Form::deleteRequest() const
 void Form::enableLoadedButtons(bool enabled)
 {
     ui->toolButton_ActUploadListDevice->setEnabled(enabled);
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText();
 }
 
 void Form::on_toolButton_ActUploadListDevice_clicked()

@@ -33,7 +33,6 @@ protected:
     void editRecord(qint64 id) override;
     talvix::ListDelete deleteRequest() const override;
     void enableLoadedButtons(bool enabled) override;
-    QString exportHeader() const override;
 
 private slots:
     void on_toolButton_ActUploadListDevice_clicked();

@@ -16,11 +16,6 @@ const char kAddressKey[] = "AddressId";
 const char kNewKey[] = "New";
 const char kEditorModule[] = "plug_billacctedit";
 
-QString text(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
@@ -78,11 +73,11 @@ bool Form::fillRow(int row, const QJsonObject& record)
     const QJsonValue resource = record.value(QLatin1String("resCode"));
     const int code = resource.toInt();
     setCell(row, 2, resource.isNull() ? QString() : QString::number(code));
-    setCell(row, 3, text(record, "name"));
+    setCell(row, 3, recordText(record, "name"));
     setCell(row, 4, resource.isNull() ? QString() : talvix::resourceName(quint16(code)));
-    setCell(row, 5, text(record, "obj"));
-    setCell(row, 6, text(record, "abonent"));
-    setCell(row, 7, text(record, "device"));
+    setCell(row, 5, recordText(record, "obj"));
+    setCell(row, 6, recordText(record, "abonent"));
+    setCell(row, 7, recordText(record, "device"));
     return true;
 }
 
@@ -91,28 +86,7 @@ bool Form::initFilters(const QJsonObject&)
     QString error;
     talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true);
     bindFilter(ui->comboBox_FilterRes);
-    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
-        return fail(error);
-    if (ui->comboBox_FilterCompany->currentData().isNull())
-        return fail(tr("Не удалось определить организацию."));
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
-    if (!fillAddresses())
-        return false;
-    bindFilter(ui->comboBox_FilterAddress);
-    return true;
-}
-
-bool Form::fillAddresses()
-{
-    QString error;
-    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false))
-        return fail(error);
-    return true;
-}
-
-qint64 Form::addressId() const
-{
-    return ui->comboBox_FilterAddress->currentData().toLongLong();
+    return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress);
 }
 
 void Form::addRecord()
@@ -131,12 +105,6 @@ talvix::ListDelete Form::deleteRequest() const
 {
     return {QStringLiteral("Del_LicAccount"), QStringLiteral("Id"), tr("Удалить выбранный лицевой счет из БД?"),
             tr("Удаление лицевого счета..."), tr("Лицевой счет удален. Обновите таблицу."), false};
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText();
 }
 
 } // namespace plug_billaccts

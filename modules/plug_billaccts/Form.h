@@ -27,12 +27,8 @@ protected:
     void addRecord() override;
     void editRecord(qint64 id) override;
     talvix::ListDelete deleteRequest() const override;
-    QString exportHeader() const override;
 
 private:
-    bool fillAddresses();
-    qint64 addressId() const;
-
     Ui::Form* ui;
 };
 

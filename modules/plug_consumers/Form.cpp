@@ -2,7 +2,6 @@
 
 #include "ui_Form.h"
 
-#include "frame/Fillers.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -19,11 +18,6 @@ const char kInfoModule[] = "plug_consumerinfo";
 const char kEditorModule[] = "plug_consumeredit";
 // The subscriber id of column 0 lives under a role of its own.
 const int kAbonentIdRole = Qt::UserRole + 6;
-
-QString text(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
 
 } // namespace
 
@@ -80,11 +74,11 @@ void Form::addTextFilter(const char* key, const QCheckBox* check, const QLineEdi
 
 bool Form::fillRow(int row, const QJsonObject& record)
 {
-    setCell(row, 1, text(record, "name"));
-    setCell(row, 2, text(record, "phone"));
-    setCell(row, 3, text(record, "mail"));
-    setCell(row, 4, text(record, "login"));
-    setCell(row, 5, text(record, "address"));
+    setCell(row, 1, recordText(record, "name"));
+    setCell(row, 2, recordText(record, "phone"));
+    setCell(row, 3, recordText(record, "mail"));
+    setCell(row, 4, recordText(record, "login"));
+    setCell(row, 5, recordText(record, "address"));
     return true;
 }
 
@@ -94,16 +88,7 @@ bool Form::initFilters(const QJsonObject&)
     bindTextFilter(ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
     bindTextFilter(ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
     ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kInfoModule)));
-    QString error;
-    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
-        return fail(error);
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
-    if (ui->comboBox_FilterCompany->currentData().isNull())
-        return fail(tr("Не удалось определить организацию."));
-    if (!fillAddresses())
-        return false;
-    bindFilter(ui->comboBox_FilterAddress);
-    return true;
+    return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress, true);
 }
 
 void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
@@ -127,19 +112,6 @@ void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
     });
 }
 
-bool Form::fillAddresses()
-{
-    QString error;
-    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, true))
-        return fail(error);
-    return true;
-}
-
-qint64 Form::addressId() const
-{
-    return ui->comboBox_FilterAddress->currentData().toLongLong();
-}
-
 void Form::showRecord(qint64 id)
 {
     openModule(QLatin1String(kInfoModule), {{QLatin1String(kAbonentKey), double(id)}});
@@ -161,12 +133,6 @@ talvix::ListDelete Form::deleteRequest() const
 {
     return {QStringLiteral("Del_Abonent"), QLatin1String(kAbonentKey), tr("Удалить выбранного абонента из БД?"),
             tr("Удаление абонента..."), tr("Абонент удален. Обновите таблицу."), true};
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText();
 }
 
 } // namespace plug_consumers

@@ -31,11 +31,8 @@ protected:
     void addRecord() override;
     void editRecord(qint64 id) override;
     talvix::ListDelete deleteRequest() const override;
-    QString exportHeader() const override;
 
 private:
-    bool fillAddresses();
-    qint64 addressId() const;
     // A text filter: a check box that turns its line edit on, both saved per user.
     void bindTextFilter(QCheckBox* check, QLineEdit* edit);
     void addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit);

@@ -3,6 +3,7 @@
 #include "ui_Form.h"
 
 #include "frame/Fillers.h"
+#include "frame/OpeningParameters.h"
 #include "metering/Dictionaries.h"
 #include "reply/JsonNumbers.h"
 
@@ -18,11 +19,6 @@ const char kAddressKey[] = "AddressId";
 const char kObjectKey[] = "ObjectId";
 const char kNewKey[] = "New";
 const char kEditorModule[] = "plug_premiseedit";
-
-QString text(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
 
 // Makes the first item holding the id current; nothing when none does.
 void selectId(QComboBox* combo, qint64 id)
@@ -56,20 +52,11 @@ bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo
                 const QJsonObject& parameters)
 {
     // The address list opens us for one address: without it there is nothing to show.
-    if (parameters.isEmpty())
-        return fail(tr("Не найден список параметров."));
-    if (!readPreset(parameters, kCompanyKey, &presetCompanyId) || !readPreset(parameters, kAddressKey, &presetAddressId))
-        return false;
+    talvix::OpeningParameters opening(parameters);
+    if (!opening.checkNotEmpty() || !opening.readId(QLatin1String(kCompanyKey), &presetCompanyId)
+        || !opening.readId(QLatin1String(kAddressKey), &presetAddressId))
+        return fail(opening.lastError());
     return ListForm::init(coreModules, user, company, parameters);
-}
-
-bool Form::readPreset(const QJsonObject& parameters, const char* key, qint64* id)
-{
-    if (!parameters.contains(QLatin1String(key)))
-        return true;
-    if (!talvix::readIdentifier(parameters.value(QLatin1String(key)), id))
-        return fail(tr("Неверный формат параметра %1.").arg(QLatin1String(key)));
-    return true;
 }
 
 QList<talvix::ListColumn> Form::columns() const
@@ -105,10 +92,10 @@ bool Form::addListParameters()
 bool Form::fillRow(int row, const QJsonObject& record)
 {
     setCell(row, 1, talvix::objectTypeName(quint16(record.value(QLatin1String("objType")).toInt())));
-    setCell(row, 2, text(record, "obj"));
-    setCell(row, 3, text(record, "abonentName"));
-    setCell(row, 4, text(record, "sq"));
-    setCell(row, 5, text(record, "note"));
+    setCell(row, 2, recordText(record, "obj"));
+    setCell(row, 3, recordText(record, "abonentName"));
+    setCell(row, 4, recordText(record, "sq"));
+    setCell(row, 5, recordText(record, "note"));
     // A subscriber that is missing, or whose id does not read, shows nothing.
     qint64 abonent = 0;
     const bool hasAbonent = talvix::readIdentifier(record.value(QLatin1String("abonentId")), &abonent);
@@ -125,13 +112,11 @@ bool Form::initFilters(const QJsonObject&)
     // Inserting above the current item keeps it current: an unsaved choice stays "Нет".
     types->insertItem(0, tr("Все объекты"));
     bindFilter(types);
-    if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
-        return fail(error);
+    if (!fillCompanyFilter())
+        return false;
     bindFilter(ui->comboBox_FilterCompany, [this] { return refillAddresses(); });
     selectId(ui->comboBox_FilterCompany, presetCompanyId);
-    if (ui->comboBox_FilterCompany->currentData().isNull())
-        return fail(tr("Не удалось определить организацию."));
-    if (!fillAddresses())
+    if (!requireCompany() || !fillAddressFilter(false))
         return false;
     bindFilter(ui->comboBox_FilterAddress);
     selectId(ui->comboBox_FilterAddress, presetAddressId);
@@ -140,24 +125,11 @@ bool Form::initFilters(const QJsonObject&)
     return true;
 }
 
-bool Form::fillAddresses()
-{
-    QString error;
-    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, false))
-        return fail(error);
-    return true;
-}
-
 bool Form::refillAddresses()
 {
-    const bool filled = fillAddresses();
+    const bool filled = fillAddressFilter(false);
     session()->saveComboBox(ui->comboBox_FilterAddress, stateKey());
     return filled;
-}
-
-qint64 Form::addressId() const
-{
-    return ui->comboBox_FilterAddress->currentData().toLongLong();
 }
 
 void Form::addRecord()
@@ -176,12 +148,6 @@ talvix::ListDelete Form::deleteRequest() const
 {
     return {QStringLiteral("Del_Object"), QLatin1String(kObjectKey), tr("Удалить выбранный объект из БД?"),
             tr("Удаление объекта..."), tr("Объект удален. Обновите таблицу."), false};
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText();
 }
 
 } // namespace plug_premises

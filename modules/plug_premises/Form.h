@@ -30,14 +30,10 @@ protected:
     void addRecord() override;
     void editRecord(qint64 id) override;
     talvix::ListDelete deleteRequest() const override;
-    QString exportHeader() const override;
 
 private:
-    bool readPreset(const QJsonObject& parameters, const char* key, qint64* id);
-    bool fillAddresses();
     // After another organisation: its addresses, the first one chosen and saved.
     bool refillAddresses();
-    qint64 addressId() const;
 
     Ui::Form* ui;
     qint64 presetCompanyId = 0;

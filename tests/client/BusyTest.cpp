@@ -142,6 +142,9 @@ void BusyTest::splashAboutAndHelp()
     QCOMPARE(about.first()->windowTitle(), QStringLiteral("О программе"));
     QCOMPARE(about.first()->findChild<QLabel*>(QStringLiteral("label_Ver"))->text(), QStringLiteral("2.0.21.0715"));
     QCOMPARE(about.first()->findChild<QLabel*>(QStringLiteral("label_Date"))->text(), QStringLiteral("2021-07-15"));
+    // The icon theme's licence asks for its credit.
+    QCOMPARE(about.first()->findChild<QLabel*>(QStringLiteral("label_Info"))->text(),
+             QStringLiteral("Значки: тема Oxygen (oxygen-icons.org), лицензия LGPL 3."));
     auto* title = about.first()->findChild<QLabel*>(QStringLiteral("label_AboutTitle"));
     QCOMPARE(title->text(), QStringLiteral("Talvix"));
     QCOMPARE(title->minimumHeight(), 90);

@@ -18,6 +18,8 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -101,7 +103,7 @@ int walkedButtons(const QWidget* root)
 // ":/png/32/name.png" and the like, as the forms and sources name them.
 QSet<QString> namedPictures()
 {
-    static const QRegularExpression path(QStringLiteral(R"(:?/?(png/(?:32|96|other|style)/[a-z0-9-]+\.png))"));
+    static const QRegularExpression path(QStringLiteral(R"(:?/?(png/(?:32|96|icons|other|style)/[a-z0-9-]+\.png))"));
     static const QRegularExpression moduleIcon(QStringLiteral(R"re(^\s*"([a-z0-9-]+)",\s*$)re"),
                                                QRegularExpression::MultilineOption);
     QSet<QString> names;
@@ -154,14 +156,29 @@ void LookTest::namedPicturesExist()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
 }
 
-// The main window logged out and logged in with a frame module open, its settings dialog,
-// the about box, the busy window and the frame's device command queue.
+// The main window logged out and logged in with every module open (the frame's sample and
+// each module plug-in the build made, on the demo's sample data), its settings dialog, the
+// about box, the busy window and the frame's device command queue.
 void LookTest::controlsShowSomething()
 {
     ClientFixture fixture(QStringLiteral("pictures"));
     QVERIFY(fixture.prepare({}));
     QVERIFY(fixture.linkModuleFile(talvix::pluginFileName(QStringLiteral("plug_sample")),
                                    QStringLiteral(FRAME_SAMPLE_DIR "/") + talvix::pluginFileName(QStringLiteral("plug_sample"))));
+    const QDir built(QStringLiteral(TALVIX_MODULE_DIR));
+    const QStringList modules = built.entryList({talvix::pluginFileName(QStringLiteral("plug_*"))}, QDir::Files);
+    for (const QString& file : modules)
+        QVERIFY(fixture.linkModuleFile(file, built.filePath(file)));
+    const QDir sample(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample"));
+    for (const QString& file : sample.entryList({QStringLiteral("Get_*.json")}, QDir::Files)) {
+        if (file == QLatin1String("Get_UserData.json"))
+            continue;
+        QFile rules(sample.filePath(file));
+        QVERIFY(rules.open(QIODevice::ReadOnly));
+        const QJsonDocument document = QJsonDocument::fromJson(rules.readAll());
+        QVERIFY(fixture.server().installFixture(file.chopped(int(qstrlen(".json"))),
+                                                document.isArray() ? document.array() : QJsonArray{document.object()}));
+    }
 
     auto window = fixture.start();
     QVERIFY2(blankControls(window.get()).isEmpty(), qPrintable(blankControls(window.get()).join(QLatin1Char('\n'))));
@@ -171,16 +188,19 @@ void LookTest::controlsShowSomething()
     window.reset();
     window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
     QVERIFY(window->isLoggedIn());
-    QAction* moduleAction = nullptr;
+    QMap<QString, QAction*> moduleActions;
     for (QAction* action : window->findChildren<QAction*>()) {
-        if (action->property("module").toString() == QLatin1String("plug_sample") && !moduleAction)
-            moduleAction = action;
+        const QString module = action->property("module").toString();
+        if (!module.isEmpty() && !moduleActions.contains(module))
+            moduleActions.insert(module, action);
     }
-    QVERIFY(moduleAction);
-    moduleAction->trigger();
+    QVERIFY(moduleActions.contains(QStringLiteral("plug_sample")));
+    for (QAction* action : qAsConst(moduleActions))
+        action->trigger();
     auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
-    QCOMPARE(tabs->count(), 2);
-    QVERIFY(walkedButtons(tabs->widget(1)) > 3);
+    QCOMPARE(tabs->count(), moduleActions.size() + 1);
+    for (int i = 1; i < tabs->count(); ++i)
+        QVERIFY2(walkedButtons(tabs->widget(i)) > 0, qPrintable(tabs->widget(i)->property("module").toString()));
     ClientFixture::findAction(window.get(), QStringLiteral("menuAction_About"))->trigger();
     QVERIFY(window->findChild<QDialog*>(QStringLiteral("DialogAbout")));
     QVERIFY2(blankControls(window.get()).isEmpty(), qPrintable(blankControls(window.get()).join(QLatin1Char('\n'))));

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -42,7 +43,10 @@ bool MarkdownPdf::render(const QString& markdownFile, const QString& pdfFile)
     QFile source(markdownFile);
     if (!source.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot read %1: %2").arg(markdownFile, source.errorString()));
-    const QString text = QString::fromUtf8(source.readAll());
+    // Comments are notes to the guide's authors; Qt's Markdown reader would print them.
+    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString text = QString::fromUtf8(source.readAll()).remove(comment);
     const QString folder = QFileInfo(markdownFile).absolutePath() + QLatin1Char('/');
 
     QTextDocument document;

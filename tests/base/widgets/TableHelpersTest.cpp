@@ -44,6 +44,7 @@ private slots:
     void copySelection();
     void removeAndClear();
     void resizeAddsMargins();
+    void resizeOnASample();
     void swapRows();
     void swapRowsIgnoresBadRows_data();
     void swapRowsIgnoresBadRows();
@@ -201,6 +202,28 @@ void TableHelpersTest::resizeAddsMargins()
         QCOMPARE(table->columnWidth(c), reference.columnWidth(c) + 8);
     for (int r = 0; r < 2; ++r)
         QCOMPARE(table->rowHeight(r), reference.rowHeight(r) + 2);
+}
+
+void TableHelpersTest::resizeOnASample()
+{
+    QScopedPointer<QTableWidget> table(
+        makeTable({{"short", "text"}, {"x", "two\nlines"}, {"a much longer text than the others", "y"}}));
+    QTableWidget reference(3, 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            reference.setItem(r, c, table->item(r, c)->clone());
+    reference.resizeColumnsToContents();
+    reference.resizeRowsToContents();
+
+    // A sample of two rows: the third row's width counts (Qt samples columns itself), its
+    // height would not, and every row is as high as the taller of the two.
+    resizeTableToSample(table.data(), 2);
+    for (int c = 0; c < 2; ++c)
+        QCOMPARE(table->columnWidth(c), reference.columnWidth(c) + 8);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(table->rowHeight(r), reference.rowHeight(1) + 2);
+    QVERIFY(reference.rowHeight(1) > reference.rowHeight(0));
+    resizeTableToSample(nullptr);
 }
 
 void TableHelpersTest::swapRows()

@@ -44,6 +44,8 @@ private slots:
     void htmlBytes();
     void xmlBytes();
     void xmlDecimalComma();
+    void emptyTitle_data();
+    void emptyTitle();
     void csvBytes_data();
     void csvBytes();
     void csvCodePages_data();
@@ -512,6 +514,35 @@ void TableExportTest::xmlDecimalComma()
         + xmlCell("sLeft", QStringLiteral("ул. Мира, 1.5")) + xmlCell("sLeft", QStringLiteral("-0,75"))
         + xmlCell("sLeft", QStringLiteral("7"));
     QVERIFY2(content.contains(row), qPrintable(content));
+}
+
+void TableExportTest::emptyTitle_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<QString>("absent");
+    QTest::newRow("html page title, no heading") << kHtmlFilter << QStringLiteral("<title>Экспорт таблицы</title>")
+                                                 << QStringLiteral("<h1>");
+    QTest::newRow("xml sheet name") << kXmlFilter << QStringLiteral("<Worksheet ss:Name=\"Лист 1\">")
+                                    << QStringLiteral("Отчёт");
+}
+
+// Without a title the files name the export themselves; the XML file leaves the header
+// text out.
+void TableExportTest::emptyTitle()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, present);
+    QFETCH(QString, absent);
+    responder->setFileDialogAnswer([&](vexa::FileDialogRequest& request) {
+        request.selectedFilter = filter;
+        return path(QStringLiteral("untitled"));
+    });
+    QString fileName;
+    QVERIFY(module->exportTable(table.get(), QString(), QStringLiteral("Отчёт"), &fileName));
+    const QString content = QString::fromUtf8(readFile(fileName));
+    QVERIFY(content.contains(present));
+    QVERIFY(!content.contains(absent));
 }
 
 void TableExportTest::csvBytes_data()

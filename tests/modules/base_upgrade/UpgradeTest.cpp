@@ -111,6 +111,7 @@ private slots:
     void versions();
     void startupCheck_data();
     void startupCheck();
+    void siteOverHttpIsNotAsked();
     void dialogShowsVersionAndDescription();
     void descriptionLinks();
     void downloadFaults_data();
@@ -124,6 +125,8 @@ private slots:
     void verification();
     void verifierRefusals_data();
     void verifierRefusals();
+    void verifierStaysOffline_data();
+    void verifierStaysOffline();
     void detachedLauncherStartsTheFile();
     void pluginAnswersFromTheSampleSite();
 
@@ -378,6 +381,25 @@ void UpgradeTest::startupCheck()
     QVERIFY(waitForReplies(2));
     // The start-up check is automatic: no "No updates".
     QCOMPARE(log->events(), checkAtStart ? QStringList() : QStringList{s(kNoUpdates)});
+}
+
+void UpgradeTest::siteOverHttpIsNotAsked()
+{
+    QVERIFY(!makeSite("[ver]\nmain=" + QByteArray(kRunningVersion) + "\n").isEmpty());
+    const QString httpSite = StandinServer::downloadUrl(site + QLatin1Char('/'), false);
+    QSettings(host.session()->settingsFileName(), QSettings::IniFormat)
+        .setValue(QLatin1String(talvix::SettingsKeys::updateSite), httpSite);
+    auto module = newModule();
+
+    module->checkForUpdates(true);
+    QVERIFY(log->events().isEmpty());
+    // Nothing was asked and the module is idle: with the https site the next check runs.
+    writeSettings(signing.caFile(), signing.signerSha256(QStringLiteral("maker")));
+    module->checkForUpdates(true);
+    QVERIFY(waitForReplies(2));
+    QCOMPARE(log->events(), QStringList{s(kNoUpdates)});
+    for (const QJsonObject& request : StandinServer(QStringLiteral("download/") + site).requests())
+        QCOMPARE(request.value(QLatin1String("scheme")).toString(), s("https"));
 }
 
 void UpgradeTest::dialogShowsVersionAndDescription()
@@ -669,6 +691,42 @@ void UpgradeTest::verifierRefusals()
 
     QCOMPARE(verifier.verify(installer), passes);
     QCOMPARE(verifier.lastError().isEmpty(), passes);
+}
+
+// The arguments the tool is given, by what its help offers (Debian 12's 2.5 has no
+// "-ignore-cdp" and refuses it), seen through a tool that records them.
+void UpgradeTest::verifierStaysOffline_data()
+{
+    QTest::addColumn<QByteArray>("help");
+    QTest::addColumn<bool>("ignoreCdp");
+    QTest::newRow("tool that fetches CRL distribution points") << QByteArrayLiteral("verify [ -ignore-cdp ]") << true;
+    QTest::newRow("tool that fetches none") << QByteArrayLiteral("verify [ -CRLfile <infile> ]") << false;
+}
+
+void UpgradeTest::verifierStaysOffline()
+{
+    QFETCH(QByteArray, help);
+    QFETCH(bool, ignoreCdp);
+    QTemporaryDir dir;
+    const QString arguments = dir.filePath(QStringLiteral("arguments"));
+    const QString tool = dir.filePath(QStringLiteral("osslsigncode"));
+    QFile script(tool);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ \"$1\" = --help ]; then echo '" + help + "'; exit 0; fi\nprintf '%s\\n' \"$@\" > '"
+                 + QFile::encodeName(arguments) + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString pin = signing.signerSha256(QStringLiteral("maker"));
+    base_upgrade::OsslsigncodeVerifier verifier(signing.caFile(), pin, tool);
+
+    QVERIFY2(verifier.verify(QStringLiteral("/x/setup.exe")), qPrintable(verifier.lastError()));
+    QFile recorded(arguments);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QStringList expected{s("verify"), s("-in"), s("/x/setup.exe"), s("-CAfile"), signing.caFile(), s("-require-leaf-hash"),
+                         s("sha256:") + pin};
+    if (ignoreCdp)
+        expected << s("-ignore-cdp");
+    QCOMPARE(QString::fromLocal8Bit(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
 // The real launcher starts the file on its own, without arguments.

@@ -55,7 +55,8 @@ private slots:
     void readingLines_data();
     void readingLines();
     void malformedElementKeepsRowsBefore();
-    void failedRequest();
+    void failedRequests_data();
+    void failedRequests();
     void exportWithoutHeader();
     void copyAndSearch();
     void savedFiltersRestored();
@@ -76,6 +77,7 @@ void StagingTest::initTestCase()
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
     QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
     QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    host.session()->setServerTimeout(1);
     staging = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_staging")));
     QVERIFY2(staging, qPrintable(host.error()));
     staging->init(host.window(), host.coreModules());
@@ -256,13 +258,34 @@ void StagingTest::malformedElementKeepsRowsBefore()
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
 }
 
-void StagingTest::failedRequest()
+void StagingTest::failedRequests_data()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_TmpDevTable"), refusedRule(QStringLiteral("TABLE"), 7, QStringLiteral("Нет таблицы"))));
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("refused") << refusedRule(QStringLiteral("TABLE"), 7, QStringLiteral("Нет таблицы"))
+                             << QStringLiteral("Ошибка: Нет таблицы");
+    QJsonObject late = tableRule({reading(QStringLiteral("AAA"), {})});
+    late.insert(QStringLiteral("delay"), 2500);
+    QTest::newRow("time-out") << late << QString();
+}
+
+void StagingTest::failedRequests()
+{
+    QFETCH(QJsonObject, rule);
+    QFETCH(QString, message);
+
+    QVERIFY(server.installFixture(QStringLiteral("Get_TmpDevTable"), rule));
     std::unique_ptr<QWidget> form(open(1));
     UserLog log(host.sessionObject());
     QVERIFY(!refresh(form.get()));
-    QCOMPARE(log.events(), (QStringList{kBusyTable, QStringLiteral("hide"), QStringLiteral("Ошибка: Нет таблицы")}));
+    const QStringList events = log.events();
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(events.mid(0, 2), (QStringList{kBusyTable, QStringLiteral("hide")}));
+    QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")));
+    if (!message.isEmpty())
+        QCOMPARE(events.at(2), message);
+    QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
 }
 
 void StagingTest::exportWithoutHeader()
