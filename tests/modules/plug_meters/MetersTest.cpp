@@ -100,18 +100,13 @@ private:
     PluginHost host;
     module::Interface* meters = nullptr;
     module::Interface* card = nullptr;
-    QList<QPluginLoader*> listed;
 };
 
 void MetersTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
-    host.session()->setUserId(21);
-    host.session()->setServerTimeout(1);
+    const QString why = startHost(&host, server, &translator);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    // The host lists the card, so the list offers to show it.
     QVector<QPluginLoader*> loaders;
     for (const char* name : {"plug_meters", "plug_meterinfo"}) {
         const QString path = talvix::test::pluginPath(QLatin1String(name));
@@ -126,11 +121,7 @@ void MetersTest::initTestCase()
 
 void MetersTest::init()
 {
-    QVERIFY(server.reset());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    // Each test starts with a user of its own, so no filter state is saved yet.
-    static qint64 userId = 100;
-    host.session()->setUserId(++userId);
+    QVERIFY(startTest(&host, server));
 }
 
 QWidget* MetersTest::open(ushort accountType)
