@@ -5,7 +5,6 @@
 
 #include "frame/Fillers.h"
 
-#include "gui/GuiHelpers.h"
 #include "reply/AccountTypes.h"
 
 #include <QJsonObject>

@@ -6,7 +6,6 @@
 #include "frame/DevCmd.h"
 #include "frame/Fillers.h"
 
-#include "gui/GuiHelpers.h"
 #include "reply/AccountTypes.h"
 
 #include <QCursor>

@@ -62,6 +62,7 @@ private slots:
     void accessRule();
     void controlsPerAccountType_data();
     void controlsPerAccountType();
+    void withoutCardAndExport();
     void requestFields_data();
     void requestFields();
     void noAddressStopsInstalledQueriesOnly();
@@ -221,6 +222,26 @@ void MetersTest::controlsPerAccountType()
     QCOMPARE(ids, companies);
     QVERIFY(refresh(form.get()));
     QCOMPARE(hiddenColumns(child<QTableWidget>(form.get(), "tableWidget_Result")), hidden);
+}
+
+// The card's button needs the card module listed, the export button the export module.
+void MetersTest::withoutCardAndExport()
+{
+    QMap<QString, QPluginLoader*> coreModules = host.coreModules();
+    coreModules.remove(QStringLiteral("base_tableexport"));
+    const QString meterPath = talvix::test::pluginPath(QStringLiteral("plug_meters"));
+    host.session()->setModuleList({new QPluginLoader(meterPath, this)});
+    std::unique_ptr<QWidget> form(host.openForm(meters, 1, 0, coreModules));
+    // The other tests have the card listed again.
+    host.session()->setModuleList({new QPluginLoader(meterPath, this),
+                                   new QPluginLoader(talvix::test::pluginPath(QStringLiteral("plug_meterinfo")), this)});
+    QVERIFY(form);
+    QVERIFY(!button(form.get(), "toolButton_NavShow")->isVisibleTo(form.get()));
+    QVERIFY(!button(form.get(), "toolButton_ActExcel")->isVisibleTo(form.get()));
+    QVERIFY(button(form.get(), "toolButton_NavEdit")->isVisibleTo(form.get()));
+    // The list loads as well without the export module.
+    button(form.get(), "toolButton_ActUpdate")->click();
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("Всего записей: 3"));
 }
 
 void MetersTest::requestFields_data()
