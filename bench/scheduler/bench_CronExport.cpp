@@ -141,7 +141,9 @@ void csvFiles(benchmark::State &state)
     finish(state);
 }
 
-void xlsxWorkbook(benchmark::State &state)
+// One workbook of the given number of addresses; past the 1,000 prepared ones their rows
+// repeat under new names.
+void writeWorkbook(benchmark::State &state, int count)
 {
     const QVector<Address> &data = addresses();
     const QList<ExportColumn> list = columns();
@@ -152,41 +154,9 @@ void xlsxWorkbook(benchmark::State &state)
         const double before = heldMegabytes();
         ExportXlsxWriter writer(export_, list, quiet);
         ExportOutcome outcome;
-        int position = 0;
-        for (const Address &address : data) {
-            writer.addSheet(++position, address.name, &outcome);
-            writer.writeAddress(address.name, address.rows, address.previous, &outcome);
-        }
-        held = heldMegabytes() - before;
-        writer.save(writer.fileName(startTime), &outcome);
-        if (!outcome.success)
-            state.SkipWithError(qPrintable(outcome.errorText));
-    }
-    state.counters["held_MB"] = held;
-    finish(state);
-}
-
-// A city: 10,000 addresses of 50 devices in one workbook, under the usual limit of 1,024
-// open files (the rows of the first 1,000 addresses repeat under new names).
-void xlsxCityUnderFileLimit(benchmark::State &state)
-{
-    rlimit saved = {};
-    getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
-    setrlimit(RLIMIT_NOFILE, &limited);
-    const QVector<Address> &data = addresses();
-    const QList<ExportColumn> list = columns();
-    double held = 0;
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const ExportTask export_ = task(dir.path(), QStringLiteral("xlsx"));
-        const double before = heldMegabytes();
-        ExportXlsxWriter writer(export_, list, quiet);
-        ExportOutcome outcome;
-        for (int position = 1; position <= cityAddressCount && outcome.success; ++position) {
+        for (int position = 1; position <= count && outcome.success; ++position) {
             const Address &address = data.at((position - 1) % data.size());
-            const QString name = QStringLiteral("ул. Мира, %1").arg(position);
+            const QString name = position <= data.size() ? address.name : QStringLiteral("ул. Мира, %1").arg(position);
             if (writer.addSheet(position, name, &outcome))
                 writer.writeAddress(name, address.rows, address.previous, &outcome);
         }
@@ -195,10 +165,27 @@ void xlsxCityUnderFileLimit(benchmark::State &state)
         if (!outcome.success)
             state.SkipWithError(qPrintable(outcome.errorText));
     }
-    setrlimit(RLIMIT_NOFILE, &saved);
     state.counters["held_MB"] = held;
     state.counters["peak_rss_MB"] = peakRssMegabytes();
-    state.SetItemsProcessed(state.iterations() * cityAddressCount * deviceCount * 11);
+    state.SetItemsProcessed(state.iterations() * count * deviceCount * 11);
+}
+
+void xlsxWorkbook(benchmark::State &state)
+{
+    writeWorkbook(state, addressCount);
+}
+
+// A city: 10,000 addresses of 50 devices in one workbook, under the usual limit of 1,024
+// open files.
+void xlsxCityUnderFileLimit(benchmark::State &state)
+{
+    rlimit saved = {};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    setrlimit(RLIMIT_NOFILE, &limited);
+    writeWorkbook(state, cityAddressCount);
+    setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 // The cells the value rules give, prepared outside the timing for the direct run.
