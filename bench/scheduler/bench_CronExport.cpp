@@ -1,7 +1,10 @@
 // The export writers on 1,000 addresses of 50 devices each, fed from canned replies: CSV
-// files, and one XLSX workbook beside libxlsxwriter writing the same cells directly (the
-// ratio of the two XLSX times is the writers' cost over the library). "held_MB" is the
-// heap the filled workbook holds before saving, "peak_rss_MB" the process's peak so far.
+// files, and one XLSX workbook beside libxlsxwriter writing the same prepared cells directly
+// (the ratio of the two XLSX times is the writers' cost over the library; the target is at
+// most 1.3). For the CSV files the wall time ("Time") against the processor time ("CPU")
+// shows what waiting for the disk adds: all files are synced with one wait, the target is
+// at most 1.5 times. "held_MB" is the heap the filled workbook holds before saving,
+// "peak_rss_MB" the process's peak so far.
 
 #include "scheduler/ExportRow.h"
 #include "scheduler/ExportWriters.h"
@@ -122,11 +125,12 @@ void csvFiles(benchmark::State &state)
     for (auto _ : state) {
         QTemporaryDir dir;
         const ExportTask export_ = task(dir.path(), QStringLiteral("csv"));
-        const ExportTextWriter writer(export_, list, quiet);
+        ExportTextWriter writer(export_, list, quiet);
         ExportOutcome outcome;
         for (const Address &address : data)
             writer.writeAddress(writer.fileName(startTime, address.name), address.name, address.rows,
                                 address.previous, &outcome);
+        writer.commit(&outcome);
         if (!outcome.success)
             state.SkipWithError(qPrintable(outcome.errorText));
     }
