@@ -186,11 +186,12 @@ void AlarmTest::firstPollThenOnePeriodAfterTheReply()
     QTRY_COMPARE(running->detected->size(), 2);
     running->stop();
     QVERIFY(running->ended());
-    // The period counts from the end of the poll, the reply's delay included.
+    // The period counts from the end of the poll, the reply's delay included (less the
+    // 5% that Qt's coarse timers may fire early).
     const QList<QJsonObject> requests = server.requests();
     QVERIFY(requests.size() >= 2);
     const qint64 gap = requestTime(requests.at(0)).msecsTo(requestTime(requests.at(1)));
-    QVERIFY2(gap >= replyDelayMs + minuteMs, qPrintable(QString::number(gap)));
+    QVERIFY2(gap >= replyDelayMs + minuteMs * 95 / 100, qPrintable(QString::number(gap)));
 }
 
 void AlarmTest::emptyAndFailedRepliesEmitNothing_data()
