@@ -123,6 +123,11 @@ protected:
     void searchTable(QTableWidget* table, const QString& text);
     void exportTable(QTableWidget* table, const QString& title, const QString& header);
     void copyTableOnKey(QTableWidget* table, QKeyEvent* event);
+    // After a successful save of a batch: with the table export module, asks "Данные
+    // успешно сохранены." followed by a line break and the question, and on yes exports
+    // the table as exportTable does; without it, only tells that the data is saved.
+    void offerSavedExport(QTableWidget* table, const QString& question, const QString& title,
+                          const QString& header);
 
     // Sets lastError and returns false: `return fail(transport()->errorString());`.
     bool fail(const QString& error);

@@ -126,10 +126,15 @@ void RawValue::appendNumber(quint64 magnitude)
         magnitude /= 10;
     }
     quint32 low = quint32(magnitude);
-    do {
-        digits[n++] = char16_t(u'0' + low % 10);
-        low /= 10;
-    } while (low != 0);
+    while (low >= 100) {
+        const quint32 pair = low % 100;
+        low /= 100;
+        digits[n++] = char16_t(u'0' + pair % 10);
+        digits[n++] = char16_t(u'0' + pair / 10);
+    }
+    digits[n++] = char16_t(u'0' + low % 10);
+    if (low >= 10)
+        digits[n++] = char16_t(u'0' + low / 10);
     while (n > 0)
         m_chars[m_length++] = digits[--n];
 }

@@ -105,6 +105,7 @@ protected:
     qint64 addressId() const;
     // A text field of a record; empty when it is missing or not a text.
     static QString recordText(const QJsonObject& record, const char* key);
+    // Account types up to 128: the system-wide roles, who see every organisation.
     bool isSystemUser() const;
     // Emits callModule with the parameters and the organisation as CompanyId.
     void openModule(const QString& name, QJsonObject parameters);

@@ -2,6 +2,7 @@
 
 #include "ui_Form.h"
 
+#include "frame/OpeningParameters.h"
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
 
@@ -34,9 +35,10 @@ bool Form::initInterface(const QJsonObject& parameters)
 {
     qint64 companyId = 0;
     qint64 abonentId = 0;
-    if (!talvix::readIdentifier(parameters.value(QLatin1String(kCompanyKey)), &companyId)
-        || !talvix::readIdentifier(parameters.value(QLatin1String(kAbonentKey)), &abonentId))
-        return fail(tr("Неверный формат параметров."));
+    talvix::OpeningParameters opening(parameters);
+    if (!opening.readRequiredId(QLatin1String(kCompanyKey), &companyId)
+        || !opening.readRequiredId(QLatin1String(kAbonentKey), &abonentId))
+        return fail(opening.lastError());
     ui->label_CompanyId->setText(QString::number(companyId));
     ui->label_AbonentId->setText(QString::number(abonentId));
     transport()->setCommand(QStringLiteral("Get_AbonentsTable"), false);

@@ -5,7 +5,7 @@
 
 #include "frame/Fillers.h"
 
-#include "gui/GuiHelpers.h"
+#include "reply/AccountTypes.h"
 
 #include <QJsonObject>
 #include <QRegularExpressionValidator>
@@ -17,8 +17,6 @@ namespace {
 const char kScript[] = "client.cgi";
 const char kEditorModule[] = "plug_loraedit";
 const char kDevEuiPattern[] = "[A-Fa-f0-9]+";
-const ushort kLastChangingAccount = 130;
-const ushort kLastSystemAccount = 128;
 
 } // namespace
 
@@ -38,7 +36,7 @@ Form::~Form()
 
 bool Form::isSystemRole() const
 {
-    return user().userType <= kLastSystemAccount;
+    return user().userType < talvix::kFirstOrganisationAccount;
 }
 
 qint64 Form::companyId() const
@@ -57,7 +55,7 @@ bool Form::initInterface(const QJsonObject&)
                                 ui->toolButton_NavDel})
         button->setEnabled(false);
     for (QToolButton* button : {ui->toolButton_NavAdd, ui->toolButton_NavEdit, ui->toolButton_NavDel})
-        button->setVisible(user().userType <= kLastChangingAccount);
+        button->setVisible(user().userType <= talvix::kOrganisationOperatorAccount);
     if (!fillFilters())
         return false;
     updateFilterState();

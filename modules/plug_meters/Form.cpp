@@ -6,7 +6,7 @@
 #include "frame/DevCmd.h"
 #include "frame/Fillers.h"
 
-#include "gui/GuiHelpers.h"
+#include "reply/AccountTypes.h"
 
 #include <QCursor>
 #include <QJsonObject>
@@ -19,10 +19,7 @@ namespace {
 const char kScript[] = "client.cgi";
 const char kCardModule[] = "plug_meterinfo";
 const char kEditorModule[] = "plug_meteredit";
-// Account types that may change devices, and the system-wide ones that may list
-// devices not installed anywhere.
-const ushort kLastChangingAccount = 130;
-const ushort kLastSystemAccount = 128;
+// The system-wide account types that may list devices not installed anywhere.
 const ushort kLastNotInstalledAccount = 4;
 // The resource box's item of resource code 0 ("Нет"), after "Все типы ресурсов".
 const int kNoResourceIndex = 1;
@@ -47,7 +44,7 @@ Form::~Form()
 
 bool Form::isSystemRole() const
 {
-    return user().userType <= kLastSystemAccount;
+    return user().userType < talvix::kFirstOrganisationAccount;
 }
 
 void Form::saveValue(QWidget* widget, const QVariant& value)
@@ -64,7 +61,7 @@ bool Form::initInterface(const QJsonObject&)
 {
     devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
     setupTableColumns();
-    const bool mayChange = user().userType <= kLastChangingAccount;
+    const bool mayChange = user().userType <= talvix::kOrganisationOperatorAccount;
     ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
     ui->toolButton_NavCmd->setVisible(mayChange);
     ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kCardModule)));

@@ -3,6 +3,7 @@
 #include "ui_Form.h"
 
 #include "frame/Fillers.h"
+#include "frame/OpeningParameters.h"
 #include "metering/Dictionaries.h"
 #include "reply/JsonNumbers.h"
 
@@ -51,20 +52,11 @@ bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo
                 const QJsonObject& parameters)
 {
     // The address list opens us for one address: without it there is nothing to show.
-    if (parameters.isEmpty())
-        return fail(tr("Не найден список параметров."));
-    if (!readPreset(parameters, kCompanyKey, &presetCompanyId) || !readPreset(parameters, kAddressKey, &presetAddressId))
-        return false;
+    talvix::OpeningParameters opening(parameters);
+    if (!opening.checkNotEmpty() || !opening.readId(QLatin1String(kCompanyKey), &presetCompanyId)
+        || !opening.readId(QLatin1String(kAddressKey), &presetAddressId))
+        return fail(opening.lastError());
     return ListForm::init(coreModules, user, company, parameters);
-}
-
-bool Form::readPreset(const QJsonObject& parameters, const char* key, qint64* id)
-{
-    if (!parameters.contains(QLatin1String(key)))
-        return true;
-    if (!talvix::readIdentifier(parameters.value(QLatin1String(key)), id))
-        return fail(tr("Неверный формат параметра %1.").arg(QLatin1String(key)));
-    return true;
 }
 
 QList<talvix::ListColumn> Form::columns() const

@@ -32,7 +32,6 @@ protected:
     talvix::ListDelete deleteRequest() const override;
 
 private:
-    bool readPreset(const QJsonObject& parameters, const char* key, qint64* id);
     // After another organisation: its addresses, the first one chosen and saved.
     bool refillAddresses();
 

@@ -5,8 +5,6 @@
 
 #include "frame/Fillers.h"
 
-#include "gui/GuiHelpers.h"
-
 namespace plug_staging {
 
 namespace {

@@ -5,6 +5,7 @@
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
+#include "testkit/Translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <functional>
 
@@ -98,6 +100,33 @@ inline Fields sentFields(const QJsonObject& request)
     fields.remove(QStringLiteral("Auth"));
     fields.remove(QStringLiteral("ClientVer"));
     return fields;
+}
+
+// Loads the core modules as the client does, the transport pointed at the server and
+// giving up after one second, with the program's translation. An empty text on success,
+// else the reason.
+inline QString startHost(talvix::test::PluginHost* host, const talvix::test::StandinServer& server,
+                         QTranslator* translator)
+{
+    QString why;
+    if (!talvix::test::StandinServer::available(&why))
+        return why;
+    if (!talvix::test::installProgramTranslation(translator))
+        return QStringLiteral("no program translation");
+    if (!host->loadSession() || !host->loadTransport(server.url(QString())) || !host->loadTableExport())
+        return host->error();
+    host->session()->setServerTimeout(1);
+    return QString();
+}
+
+// Before each test: the server's scope emptied, no export recorded, and a user of its
+// own, so that no filter state is saved yet.
+inline bool startTest(talvix::test::PluginHost* host, const talvix::test::StandinServer& server)
+{
+    static qint64 userId = 100;
+    host->tableExportObject()->setProperty("calls", QVariant());
+    host->session()->setUserId(++userId);
+    return server.reset();
 }
 
 // The organisation of a user of the account type: the sample organisation 101 for the

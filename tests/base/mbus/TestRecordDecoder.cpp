@@ -77,6 +77,7 @@ void TestRecordDecoder::records_data()
     row("24-bit all ones", 0, "03 22 FF FF FF", 0, {"17,7,-1,0,0"});
     row("32-bit minimum", 0, "04 22 00 00 00 80", 0, {"17,7,-2147483648,0,0"});
     row("48-bit all ones", 0, "06 22 FF FF FF FF FF FF", 0, {"17,7,-1,0,0"});
+    row("48-bit above 32 bits", 0, "06 22 00 E4 0B 54 02 00", 0, {"17,7,10000000000,0,0"});
     row("64-bit", 0, "07 22 FE FF FF FF FF FF FF FF", 0, {"17,7,-2,0,0"});
     row("real keeps its decimals", 7, "05 13 00 00 C0 3F", 0, {"10,44,0.001500,0,0"});
     // BCD and variable length

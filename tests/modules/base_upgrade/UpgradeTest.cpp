@@ -111,6 +111,7 @@ private slots:
     void versions();
     void startupCheck_data();
     void startupCheck();
+    void siteOverHttpIsNotAsked();
     void dialogShowsVersionAndDescription();
     void descriptionLinks();
     void downloadFaults_data();
@@ -380,6 +381,25 @@ void UpgradeTest::startupCheck()
     QVERIFY(waitForReplies(2));
     // The start-up check is automatic: no "No updates".
     QCOMPARE(log->events(), checkAtStart ? QStringList() : QStringList{s(kNoUpdates)});
+}
+
+void UpgradeTest::siteOverHttpIsNotAsked()
+{
+    QVERIFY(!makeSite("[ver]\nmain=" + QByteArray(kRunningVersion) + "\n").isEmpty());
+    const QString httpSite = StandinServer::downloadUrl(site + QLatin1Char('/'), false);
+    QSettings(host.session()->settingsFileName(), QSettings::IniFormat)
+        .setValue(QLatin1String(talvix::SettingsKeys::updateSite), httpSite);
+    auto module = newModule();
+
+    module->checkForUpdates(true);
+    QVERIFY(log->events().isEmpty());
+    // Nothing was asked and the module is idle: with the https site the next check runs.
+    writeSettings(signing.caFile(), signing.signerSha256(QStringLiteral("maker")));
+    module->checkForUpdates(true);
+    QVERIFY(waitForReplies(2));
+    QCOMPARE(log->events(), QStringList{s(kNoUpdates)});
+    for (const QJsonObject& request : StandinServer(QStringLiteral("download/") + site).requests())
+        QCOMPARE(request.value(QLatin1String("scheme")).toString(), s("https"));
 }
 
 void UpgradeTest::dialogShowsVersionAndDescription()

@@ -378,19 +378,23 @@ void AddressListTest::deletes_data()
     QTest::addColumn<QJsonObject>("rule");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("shownId");  // the column-0 text, when not the one filled
     const QString question = QStringLiteral("Подтверждение: Удалить выбранный адрес из БД?");
-    QTest::newRow("cancelled") << 128 << "Отмена" << okRule() << QStringList{question} << false;
+    QTest::newRow("cancelled") << 128 << "Отмена" << okRule() << QStringList{question} << false << QString();
     QTest::newRow("deleted") << 128 << "Да" << okRule()
                              << QStringList{question, "busy: Удаление адреса...", "hide",
                                             "Информация: Адрес удален. Обновите таблицу."}
-                             << true;
+                             << true << QString();
     QTest::newRow("organisation user") << 130 << "Да" << okRule()
                                        << QStringList{question, "busy: Удаление адреса...", "hide",
                                                       "Информация: Адрес удален. Обновите таблицу."}
-                                       << true;
+                                       << true << QString();
     QTest::newRow("refused") << 128 << "Да" << refusedRule(QStringLiteral("OK"))
                              << QStringList{question, "busy: Удаление адреса...", "hide", "Ошибка: Отказано сервером"}
-                             << true;
+                             << true << QString();
+    // An id that is no whole number is never sent, not even asked about.
+    QTest::newRow("id no number") << 128 << "Да" << okRule() << QStringList{"Ошибка: Неверный формат Id."} << false
+                                  << "1002a";
 }
 
 void AddressListTest::deletes()
@@ -400,6 +404,7 @@ void AddressListTest::deletes()
     QFETCH(QJsonObject, rule);
     QFETCH(QStringList, events);
     QFETCH(bool, sent);
+    QFETCH(QString, shownId);
 
     form.reset(open(quint16(accountType)));
     QVERIFY(form);
@@ -410,6 +415,8 @@ void AddressListTest::deletes()
     server.reset();
     QVERIFY(server.installFixture(QStringLiteral("Del_Address"), rule));
     driver.table()->setCurrentCell(1, 0);
+    if (!shownId.isEmpty())
+        driver.table()->item(1, 0)->setText(shownId);
     log->clear();
     log->answerBoxesWith(answer);
     QVERIFY(driver.click(QStringLiteral("toolButton_NavDel")));

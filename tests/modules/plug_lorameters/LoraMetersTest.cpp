@@ -81,24 +81,15 @@ private:
 
 void LoraMetersTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
-    host.session()->setServerTimeout(1);
+    const QString why = startHost(&host, server, &translator);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     lora = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_lorameters")));
     QVERIFY2(lora, qPrintable(host.error()));
-    lora->init(host.window(), host.coreModules());
 }
 
 void LoraMetersTest::init()
 {
-    QVERIFY(server.reset());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    // Each test starts with a user of its own, so no filter state is saved yet.
-    static qint64 userId = 100;
-    host.session()->setUserId(++userId);
+    QVERIFY(startTest(&host, server));
 }
 
 void LoraMetersTest::metadataAndAccess()

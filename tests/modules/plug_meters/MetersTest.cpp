@@ -62,6 +62,7 @@ private slots:
     void accessRule();
     void controlsPerAccountType_data();
     void controlsPerAccountType();
+    void withoutCardAndExport();
     void requestFields_data();
     void requestFields();
     void noAddressStopsInstalledQueriesOnly();
@@ -100,18 +101,13 @@ private:
     PluginHost host;
     module::Interface* meters = nullptr;
     module::Interface* card = nullptr;
-    QList<QPluginLoader*> listed;
 };
 
 void MetersTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
-    host.session()->setUserId(21);
-    host.session()->setServerTimeout(1);
+    const QString why = startHost(&host, server, &translator);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    // The host lists the card, so the list offers to show it.
     QVector<QPluginLoader*> loaders;
     for (const char* name : {"plug_meters", "plug_meterinfo"}) {
         const QString path = talvix::test::pluginPath(QLatin1String(name));
@@ -126,11 +122,7 @@ void MetersTest::initTestCase()
 
 void MetersTest::init()
 {
-    QVERIFY(server.reset());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    // Each test starts with a user of its own, so no filter state is saved yet.
-    static qint64 userId = 100;
-    host.session()->setUserId(++userId);
+    QVERIFY(startTest(&host, server));
 }
 
 QWidget* MetersTest::open(ushort accountType)
@@ -230,6 +222,26 @@ void MetersTest::controlsPerAccountType()
     QCOMPARE(ids, companies);
     QVERIFY(refresh(form.get()));
     QCOMPARE(hiddenColumns(child<QTableWidget>(form.get(), "tableWidget_Result")), hidden);
+}
+
+// The card's button needs the card module listed, the export button the export module.
+void MetersTest::withoutCardAndExport()
+{
+    QMap<QString, QPluginLoader*> coreModules = host.coreModules();
+    coreModules.remove(QStringLiteral("base_tableexport"));
+    const QString meterPath = talvix::test::pluginPath(QStringLiteral("plug_meters"));
+    host.session()->setModuleList({new QPluginLoader(meterPath, this)});
+    std::unique_ptr<QWidget> form(host.openForm(meters, 1, 0, coreModules));
+    // The other tests have the card listed again.
+    host.session()->setModuleList({new QPluginLoader(meterPath, this),
+                                   new QPluginLoader(talvix::test::pluginPath(QStringLiteral("plug_meterinfo")), this)});
+    QVERIFY(form);
+    QVERIFY(!button(form.get(), "toolButton_NavShow")->isVisibleTo(form.get()));
+    QVERIFY(!button(form.get(), "toolButton_ActExcel")->isVisibleTo(form.get()));
+    QVERIFY(button(form.get(), "toolButton_NavEdit")->isVisibleTo(form.get()));
+    // The list loads as well without the export module.
+    button(form.get(), "toolButton_ActUpdate")->click();
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("Всего записей: 3"));
 }
 
 void MetersTest::requestFields_data()

@@ -72,23 +72,15 @@ private:
 
 void StagingTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
-    host.session()->setServerTimeout(1);
+    const QString why = startHost(&host, server, &translator);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     staging = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_staging")));
     QVERIFY2(staging, qPrintable(host.error()));
-    staging->init(host.window(), host.coreModules());
 }
 
 void StagingTest::init()
 {
-    QVERIFY(server.reset());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    static qint64 userId = 100;
-    host.session()->setUserId(++userId);
+    QVERIFY(startTest(&host, server));
 }
 
 void StagingTest::metadataAndAccess()
