@@ -133,6 +133,7 @@ private slots:
     void fullProfileDisk();
     void handWrittenTaskFile();
     void manyAddressesUnderFileLimit();
+    void rowWithoutDeviceLoggedOnce();
 };
 
 void CronExportTest::initTestCase()
@@ -897,6 +898,28 @@ void CronExportTest::manyAddressesUnderFileLimit()
     QCOMPARE(last.value(QLatin1String("cells")).toObject().value(QLatin1String("B3")).toObject().value(QLatin1String("v")).toString(),
              QStringLiteral("ЛС-002"));
     QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(), QStringLiteral("2021-07-26"));
+}
+
+// A device row without its id is written and reported once, not once per column.
+void CronExportTest::rowWithoutDeviceLoggedOnce()
+{
+    Setup setup;
+    installUsual(setup.server);
+    const QJsonArray rows = jsonArray(R"([{"licNum": "ЛС-9", "values": [{"postfixNum": 0, "val": "4"}]},
+                                          {"devId": 12, "licNum": "ЛС-10", "values": []}])");
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_DevValuesFromAddress"),
+                                        QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), rows),
+                                                   readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-03-31"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}));
+    prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")}});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    QCOMPARE(setup.sandbox.cronLog().count(QStringLiteral("[err] Отсутствует поле \"devId\"")), 1);
 }
 
 QTEST_GUILESS_MAIN(CronExportTest)
