@@ -2,6 +2,7 @@
 
 #include "CronTexts.h"
 #include "ExportFormat.h"
+#include "ExportWriters.h"
 #include "tasks/ProfileRoot.h"
 #include "ScheduleRule.h"
 #include "ServerAddress.h"
@@ -15,8 +16,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <QTextCodec>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace talvix;
 
@@ -63,6 +68,7 @@ Cron::Cron(QObject *parent)
                                + cron::Program::cronLogFile,
                            true);
     info(cron::tr(cron::Text::programStart));
+    checkLogs();
 
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
@@ -86,6 +92,11 @@ void Cron::setWatchdogInterval(int ms)
 {
     if (m_watchdog)
         m_watchdog->start(ms);
+}
+
+bool Cron::failed() const
+{
+    return m_failed;
 }
 
 void Cron::setClock(const QDateTime &now)
@@ -116,6 +127,33 @@ void Cron::warning(const QString &text)
 void Cron::error(const QString &text)
 {
     emit toLog(vexa::LogError, text);
+    if (checkLogs())
+        toStandardError(text);
+}
+
+// True once a log could not be written: from then on errors also go to standard error,
+// where the one who started the program sees them.
+bool Cron::checkLogs()
+{
+    for (vexa::Log *log : {m_cronLog, m_runLogFile}) {
+        if (log && !log->lastError().isEmpty() && !m_logFailed) {
+            m_logFailed = true;
+            toStandardError(cron::tr(cron::Text::logFailed) + log->lastError());
+        }
+    }
+    return m_logFailed;
+}
+
+void Cron::toStandardError(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void Cron::failTask(const QString &text)
+{
+    m_failed = true;
+    error(text);
 }
 
 void Cron::onWatchdog()
@@ -123,7 +161,7 @@ void Cron::onWatchdog()
     // Ends the waits of a running request or radio dialogue; the runner then starts
     // nothing new, and the quit queued by done() ends the program.
     m_stopped = true;
-    error(cron::tr(cron::Text::watchdog));
+    failTask(cron::tr(cron::Text::watchdog));
     if (m_client)
         emit m_client->abortRequest();
     emit done();
@@ -154,6 +192,19 @@ void Cron::processProfile(const QString &folderName)
         info(cron::tr(cron::Text::noSettingsFile) + ProfileFiles::settingsFile + cron::tr(cron::Text::defaultSettings));
     info(cron::tr(cron::Text::taskFile) + ProfileFiles::taskFile);
 
+    // One run at a time per profile; the lock of a run that died is taken over. A profile
+    // that cannot hold the lock file (a full or read-only disk) is still worked in: its
+    // state cannot be saved either, which the run reports.
+    QLockFile lock(m_profileFolder + cron::Files::lockFile);
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError) {
+            warning(cron::tr(cron::Text::profileBusy));
+            return;
+        }
+        warning(cron::tr(cron::Text::noLockFile));
+    }
+
     m_runStart = nowUtc();
     m_lastError.clear();
     m_auth.clear();
@@ -162,6 +213,7 @@ void Cron::processProfile(const QString &folderName)
         m_runLogFile = new vexa::Log(this, m_runStart,
                                      QDir::toNativeSeparators(m_profileFolder + ProfileFiles::cronLogFolder), true);
         connect(this, &Cron::toLog, m_runLogFile, &vexa::Log::onLog);
+        checkLogs();
     }
     info(cron::tr(cron::Text::readingSettings));
     info(cron::tr(cron::Text::checkingParameters));
@@ -192,8 +244,7 @@ void Cron::readSettings()
     m_runLog = settings.value(cron::Settings::runLog, true).toBool();
     m_serverUrl = normalisedServerUrl(
         settings.value(cron::Settings::url, QStringLiteral(TALVIX_DEFAULT_SERVER_URL)).toString());
-    m_timeout = settings.value(cron::Settings::timeout, cron::Settings::defaultTimeoutSeconds).toInt()
-        + cron::Server::timeoutExtraSeconds;
+    m_timeout = settings.value(cron::Settings::timeout, cron::Settings::defaultTimeoutSeconds).toInt();
     m_proxyUse = settings.value(cron::Settings::proxyUse, false).toBool();
     m_proxyHost = settings.value(cron::Settings::proxyAddress).toString();
     m_proxyPort = quint16(settings.value(cron::Settings::proxyPort, cron::Settings::defaultProxyPort).toInt());
@@ -248,7 +299,7 @@ void Cron::runTask(const QString &group)
     else if (type == TaskValues::typeExport)
         runExportTask(*file, group, startTime);
     else
-        error(cron::tr(cron::Text::unknownType) + type);
+        failTask(cron::tr(cron::Text::unknownType) + type);
 }
 
 void Cron::runImportTask(QSettings &file, const QString &group, const QDateTime &startTime)
@@ -274,7 +325,7 @@ void Cron::runExportTask(QSettings &file, const QString &group, const QDateTime 
     info(cron::tr(cron::Text::typeExport));
     const QString format = taskValue(file, group, TaskKeys::format).toString();
     if (format != TaskValues::formatFile) {
-        error(cron::tr(cron::Text::unknownExportFormat) + format);
+        failTask(cron::tr(cron::Text::unknownExportFormat) + format);
         return;
     }
     info(cron::tr(cron::Text::formatFile));
@@ -313,10 +364,29 @@ void Cron::runExportTask(QSettings &file, const QString &group, const QDateTime 
         return;
     }
     readExportTask(file, group, &task);
-    finishTask(file, group, startTime, runExport(startTime, task));
+    const bool valid = checkExportTask(file, group, task);
+    finishTask(file, group, startTime, valid && runExport(startTime, task));
 }
 
-void Cron::readExportTask(const QSettings &file, const QString &group, ExportTask *task) const
+// Values that would send a request for nothing or write outside the export folder end
+// the task before anything is sent.
+bool Cron::checkExportTask(const QSettings &file, const QString &group, const ExportTask &task)
+{
+    if (!task.currentMonth && (!task.date.isValid() || task.date < cron::Files::firstDate)) {
+        m_lastError = cron::tr(cron::Text::badTaskDate).arg(taskValue(file, group, TaskKeys::date).toString());
+        return false;
+    }
+    for (const TaskKey *key : {&TaskKeys::prefixfilename, &TaskKeys::postfixfilename}) {
+        const QString value = taskValue(file, group, *key).toString();
+        if (!isFileNamePart(value)) {
+            m_lastError = cron::tr(cron::Text::badFileNamePart).arg(key->name, value);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Cron::readExportTask(const QSettings &file, const QString &group, ExportTask *task)
 {
     // An empty folder counts as none: it would otherwise become the file system's root.
     task->dir = file.value(taskKey(group, TaskKeys::dir)).toString();
@@ -328,11 +398,11 @@ void Cron::readExportTask(const QSettings &file, const QString &group, ExportTas
     task->showheaders = taskValue(file, group, TaskKeys::showheaders).toBool();
     task->codepage = taskValue(file, group, TaskKeys::codepage).toString();
     task->fileformat = taskValue(file, group, TaskKeys::fileformat).toString().toLower();
-    task->columndelimiter = parseDelimiter(taskValue(file, group, TaskKeys::columndelimiter).toString().trimmed(),
-                                           QLatin1Char('\t'));
+    if (task->fileformat != QLatin1String("xlsx") && !QTextCodec::codecForName(task->codepage.toLatin1()))
+        warning(cron::tr(cron::Text::unknownCodePage).arg(task->codepage));
+    task->columndelimiter = delimiter(file, group, TaskKeys::columndelimiter, QLatin1Char('\t'));
     task->dateformat = taskValue(file, group, TaskKeys::dateformat).toString();
-    task->precisedelimiter = parseDelimiter(
-        taskValue(file, group, TaskKeys::precisedelimiter).toString().trimmed(), QLatin1Char('.'));
+    task->precisedelimiter = delimiter(file, group, TaskKeys::precisedelimiter, QLatin1Char('.'));
     task->fields = taskValue(file, group, TaskKeys::fields).toString();
     task->fieldsXLSX = taskValue(file, group, TaskKeys::fieldsXLSX).toString();
     task->endstring = taskValue(file, group, TaskKeys::endstring).toString();
@@ -347,17 +417,47 @@ void Cron::readExportTask(const QSettings &file, const QString &group, ExportTas
     task->rescode = quint16(taskValue(file, group, TaskKeys::rescode).toInt());
 }
 
+QChar Cron::delimiter(const QSettings &file, const QString &group, const TaskKey &key, QChar defaultChar)
+{
+    const QString text = taskValue(file, group, key).toString().trimmed();
+    bool exact = true;
+    const QChar character = parseDelimiter(text, defaultChar, &exact);
+    if (!exact)
+        warning(cron::tr(cron::Text::delimiterCut).arg(key.name, text, QString(character)));
+    return character;
+}
+
 void Cron::finishTask(QSettings &file, const QString &group, const QDateTime &startTime, bool succeeded)
 {
     if (!succeeded) {
-        error(cron::tr(cron::Text::taskFailed) + m_lastError);
+        failTask(cron::tr(cron::Text::taskFailed) + m_lastError);
         return;
     }
     file.setValue(taskKey(group, TaskKeys::lastDate), startTime.date().toString(TaskValues::dateFormat));
+    protectStoredAuth(file);
     file.sync();
-    if (file.status() != QSettings::NoError)
+    // The file holds the user's token: only its owner reads it.
+    QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.status() != QSettings::NoError) {
+        m_failed = true;
         error(cron::tr(cron::Text::lastDateNotSaved));
+        toStandardError(cron::tr(cron::Text::lastDateNotSaved) + QLatin1Char(' ') + file.fileName());
+    }
     info(cron::tr(cron::Text::taskDone));
+}
+
+// A token the file holds in clear text is written back protected with the file.
+void Cron::protectStoredAuth(QSettings &file)
+{
+    const QString stored = file.value(TaskValues::authKey).toString();
+    if (stored.isEmpty() || vexa::SecretStore::isProtected(stored))
+        return;
+    vexa::SecretStore secrets(m_profileRoot);
+    QString protectedAuth;
+    if (secrets.protect(stored, protectedAuth))
+        file.setValue(TaskValues::authKey, protectedAuth);
+    else
+        error(secrets.lastError());
 }
 
 void Cron::portOpen()

@@ -22,6 +22,7 @@
 
 namespace talvix {
 class HttpTalvixClient;
+struct TaskKey;
 }
 namespace vexa {
 class Log;
@@ -47,6 +48,8 @@ public:
     // invalid time means the real one).
     void setWatchdogInterval(int ms);
     void setClock(const QDateTime &now);
+    // True when a task failed or its state could not be saved: the program's exit status.
+    bool failed() const;
 
 signals:
     void done();
@@ -68,6 +71,9 @@ private:
     void info(const QString &text);
     void warning(const QString &text);
     void error(const QString &text);
+    void failTask(const QString &text);
+    bool checkLogs();
+    static void toStandardError(const QString &text);
     void onWatchdog();
 
     // Profiles and tasks (Cron.cpp).
@@ -78,8 +84,11 @@ private:
     void runTask(const QString &group);
     void runImportTask(QSettings &file, const QString &group, const QDateTime &startTime);
     void runExportTask(QSettings &file, const QString &group, const QDateTime &startTime);
-    void readExportTask(const QSettings &file, const QString &group, ExportTask *task) const;
+    void readExportTask(const QSettings &file, const QString &group, ExportTask *task);
+    QChar delimiter(const QSettings &file, const QString &group, const talvix::TaskKey &key, QChar defaultChar);
+    bool checkExportTask(const QSettings &file, const QString &group, const ExportTask &task);
     void finishTask(QSettings &file, const QString &group, const QDateTime &startTime, bool succeeded);
+    void protectStoredAuth(QSettings &file);
 
     // Readings export (CronExport.cpp).
     bool runExport(const QDateTime &startTime, const ExportTask &task);
@@ -140,6 +149,8 @@ private:
     QDateTime m_runStart;
     QDateTime m_clock;
     bool m_stopped = false;
+    bool m_failed = false;
+    bool m_logFailed = false;
 
     vexa::Log *m_cronLog = nullptr;
     vexa::Log *m_runLogFile = nullptr;

@@ -3,13 +3,15 @@
 #include "CronTexts.h"
 
 #include "http/HttpTalvixClient.h"
-#include "reply/JsonNumbers.h"
+#include "reply/ReplyRows.h"
 #include "reply/RequestFields.h"
 #include "reply/UserDataReply.h"
 #include "tasks/TaskFile.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
+
+#include <limits>
 
 using talvix::HttpTalvixClient;
 
@@ -30,7 +32,34 @@ const QLatin1String fieldTransKoef("TransKoef");
 const QLatin1String keyId("id");
 const QLatin1String keyName("name");
 const QLatin1String keyDevId("devId");
+const QLatin1String keyResCode("resCode");
+const QLatin1String keyValues("values");
+const QLatin1String keyPostfixNum("postfixNum");
 constexpr quint8 activeStatus = 1;
+constexpr qint64 largestDevId = std::numeric_limits<int>::max();
+constexpr qint64 largestResCode = 255;
+constexpr qint64 largestPostfix = 255;
+
+// The fields of a readings row the writers take as numbers or lists: present, they must
+// be of that kind, or the reply is refused with a text naming the row and field. Texts
+// may come as numbers.
+QString readingsProblem(const QJsonArray &data)
+{
+    const talvix::ReplyRows rows(data);
+    for (int index = 0; index < rows.size() && rows.ok(); ++index) {
+        const talvix::ReplyRow row = rows.at(index);
+        row.optionalInteger(keyDevId, 0, largestDevId, 0);
+        row.optionalInteger(keyResCode, 0, largestResCode, 0);
+        if (!row.ok() || !row.has(keyValues))
+            continue;
+        const talvix::ReplyRows values(row.array(keyValues));
+        for (int value = 0; row.ok() && value < values.size() && values.ok(); ++value)
+            values.at(value).optionalInteger(keyPostfixNum, 0, largestPostfix, 0);
+        if (!values.ok())
+            return values.errorText();
+    }
+    return rows.errorText();
+}
 
 // The scheduler's message for a user record's faulty field, whatever the fault.
 const char *userFieldText(const QString &field)
@@ -108,17 +137,20 @@ bool Cron::runExport(const QDateTime &startTime, const ExportTask &task)
         return false;
     }
     QList<ExportAddress> addresses;
-    for (const QJsonValue &value : qAsConst(m_client->data)) {
-        if (!value.isObject()) {
-            m_lastError = cron::tr(cron::Text::badData);
-            return false;
-        }
-        const QJsonObject object = value.toObject();
+    const talvix::ReplyRows rows(m_client->data);
+    for (int index = 0; index < rows.size() && rows.ok(); ++index) {
+        const talvix::ReplyRow row = rows.at(index);
         ExportAddress address;
-        address.id = talvix::wholeNumber(object.value(keyId), 0);
-        address.name = object.value(keyName).toString();
+        address.id = row.id(keyId);
+        address.name = row.optionalText(keyName);
+        if (!row.ok())
+            break;
         info(cron::tr(cron::Text::address) + address.name);
         addresses.append(address);
+    }
+    if (!rows.ok()) {
+        m_lastError = rows.errorText();
+        return false;
     }
     info(cron::tr(cron::Text::addressCount) + QString::number(addresses.size()));
     if (addresses.isEmpty())
@@ -158,6 +190,13 @@ bool Cron::fetchAddressReadings(const ExportAddress &address, const ExportTask &
         info(cron::tr(cron::Text::skippingAddress));
         return false;
     }
+    const QString problem = readingsProblem(m_client->data);
+    if (!problem.isEmpty()) {
+        writer->fail(problem);
+        error(problem);
+        info(cron::tr(cron::Text::skippingAddress));
+        return false;
+    }
     *current = m_client->data;
     info(cron::tr(cron::Text::deviceCount) + QString::number(current->size()));
 
@@ -170,12 +209,13 @@ bool Cron::fetchAddressReadings(const ExportAddress &address, const ExportTask &
         info(cron::tr(cron::Text::noPrevious));
         return true;
     }
+    const QString previousProblem = readingsProblem(m_client->data);
+    if (!previousProblem.isEmpty()) {
+        writer->fail(cron::tr(cron::Text::badPreviousData) + QLatin1Char(' ') + previousProblem);
+        error(writer->errorText);
+        return true;
+    }
     for (const QJsonValue &value : qAsConst(m_client->data)) {
-        if (!value.isObject()) {
-            writer->fail(cron::tr(cron::Text::badPreviousData));
-            error(writer->errorText);
-            break;
-        }
         const QJsonObject object = value.toObject();
         const int devId = object.value(keyDevId).toInt(-1);
         if (devId > 0)

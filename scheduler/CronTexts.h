@@ -3,6 +3,7 @@
 #include "tasks/SettingsKeys.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QLatin1String>
 #include <QString>
 
@@ -40,6 +41,11 @@ namespace Files {
 inline const QLatin1String textFilePrefix("export_");
 inline const QLatin1String fileTimeFormat("yyyy-MM-dd_HHmmss");
 inline const QLatin1String xlsxSuffix(".xlsx");
+inline const QLatin1String partSuffix(".part");
+// The first day a task's date may name.
+inline const QDate firstDate(1900, 1, 1);
+// Held while a run works in a profile, so a second run leaves it alone.
+inline const QLatin1String lockFile("talvixcron.lock");
 } // namespace Files
 
 // Scripts and commands of the central server.
@@ -49,7 +55,6 @@ inline const QLatin1String uploadScript("bin/talvix.cgi");
 inline const QLatin1String http("http://");
 inline const QLatin1String https("https://");
 constexpr int shortestBareAddress = 7;
-constexpr int timeoutExtraSeconds = 900;
 } // namespace Server
 
 // Keys of talvix.cfg as the scheduler reads them, with its defaults.
@@ -104,6 +109,13 @@ inline const char taskDone[] = QT_TRANSLATE_NOOP("Cron", "Задание вып�
 inline const char taskFailed[] = QT_TRANSLATE_NOOP("Cron", "Ошибка при выполнении задания: ");
 inline const char unknownType[] = QT_TRANSLATE_NOOP("Cron", "Неизвестный тип: ");
 inline const char lastDateNotSaved[] = QT_TRANSLATE_NOOP("Cron", "Не удалось сохранить дату выполнения задания.");
+inline const char profileBusy[] = QT_TRANSLATE_NOOP("Cron", "Задания профиля уже выполняет другой запуск планировщика. Профиль пропущен.");
+inline const char noLockFile[] = QT_TRANSLATE_NOOP("Cron", "Не удалось создать файл блокировки профиля, задания выполняются без него.");
+inline const char logFailed[] = QT_TRANSLATE_NOOP("Cron", "Не удалось записать журнал планировщика: ");
+inline const char badTaskDate[] = QT_TRANSLATE_NOOP("Cron", "Неверная дата задания: \"%1\".");
+inline const char badFileNamePart[] = QT_TRANSLATE_NOOP("Cron", "Недопустимое значение %1: \"%2\". Допустима только часть имени файла, без папок.");
+inline const char delimiterCut[] = QT_TRANSLATE_NOOP("Cron", "Значение %1 \"%2\" длиннее одного символа, используется \"%3\".");
+inline const char unknownCodePage[] = QT_TRANSLATE_NOOP("Cron", "Неизвестная кодовая страница \"%1\", файлы будут записаны в UTF-8.");
 
 // Export requests.
 inline const char requestingUser[] = QT_TRANSLATE_NOOP("Cron", "Запрос информации о пользователе.");

@@ -125,7 +125,7 @@ bool Cron::writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime
     if (!prepareColumns(task))
         return false;
     ExportOutcome outcome;
-    const ExportTextWriter writer(task, m_columns, [this](vexa::LogType type, const QString &text) {
+    ExportTextWriter writer(task, m_columns, [this](vexa::LogType type, const QString &text) {
         emit toLog(type, text);
     });
     QJsonArray current;
@@ -140,6 +140,7 @@ bool Cron::writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime
             continue;
         writer.writeAddress(writer.fileName(startTime, address.name), address.name, current, previous, &outcome);
     }
+    writer.commit(&outcome);
     m_lastError = outcome.errorText;
     return outcome.success;
 }

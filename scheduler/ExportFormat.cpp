@@ -3,8 +3,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-QChar parseDelimiter(const QString &text, QChar defaultChar)
+QChar parseDelimiter(const QString &text, QChar defaultChar, bool *exact)
 {
+    if (exact)
+        *exact = true;
     if (text.isEmpty())
         return defaultChar;
     struct Name
@@ -23,6 +25,8 @@ QChar parseDelimiter(const QString &text, QChar defaultChar)
         if (name.names.contains(lower))
             return name.character;
     }
+    if (exact)
+        *exact = text.size() == 1;
     return text.at(0);
 }
 

@@ -6,9 +6,15 @@
 
 #include "util/Conversions.h"
 
-#include <QSaveFile>
+#include "util/SystemPlatform.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QTextCodec>
 
+#include <cstdio>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,16 +49,38 @@ QJsonObject previousRow(const PreviousRows &previous, const QJsonObject &row)
     return previous.value(row.value(devIdField).toInt(0));
 }
 
+bool isForbiddenInFileName(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || forbiddenInFileName.contains(c);
+}
+
+// "name.ext" as "name (n).ext".
+QString numberedName(const QString &fileName, int number)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    if (dot < 0)
+        return fileName + suffix;
+    return fileName.left(dot) + suffix + fileName.mid(dot);
+}
+
 } // namespace
 
 QString fileNamePart(const QString &name)
 {
     QString part = name.left(maxNamePartLength);
     for (QChar &c : part) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || forbiddenInFileName.contains(c))
+        if (isForbiddenInFileName(c))
             c = QLatin1Char('_');
     }
     return part;
+}
+
+bool isFileNamePart(const QString &text)
+{
+    if (text.contains(QLatin1String("..")))
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), isForbiddenInFileName);
 }
 
 ExportTextWriter::ExportTextWriter(const ExportTask &task, const QList<ExportColumn> &columns, ExportLog log)
@@ -67,10 +95,22 @@ ExportTextWriter::ExportTextWriter(const ExportTask &task, const QList<ExportCol
         m_codec = QTextCodec::codecForName("UTF-8");
 }
 
-QString ExportTextWriter::fileName(const QDateTime &startTime, const QString &addressName) const
+ExportTextWriter::~ExportTextWriter()
 {
-    return m_task.dir + cron::Files::textFilePrefix + startTime.toString(cron::Files::fileTimeFormat) + QStringLiteral("_(")
-        + fileNamePart(addressName) + QStringLiteral(").") + m_task.fileformat;
+    for (const Written &file : qAsConst(m_written))
+        QFile::remove(file.temporaryName);
+}
+
+QString ExportTextWriter::fileName(const QDateTime &startTime, const QString &addressName)
+{
+    const QString name = m_task.dir + cron::Files::textFilePrefix + startTime.toString(cron::Files::fileTimeFormat)
+        + QStringLiteral("_(") + fileNamePart(addressName) + QStringLiteral(").") + m_task.fileformat;
+    // Letter case aside, as the file systems of the target system compare names.
+    QString unique = name;
+    for (int number = 2; m_usedNames.contains(unique.toCaseFolded()); ++number)
+        unique = numberedName(name, number);
+    m_usedNames.insert(unique.toCaseFolded());
+    return unique;
 }
 
 QString ExportTextWriter::quoted(const QString &text) const
@@ -140,10 +180,12 @@ QString ExportTextWriter::line(const QString &addressName, const QJsonObject &ro
 }
 
 void ExportTextWriter::writeAddress(const QString &fileName, const QString &addressName, const QJsonArray &rows,
-                                    const PreviousRows &previous, ExportOutcome *outcome) const
+                                    const PreviousRows &previous, ExportOutcome *outcome)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The name is this run's own (it holds the start time and is unique in the run), so a
+    // file of the temporary name can only be left over from a run that was killed.
+    QFile file(fileName + cron::Files::partSuffix);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         outcome->fail(cron::tr(cron::Text::cannotCreateFile).arg(fileName));
         m_log(vexa::LogError, outcome->errorText);
         return;
@@ -182,12 +224,44 @@ void ExportTextWriter::writeAddress(const QString &fileName, const QString &addr
         write(QString());
         write(addressName);
     }
-    if (!complete || !file.commit()) {
+    file.close();
+    if (!complete || file.error() != QFileDevice::NoError) {
         // A file cut short by an error is not left behind.
-        file.cancelWriting();
-        if (outcome->success)
-            outcome->fail(cron::tr(cron::Text::saveFailed));
-        m_log(vexa::LogError, cron::tr(cron::Text::fileDropped) + fileName);
+        file.remove();
+        drop(fileName, outcome);
+        return;
+    }
+    m_written.append({file.fileName(), fileName});
+}
+
+void ExportTextWriter::drop(const QString &fileName, ExportOutcome *outcome)
+{
+    if (outcome->success)
+        outcome->fail(cron::tr(cron::Text::saveFailed));
+    m_log(vexa::LogError, cron::tr(cron::Text::fileDropped) + fileName);
+}
+
+void ExportTextWriter::commit(ExportOutcome *outcome)
+{
+    const QList<Written> written = m_written;
+    m_written.clear();
+    if (written.isEmpty())
+        return;
+    if (!vexa::platform::syncFileSystem(QFileInfo(written.first().temporaryName).absolutePath())) {
+        for (const Written &file : written) {
+            QFile::remove(file.temporaryName);
+            drop(file.fileName, outcome);
+        }
+        return;
+    }
+    for (const Written &file : written) {
+        // Replaces a file of that name as one step, as the safe save did.
+        if (std::rename(QFile::encodeName(file.temporaryName).constData(),
+                        QFile::encodeName(file.fileName).constData())
+            != 0) {
+            QFile::remove(file.temporaryName);
+            drop(file.fileName, outcome);
+        }
     }
 }
 
@@ -261,11 +335,10 @@ bool ExportXlsxWriter::writeRow(int sheetRow, const QString &addressName, const 
 {
     ExportRow values(row, previousRow(previous, row), addressName, m_task.onlyintval,
                      [this](const QString &text) { m_log(vexa::LogError, text); });
-    const bool noDevId = row.value(devIdField).toInt(-1) < 0;
+    if (row.value(devIdField).toInt(-1) < 0)
+        m_log(vexa::LogError, cron::tr(cron::Text::noDevId));
     ExportCell cell;
     for (const ExportColumn &column : m_columns) {
-        if (noDevId)
-            m_log(vexa::LogError, cron::tr(cron::Text::noDevId));
         if (!values.cell(column, &cell)) {
             // The row's remaining cells stay empty.
             outcome->fail(values.errorText());

@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,20 +40,39 @@ struct ExportOutcome
 // change the folder a file goes to.
 QString fileNamePart(const QString &name);
 
+// True for a text that can be part of a file name as it is: no folder separator, no
+// "..", no character a file name may not hold.
+bool isFileNamePart(const QString &text);
+
 // Writes one CSV or TXT file per address.
 class ExportTextWriter
 {
 public:
     ExportTextWriter(const ExportTask &task, const QList<ExportColumn> &columns, ExportLog log);
+    // Files written but not committed are removed.
+    ~ExportTextWriter();
 
-    QString fileName(const QDateTime &startTime, const QString &addressName) const;
+    // The address's file name, not given out before by this writer: a name that
+    // coincides with an earlier one (letter case aside) takes " (2)", " (3)", ….
+    QString fileName(const QDateTime &startTime, const QString &addressName);
 
-    // Writes the address's file under a temporary name and renames it once it is complete;
-    // a file whose rows or writing failed is not kept. Failures go to the outcome.
+    // Writes the address's file under a temporary name; a file whose rows or writing
+    // failed is not kept. Failures go to the outcome.
     void writeAddress(const QString &fileName, const QString &addressName, const QJsonArray &rows,
-                      const PreviousRows &previous, ExportOutcome *outcome) const;
+                      const PreviousRows &previous, ExportOutcome *outcome);
+
+    // Puts the written files on the disk with one wait and then renames each under its
+    // name, so no file takes its name before its bytes are safe.
+    void commit(ExportOutcome *outcome);
 
 private:
+    struct Written
+    {
+        QString temporaryName;
+        QString fileName;
+    };
+
+    void drop(const QString &fileName, ExportOutcome *outcome);
     QString line(const QString &addressName, const QJsonObject &row, const PreviousRows &previous,
                  ExportOutcome *outcome) const;
     QString cellText(const ExportColumn &column, const ExportCell &cell) const;
@@ -62,6 +83,8 @@ private:
     ExportLog m_log;
     QString m_endOfLine;
     QTextCodec *m_codec;
+    QSet<QString> m_usedNames;
+    QList<Written> m_written;
 };
 
 // Writes one workbook with a sheet per address.

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
+#include <cstdlib>
+
 namespace {
 
 // Test hooks, read here only:
@@ -59,6 +62,8 @@ void applyTestHooks(Cron &cron)
 
 int main(int argc, char *argv[])
 {
+    // A write past the file size limit fails with its error instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
@@ -78,5 +83,6 @@ int main(int argc, char *argv[])
     applyTestHooks(cron);
     QObject::connect(&cron, &Cron::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QTimer::singleShot(cron::Program::startDelayMs, &cron, &Cron::startProcess);
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 || cron.failed() ? EXIT_FAILURE : EXIT_SUCCESS;
 }

@@ -24,6 +24,7 @@ namespace vexa {
 namespace {
 
 const int BlockSize = 1024;
+const qint64 DefaultMaxContentLength = 64 * 1024 * 1024;
 const int EmptyReadWaitMs = 20;
 const qint64 IdleTimeoutMs = 60000;
 const qint64 TotalTimeoutMs = 300000;
@@ -36,6 +37,7 @@ const char BoundaryKey[] = "BOUNDARY=";
 const char TextReading[] = QT_TRANSLATE_NOOP("QObject", "Чтение HTTP запроса.");
 const char TextReadDone[] = QT_TRANSLATE_NOOP("QObject", "Чтение HTTP запроса завершено успешно.");
 const char TextBadLength[] = QT_TRANSLATE_NOOP("QObject", "Неверный формат заголовка запроса 'Content-Length'.");
+const char TextTooLarge[] = QT_TRANSLATE_NOOP("QObject", "Размер содержимого запроса %1 Б больше допустимого %2 Б.");
 const char TextNoType[] = QT_TRANSLATE_NOOP("QObject", "Не найден заголовок запроса 'Content-Type'.");
 const char TextBadJson[] = QT_TRANSLATE_NOOP("QObject", "Неверный формат запроса JSON.");
 const char TextBadJsonPart[] = QT_TRANSLATE_NOOP("QObject", "Неверный формат параметра запроса JSON.");
@@ -121,6 +123,7 @@ bool writeAll(QFile &file, QByteArray data)
 
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)
+    , m_maxContentLength(DefaultMaxContentLength)
 {
 }
 
@@ -342,8 +345,11 @@ bool HttpServer::parseContentType()
 {
     bool ok = false;
     const qlonglong length = m_headers.value(http::CgiContentLength).toLongLong(&ok, 10);
-    if (!ok || length == 0)
+    if (!ok || length <= 0)
         return fail(text(TextBadLength));
+    // Refused before a byte is read: the body is held in memory whole.
+    if (length > m_maxContentLength)
+        return fail(text(TextTooLarge).arg(length).arg(m_maxContentLength));
     const QString type = m_headers.value(http::CgiContentType);
     if (type.isEmpty())
         return fail(text(TextNoType));
@@ -368,8 +374,11 @@ bool HttpServer::readUrlEncodedLine()
 {
     QByteArray line;
     int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n')
+    while ((c = std::getc(stdin)) != EOF && c != '\n') {
+        if (line.size() >= m_maxContentLength)
+            return fail(text(TextTooLarge).arg(line.size()).arg(m_maxContentLength));
         line.append(char(c));
+    }
     if (line.endsWith('\r'))
         line.chop(1);
     if (!line.isEmpty())
@@ -388,6 +397,7 @@ bool HttpServer::readContent(QByteArray &target)
     StdInput input;
     if (!input.open())
         return fail(text(TextNoStdin));
+    target.reserve(int(expected));
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     qint64 lastData = start;
@@ -480,28 +490,30 @@ bool HttpServer::parseMultipart()
     const QByteArray nextPart = lineEnd + delimiter;
     const QByteArray closing = boundary + "--";
 
-    QByteArray body = m_content;
+    // One pass over the body: each part is found from where the one before ended.
+    const int size = m_content.size();
+    int position = 0;
     bool lastPart = false;
-    while (!body.isEmpty() && !lastPart) {
-        const int found = body.indexOf(delimiter);
+    while (position < size && !lastPart) {
+        const int found = m_content.indexOf(delimiter, position);
         if (found < 0)
             break;
-        body.remove(0, found + delimiter.size());
-        if (body.isEmpty())
+        position = found + delimiter.size();
+        if (position >= size)
             break;
-        int length = body.indexOf(nextPart);
-        if (length < 0) {
+        int end = m_content.indexOf(nextPart, position);
+        if (end < 0) {
             lastPart = true;
-            length = body.indexOf(lineEnd + closing);
-            if (length < 0)
-                length = body.indexOf(closing);
-            if (length < 0)
-                length = body.size();
+            end = m_content.indexOf(lineEnd + closing, position);
+            if (end < 0)
+                end = m_content.indexOf(closing, position);
+            if (end < 0)
+                end = size;
         }
-        if (length == 0)
+        if (end == position)
             break;
-        const QByteArray part = body.left(length);
-        body.remove(0, length);
+        const QByteArray part = m_content.mid(position, end - position);
+        position = end;
         if (!storePart(part, lineEnd)) {
             m_content.clear();
             return false;

@@ -24,6 +24,11 @@ public:
     void setDebug(bool debug) { m_debug = debug; }
     bool isDebug() const { return m_debug; }
 
+    // The largest request body read, in bytes (64 MiB unless set); a request that
+    // announces a larger one is refused before its body is read.
+    void setMaxContentLength(qint64 bytes) { m_maxContentLength = bytes; }
+    qint64 maxContentLength() const { return m_maxContentLength; }
+
     QString contentType() const { return m_contentType; }
     QString charset() const { return m_charset; }
     bool readOk() const { return m_readOk; }
@@ -95,6 +100,7 @@ private:
     bool refuse(const QString &text);
 
     bool m_debug = false;
+    qint64 m_maxContentLength;
     QString m_contentType;
     QString m_charset;
     bool m_readOk = true;

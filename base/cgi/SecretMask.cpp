@@ -11,7 +11,7 @@ namespace secretmask {
 namespace {
 
 const char MaskText[] = "********";
-const char *const SecretWords[] = {"pass", "auth", "token", "secret"};
+const char *const SecretWords[] = {"pass", "auth", "token", "secret", "sid", "session", "key", "pwd"};
 
 } // namespace
 

@@ -11,7 +11,8 @@ namespace secretmask {
 // The text written in place of a hidden value.
 QString mask();
 
-// True when the name, in any letter case, contains "pass", "auth", "token" or "secret".
+// True when the name, in any letter case, contains "pass", "auth", "token", "secret",
+// "sid", "session", "key" or "pwd".
 bool isSecretName(const QString &name);
 
 // The value of a request variable as the header listing shows it: the query string and

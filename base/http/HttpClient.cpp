@@ -22,6 +22,19 @@ namespace {
 
 const QString DefaultProxyHost = QStringLiteral("127.0.0.1");
 const quint16 DefaultProxyPort = 3128;
+const int ShownBodyBytes = 100;
+
+// The first bytes of a body as one line of text: what a person needs to see what came.
+QString bodyStart(const QByteArray &body)
+{
+    QString text = QString::fromUtf8(body.left(ShownBodyBytes));
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = QLatin1Char(' ');
+    }
+    text = text.simplified();
+    return body.size() > ShownBodyBytes ? text + QStringLiteral("…") : text;
+}
 
 QString unknownErrorText()
 {
@@ -223,7 +236,7 @@ QJsonDocument HttpClient::replyJson()
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(replyData, &error);
     if (error.error != QJsonParseError::NoError) {
-        errorString = error.errorString();
+        errorString = tr("Ответ сервера не в формате JSON: %1").arg(bodyStart(replyData));
         return QJsonDocument();
     }
     return document;

@@ -57,6 +57,7 @@ public:
     bool setParamsFromList(const QStringList &items);
 
     QByteArray paramsToUrlEncoded() const;
+    // The reply as JSON; a body that is none leaves a text with its first bytes.
     QJsonDocument replyJson();
 
 signals:

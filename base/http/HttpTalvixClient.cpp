@@ -215,8 +215,12 @@ bool HttpTalvixClient::parseReply(const QJsonDocument &document)
     const QJsonValue textValue = object.value(QLatin1String("text"));
     if (textValue.isString())
         text = textValue.toString();
-    if (code != 0)
+    if (code != 0) {
+        // Never a failure without a reason: the table's text, else the bare code.
+        if (errorString.isEmpty())
+            errorString = text.isEmpty() ? tr("Ошибка сервера (код %1).").arg(code) : text;
         return false;
+    }
     if (receivedType != resultType)
         return failParse(serverErrorText(ResultTypeMismatchCode));
     if (object.contains(QLatin1String("id")))

@@ -61,7 +61,12 @@ QString taskKey(const QString &group, const TaskKey &key)
 
 QVariant readSchedulerValue(const QSettings &settings, const QString &group, const TaskKey &key)
 {
-    return settings.value(taskKey(group, key), key.schedulerDefault);
+    const QVariant value = settings.value(taskKey(group, key), key.schedulerDefault);
+    // A value with commas written by hand without quotes ("fields=LicNum,ZavNum") is read
+    // by the INI format as a list; it was meant as the text.
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value;
 }
 
 bool isTaskGroup(const QString &group)

@@ -93,7 +93,8 @@ std::unique_ptr<QSettings> openTaskFile(const QString &path);
 // The full key of a task group's key: group + "/" + key.
 QString taskKey(const QString &group, const TaskKey &key);
 
-// Reads a key with the scheduler's default.
+// Reads a key with the scheduler's default; a list the INI format made of a text with
+// commas comes back as that text.
 QVariant readSchedulerValue(const QSettings &settings, const QString &group, const TaskKey &key);
 
 // True for a group that names a task: it begins with "task_" in any case.

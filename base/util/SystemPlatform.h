@@ -35,5 +35,8 @@ bool isWow64();
 // The command processor and its arguments for one command line.
 QString commandProgram();
 QStringList commandArguments(const QString &command);
+// Puts everything written to the file system that holds the path on the disk, with one
+// wait; false when that cannot be done.
+bool syncFileSystem(const QString &path);
 
 } // namespace vexa::platform

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QVector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vexa::platform {
 
 namespace {
@@ -112,6 +115,16 @@ QString commandProgram()
 QStringList commandArguments(const QString &command)
 {
     return {QStringLiteral("-c"), command};
+}
+
+bool syncFileSystem(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 } // namespace vexa::platform

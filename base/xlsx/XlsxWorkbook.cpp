@@ -1,5 +1,7 @@
 #include "xlsx/XlsxWorkbook.h"
 
+#include "xlsx/SheetDataStore.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vexa {
 
@@ -104,6 +107,13 @@ XlsxWorkbook::XlsxWorkbook(Mode mode)
     }
     m_tempDirPath = QFile::encodeName(m_tempDir.path());
     m_assembledPath = m_tempDir.filePath(QStringLiteral("workbook.xlsx"));
+    if (mode == Mode::RowOrder) {
+        m_store = std::make_unique<SheetDataStore>(m_tempDir.filePath(QStringLiteral("sheets.dat")));
+        if (m_store->failed()) {
+            fail(m_store->lastError());
+            return;
+        }
+    }
     lxw_workbook_options options = {};
     options.constant_memory = mode == Mode::RowOrder ? LXW_TRUE : LXW_FALSE;
     options.tmpdir = m_tempDirPath.data();
@@ -114,30 +124,28 @@ XlsxWorkbook::XlsxWorkbook(Mode mode)
 
 XlsxWorkbook::~XlsxWorkbook()
 {
-    if (!m_workbook)
-        return;
-    // libxlsxwriter closes the row files of a row-order sheet only while assembling the
-    // workbook; an unsaved one would keep them open for the life of the program.
-    for (lxw_worksheet *sheet : qAsConst(m_sheets)) {
-        if (sheet->optimize_tmpfile) {
-            fclose(sheet->optimize_tmpfile);
-            sheet->optimize_tmpfile = nullptr;
-        }
-    }
-    lxw_workbook_free(m_workbook);
+    // The row streams of an unsaved workbook are closed by the store.
+    if (m_workbook)
+        lxw_workbook_free(m_workbook);
 }
 
 bool XlsxWorkbook::addSheet(const QString &name)
 {
     if (!checkWritable())
         return false;
+    if (m_sheet && m_store)
+        closeRows(m_sheet);
+    if (!checkStore())
+        return false;
     const QString sheetName = uniqueSheetName(name);
     lxw_worksheet *sheet = workbook_add_worksheet(m_workbook, sheetName.toUtf8().constData());
     if (!sheet)
         return fail(tr("Cannot add the sheet \"%1\"").arg(sheetName));
+    if (!attachStore(sheet))
+        return false;
     m_sheet = sheet;
-    m_sheets.append(sheet);
     m_sheetNames.append(sheetName);
+    m_foldedSheetNames.insert(sheetName.toCaseFolded());
     m_merges.clear();
     return true;
 }
@@ -236,10 +244,46 @@ bool XlsxWorkbook::fail(const QString &error)
 bool XlsxWorkbook::check(int result)
 {
     if (result == LXW_NO_ERROR)
-        return true;
+        return checkStore();
     if (result == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE && m_mode == Mode::RowOrder)
         return fail(tr("Rows must be written top to bottom in this workbook"));
     return fail(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(result))));
+}
+
+// A row-order sheet writes its earlier rows while later ones are added: a failed write
+// (a full disk, a file size limit) shows in the store.
+bool XlsxWorkbook::checkStore()
+{
+    if (m_store && m_store->failed())
+        return fail(m_store->lastError());
+    return true;
+}
+
+// Ends the writing of a row-order sheet: its last row goes to the store now, while it is
+// still the one being written, so the store keeps each sheet's bytes together; and the
+// sheet's row of cell slots (16,384 pointers, 128 KiB) is given back, which would
+// otherwise be held for every sheet until the workbook is saved. Nothing reads it once
+// the last row is written.
+void XlsxWorkbook::closeRows(lxw_worksheet *sheet)
+{
+    lxw_worksheet_write_single_row(sheet);
+    free(sheet->array);
+    sheet->array = nullptr;
+    m_store->endStream(sheet->optimize_tmpfile);
+}
+
+// Swaps the sheet's own temporary row file for a stream of the shared store.
+bool XlsxWorkbook::attachStore(lxw_worksheet *sheet)
+{
+    if (!m_store)
+        return true;
+    FILE *stream = m_store->openStream();
+    if (!stream)
+        return fail(m_store->lastError());
+    fclose(sheet->optimize_tmpfile);
+    sheet->optimize_tmpfile = stream;
+    sheet->file = stream;
+    return true;
 }
 
 bool XlsxWorkbook::checkWritable()
@@ -278,11 +322,7 @@ QString XlsxWorkbook::uniqueSheetName(const QString &requested) const
 bool XlsxWorkbook::sheetNameTaken(const QString &name) const
 {
     // Excel tells sheet names apart without regard to case.
-    for (const QString &existing : m_sheetNames) {
-        if (existing.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return m_foldedSheetNames.contains(name.toCaseFolded());
 }
 
 lxw_format *XlsxWorkbook::formatFor(const XlsxFormat &format)
@@ -323,12 +363,23 @@ bool XlsxWorkbook::finish()
         if (!m_workbook)
             return false;
         m_finished = true;
-        const lxw_error result = workbook_close(m_workbook);
+        if (m_sheet && m_store)
+            closeRows(m_sheet);
+        // Rows that did not all reach the disk would make a sheet that ends mid-element.
+        if (m_store && !m_store->flush()) {
+            m_finishError = m_store->lastError();
+            lxw_workbook_free(m_workbook);
+        } else {
+            if (m_store)
+                m_store->prepareReading();
+            const lxw_error result = workbook_close(m_workbook);
+            if (result != LXW_NO_ERROR)
+                m_finishError = tr("Cannot assemble the workbook: %1").arg(QString::fromUtf8(lxw_strerror(result)));
+            else if (m_store && m_store->failed())
+                m_finishError = m_store->lastError();
+        }
         m_workbook = nullptr;
         m_sheet = nullptr;
-        m_sheets.clear();
-        if (result != LXW_NO_ERROR)
-            m_finishError = tr("Cannot assemble the workbook: %1").arg(QString::fromUtf8(lxw_strerror(result)));
     }
     if (!m_finishError.isEmpty())
         return fail(m_finishError);

@@ -4,16 +4,21 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
+
+#include <memory>
 
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
 namespace vexa {
+
+class SheetDataStore;
 
 // An .xlsx workbook that is filled sheet by sheet and saved once it is complete.
 // Rows and columns count from 1. Every call returns false and leaves a text in
@@ -31,7 +36,8 @@ public:
         // Cells may be written in any order.
         AnyOrder,
         // Rows go to disk as soon as a later row is written, which keeps large exports
-        // small in memory; each sheet's rows must then be written top to bottom.
+        // small in memory; each sheet's rows must then be written top to bottom. All
+        // sheets share one temporary file, so the number of sheets needs no file handles.
         RowOrder,
     };
 
@@ -75,6 +81,9 @@ private:
 
     bool fail(const QString &error);
     bool check(int result);
+    bool checkStore();
+    bool attachStore(lxw_worksheet *sheet);
+    void closeRows(lxw_worksheet *sheet);
     bool checkWritable();
     bool checkCell(int row, int column);
     QString uniqueSheetName(const QString &requested) const;
@@ -87,10 +96,11 @@ private:
     QTemporaryDir m_tempDir;
     QByteArray m_tempDirPath;
     QString m_assembledPath;
+    std::unique_ptr<SheetDataStore> m_store;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
-    QVector<lxw_worksheet *> m_sheets;
     QStringList m_sheetNames;
+    QSet<QString> m_foldedSheetNames;
     QVector<Range> m_merges;
     QHash<XlsxFormat, lxw_format *> m_formats;
     bool m_finished = false;

@@ -74,23 +74,36 @@ QVariant CronSandbox::taskValue(const QString &profile, const QString &group, co
 
 bool CronSandbox::run(const QStringList &arguments, const QProcessEnvironment &extra, int timeoutMs)
 {
-    QProcess process;
+    return start(arguments, extra) && wait(timeoutMs);
+}
+
+bool CronSandbox::start(const QStringList &arguments, const QProcessEnvironment &extra)
+{
+    m_process = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_environment;
     environment.insert(extra);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(m_dir.path() + QStringLiteral("/bin/talvixcron"), arguments);
-    if (!process.waitForStarted(10000)) {
-        m_error = process.errorString();
+    m_process->setProcessEnvironment(environment);
+    m_process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    QStringList command = m_wrapper;
+    command << m_dir.path() + QStringLiteral("/bin/talvixcron") << arguments;
+    m_process->start(command.takeFirst(), command);
+    if (!m_process->waitForStarted(10000)) {
+        m_error = m_process->errorString();
         return false;
     }
-    if (!process.waitForFinished(timeoutMs)) {
+    return true;
+}
+
+bool CronSandbox::wait(int timeoutMs)
+{
+    if (!m_process->waitForFinished(timeoutMs)) {
         m_error = QStringLiteral("talvixcron did not end in time");
-        process.kill();
-        process.waitForFinished(5000);
+        m_process->kill();
+        m_process->waitForFinished(5000);
         return false;
     }
-    m_exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    m_exitCode = m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+    m_standardError = QString::fromLocal8Bit(m_process->readAllStandardError());
     return true;
 }
 

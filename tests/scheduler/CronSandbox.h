@@ -2,11 +2,14 @@
 
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <memory>
 
 // A program folder of its own for one run of the built talvixcron: <tmp>/bin/talvixcron,
 // <tmp>/portable and <tmp>/profiles/<name>/ with the files a test writes there.
@@ -32,7 +35,13 @@ public:
 
     // Runs the program to its end (at most timeoutMs); false when it did not start or end.
     bool run(const QStringList &arguments = {}, const QProcessEnvironment &extra = {}, int timeoutMs = 60000);
+    // The same in two steps, so a test can act while the program runs.
+    bool start(const QStringList &arguments = {}, const QProcessEnvironment &extra = {});
+    bool wait(int timeoutMs = 60000);
+    // A command the program is started through (its path and arguments follow).
+    void setWrapper(const QStringList &command) { m_wrapper = command; }
     int exitCode() const { return m_exitCode; }
+    QString standardError() const { return m_standardError; }
 
     QString cronLog() const;
     // The run logs a profile has under log/cron/.
@@ -46,5 +55,8 @@ private:
     QString m_error;
     QString m_profileRoot;
     QProcessEnvironment m_environment;
+    QStringList m_wrapper;
+    std::unique_ptr<QProcess> m_process;
     int m_exitCode = -1;
+    QString m_standardError;
 };

@@ -12,10 +12,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTextCodec>
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using talvix::test::StandinServer;
@@ -121,6 +123,17 @@ private slots:
     void failures_data();
     void failures();
     void noAddresses();
+    void refusedTaskValues_data();
+    void refusedTaskValues();
+    void collidingNames();
+    void fallbackWarnings();
+    void serverTimeout();
+    void overlappingRuns();
+    void staleLockIsTakenOver();
+    void fullProfileDisk();
+    void handWrittenTaskFile();
+    void manyAddressesUnderFileLimit();
+    void rowWithoutDeviceLoggedOnce();
 };
 
 void CronExportTest::initTestCase()
@@ -403,7 +416,54 @@ void CronExportTest::failures_data()
     QTest::newRow("address not an object")
         << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
         << QJsonArray{table(jsonArray(R"([{"id": 9000000001, "name": "a"}, 5])"))}
-        << QStringLiteral("Неверный формат данных.") << QStringList();
+        << QStringLiteral("Неверный формат данных: строка 2.") << QStringList();
+    // Replies of the wrong shape name what is wrong; numbers of fixed width are never cut.
+    QTest::newRow("addresses not a list")
+        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), QJsonObject{}}})}
+        << QStringLiteral("Ошибка при разборе JSON: объект 'data' не является массивом.") << QStringList();
+    QTest::newRow("address id a text")
+        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+        << QJsonArray{table(jsonArray(R"([{"id": 9000000001, "name": "a"}, {"id": "9000000002", "name": "b"}])"))}
+        << QStringLiteral("Неверный формат данных: строка 2, поле id.") << QStringList();
+    QTest::newRow("address id with a fraction")
+        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+        << QJsonArray{table(jsonArray(R"([{"id": 9000000001.5, "name": "a"}])"))}
+        << QStringLiteral("Неверный формат данных: строка 1, поле id.") << QStringList();
+    const struct
+    {
+        const char *name;
+        const char *user;
+        const char *reason;
+    } outOfRange[] = {
+        {"status 65537", R"([{"id": 1, "status": 65537, "userType": 2}])", "Неверный формат status."},
+        {"status 255", R"([{"id": 1, "status": 255, "userType": 2}])", "Неверный формат status."},
+        {"account type 65538", R"([{"id": 1, "status": 1, "userType": 65538}])", "Неверный формат userType."},
+        {"account type 65665", R"([{"id": 1, "status": 1, "userType": 65665, "companyId": 7}])",
+         "Неверный формат userType."},
+        {"account type as text", R"([{"id": 1, "status": 1, "userType": "129", "companyId": 7}])",
+         "Неверный формат userType."},
+        {"company id with a fraction", R"([{"id": 1, "status": 1, "userType": 129, "companyId": 7.5}])",
+         "Неверный формат companyId."},
+    };
+    for (const auto &user : outOfRange) {
+        QTest::newRow(user.name) << QVariantMap{} << QStringLiteral("Get_UserData")
+                                 << QJsonArray{table(jsonArray(user.user))} << QString::fromUtf8(user.reason)
+                                 << QStringList();
+    }
+    // A failing reply without a usable error text still says what happened.
+    QTest::newRow("error with an empty text")
+        << QVariantMap{} << QStringLiteral("Get_UserData")
+        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 9, {{QStringLiteral("errorText"), QString()}})}
+        << QStringLiteral("Ошибка сервера (код 9).") << QStringList();
+    QTest::newRow("error with a text that is no text")
+        << QVariantMap{} << QStringLiteral("Get_UserData")
+        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 9, {{QStringLiteral("errorText"), 5}})}
+        << QStringLiteral("Ошибка сервера (код 9).") << QStringList();
+    QTest::newRow("body that is not JSON")
+        << QVariantMap{} << QStringLiteral("Get_UserData")
+        << QJsonArray{QJsonObject{{QStringLiteral("raw"), QStringLiteral("<html>Bad gateway</html>")}}}
+        << QStringLiteral("Ответ сервера не в формате JSON: <html>Bad gateway</html>") << QStringList();
     QTest::newRow("unsupported file format")
         << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xls")}} << QString() << QJsonArray()
         << QStringLiteral("Неподдерживаемый формат файла: xls") << QStringList();
@@ -418,7 +478,29 @@ void CronExportTest::failures_data()
                       readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
                       readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
                       readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}
-        << QStringLiteral("Неверный формат данных.") << QStringList{fileB};
+        << QStringLiteral("Неверный формат данных: строка 2, поле values.") << QStringList{fileB};
+    const struct
+    {
+        const char *name;
+        const char *rows;
+        const char *reason;
+    } badReadings[] = {
+        {"device id a text", R"([{"devId": "11", "values": []}])", "Неверный формат данных: строка 1, поле devId."},
+        {"resource code out of range", R"([{"devId": 11, "resCode": 258, "values": []}])",
+         "Неверный формат данных: строка 1, поле resCode."},
+        {"tariff number with a fraction", R"([{"devId": 11, "values": [{"postfixNum": 0.5, "val": "1"}]}])",
+         "Неверный формат данных: строка 1, поле postfixNum."},
+        {"device row not an object", R"([[11]])", "Неверный формат данных: строка 1."},
+    };
+    for (const auto &readings : badReadings) {
+        // The address with the bad reply is skipped; the other one is written.
+        QTest::newRow(readings.name) << QVariantMap{} << QStringLiteral("Get_DevValuesFromAddress")
+                                     << QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(readings.rows)),
+                                                   readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
+                                                   readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}
+                                     << QString::fromUtf8(readings.reason) << QStringList{fileB};
+    }
     QJsonObject serverError{{QStringLiteral("status"), 500}, {QStringLiteral("raw"), QStringLiteral("down")},
                             {QStringLiteral("match"), QJsonObject{{QStringLiteral("AddressId"), QString::number(idB)}}}};
     QTest::newRow("readings of one address fail")
@@ -461,7 +543,7 @@ void CronExportTest::failures()
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
     QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
-    QCOMPARE(setup.sandbox.exitCode(), 0);
+    QCOMPARE(setup.sandbox.exitCode(), 1);
 
     QCOMPARE(CronSandbox::files(setup.out), files);
     QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
@@ -496,6 +578,348 @@ void CronExportTest::noAddresses()
     const QList<QJsonObject> addresses = commands(setup.server.requests(), QStringLiteral("Get_CompanyAddresses"));
     QCOMPARE(addresses.size(), 1);
     QVERIFY(fieldsText(addresses.first()).endsWith(QStringLiteral("&CompanyId=0")));
+}
+
+// Task values that would send a request for nothing or write outside the export folder:
+// the task fails with the reason before anything is sent.
+void CronExportTest::refusedTaskValues_data()
+{
+    QTest::addColumn<QVariantMap>("task");
+    QTest::addColumn<QString>("reason");
+
+    for (const char *date : {"9999-99-99", "2021-02-30", "вчера", "1899-12-31"}) {
+        QTest::newRow(date) << QVariantMap{{QStringLiteral("date"), QString::fromUtf8(date)}}
+                            << QStringLiteral("Неверная дата задания: \"%1\".").arg(QString::fromUtf8(date));
+    }
+    const QString notAPart = QStringLiteral("Недопустимое значение %1: \"%2\". Допустима только часть имени файла, без папок.");
+    const struct
+    {
+        const char *key;
+        const char *value;
+    } names[] = {{"prefixfilename", "../../x"}, {"prefixfilename", "sub/x_"}, {"postfixfilename", "..\\up"},
+                 {"postfixfilename", "a:b"}, {"prefixfilename", ".."}, {"postfixfilename", "tab\there"}};
+    for (const auto &name : names) {
+        QTest::newRow(QByteArray(name.key).append(' ').append(name.value).constData())
+            << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")},
+                           {QString::fromLatin1(name.key), QString::fromUtf8(name.value)}}
+            << notAPart.arg(QString::fromLatin1(name.key), QString::fromUtf8(name.value));
+    }
+}
+
+void CronExportTest::refusedTaskValues()
+{
+    QFETCH(QVariantMap, task);
+    QFETCH(QString, reason);
+
+    Setup setup;
+    installUsual(setup.server);
+    QMap<QString, QVariant> values = task;
+    values.insert(QStringLiteral("lastDate"), QStringLiteral("2021-01-05"));
+    prepare(setup, values);
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 1);
+    const QString log = setup.sandbox.cronLog();
+    QVERIFY2(log.contains(QStringLiteral("Ошибка при выполнении задания: ") + reason), qPrintable(log));
+    QVERIFY(setup.server.requests().isEmpty());
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-01-05"));
+    // Nothing written anywhere in the sandbox but the profile.
+    QCOMPARE(QDir(setup.sandbox.root()).entryList(QDir::Files), QStringList{QStringLiteral("portable")});
+    QVERIFY(CronSandbox::files(setup.out).isEmpty());
+}
+
+// Address names whose file names coincide, also only in their first 100 characters or
+// in letter case: each address keeps a file of its own.
+void CronExportTest::collidingNames()
+{
+    Setup setup;
+    installUsual(setup.server);
+    const QString longName = QString(100, QChar(0x0416)); // "Ж" × 100
+    const QStringList names{QStringLiteral("5/1"), QStringLiteral("5:1"), QStringLiteral("5_1"),
+                            longName + QStringLiteral("A"), longName + QStringLiteral("B"),
+                            QStringLiteral("дом"), QStringLiteral("ДОМ")};
+    QJsonArray addresses;
+    QJsonArray readings;
+    for (int i = 0; i < names.size(); ++i) {
+        const qint64 id = 100 + i;
+        addresses.append(QJsonObject{{"id", double(id)}, {"name", names.at(i)}});
+        const QJsonArray rows{QJsonObject{{"devId", i + 1}, {"licNum", QStringLiteral("ЛС-%1").arg(i)},
+                                          {"values", QJsonArray{QJsonObject{{"postfixNum", 0}, {"val", "1"}}}}}};
+        readings.append(readingsFor(id, QStringLiteral("2021-03-31"), rows));
+        readings.append(readingsFor(id, QStringLiteral("2021-02-28"), QJsonArray()));
+    }
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_CompanyAddresses"), table(addresses)));
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_DevValuesFromAddress"), readings));
+    prepare(setup, {{QStringLiteral("fields"), QStringLiteral("LicNum")},
+                    {QStringLiteral("codepage"), QStringLiteral("UTF-8")},
+                    {QStringLiteral("showheaders"), false},
+                    {QStringLiteral("endstring"), QString()}});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+
+    const auto named = [](const QString &part, int copy) {
+        const QString name = expectedName(part, QStringLiteral("csv"));
+        return copy < 2 ? name : name.left(name.size() - 4) + QStringLiteral(" (%1).csv").arg(copy);
+    };
+    const QStringList files{named(QStringLiteral("5_1"), 1), named(QStringLiteral("5_1"), 2),
+                            named(QStringLiteral("5_1"), 3), named(longName, 1), named(longName, 2),
+                            named(QStringLiteral("дом"), 1), named(QStringLiteral("ДОМ"), 2)};
+    QStringList sorted = files;
+    sorted.sort();
+    QCOMPARE(CronSandbox::files(setup.out), sorted);
+    // Each file holds the rows of its own address, in the order of the addresses.
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(CronSandbox::readText(setup.out + files.at(i)), QStringLiteral("ЛС-%1\r\n").arg(i));
+}
+
+// A delimiter of more than one character and a code page no one knows keep their
+// fallbacks, and the log says so.
+void CronExportTest::fallbackWarnings()
+{
+    Setup setup;
+    installUsual(setup.server);
+    prepare(setup, {{QStringLiteral("columndelimiter"), QStringLiteral(";;")},
+                    {QStringLiteral("codepage"), QStringLiteral("KOI9-Ж")},
+                    {QStringLiteral("fields"), QStringLiteral("LicNum,ZavNum")},
+                    {QStringLiteral("showheaders"), false},
+                    {QStringLiteral("endstring"), QString()}});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    const QString log = setup.sandbox.cronLog();
+    QVERIFY2(log.contains(QStringLiteral("[wrn] Значение columndelimiter \";;\" длиннее одного символа, используется \";\".")),
+             qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("[wrn] Неизвестная кодовая страница \"KOI9-Ж\", файлы будут записаны в UTF-8.")));
+    const QString fileA = setup.out + expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv"));
+    QCOMPARE(CronSandbox::readText(fileA), QStringLiteral("ЛС-001;0012 345\r\nЛС-002;E-77\r\n"));
+}
+
+// The time-out of the settings is the one a request gets.
+void CronExportTest::serverTimeout()
+{
+    Setup setup;
+    installUsual(setup.server);
+    QJsonObject slow = table(QJsonArray());
+    slow.insert(QStringLiteral("delay"), 30000);
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_UserData"), slow));
+    prepare(setup, {});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(setup.sandbox.writeIni(profile, QStringLiteral("talvix.cfg"),
+                                   {{QStringLiteral("server/url"), setup.server.url(QString())},
+                                    {QStringLiteral("server/timeout"), 1}}));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment, 20000), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 1);
+    QVERIFY(setup.sandbox.cronLog().contains(QStringLiteral("Ошибка при выполнении задания: ")));
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")), QVariant());
+}
+
+// A second run on a profile that a first run still works in leaves it alone.
+void CronExportTest::overlappingRuns()
+{
+    Setup setup;
+    installUsual(setup.server);
+    QJsonObject slowUser = table(jsonArray(R"([{"id": 5, "status": 1, "userType": 129, "companyId": 7}])"));
+    slowUser.insert(QStringLiteral("delay"), 3000);
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_UserData"), slowUser));
+    prepare(setup, {});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    CronSandbox &first = setup.sandbox;
+    QVERIFY2(first.start({}, environment), qPrintable(first.error()));
+    // The first run holds the profile once its request reached the server.
+    QTRY_VERIFY_WITH_TIMEOUT(!setup.server.requests().isEmpty(), 10000);
+
+    QProcess second;
+    second.setProcessEnvironment([&] {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(environment);
+        e.insert(QStringLiteral("XDG_DATA_HOME"), first.root() + QStringLiteral("/xdg"));
+        return e;
+    }());
+    second.start(first.root() + QStringLiteral("/bin/talvixcron"), QStringList());
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    // The program's own log, which each start begins anew, is the second run's here.
+    QVERIFY(first.cronLog().contains(
+        QStringLiteral("[wrn] Задания профиля уже выполняет другой запуск планировщика. Профиль пропущен.")));
+    QVERIFY2(first.wait(30000), qPrintable(first.error()));
+    QCOMPARE(first.exitCode(), 0);
+
+    // Only the first run worked in the profile.
+    const QStringList runs = first.runLogs(profile);
+    QCOMPARE(runs.size(), 1);
+    QVERIFY(CronSandbox::readText(runs.first()).contains(QStringLiteral("Задание выполнено успешно.")));
+    QCOMPARE(commands(setup.server.requests(), QStringLiteral("Get_UserData")).size(), 1);
+    QCOMPARE(CronSandbox::files(setup.out).size(), 2);
+}
+
+// The lock of a run that died does not stop the next one.
+void CronExportTest::staleLockIsTakenOver()
+{
+    Setup setup;
+    installUsual(setup.server);
+    prepare(setup, {});
+    if (QTest::currentTestFailed())
+        return;
+    // No process has the number pid_max: the owner is surely gone.
+    const QByteArray deadPid = CronSandbox::readText(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLatin1();
+    QVERIFY(!deadPid.isEmpty());
+    QFile lock(setup.sandbox.profileFolder(profile) + QStringLiteral("talvixcron.lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(deadPid + "\ntalvixcron\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    QVERIFY(setup.sandbox.cronLog().contains(QStringLiteral("Задание выполнено успешно.")));
+    QVERIFY(!QFile::exists(lock.fileName()));
+}
+
+// The profile's disk is full: the export itself succeeds elsewhere, but lastDate and the
+// run log cannot be written. Both show on standard error and the exit status says so.
+void CronExportTest::fullProfileDisk()
+{
+    Setup setup;
+    installUsual(setup.server);
+    prepare(setup, {});
+    if (QTest::currentTestFailed())
+        return;
+    const QString folder = setup.sandbox.profileFolder(profile).chopped(1);
+    // A small tmpfs of its own mount namespace over the profile folder, its files copied
+    // in and the rest of its space taken.
+    const QString script = QStringLiteral(
+        "set -e; d=\"$1\"; shift; c=$(mktemp -d); cp -a \"$d/.\" \"$c/\";"
+        "mount -t tmpfs -o size=128k tmpfs \"$d\"; cp -a \"$c/.\" \"$d/\"; rm -rf \"$c\";"
+        "dd if=/dev/zero of=\"$d/filler\" bs=4k 2>/dev/null || true; exec \"$@\"");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")});
+    if (!probe.waitForFinished() || probe.exitCode() != 0)
+        QSKIP("this machine allows no mount namespace for a small tmpfs");
+    setup.sandbox.setWrapper({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--propagation"),
+                              QStringLiteral("private"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), script,
+                              QStringLiteral("sh"), folder});
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    const QString errors = setup.sandbox.standardError();
+    QVERIFY2(setup.sandbox.exitCode() == 1, qPrintable(errors + setup.sandbox.cronLog()));
+    QVERIFY2(errors.contains(QStringLiteral("Не удалось сохранить дату выполнения задания.")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("Не удалось записать журнал планировщика: ")), qPrintable(errors));
+    QCOMPARE(CronSandbox::files(setup.out).size(), 2);
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")), QVariant());
+}
+
+// A task file as a user writes it by hand: a list without quotes, the token in clear
+// text, readable by all. After the run it is owner-only and holds the token protected.
+void CronExportTest::handWrittenTaskFile()
+{
+    Setup setup;
+    installUsual(setup.server);
+    QVERIFY(setup.sandbox.isValid());
+    QVERIFY(setup.sandbox.writeSettings(profile, setup.server.url(QString()), true));
+    setup.out = setup.sandbox.root() + QStringLiteral("/out/");
+    const QString path = setup.sandbox.profileFolder(profile) + QStringLiteral("talvix.tsk");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[user]\nauth=%1\n\n[%2]\ntype=export\nformat=file\nactive=true\ndate=2021-03-31\n"
+                              "dir=%3\nfields=LicNum,ZavNum\ncodepage=UTF-8\nshowheaders=false\nendstring=\n")
+                   .arg(token, group, setup.out)
+                   .toUtf8());
+    file.close();
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+
+    const QString fileA = setup.out + expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv"));
+    QCOMPARE(CronSandbox::readText(fileA), QStringLiteral("ЛС-001\t0012 345\r\nЛС-002\tE-77\r\n"));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+    const QString stored = setup.sandbox.taskValue(profile, QStringLiteral("user"), QStringLiteral("auth")).toString();
+    QVERIFY(vexa::SecretStore::isProtected(stored));
+    QVERIFY(!CronSandbox::readText(path).contains(token));
+    QString revealed;
+    QVERIFY(vexa::SecretStore(setup.sandbox.profileRoot()).reveal(stored, revealed));
+    QCOMPARE(revealed, token);
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(), QStringLiteral("2021-07-26"));
+}
+
+// A workbook of 1,100 addresses, one sheet each, made by a program that may open no more
+// than 1,024 files: complete, and the program ends normally.
+void CronExportTest::manyAddressesUnderFileLimit()
+{
+    const int count = 1100;
+    Setup setup;
+    installUsual(setup.server);
+    QJsonArray addresses;
+    for (int i = 0; i < count; ++i)
+        addresses.append(QJsonObject{{"id", 100 + i}, {"name", QStringLiteral("Дом %1").arg(i + 1)}});
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_CompanyAddresses"), table(addresses)));
+    // Every address gets the same two devices.
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_DevValuesFromAddress"), table(jsonArray(rowsA))));
+    prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")}});
+    if (QTest::currentTestFailed())
+        return;
+    setup.sandbox.setWrapper({QStringLiteral("prlimit"), QStringLiteral("--nofile=1024"), QStringLiteral("--")});
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment, 240000), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    const QStringList files = CronSandbox::files(setup.out);
+    QCOMPARE(files.size(), 1);
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), setup.out + files.first()});
+    QVERIFY(list.waitForFinished(60000));
+    const QList<QByteArray> parts = list.readAllStandardOutput().split('\n');
+    QCOMPARE(std::count_if(parts.cbegin(), parts.cend(),
+                           [](const QByteArray &part) { return part.startsWith("xl/worksheets/sheet"); }),
+             std::ptrdiff_t(count));
+    const QJsonObject last = dumpXlsx(setup.out + files.first()).value(QLatin1String("sheets")).toArray().last().toObject();
+    QCOMPARE(last.value(QLatin1String("name")).toString(), QStringLiteral("(%1)Дом %1").arg(count));
+    QCOMPARE(last.value(QLatin1String("cells")).toObject().value(QLatin1String("B3")).toObject().value(QLatin1String("v")).toString(),
+             QStringLiteral("ЛС-002"));
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(), QStringLiteral("2021-07-26"));
+}
+
+// A device row without its id is written and reported once, not once per column.
+void CronExportTest::rowWithoutDeviceLoggedOnce()
+{
+    Setup setup;
+    installUsual(setup.server);
+    const QJsonArray rows = jsonArray(R"([{"licNum": "ЛС-9", "values": [{"postfixNum": 0, "val": "4"}]},
+                                          {"devId": 12, "licNum": "ЛС-10", "values": []}])");
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_DevValuesFromAddress"),
+                                        QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), rows),
+                                                   readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-03-31"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}));
+    prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")}});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    QCOMPARE(setup.sandbox.cronLog().count(QStringLiteral("[err] Отсутствует поле \"devId\"")), 1);
 }
 
 QTEST_GUILESS_MAIN(CronExportTest)

@@ -137,7 +137,8 @@ private:
         StandinServer server{QStringLiteral("cronimport-") + QUuid::createUuid().toString(QUuid::Id128)};
     };
     static void prepare(Setup &setup, const QMap<QString, QVariant> &task, const QJsonArray &frames);
-    static void run(Setup &setup, const QProcessEnvironment &extra = {});
+    // Runs the program; its exit status tells whether the task succeeded.
+    static void run(Setup &setup, const QProcessEnvironment &extra = {}, bool succeeds = true);
 
 private slots:
     void initTestCase();
@@ -174,12 +175,12 @@ void CronImportTest::prepare(Setup &setup, const QMap<QString, QVariant> &task, 
     QVERIFY(setup.sandbox.writeTasks(QStringLiteral("p"), token, {{group, values}}));
 }
 
-void CronImportTest::run(Setup &setup, const QProcessEnvironment &extra)
+void CronImportTest::run(Setup &setup, const QProcessEnvironment &extra, bool succeeds)
 {
     QProcessEnvironment environment = extra;
     environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
     QVERIFY2(setup.sandbox.run({}, environment, 120000), qPrintable(setup.sandbox.error()));
-    QCOMPARE(setup.sandbox.exitCode(), 0);
+    QCOMPARE(setup.sandbox.exitCode(), succeeds ? 0 : 1);
 }
 
 void CronImportTest::journal_data()
@@ -208,7 +209,7 @@ void CronImportTest::journal()
     prepare(setup, {}, concentratorRules(mode));
     if (QTest::currentTestFailed())
         return;
-    run(setup);
+    run(setup, {}, failure.isEmpty());
     if (QTest::currentTestFailed())
         return;
 
@@ -303,7 +304,7 @@ void CronImportTest::silentConcentrator()
     prepare(setup, {}, QJsonArray());
     if (QTest::currentTestFailed())
         return;
-    run(setup);
+    run(setup, {}, false);
     const QString log = setup.sandbox.cronLog();
     QVERIFY(log.contains(QStringLiteral("[wrn] Нет ответа от концентратора.")));
     QVERIFY(log.contains(QStringLiteral("Ошибка при выполнении задания: Ни один концентратор не ответил.")));
@@ -330,7 +331,7 @@ void CronImportTest::badNumberList()
     prepare(setup, {{QStringLiteral("numlist"), numlist}}, QJsonArray());
     if (QTest::currentTestFailed())
         return;
-    run(setup);
+    run(setup, {}, false);
     QVERIFY(setup.sandbox.cronLog().contains(QStringLiteral("Ошибка при выполнении задания: ") + reason));
     QCOMPARE(setup.modem.events(QStringLiteral("frame")).size(), 0);
 }

@@ -285,7 +285,7 @@ void CronRunTest::watchdog()
     QElapsedTimer timer;
     timer.start();
     QVERIFY2(sandbox.run({}, environment, 12000), qPrintable(sandbox.error()));
-    QCOMPARE(sandbox.exitCode(), 0);
+    QCOMPARE(sandbox.exitCode(), 1);
     const QString log = sandbox.cronLog();
     QVERIFY(log.contains(QStringLiteral("Превышено время работы планировщика. Работа прервана.")));
     QVERIFY(log.contains(QStringLiteral("Завершение программы планировщика")));

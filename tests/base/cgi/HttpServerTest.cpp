@@ -176,6 +176,7 @@ private slots:
     void jsonBody();
     void multipartBody_data();
     void multipartBody();
+    void largeMultipartBody();
     void paramLookupOrder();
     void shortBodyIsAccepted();
     void bodyInBlocks();
@@ -254,6 +255,10 @@ void HttpServerTest::secretNames_data()
     QTest::newRow("authorization header") << "HTTP_AUTHORIZATION" << true;
     QTest::newRow("token") << "apiToken" << true;
     QTest::newRow("secret") << "client_SECRET" << true;
+    QTest::newRow("session id") << "PHPSESSID" << true;
+    QTest::newRow("session") << "Session" << true;
+    QTest::newRow("key") << "api_key" << true;
+    QTest::newRow("pwd") << "userPwd" << true;
     QTest::newRow("login") << "login" << false;
     QTest::newRow("cmd") << "CMD" << false;
 }
@@ -419,6 +424,10 @@ void HttpServerTest::invalidPostHeaders_data()
     QTest::newRow("length not a number") << "12a" << "application/json" << badLength;
     QTest::newRow("hexadecimal length") << "0x10" << "application/json" << badLength;
     QTest::newRow("zero length") << "0" << "application/json" << badLength;
+    QTest::newRow("negative length") << "-2" << "application/json" << badLength;
+    // Over the limit of 64 MiB: refused before the body is read.
+    QTest::newRow("length over the limit") << "67108865" << "application/json"
+                                           << "Размер содержимого запроса 67108865 Б больше допустимого 67108864 Б.";
     QTest::newRow("no type") << "2" << QString() << "Не найден заголовок запроса 'Content-Type'.";
 }
 
@@ -569,6 +578,27 @@ void HttpServerTest::multipartBody()
     QCOMPARE(run.reply["contentType"].toString(), QString("multipart/form-data"));
 }
 
+// 20 MiB in 210 file parts and a text part after them, parsed whole.
+void HttpServerTest::largeMultipartBody()
+{
+    QList<Part> parts;
+    QVariantMap files;
+    for (int i = 0; i < 210; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i);
+        const QByteArray content(100 * 1024, char('a' + i % 26));
+        parts.append(part("Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + name + ".bin\"", content));
+        files.insert(QString::fromLatin1(name), content);
+    }
+    parts.append(part("Content-Disposition: form-data; name=\"last\"", "end"));
+    const QByteArray body = multipart("\r\n", "b0undary", parts);
+    QVERIFY(body.size() > 20 * 1024 * 1024);
+    const CgiRun run = runProbe(postOf("multipart/form-data; boundary=b0undary", body), body);
+    QVERIFY(run.finished);
+    QVERIFY2(run.reply["readOk"].toBool(), qPrintable(run.reply["lastError"].toString()));
+    QCOMPARE(filesOf(run.reply), files);
+    QCOMPARE(run.reply["post"].toObject().toVariantMap(), (QVariantMap{{"last", "end"}}));
+}
+
 void HttpServerTest::paramLookupOrder()
 {
     const QByteArray body = multipart(
@@ -703,20 +733,22 @@ void HttpServerTest::debugListingMasksSecrets()
 {
     const QByteArray body = R"({"login":"u","Password":"Sekr3t2","data":{"apiToken":"T0ken2"}})";
     Environment env = postOf("application/json", body);
-    env.insert("QUERY_STRING", "password=Sekr3t1&user=x");
+    env.insert("QUERY_STRING", "password=Sekr3t1&user=x&apiKey=K3y1&pwd=Pw0rd");
     env.insert("REQUEST_URI", "/probe.cgi?password=Sekr3t1&user=x");
-    env.insert("HTTP_COOKIE", "sid=1; auth_token=C00kie");
+    env.insert("HTTP_COOKIE", "sid=S1d0; auth_token=C00kie; session=S3ss");
     env.insert("HTTP_AUTHORIZATION", "Basic QWxhZGRpbjpvcGVu");
     const CgiRun run = runProbe(env, body);
     QVERIFY(run.reply["readOk"].toBool());
     const QList<QPair<int, QString>> log = replyLog(run.reply);
     for (const auto &line : log) {
-        for (const char *secret : {"Sekr3t1", "Sekr3t2", "T0ken2", "C00kie", "QWxhZGRpbjpvcGVu"})
+        for (const char *secret : {"Sekr3t1", "Sekr3t2", "T0ken2", "C00kie", "QWxhZGRpbjpvcGVu", "K3y1", "Pw0rd",
+                                   "S1d0", "S3ss"})
             QVERIFY2(!line.second.contains(secret), qPrintable(line.second));
     }
     for (const char *text : {"QUERY_STRING: ********", "HTTP_COOKIE: ********", "HTTP_AUTHORIZATION: ********",
                              "REQUEST_URI: /probe.cgi?********", "password = ********", "user = x",
-                             "auth_token: ********", "sid: 1", "Cookies:", "GET параметры:"})
+                             "auth_token: ********", "sid: ********", "session: ********", "apiKey = ********",
+                             "pwd = ********", "Cookies:", "GET параметры:"})
         QVERIFY2(log.contains({6, text}), text);
     QString listing;
     for (const auto &line : log) {

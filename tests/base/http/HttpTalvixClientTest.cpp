@@ -366,15 +366,26 @@ void HttpTalvixClientTest::failsOnBadReplies_data()
     QTest::newRow("dropped") << QJsonObject{{"fault", "drop"}} << "*closed*";
     QTest::newRow("redirect without body") << QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", "/x"}}}, {"raw", ""}}
                                            << "*";
-    QTest::newRow("not JSON") << QJsonObject{{"raw", "<html>oops</html>"}} << "*";
+    QTest::newRow("not JSON") << QJsonObject{{"raw", "<html>oops</html>\n\x01"}}
+                              << "Ответ сервера не в формате JSON: <html>oops</html>";
+    QTest::newRow("long body not JSON") << QJsonObject{{"raw", QString(150, 'x')}}
+                                        << "Ответ сервера не в формате JSON: " + QString(100, 'x') + "…";
     QTest::newRow("empty body") << QJsonObject{{"raw", ""}} << "*";
     QTest::newRow("empty object") << QJsonObject{{"raw", "{}"}} << "Ошибка при разборе JSON: объект 'info' не найден.";
-    QTest::newRow("null") << QJsonObject{{"raw", "null"}} << "illegal value";
+    QTest::newRow("null") << QJsonObject{{"raw", "null"}} << "Ответ сервера не в формате JSON: null";
     QTest::newRow("wrong result type") << StandinServer::envelopeRule("INFO", 0, {{"data", QJsonArray{1}}})
                                        << "Ошибка Json: несоответствие типа ответа.";
     QTest::newRow("error with text") << StandinServer::envelopeRule("TABLE", 7, {{"errorText", "Сервер занят"}})
                                      << "Сервер занят";
     QTest::newRow("error without text") << StandinServer::envelopeRule("TABLE", 3) << talvix::serverErrorText(3);
+    QTest::newRow("error with an empty text") << StandinServer::envelopeRule("TABLE", 3, {{"errorText", ""}})
+                                              << "Ошибка сервера (код 3).";
+    QTest::newRow("error with a text that is no text") << StandinServer::envelopeRule("TABLE", 3, {{"errorText", 12}})
+                                                       << "Ошибка сервера (код 3).";
+    QTest::newRow("error explained by the table text")
+        << StandinServer::envelopeRule("TABLE", 3, {{"errorText", ""}, {"text", "Нет доступа к адресу"}})
+        << "Нет доступа к адресу";
+    QTest::newRow("code without a known text") << StandinServer::envelopeRule("TABLE", 50) << "Ошибка сервера (код 50).";
     QTest::newRow("errorCode as text") << QJsonObject{{"reply", QJsonObject{{"info", QJsonObject{
                                               {"serverDateTime", "2024-01-01 00:00:00"}, {"resultType", "TABLE"},
                                               {"errorCode", "0"}}}}}}

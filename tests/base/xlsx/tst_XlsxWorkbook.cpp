@@ -6,9 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -28,6 +35,45 @@ const char *modeName(XlsxWorkbook::Mode mode)
 }
 
 const XlsxWorkbook::Mode modes[] = {XlsxWorkbook::Mode::AnyOrder, XlsxWorkbook::Mode::RowOrder};
+
+// Runs the work in a forked child with the given resource limit and returns what it
+// reported: its lastError() text, or "ok". The limit and what the work does to the
+// process stay in the child.
+QString inChild(int resource, rlim_t limit, const std::function<QString()> &work)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const rlimit bounds{limit, limit};
+        signal(SIGXFSZ, SIG_IGN); // an over-long write fails instead of ending the process
+        QByteArray report = setrlimit(resource, &bounds) == 0 ? work().toUtf8() : QByteArray("setrlimit failed");
+        if (write(channel[1], report.constData(), size_t(report.size())) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, int(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("the child ended abnormally (%1): %2").arg(status).arg(QString::fromUtf8(report));
+    return QString::fromUtf8(report);
+}
+
+QByteArray unzipped(const QStringList &arguments)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), arguments);
+    unzip.waitForFinished(120000);
+    return unzip.exitCode() == 0 ? unzip.readAllStandardOutput() : QByteArray();
+}
 
 } // namespace
 
@@ -63,6 +109,8 @@ private slots:
     void workbookWithoutSheetsHasOneEmptySheet();
     void unsavedWorkbookKeepsNoFilesOpen_data();
     void unsavedWorkbookKeepsNoFilesOpen();
+    void manySheetsUnderFileLimit();
+    void failedRowWriteFailsTheSave();
 
 private:
     XlsxReader saveAndRead(XlsxWorkbook &workbook);
@@ -602,6 +650,67 @@ void TestXlsxWorkbook::unsavedWorkbookKeepsNoFilesOpen()
         }
     }
     QCOMPARE(openFiles(), before);
+}
+
+// A row-order workbook of 10,000 sheets of 50 rows, made under the usual limit of
+// 1,024 open files, is complete: every sheet, each with its last row.
+void TestXlsxWorkbook::manySheetsUnderFileLimit()
+{
+    const int sheets = 10000;
+    const int rows = 50;
+    const QString fileName = m_dir->filePath(QStringLiteral("city.xlsx"));
+    const QString report = inChild(RLIMIT_NOFILE, 1024, [&] {
+        XlsxWorkbook workbook(XlsxWorkbook::Mode::RowOrder);
+        for (int sheet = 1; sheet <= sheets; ++sheet) {
+            if (!workbook.addSheet(QStringLiteral("(%1)").arg(sheet)))
+                return workbook.lastError();
+            for (int row = 1; row <= rows; ++row) {
+                if (!workbook.writeString(row, 1, QStringLiteral("s%1r%2").arg(sheet).arg(row))
+                    || !workbook.writeNumber(row, 2, sheet * 1000 + row))
+                    return workbook.lastError();
+            }
+        }
+        return workbook.save(fileName) ? QStringLiteral("ok") : workbook.lastError();
+    });
+    QCOMPARE(report, QStringLiteral("ok"));
+    const QList<QByteArray> parts = unzipped({QStringLiteral("-Z1"), fileName}).split('\n');
+    QCOMPARE(std::count_if(parts.cbegin(), parts.cend(),
+                           [](const QByteArray &part) { return part.startsWith("xl/worksheets/sheet"); }),
+             std::ptrdiff_t(sheets));
+    for (int sheet : {1, 2, sheets}) {
+        const QByteArray xml = unzipped({QStringLiteral("-p"), fileName,
+                                         QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)});
+        QVERIFY2(xml.endsWith("</worksheet>"), xml.right(200).constData());
+        QCOMPARE(xml.count("<row "), rows);
+        QVERIFY(xml.contains(QStringLiteral(">s%1r%2<").arg(sheet).arg(rows).toUtf8()));
+        QVERIFY(xml.contains(QStringLiteral("<v>%1</v>").arg(sheet * 1000 + rows).toUtf8()));
+    }
+}
+
+// The rows of a row-order sheet go to a temporary file while later rows are written;
+// when that file cannot grow (here a file size limit, as with a full disk) the workbook
+// reports it and saves nothing, and an earlier file of that name stays.
+void TestXlsxWorkbook::failedRowWriteFailsTheSave()
+{
+    const QString fileName = m_dir->filePath(QStringLiteral("report.xlsx"));
+    QFile earlier(fileName);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier export");
+    earlier.close();
+    const QString report = inChild(RLIMIT_FSIZE, 256 * 1024, [&] {
+        XlsxWorkbook workbook(XlsxWorkbook::Mode::RowOrder);
+        bool written = workbook.addSheet(QStringLiteral("Rows"));
+        for (int row = 1; written && row <= 40000; ++row)
+            written = workbook.writeString(row, 1, QStringLiteral("a text long enough to fill the limit"))
+                && workbook.writeNumber(row, 2, row);
+        // Once a write failed, saving fails with that same reason.
+        return workbook.save(fileName) ? QStringLiteral("saved") : workbook.lastError();
+    });
+    QVERIFY2(report.startsWith(QStringLiteral("Cannot write the temporary sheet data")), qPrintable(report));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier export"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("report.xlsx")});
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWorkbook)
