@@ -87,6 +87,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     enableCopyKeys();
     chart = new vexa::MultiChart(this, QString());
     ui->verticalLayout_Chart->addWidget(chart);
+    // Table and chart share the width evenly.
+    ui->splitter->setSizes({1, 1});
 }
 
 Form::~Form()
