@@ -3,7 +3,11 @@
 #include "frame/Clock.h"
 #include "iface/ModuleInterface.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QDialog>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QRadioButton>
@@ -123,6 +127,8 @@ private slots:
     void chartCategories();
     void chartUnitTitlesAndGaps();
     void chartSwitches();
+    void chartPictureAndPrint();
+    void copyKeys();
     void cardTexts_data();
     void cardTexts();
     void exportTitleAndHeader();
@@ -501,6 +507,33 @@ void MeterReadingsTest::chartSwitches()
     tick(form.get(), "checkBox_LabelChart", false);
     QVERIFY(!line->isVisible());
     QVERIFY(!line->pointLabelsVisible());
+}
+
+void MeterReadingsTest::chartPictureAndPrint()
+{
+    std::unique_ptr<QWidget> form(openWith({slot({volume("1", "1")})}, {{"DeviceId", 5001}}));
+    QVERIFY(form);
+    QTemporaryDir dir;
+    UserLog log(host.sessionObject());
+    log.answerFilesWith(dir.filePath("chart"));
+    log.setDialogAnswer([](QDialog*) { return int(QDialog::Rejected); });
+    button(form.get(), "toolButton")->click();
+    QVERIFY(QFile::exists(dir.filePath("chart.png")));
+    button(form.get(), "toolButton_Print")->click();
+    QCOMPARE(log.events(), (QStringList{"file: Сохранить файл", "dialog: Предварительный просмотр"}));
+}
+
+void MeterReadingsTest::copyKeys()
+{
+    std::unique_ptr<QWidget> form(openWith({slot({volume("1", "2")}, "E1")}, {{"DeviceId", 5001}}));
+    QVERIFY(form);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QTableWidget* table = child<QTableWidget>(form.get(), "tableWidget_Result");
+    table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 2), true);
+    QApplication::clipboard()->clear();
+    talvix::test::FormDriver(form.get()).copy();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Объем: 1 м³\tОбъем: 2 м³\tE1"));
 }
 
 void MeterReadingsTest::cardTexts_data()
