@@ -121,6 +121,8 @@ private slots:
     void slotsThatHaveBegun();
     void captionsAndHiddenColumns_data();
     void captionsAndHiddenColumns();
+    void openingFailures_data();
+    void openingFailures();
     void malformedSlotKeepsRowsBefore();
     void emptyReply();
     void chartCategories_data();
@@ -402,6 +404,42 @@ void MeterReadingsTest::captionsAndHiddenColumns()
     QCOMPARE(hiddenColumns(table), hidden);
     // The year view reads no error flags.
     QCOMPARE(table->item(0, 2)->text(), hidden.contains(2) ? QString() : QStringLiteral("E1"));
+}
+
+void MeterReadingsTest::openingFailures_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("commands");
+    const QStringList both{"Get_DeviceInfo", "Get_DevValues"};
+    QTest::newRow("card refused") << "Get_DeviceInfo" << talvix::test::refusedRule("TABLE")
+                                  << "Ошибка: Отказано сервером" << QStringList{"Get_DeviceInfo"};
+    QTest::newRow("no card") << "Get_DeviceInfo" << tableRule({})
+                             << "Ошибка: Не удалось получить информацию об устройстве." << QStringList{"Get_DeviceInfo"};
+    QTest::newRow("card not an object") << "Get_DeviceInfo" << tableRule({"x"}) << "Ошибка: Неверный формат данных."
+                                        << QStringList{"Get_DeviceInfo"};
+    QTest::newRow("readings refused") << "Get_DevValues" << talvix::test::refusedRule("TABLE")
+                                      << "Ошибка: Отказано сервером" << both;
+}
+
+void MeterReadingsTest::openingFailures()
+{
+    QFETCH(QString, command);
+    QFETCH(QJsonObject, rule);
+    QFETCH(QString, error);
+    QFETCH(QStringList, commands);
+    QVERIFY(server.installFixture(command, rule));
+    UserLog log(host.sessionObject());
+    std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
+    // The view opens with what it has, after the message; the card stays empty.
+    QVERIFY(form);
+    QCOMPARE(log.events(), (QStringList{kBusyInit, kHide, error}));
+    QCOMPARE(commandNames(server.requests()), commands);
+    if (command == QLatin1String("Get_DeviceInfo"))
+        QCOMPARE(child<QLabel>(form.get(), "label_Info")->text(), QString());
+    QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
+    QVERIFY(!button(form.get(), "toolButton_ActExcel")->isEnabled());
 }
 
 void MeterReadingsTest::malformedSlotKeepsRowsBefore()
