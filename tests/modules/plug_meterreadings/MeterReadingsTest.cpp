@@ -114,6 +114,10 @@ private slots:
     void requestFields_data();
     void requestFields();
     void administratorTitle();
+    void periodControls_data();
+    void periodControls();
+    void changesMarkTheTableOutOfDate_data();
+    void changesMarkTheTableOutOfDate();
     void periodLimit_data();
     void periodLimit();
     void rowsAndColours();
@@ -287,6 +291,59 @@ void MeterReadingsTest::administratorTitle()
     std::unique_ptr<QWidget> admin(open({{"DeviceId", 5001}, {"NoCalc", "yes"}}));
     QCOMPARE(plain->windowTitle(), QStringLiteral("Показания прибора"));
     QCOMPARE(admin->windowTitle(), QStringLiteral("Показания прибора (Администратор)"));
+}
+
+void MeterReadingsTest::periodControls_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("endShown");
+    QTest::newRow("year") << "radioButton_Year" << "yyyy" << false;
+    QTest::newRow("month") << "radioButton_Month" << "MMM yyyy" << false;
+    QTest::newRow("day") << "radioButton_Day" << "dd.MM.yyyy" << false;
+    QTest::newRow("free period") << "radioButton_Period" << "dd.MM.yyyy" << true;
+}
+
+void MeterReadingsTest::periodControls()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, format);
+    QFETCH(bool, endShown);
+    std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
+    QVERIFY(form);
+    child<QRadioButton>(form.get(), qPrintable(button))->setChecked(true);
+    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), format);
+    QCOMPARE(!child<QDateEdit>(form.get(), "dateEdit_End")->isHidden(), endShown);
+    QCOMPARE(!child<QLabel>(form.get(), "label_Defis")->isHidden(), endShown);
+}
+
+void MeterReadingsTest::changesMarkTheTableOutOfDate_data()
+{
+    QTest::addColumn<Setup>("change");
+    QTest::addColumn<bool>("outOfDate");
+    QTest::newRow("period") << Setup([](QWidget* form) { child<QRadioButton>(form, "radioButton_Year")->setChecked(true); })
+                            << true;
+    QTest::newRow("date") << Setup([](QWidget* form) { child<QDateEdit>(form, "dateEdit")->setDate(QDate(2024, 1, 5)); })
+                          << true;
+    QTest::newRow("ratio") << Setup([](QWidget* form) { tick(form, "checkBox_TransKoef"); }) << true;
+    QTest::newRow("end date alone")
+        << Setup([](QWidget* form) { child<QDateEdit>(form, "dateEdit_End")->setDate(QDate(2024, 4, 5)); }) << false;
+}
+
+void MeterReadingsTest::changesMarkTheTableOutOfDate()
+{
+    QFETCH(Setup, change);
+    QFETCH(bool, outOfDate);
+    std::unique_ptr<QWidget> form(openWith({slot({volume("1", "1")})}, {{"DeviceId", 5001}}));
+    QVERIFY(form);
+    QVERIFY(button(form.get(), "toolButton_ActExcel")->isEnabled());
+    const int sent = server.requests().size();
+    change(form.get());
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(),
+             outOfDate ? QStringLiteral("<--  Обновите таблицу") : QStringLiteral("Всего записей: 1"));
+    QCOMPARE(button(form.get(), "toolButton_ActExcel")->isEnabled(), !outOfDate);
+    // Nothing reloads by itself.
+    QCOMPARE(server.requests().size(), sent);
 }
 
 void MeterReadingsTest::periodLimit_data()
