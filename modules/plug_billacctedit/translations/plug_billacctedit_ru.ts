@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+ <context>
+  <name>QObject</name>
+  <message>
+   <source>Facial accounts editor</source>
+   <translation>Редактор лицевых счетов</translation>
+  </message>
+ </context>
+</TS>
