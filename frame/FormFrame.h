@@ -132,6 +132,8 @@ protected:
     // Sets lastError and returns false: `return fail(transport()->errorString());`.
     bool fail(const QString& error);
     void setLastError(const QString& error) { m_lastError = error; }
+    // For Forms that run their own init, and around changes the program makes itself.
+    void setInitialising(bool initialising) { m_initialising = initialising; }
 
     module::Interface* module() const { return m_module; }
     base_session::Interface* session() const { return m_session; }
