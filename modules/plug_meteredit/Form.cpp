@@ -274,8 +274,12 @@ void Form::updateRows()
     table->setUpdatesEnabled(false);
     while (table->rowCount() > count) {
         const int last = table->rowCount() - 1;
-        for (int column = 0; column < table->columnCount(); ++column)
+        for (int column = 0; column < table->columnCount(); ++column) {
+            // The table deletes the widget later: hide it now, or it shows through a new row.
+            if (QWidget* widget = table->cellWidget(last, column))
+                widget->hide();
             table->removeCellWidget(last, column);
+        }
         table->removeRow(last);
     }
     while (table->rowCount() < count)
