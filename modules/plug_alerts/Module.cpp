@@ -97,6 +97,9 @@ void Module::stopAlarmThreads()
 
 bool Module::startAlarmThread()
 {
+    // Without the session profile init has failed, and nothing may be polled.
+    if (!session)
+        return false;
     popUp->hideNow();
     if (user.id <= 0)
         return true;
@@ -176,7 +179,7 @@ void Module::setPollTiming(int firstPollMs, int minuteMs, int requestTimeoutMs)
 
 void Module::errorsDetected(const QJsonArray& rows)
 {
-    if (user.id <= 0 || session->isModuleOpen(name()))
+    if (!session || user.id <= 0 || session->isModuleOpen(name()))
         return;
     cachedErrors = rows;
     popUp->show(showTime);

@@ -88,6 +88,7 @@ private slots:
     void slowReplyDelaysTheNextPoll();
     void stopWhenIdle();
     void stopDuringRequest();
+    void goesThroughTheProxy_data();
     void goesThroughTheProxy();
     void replyLogIsOwnerOnly();
     void initialisationErrors();
@@ -102,10 +103,6 @@ private:
     QTranslator translator;
     QTemporaryDir dir;
     QString logFile;
-    // Proxy settings of the next start.
-    bool useProxy = false;
-    bool socks = false;
-    quint16 proxyPort = 0;
 };
 
 void AlarmTest::initTestCase()
@@ -119,9 +116,6 @@ void AlarmTest::initTestCase()
 void AlarmTest::init()
 {
     QVERIFY(server.reset());
-    useProxy = false;
-    socks = false;
-    proxyPort = 0;
 }
 
 std::unique_ptr<RunningAlarm> AlarmTest::start(int firstPollMs, int minuteMs, int periodMinutes, int devCount,
@@ -129,8 +123,7 @@ std::unique_ptr<RunningAlarm> AlarmTest::start(int firstPollMs, int minuteMs, in
 {
     auto running = std::make_unique<RunningAlarm>();
     auto* alarm = new Alarm(token);
-    if (!alarm->init(scopeUrl(), useProxy, socks, QStringLiteral("127.0.0.1"), proxyPort, false, QString(), QString(),
-                     logFile)) {
+    if (!alarm->init(scopeUrl(), false, false, QString(), 0, false, QString(), QString(), logFile)) {
         delete alarm;
         return nullptr;
     }
@@ -267,21 +260,49 @@ void AlarmTest::stopDuringRequest()
     QVERIFY(!log.readAll().trimmed().isEmpty());
 }
 
+void AlarmTest::goesThroughTheProxy_data()
+{
+    QTest::addColumn<QString>("portVariable");
+    QTest::addColumn<bool>("viaSocks");
+    QTest::addColumn<bool>("withAuth");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("HTTP proxy") << QStringLiteral("TALVIX_HTTP_PROXY_PORT") << false << false << true;
+    QTest::newRow("SOCKS5 proxy") << QStringLiteral("TALVIX_SOCKS_PROXY_PORT") << true << false << true;
+    QTest::newRow("proxy with a password") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << false << true << true;
+    // The profile's user and password go only with proxy authentication switched on.
+    QTest::newRow("password proxy, authentication off") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << false << false
+                                                        << false;
+}
+
 void AlarmTest::goesThroughTheProxy()
 {
-    const quint16 port = quint16(qEnvironmentVariableIntValue("TALVIX_HTTP_PROXY_PORT"));
-    QVERIFY2(port != 0, "TALVIX_HTTP_PROXY_PORT is not set");
+    QFETCH(QString, portVariable);
+    QFETCH(bool, viaSocks);
+    QFETCH(bool, withAuth);
+    QFETCH(bool, answered);
+    const quint16 port = quint16(qEnvironmentVariableIntValue(qPrintable(portVariable)));
+    QVERIFY2(port != 0, qPrintable(portVariable + QStringLiteral(" is not set")));
     QVERIFY(server.installFixture(QStringLiteral("Get_ErrorFlags"), talvix::test::tableRule(meters())));
-    useProxy = true;
-    proxyPort = port;
-    auto running = start(10, kLongMinuteMs);
-    QTRY_COMPARE(running->detected->size(), 1);
-    running->stop();
-    QVERIFY(running->ended());
+    QFile socksLog(qEnvironmentVariable("TALVIX_SOCKS_PROXY_LOG"));
+    const qint64 socksLogSize = socksLog.size();
+
+    auto* alarm = new Alarm(kToken);
+    QVERIFY(alarm->init(scopeUrl(), true, viaSocks, QStringLiteral("127.0.0.1"), port, withAuth,
+                        qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"), qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD"),
+                        logFile));
+    QSignalSpy detected(alarm, &Alarm::errorsDetected);
+    QCOMPARE(alarm->requestErrorFlags(), answered);
+    QCOMPARE(detected.size(), answered ? 1 : 0);
+    delete alarm;
+    if (!answered)
+        return;
     bool via = false;
     for (const QJsonValue header : server.lastRequest().value(QLatin1String("headers")).toArray())
         via = via || header.toArray().first().toString().compare(QLatin1String("Via"), Qt::CaseInsensitive) == 0;
-    QVERIFY(via);
+    // tinyproxy marks what it passes on; dante logs the connection instead.
+    QCOMPARE(via, !viaSocks);
+    if (viaSocks)
+        QVERIFY(socksLog.size() > socksLogSize);
 }
 
 void AlarmTest::replyLogIsOwnerOnly()
