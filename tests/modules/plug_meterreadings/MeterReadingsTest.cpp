@@ -114,6 +114,10 @@ private slots:
     void requestFields_data();
     void requestFields();
     void administratorTitle();
+    void periodControls_data();
+    void periodControls();
+    void changesMarkTheTableOutOfDate_data();
+    void changesMarkTheTableOutOfDate();
     void periodLimit_data();
     void periodLimit();
     void rowsAndColours();
@@ -121,6 +125,8 @@ private slots:
     void slotsThatHaveBegun();
     void captionsAndHiddenColumns_data();
     void captionsAndHiddenColumns();
+    void openingFailures_data();
+    void openingFailures();
     void malformedSlotKeepsRowsBefore();
     void emptyReply();
     void chartCategories_data();
@@ -287,6 +293,59 @@ void MeterReadingsTest::administratorTitle()
     QCOMPARE(admin->windowTitle(), QStringLiteral("Показания прибора (Администратор)"));
 }
 
+void MeterReadingsTest::periodControls_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("endShown");
+    QTest::newRow("year") << "radioButton_Year" << "yyyy" << false;
+    QTest::newRow("month") << "radioButton_Month" << "MMM yyyy" << false;
+    QTest::newRow("day") << "radioButton_Day" << "dd.MM.yyyy" << false;
+    QTest::newRow("free period") << "radioButton_Period" << "dd.MM.yyyy" << true;
+}
+
+void MeterReadingsTest::periodControls()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, format);
+    QFETCH(bool, endShown);
+    std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
+    QVERIFY(form);
+    child<QRadioButton>(form.get(), qPrintable(button))->setChecked(true);
+    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), format);
+    QCOMPARE(!child<QDateEdit>(form.get(), "dateEdit_End")->isHidden(), endShown);
+    QCOMPARE(!child<QLabel>(form.get(), "label_Defis")->isHidden(), endShown);
+}
+
+void MeterReadingsTest::changesMarkTheTableOutOfDate_data()
+{
+    QTest::addColumn<Setup>("change");
+    QTest::addColumn<bool>("outOfDate");
+    QTest::newRow("period") << Setup([](QWidget* form) { child<QRadioButton>(form, "radioButton_Year")->setChecked(true); })
+                            << true;
+    QTest::newRow("date") << Setup([](QWidget* form) { child<QDateEdit>(form, "dateEdit")->setDate(QDate(2024, 1, 5)); })
+                          << true;
+    QTest::newRow("ratio") << Setup([](QWidget* form) { tick(form, "checkBox_TransKoef"); }) << true;
+    QTest::newRow("end date alone")
+        << Setup([](QWidget* form) { child<QDateEdit>(form, "dateEdit_End")->setDate(QDate(2024, 4, 5)); }) << false;
+}
+
+void MeterReadingsTest::changesMarkTheTableOutOfDate()
+{
+    QFETCH(Setup, change);
+    QFETCH(bool, outOfDate);
+    std::unique_ptr<QWidget> form(openWith({slot({volume("1", "1")})}, {{"DeviceId", 5001}}));
+    QVERIFY(form);
+    QVERIFY(button(form.get(), "toolButton_ActExcel")->isEnabled());
+    const int sent = server.requests().size();
+    change(form.get());
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(),
+             outOfDate ? QStringLiteral("<--  Обновите таблицу") : QStringLiteral("Всего записей: 1"));
+    QCOMPARE(button(form.get(), "toolButton_ActExcel")->isEnabled(), !outOfDate);
+    // Nothing reloads by itself.
+    QCOMPARE(server.requests().size(), sent);
+}
+
 void MeterReadingsTest::periodLimit_data()
 {
     QTest::addColumn<QString>("end");
@@ -402,6 +461,42 @@ void MeterReadingsTest::captionsAndHiddenColumns()
     QCOMPARE(hiddenColumns(table), hidden);
     // The year view reads no error flags.
     QCOMPARE(table->item(0, 2)->text(), hidden.contains(2) ? QString() : QStringLiteral("E1"));
+}
+
+void MeterReadingsTest::openingFailures_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("commands");
+    const QStringList both{"Get_DeviceInfo", "Get_DevValues"};
+    QTest::newRow("card refused") << "Get_DeviceInfo" << talvix::test::refusedRule("TABLE")
+                                  << "Ошибка: Отказано сервером" << QStringList{"Get_DeviceInfo"};
+    QTest::newRow("no card") << "Get_DeviceInfo" << tableRule({})
+                             << "Ошибка: Не удалось получить информацию об устройстве." << QStringList{"Get_DeviceInfo"};
+    QTest::newRow("card not an object") << "Get_DeviceInfo" << tableRule({"x"}) << "Ошибка: Неверный формат данных."
+                                        << QStringList{"Get_DeviceInfo"};
+    QTest::newRow("readings refused") << "Get_DevValues" << talvix::test::refusedRule("TABLE")
+                                      << "Ошибка: Отказано сервером" << both;
+}
+
+void MeterReadingsTest::openingFailures()
+{
+    QFETCH(QString, command);
+    QFETCH(QJsonObject, rule);
+    QFETCH(QString, error);
+    QFETCH(QStringList, commands);
+    QVERIFY(server.installFixture(command, rule));
+    UserLog log(host.sessionObject());
+    std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
+    // The view opens with what it has, after the message; the card stays empty.
+    QVERIFY(form);
+    QCOMPARE(log.events(), (QStringList{kBusyInit, kHide, error}));
+    QCOMPARE(commandNames(server.requests()), commands);
+    if (command == QLatin1String("Get_DeviceInfo"))
+        QCOMPARE(child<QLabel>(form.get(), "label_Info")->text(), QString());
+    QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
+    QVERIFY(!button(form.get(), "toolButton_ActExcel")->isEnabled());
 }
 
 void MeterReadingsTest::malformedSlotKeepsRowsBefore()
