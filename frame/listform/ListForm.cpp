@@ -135,13 +135,18 @@ bool ListForm::fillTable(const QJsonArray& rows)
 bool ListForm::fillRecord(int row, const QJsonValue& value)
 {
     if (!value.isObject())
-        return fail(tr("Неверный формат данных."));
+        return fail(malformedRecordText());
     const QJsonObject record = value.toObject();
     qint64 id = 0;
     if (!readIdentifier(record.value(QLatin1String("id")), &id))
         return fail(tr("Неверный формат Id."));
     setCell(row, 0, QString::number(id))->setData(idRole, id);
     return fillRow(row, record);
+}
+
+QString ListForm::malformedRecordText() const
+{
+    return malformedText.isEmpty() ? tr("Неверный формат данных.") : malformedText;
 }
 
 QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)

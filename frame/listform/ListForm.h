@@ -74,6 +74,9 @@ protected:
     virtual void addRecord();
     virtual void editRecord(qint64 id);
     virtual ListDelete deleteRequest() const;
+    // The delete of the current record: by default deleteRequest() through the frame's
+    // deleteOnServer; a list whose delete asks and ends otherwise overrides it.
+    virtual void deleteRecord(qint64 id);
     // The member's own action buttons that need a loaded table: disabled by the set-up,
     // enabled by every successful load (a failed load leaves them as they were).
     virtual void enableLoadedButtons(bool enabled);
@@ -85,6 +88,9 @@ protected:
 
     // The refresh's busy text. A failed refresh shows its error after the busy text.
     void setRefreshBusyText(const QString& text);
+    // The error of a record that is not an object ("Неверный формат данных." by default).
+    void setMalformedRecordText(const QString& text) { malformedText = text; }
+    QString malformedRecordText() const;
     // The item data role of the record id in column 0 (the user role by default).
     void setIdRole(int role) { idRole = role; }
     // Fills the table with the records as a successful load does; false with the error
@@ -123,9 +129,9 @@ private:
     void updateRowButtons();
     // Runs the action with the current record's id; without one the button goes off.
     void onRecordButton(const char* name, void (ListForm::*action)(qint64));
-    void deleteRecord(qint64 id);
 
     int idRole = Qt::UserRole;
+    QString malformedText;
     QJsonArray replyRows;
     // Per column, from the header: whether its cells are left-aligned.
     QVector<bool> leftAligned;
