@@ -157,11 +157,11 @@ void Form::fillTypes(quint16 type)
                 offered << code;
     }
     for (quint16 code : offered)
-        ui->comboBox_Type->addItem(talvix::userRoleName(code), code);
+        ui->comboBox_Type->addItem(talvix::userRoleName(code), int(code));
     // An account keeps a type the list does not offer until it is changed.
     if (!offered.contains(type))
-        ui->comboBox_Type->insertItem(0, talvix::userRoleName(type), type);
-    ui->comboBox_Type->setCurrentIndex(ui->comboBox_Type->findData(type));
+        ui->comboBox_Type->insertItem(0, talvix::userRoleName(type), int(type));
+    ui->comboBox_Type->setCurrentIndex(ui->comboBox_Type->findData(int(type)));
 }
 
 void Form::refuse(QWidget* field, const QString& message)

@@ -74,11 +74,11 @@ void DialogUser::fillTypes(quint16 accountType)
 {
     ui->comboBox_UserType->clear();
     for (quint16 type : talvix::assignableAccountTypes(loggedIn.userType))
-        ui->comboBox_UserType->addItem(talvix::userRoleName(type), type);
-    int index = ui->comboBox_UserType->findData(accountType);
+        ui->comboBox_UserType->addItem(talvix::userRoleName(type), int(type));
+    int index = ui->comboBox_UserType->findData(int(accountType));
     // The account keeps a type the user may not give until the user chooses another.
     if (index < 0 && accountType != 0) {
-        ui->comboBox_UserType->insertItem(0, talvix::userRoleName(accountType), accountType);
+        ui->comboBox_UserType->insertItem(0, talvix::userRoleName(accountType), int(accountType));
         index = 0;
     }
     ui->comboBox_UserType->setCurrentIndex(qMax(index, 0));

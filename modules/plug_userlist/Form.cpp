@@ -167,12 +167,12 @@ void Form::fillTypeFilter()
     box->addItem(tr("Все"));
     if (isSystemUser()) {
         if (user().userType == kTopAccount)
-            box->addItem(talvix::userRoleName(kTopAccount), kTopAccount);
+            box->addItem(talvix::userRoleName(kTopAccount), int(kTopAccount));
         for (quint16 type : kSystemTypes)
-            box->addItem(talvix::userRoleName(type), type);
+            box->addItem(talvix::userRoleName(type), int(type));
     }
     for (quint16 type = talvix::kFirstOrganisationAccount; type <= talvix::kLastOrganisationAccount; ++type)
-        box->addItem(talvix::userRoleName(type), type);
+        box->addItem(talvix::userRoleName(type), int(type));
 }
 
 void Form::fillStateFilter()
@@ -180,9 +180,9 @@ void Form::fillStateFilter()
     QComboBox* box = ui->comboBox_Status;
     box->addItem(tr("Все"));
     for (quint8 state : kStates)
-        box->addItem(talvix::userStateName(state), state);
+        box->addItem(talvix::userStateName(state), int(state));
     if (isSystemUser())
-        box->addItem(talvix::userStateName(kNotActivated), kNotActivated);
+        box->addItem(talvix::userStateName(kNotActivated), int(kNotActivated));
 }
 
 bool Form::fillCompanies()
