@@ -225,6 +225,18 @@ void FormFrame::exportTable(QTableWidget* table, const QString& title, const QSt
         vexa::showError(error, m_messageParent);
 }
 
+void FormFrame::offerSavedExport(QTableWidget* table, const QString& question, const QString& title,
+                                 const QString& header)
+{
+    const QString saved = tr("Данные успешно сохранены.");
+    if (!m_tableExport) {
+        vexa::showInformation(saved, m_messageParent);
+        return;
+    }
+    if (vexa::showConfirmation(saved + QLatin1Char('\n') + question, m_messageParent))
+        exportTable(table, title, header);
+}
+
 void FormFrame::copyTableOnKey(QTableWidget* table, QKeyEvent* event)
 {
     if (event->type() == QEvent::KeyPress && event->matches(QKeySequence::Copy) && table->isActiveWindow())

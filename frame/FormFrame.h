@@ -123,10 +123,17 @@ protected:
     void searchTable(QTableWidget* table, const QString& text);
     void exportTable(QTableWidget* table, const QString& title, const QString& header);
     void copyTableOnKey(QTableWidget* table, QKeyEvent* event);
+    // After a successful save of a batch: with the table export module, asks "Данные
+    // успешно сохранены." followed by a line break and the question, and on yes exports
+    // the table as exportTable does; without it, only tells that the data is saved.
+    void offerSavedExport(QTableWidget* table, const QString& question, const QString& title,
+                          const QString& header);
 
     // Sets lastError and returns false: `return fail(transport()->errorString());`.
     bool fail(const QString& error);
     void setLastError(const QString& error) { m_lastError = error; }
+    // For Forms that run their own init, and around changes the program makes itself.
+    void setInitialising(bool initialising) { m_initialising = initialising; }
 
     module::Interface* module() const { return m_module; }
     base_session::Interface* session() const { return m_session; }

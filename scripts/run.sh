@@ -69,6 +69,8 @@ check=false
 site=https://127.0.0.1:$https_port/download/
 [cron]
 log=true
+[plug_alerts]
+enable=true
 CFG
 # The task file is the user's to edit once it is there.
 if [ ! -f "$config/talvix.tsk" ]; then

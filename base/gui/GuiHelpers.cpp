@@ -3,8 +3,6 @@
 #include "widgets/Dialogs.h"
 
 #include <QDesktopServices>
-#include <QHash>
-#include <QVector>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -18,18 +16,6 @@ const int FitColumnMargin = 10;
 const int FitRowMargin = 8;
 // Lists up to this long are fitted row by row.
 const int ExactFitRows = 1000;
-
-// The most text lines of the row's visible cells.
-int lineCount(const QTableWidget *table, int row)
-{
-    int lines = 1;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem *item = table->item(row, column);
-        if (item && !table->isColumnHidden(column))
-            lines = qMax(lines, item->text().count(QLatin1Char('\n')) + 1);
-    }
-    return lines;
-}
 
 const MessageBoxButton OkButton{QMessageBox::Ok, QString()};
 
@@ -87,37 +73,10 @@ void fitTableToContents(QTableView *table)
 
 void fitListToContents(QTableWidget *table)
 {
-    const int rows = table->rowCount();
-    if (rows <= ExactFitRows) {
+    if (table->rowCount() <= ExactFitRows)
         fitTableToContents(table);
-        return;
-    }
-    // The same order as the exact fit: rows measured in columns without their margins.
-    table->resizeColumnsToContents();
-    QVector<int> lines(rows);
-    QHash<int, int> rowsOfLines;
-    for (int row = 0; row < rows; ++row)
-        ++rowsOfLines[lines[row] = lineCount(table, row)];
-    // One height measured per number of lines; the commonest becomes the default, so only
-    // the other rows are resized one by one.
-    QHash<int, int> heightOfLines;
-    for (int row = 0; row < rows; ++row) {
-        if (!heightOfLines.contains(lines.at(row))) {
-            table->resizeRowToContents(row);
-            heightOfLines.insert(lines.at(row), table->rowHeight(row) + FitRowMargin);
-        }
-    }
-    int commonest = lines.first();
-    for (auto count = rowsOfLines.cbegin(); count != rowsOfLines.cend(); ++count) {
-        if (count.value() > rowsOfLines.value(commonest))
-            commonest = count.key();
-    }
-    QHeaderView *header = table->verticalHeader();
-    header->setDefaultSectionSize(heightOfLines.value(commonest));
-    for (int row = 0; row < rows; ++row)
-        table->setRowHeight(row, heightOfLines.value(lines.at(row)));
-    for (int column = 0; column < table->horizontalHeader()->count(); ++column)
-        table->setColumnWidth(column, table->columnWidth(column) + FitColumnMargin);
+    else
+        resizeTableToSample(table, FitColumnMargin, FitRowMargin);
 }
 
 void setRowData(QTableWidget *table, int role, const QVariant &value, int row)

@@ -33,9 +33,7 @@ void toggleExpand(QToolButton *button, QWidget *panel);
 // adds 8 and 2).
 void fitTableToContents(QTableView *table);
 // fitTableToContents for lists of any length. Up to 1,000 rows it is exactly that; beyond,
-// measuring every row would take seconds, so the columns are measured on Qt's sample of
-// rows and each row gets the height measured once for rows of its number of text lines,
-// with the same margins.
+// measuring every row would take seconds: resizeTableToSample with the same margins.
 void fitListToContents(QTableWidget *table);
 // A negative row or one beyond the table means the last row; nothing without an item.
 void setRowData(QTableWidget *table, int role, const QVariant &value, int row);

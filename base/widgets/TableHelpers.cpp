@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QVector>
 
 namespace vexa {
 
@@ -13,6 +15,18 @@ namespace {
 
 const int ResizeColumnMargin = 8;
 const int ResizeRowMargin = 2;
+
+// The most text lines of the row's shown cells.
+int lineCount(const QTableWidget *table, int row)
+{
+    int lines = 1;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *item = table->item(row, column);
+        if (item && !table->isColumnHidden(column))
+            lines = qMax(lines, item->text().count(QLatin1Char('\n')) + 1);
+    }
+    return lines;
+}
 
 bool cellMatches(QTableWidget *table, int row, int column, const QString &text)
 {
@@ -134,25 +148,43 @@ void resizeTableToContents(QTableWidget *table)
         table->setRowHeight(row, table->rowHeight(row) + ResizeRowMargin);
 }
 
-void resizeTableToSample(QTableWidget *table, int sampleRows)
+void resizeTableToSample(QTableWidget *table)
+{
+    resizeTableToSample(table, ResizeColumnMargin, ResizeRowMargin);
+}
+
+void resizeTableToSample(QTableWidget *table, int columnMargin, int rowMargin)
 {
     if (!table)
         return;
+    // Rows are measured in columns without their margins, as resizeTableToContents does.
     table->resizeColumnsToContents();
-    for (int column = 0; column < table->columnCount(); ++column)
-        table->setColumnWidth(column, table->columnWidth(column) + ResizeColumnMargin);
-    const int sample = qMin(sampleRows, table->rowCount());
-    int height = 0;
-    for (int row = 0; row < sample; ++row) {
-        table->resizeRowToContents(row);
-        height = qMax(height, table->rowHeight(row));
+    const int rows = table->rowCount();
+    QVector<int> lines(rows);
+    QHash<int, int> rowsOfLines;
+    QHash<int, int> heightOfLines;
+    for (int row = 0; row < rows; ++row) {
+        lines[row] = lineCount(table, row);
+        ++rowsOfLines[lines.at(row)];
+        if (!heightOfLines.contains(lines.at(row))) {
+            table->resizeRowToContents(row);
+            heightOfLines.insert(lines.at(row), table->rowHeight(row) + rowMargin);
+        }
     }
-    if (sample == 0)
-        return;
-    // The other rows keep the header's default height, so none of them needs a size of its own.
-    table->verticalHeader()->setDefaultSectionSize(height + ResizeRowMargin);
-    for (int row = 0; row < sample; ++row)
-        table->setRowHeight(row, height + ResizeRowMargin);
+    if (rows > 0) {
+        // The commonest height becomes the header's default: rows of it need no size of
+        // their own (a row set to its current size costs nothing).
+        int commonest = lines.first();
+        for (auto count = rowsOfLines.cbegin(); count != rowsOfLines.cend(); ++count) {
+            if (count.value() > rowsOfLines.value(commonest))
+                commonest = count.key();
+        }
+        table->verticalHeader()->setDefaultSectionSize(heightOfLines.value(commonest));
+        for (int row = 0; row < rows; ++row)
+            table->setRowHeight(row, heightOfLines.value(lines.at(row)));
+    }
+    for (int column = 0; column < table->columnCount(); ++column)
+        table->setColumnWidth(column, table->columnWidth(column) + columnMargin);
 }
 
 void swapTableRows(QTableWidget *table, int rowA, int rowB)

@@ -26,10 +26,12 @@ void clearTableRows(QTableWidget *table);
 void clearTable(QTableWidget *table);
 // Fits columns and rows to their contents, then adds 8 pixels of width and 2 of height.
 void resizeTableToContents(QTableWidget *table);
-// The same for tables too long to measure every row: columns fitted on Qt's sample of
-// rows, and every row as high as the tallest of the first sampleRows rows. Rows taller
-// than that further down are not grown.
-void resizeTableToSample(QTableWidget *table, int sampleRows = 1000);
+// The same for tables too long to measure every row (a city's 100,000 meters): columns
+// fitted on Qt's sample of rows, and each row as high as the first row with as many text
+// lines in its shown cells, so one row per number of lines is measured and none is cut.
+void resizeTableToSample(QTableWidget *table);
+// With other margins (the shared GUI helpers' fit adds 10 and 8).
+void resizeTableToSample(QTableWidget *table, int columnMargin, int rowMargin);
 // Exchanges the cell widgets' values and the items of two rows; each row keeps its
 // background.
 void swapTableRows(QTableWidget *table, int rowA, int rowB);

@@ -3,7 +3,8 @@
 // (the ratio of the two XLSX times is the writers' cost over the library; the target is at
 // most 1.3). For the CSV files the wall time ("Time") against the processor time ("CPU")
 // shows what waiting for the disk adds: all files are synced with one wait, the target is
-// at most 1.5 times. "held_MB" is the heap the filled workbook holds before saving,
+// at most 1.5 times. The city run writes 10,000 addresses into one workbook with at most
+// 1,024 open files. "held_MB" is the heap the filled workbook holds before saving,
 // "peak_rss_MB" the process's peak so far.
 
 #include "scheduler/ExportRow.h"
@@ -16,6 +17,8 @@
 #include <QVector>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
@@ -24,6 +27,7 @@ namespace {
 
 constexpr int addressCount = 1000;
 constexpr int deviceCount = 50;
+constexpr int cityAddressCount = 10000;
 const QDateTime startTime(QDate(2021, 7, 26), QTime(14, 5, 9));
 
 struct Address
@@ -137,7 +141,9 @@ void csvFiles(benchmark::State &state)
     finish(state);
 }
 
-void xlsxWorkbook(benchmark::State &state)
+// One workbook of the given number of addresses; past the 1,000 prepared ones their rows
+// repeat under new names.
+void writeWorkbook(benchmark::State &state, int count)
 {
     const QVector<Address> &data = addresses();
     const QList<ExportColumn> list = columns();
@@ -148,10 +154,11 @@ void xlsxWorkbook(benchmark::State &state)
         const double before = heldMegabytes();
         ExportXlsxWriter writer(export_, list, quiet);
         ExportOutcome outcome;
-        int position = 0;
-        for (const Address &address : data) {
-            writer.addSheet(++position, address.name, &outcome);
-            writer.writeAddress(address.name, address.rows, address.previous, &outcome);
+        for (int position = 1; position <= count && outcome.success; ++position) {
+            const Address &address = data.at((position - 1) % data.size());
+            const QString name = position <= data.size() ? address.name : QStringLiteral("ул. Мира, %1").arg(position);
+            if (writer.addSheet(position, name, &outcome))
+                writer.writeAddress(name, address.rows, address.previous, &outcome);
         }
         held = heldMegabytes() - before;
         writer.save(writer.fileName(startTime), &outcome);
@@ -159,7 +166,26 @@ void xlsxWorkbook(benchmark::State &state)
             state.SkipWithError(qPrintable(outcome.errorText));
     }
     state.counters["held_MB"] = held;
-    finish(state);
+    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.SetItemsProcessed(state.iterations() * count * deviceCount * 11);
+}
+
+void xlsxWorkbook(benchmark::State &state)
+{
+    writeWorkbook(state, addressCount);
+}
+
+// A city: 10,000 addresses of 50 devices in one workbook, under the usual limit of 1,024
+// open files.
+void xlsxCityUnderFileLimit(benchmark::State &state)
+{
+    rlimit saved = {};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    setrlimit(RLIMIT_NOFILE, &limited);
+    writeWorkbook(state, cityAddressCount);
+    setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 // The cells the value rules give, prepared outside the timing for the direct run.
@@ -261,5 +287,6 @@ BENCHMARK(csvFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3
 // The pair runs back to back, so both see the same state of a shared machine.
 BENCHMARK(xlsxWorkbook)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(xlsxDirectly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(xlsxCityUnderFileLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

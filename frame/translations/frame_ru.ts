@@ -67,6 +67,10 @@
    <translation>Отчеты</translation>
   </message>
   <message>
+   <source>Values of meters</source>
+   <translation>Показания приборов</translation>
+  </message>
+  <message>
    <source>Devices</source>
    <translation>Приборы учета</translation>
   </message>

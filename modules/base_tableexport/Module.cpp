@@ -2,25 +2,19 @@
 
 #include "DialogCSV.h"
 #include "ExportTexts.h"
-#include "TableReading.h"
-#include "WorkbookFill.h"
 
 #include "gui/ExcelXml.h"
+#include "gui/TableReading.h"
+#include "gui/WorkbookFill.h"
 #include "iface/BaseSessionInterface.h"
 #include "util/Conversions.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TableHelpers.h"
 #include "xlsx/XlsxTableRules.h"
-#include "xlsx/XlsxWorkbook.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QSaveFile>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QTextCodec>
 #include <QTextStream>
@@ -32,7 +26,6 @@ namespace {
 const char kName[] = "base_tableexport";
 const char kVersion[] = "1.0.0";
 const char kFolderKey[] = "base_tableexport_dir";
-const char kDefaultSheet[] = "Sheet1";
 const char kHtmlCodec[] = "UTF-8";
 const QString kHtmlLineBreak = QStringLiteral("<br/>");
 const QString kHtmlSpace = QStringLiteral("&nbsp;");
@@ -119,12 +112,12 @@ void writeHtmlBody(QTextStream& out, QTableWidget* table, const QString& title, 
         out << "<p>" << vexa::replaceLineBreaks(header.toHtmlEscaped(), kHtmlLineBreak) << "</p>\n";
     out << "<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" >\n";
     const QList<int> columns = vexa::shownColumns(table);
-    const bool rowHeader = isShown(table->verticalHeader());
+    const bool rowHeader = vexa::isShown(table->verticalHeader());
     const QString blank = QStringLiteral(" ");
-    if (isShown(table->horizontalHeader())) {
+    if (vexa::isShown(table->horizontalHeader())) {
         out << "<tr>" << (rowHeader ? "<th>&nbsp;</th>" : "");
         for (int column : columns)
-            out << "<th>" << htmlContent(headerText(table->horizontalHeaderItem(column), blank)) << "</th>";
+            out << "<th>" << htmlContent(vexa::headerText(table->horizontalHeaderItem(column), blank)) << "</th>";
         out << "</tr>\n";
     }
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -132,7 +125,7 @@ void writeHtmlBody(QTextStream& out, QTableWidget* table, const QString& title, 
             continue;
         out << "<tr>";
         if (rowHeader)
-            out << "<td class=\"header\">" << htmlContent(headerText(table->verticalHeaderItem(row), blank)) << "</td>";
+            out << "<td class=\"header\">" << htmlContent(vexa::headerText(table->verticalHeaderItem(row), blank)) << "</td>";
         for (int column : columns) {
             int alignment = Qt::AlignLeft;
             const QString text = Module::cellText(table, row, column, &alignment);
@@ -189,7 +182,7 @@ void writeXmlHead(QTextStream& out)
 void writeXmlTable(QTextStream& out, QTableWidget* table, const QString& title)
 {
     const QList<int> columns = vexa::shownColumns(table);
-    const bool rowHeader = isShown(table->verticalHeader());
+    const bool rowHeader = vexa::isShown(table->verticalHeader());
     const QString sheet = title.isEmpty() ? texts::text(texts::firstSheet) : title;
     out << "<Worksheet ss:Name=\"" << vexa::htmlEscape(sheet) << "\">\n"
         << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowHeader ? 1 : 0)
@@ -203,13 +196,13 @@ void writeXmlTable(QTextStream& out, QTableWidget* table, const QString& title)
     if (rowHeader)
         out << "<Cell ss:StyleID=\"sHeader\"/>\n";
     for (int column : columns)
-        writeXmlCell(out, QStringLiteral("sHeader"), vexa::htmlEscape(headerText(table->horizontalHeaderItem(column))));
+        writeXmlCell(out, QStringLiteral("sHeader"), vexa::htmlEscape(vexa::headerText(table->horizontalHeaderItem(column))));
     out << "</Row>\n";
     // Hidden rows too: the sheet keeps the table's row count.
     for (int row = 0; row < table->rowCount(); ++row) {
         out << "<Row>\n";
         if (rowHeader)
-            writeXmlCell(out, QStringLiteral("sHeader"), vexa::htmlEscape(headerText(table->verticalHeaderItem(row))));
+            writeXmlCell(out, QStringLiteral("sHeader"), vexa::htmlEscape(vexa::headerText(table->verticalHeaderItem(row))));
         for (int column : columns) {
             int alignment = Qt::AlignLeft;
             const QString text = Module::cellText(table, row, column, &alignment);
@@ -247,7 +240,7 @@ struct CsvSettings {
 void writeCsv(QTextStream& out, QTableWidget* table, const CsvSettings& csv)
 {
     const QList<int> columns = vexa::shownColumns(table);
-    const bool rowHeader = isShown(table->verticalHeader());
+    const bool rowHeader = vexa::isShown(table->verticalHeader());
     const int lastColumn = table->columnCount() - 1;
     // The delimiter follows every field but one in the table's last column, so a hidden
     // last column leaves a delimiter at the end of each line.
@@ -256,18 +249,18 @@ void writeCsv(QTextStream& out, QTableWidget* table, const CsvSettings& csv)
         if (column != lastColumn)
             out << csv.delimiter;
     };
-    if (isShown(table->horizontalHeader())) {
+    if (vexa::isShown(table->horizontalHeader())) {
         if (rowHeader)
             out << csv.delimiter;
         for (int column : columns)
-            writeField(headerText(table->horizontalHeaderItem(column)), column);
+            writeField(vexa::headerText(table->horizontalHeaderItem(column)), column);
         out << csv.lineEnd;
     }
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->isRowHidden(row))
             continue;
         if (rowHeader)
-            out << csv.field(headerText(table->verticalHeaderItem(row))) << csv.delimiter;
+            out << csv.field(vexa::headerText(table->verticalHeaderItem(row))) << csv.delimiter;
         for (int column : columns) {
             int alignment = Qt::AlignLeft;
             writeField(Module::cellText(table, row, column, &alignment), column);
@@ -344,45 +337,12 @@ QString Module::lastError() const
 
 QString Module::cellText(QTableWidget* table, int row, int column, int* alignment)
 {
-    *alignment = Qt::AlignLeft;
-    if (!table || row < 0 || column < 0 || row >= table->rowCount() || column >= table->columnCount())
-        return QString();
-    if (QWidget* widget = table->cellWidget(row, column)) {
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            return edit->text();
-        if (auto* box = qobject_cast<QComboBox*>(widget))
-            return box->currentText();
-        if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
-            *alignment = Qt::AlignRight;
-            return spin->text();
-        }
-        if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-            *alignment = Qt::AlignHCenter;
-            return check->isChecked() ? check->text() : QString();
-        }
-        // QDateEdit derives from QDateTimeEdit and shows its text the same way.
-        if (auto* dateTime = qobject_cast<QDateTimeEdit*>(widget))
-            return dateTime->text();
-        return QString();
-    }
-    const QTableWidgetItem* item = table->item(row, column);
-    if (!item)
-        return QString();
-    const int itemAlignment = item->data(Qt::TextAlignmentRole).toInt();
-    if (itemAlignment & Qt::AlignHCenter)
-        *alignment = Qt::AlignHCenter;
-    else if (itemAlignment & Qt::AlignRight)
-        *alignment = Qt::AlignRight;
-    return item->data(Qt::DisplayRole).toString();
+    return vexa::tableCellText(table, row, column, alignment);
 }
 
 bool Module::saveXlsx(QTableWidget* table, const QString& title, const QString& header, const QString& fileName)
 {
-    vexa::XlsxWorkbook workbook(vexa::XlsxWorkbook::Mode::RowOrder);
-    WorkbookFill fill(workbook, table);
-    const bool ok = workbook.addSheet(title.isEmpty() ? QLatin1String(kDefaultSheet) : title) && fill.title(title)
-        && fill.header(header) && fill.columnHeaders() && fill.rows() && workbook.save(fileName);
-    if (!ok)
+    if (!vexa::WorkbookFill::save(table, vexa::shownColumns(table), title, header, fileName))
         return fail(texts::text(texts::saveError).arg(fileName));
     return true;
 }

@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using talvix::test::StandinServer;
@@ -131,6 +132,8 @@ private slots:
     void staleLockIsTakenOver();
     void fullProfileDisk();
     void handWrittenTaskFile();
+    void manyAddressesUnderFileLimit();
+    void rowWithoutDeviceLoggedOnce();
 };
 
 void CronExportTest::initTestCase()
@@ -858,6 +861,65 @@ void CronExportTest::handWrittenTaskFile()
     QVERIFY(vexa::SecretStore(setup.sandbox.profileRoot()).reveal(stored, revealed));
     QCOMPARE(revealed, token);
     QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(), QStringLiteral("2021-07-26"));
+}
+
+// A workbook of 1,100 addresses, one sheet each, made by a program that may open no more
+// than 1,024 files: complete, and the program ends normally.
+void CronExportTest::manyAddressesUnderFileLimit()
+{
+    const int count = 1100;
+    Setup setup;
+    installUsual(setup.server);
+    QJsonArray addresses;
+    for (int i = 0; i < count; ++i)
+        addresses.append(QJsonObject{{"id", 100 + i}, {"name", QStringLiteral("Дом %1").arg(i + 1)}});
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_CompanyAddresses"), table(addresses)));
+    // Every address gets the same two devices.
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_DevValuesFromAddress"), table(jsonArray(rowsA))));
+    prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")}});
+    if (QTest::currentTestFailed())
+        return;
+    setup.sandbox.setWrapper({QStringLiteral("prlimit"), QStringLiteral("--nofile=1024"), QStringLiteral("--")});
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment, 240000), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    const QStringList files = CronSandbox::files(setup.out);
+    QCOMPARE(files.size(), 1);
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), setup.out + files.first()});
+    QVERIFY(list.waitForFinished(60000));
+    const QList<QByteArray> parts = list.readAllStandardOutput().split('\n');
+    QCOMPARE(std::count_if(parts.cbegin(), parts.cend(),
+                           [](const QByteArray &part) { return part.startsWith("xl/worksheets/sheet"); }),
+             std::ptrdiff_t(count));
+    const QJsonObject last = dumpXlsx(setup.out + files.first()).value(QLatin1String("sheets")).toArray().last().toObject();
+    QCOMPARE(last.value(QLatin1String("name")).toString(), QStringLiteral("(%1)Дом %1").arg(count));
+    QCOMPARE(last.value(QLatin1String("cells")).toObject().value(QLatin1String("B3")).toObject().value(QLatin1String("v")).toString(),
+             QStringLiteral("ЛС-002"));
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(), QStringLiteral("2021-07-26"));
+}
+
+// A device row without its id is written and reported once, not once per column.
+void CronExportTest::rowWithoutDeviceLoggedOnce()
+{
+    Setup setup;
+    installUsual(setup.server);
+    const QJsonArray rows = jsonArray(R"([{"licNum": "ЛС-9", "values": [{"postfixNum": 0, "val": "4"}]},
+                                          {"devId": 12, "licNum": "ЛС-10", "values": []}])");
+    QVERIFY(setup.server.installFixture(QStringLiteral("Get_DevValuesFromAddress"),
+                                        QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), rows),
+                                                   readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-03-31"), QJsonArray()),
+                                                   readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}));
+    prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")}});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    QCOMPARE(setup.sandbox.cronLog().count(QStringLiteral("[err] Отсутствует поле \"devId\"")), 1);
 }
 
 QTEST_GUILESS_MAIN(CronExportTest)

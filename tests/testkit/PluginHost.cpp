@@ -202,6 +202,8 @@ UserLog::UserLog(QObject* session)
     });
     responder.setFileDialogAnswer([this](vexa::FileDialogRequest& request) {
         log << QLatin1String("file: ") + request.caption;
+        if (!fileFilter.isEmpty())
+            request.selectedFilter = fileFilter;
         return filePath;
     });
     responder.setDialogAnswer([this](QDialog* dialog) {
@@ -216,9 +218,10 @@ void UserLog::answerBoxesWith(const QString& text)
     buttonText = text;
 }
 
-void UserLog::answerFilesWith(const QString& path)
+void UserLog::answerFilesWith(const QString& path, const QString& filter)
 {
     filePath = path;
+    fileFilter = filter;
 }
 
 void UserLog::setDialogAnswer(vexa::DialogResponder::DialogAnswer answer)

@@ -94,7 +94,8 @@ public:
     explicit UserLog(QObject* session);
 
     void answerBoxesWith(const QString& buttonText);
-    void answerFilesWith(const QString& path);
+    // The filter is the one the user picks in the dialog; empty keeps the one offered first.
+    void answerFilesWith(const QString& path, const QString& filter = QString());
     void setDialogAnswer(vexa::DialogResponder::DialogAnswer answer);
     void clear();
 
@@ -112,6 +113,7 @@ private:
     QStringList log;
     QString buttonText;
     QString filePath;
+    QString fileFilter;
     vexa::DialogResponder::DialogAnswer dialogAnswer;
     vexa::DialogResponder responder;
 };

@@ -215,13 +215,13 @@ void TableHelpersTest::resizeOnASample()
     reference.resizeColumnsToContents();
     reference.resizeRowsToContents();
 
-    // A sample of two rows: the third row's width counts (Qt samples columns itself), its
-    // height would not, and every row is as high as the taller of the two.
-    resizeTableToSample(table.data(), 2);
+    // Each row as high as a measured row of its number of lines: the heights of the exact
+    // fit, though only the first two rows are measured.
+    resizeTableToSample(table.data());
     for (int c = 0; c < 2; ++c)
         QCOMPARE(table->columnWidth(c), reference.columnWidth(c) + 8);
     for (int r = 0; r < 3; ++r)
-        QCOMPARE(table->rowHeight(r), reference.rowHeight(1) + 2);
+        QCOMPARE(table->rowHeight(r), reference.rowHeight(r) + 2);
     QVERIFY(reference.rowHeight(1) > reference.rowHeight(0));
     resizeTableToSample(nullptr);
 }

@@ -1,7 +1,6 @@
-#include "WorkbookFill.h"
+#include "gui/WorkbookFill.h"
 
-#include "Module.h"
-#include "TableReading.h"
+#include "gui/TableReading.h"
 
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
@@ -11,23 +10,38 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-namespace base_tableexport {
+namespace vexa {
 
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 const int kMergedColumns = 5;
+const char kDefaultSheet[] = "Sheet1";
 
 QString workbookText(const QString& text)
 {
-    return vexa::replaceLineBreaks(text, kLineBreak);
+    return replaceLineBreaks(text, kLineBreak);
 }
 
 } // namespace
 
-WorkbookFill::WorkbookFill(vexa::XlsxWorkbook& workbook, QTableWidget* table)
-    : book(workbook), table(table), rowHeader(isShown(table->verticalHeader())), columns(vexa::shownColumns(table))
+WorkbookFill::WorkbookFill(XlsxWorkbook& workbook, QTableWidget* table)
+    : WorkbookFill(workbook, table, shownColumns(table))
 {
+}
+
+WorkbookFill::WorkbookFill(XlsxWorkbook& workbook, QTableWidget* table, const QList<int>& columns)
+    : book(workbook), table(table), rowHeader(isShown(table->verticalHeader())), columns(columns)
+{
+}
+
+bool WorkbookFill::save(QTableWidget* table, const QList<int>& columns, const QString& title, const QString& header,
+                        const QString& fileName)
+{
+    XlsxWorkbook workbook(XlsxWorkbook::Mode::RowOrder);
+    WorkbookFill fill(workbook, table, columns);
+    return workbook.addSheet(title.isEmpty() ? QLatin1String(kDefaultSheet) : title) && fill.title(title)
+        && fill.header(header) && fill.columnHeaders() && fill.rows() && workbook.save(fileName);
 }
 
 bool WorkbookFill::title(const QString& text)
@@ -42,7 +56,7 @@ bool WorkbookFill::header(const QString& text)
 {
     if (text.isEmpty())
         return true;
-    const bool ok = book.setRowHeight(row, vexa::xlsxTextRowHeight(text))
+    const bool ok = book.setRowHeight(row, xlsxTextRowHeight(text))
         && book.mergeRange(row, 1, row, kMergedColumns, workbookText(text), formats.base());
     ++row;
     return ok;
@@ -52,10 +66,10 @@ bool WorkbookFill::columnHeaders()
 {
     if (!isShown(table->horizontalHeader()))
         return true;
-    bool ok = book.setRowHeight(row, vexa::xlsxRowHeight(table->horizontalHeader()->height()));
+    bool ok = book.setRowHeight(row, xlsxRowHeight(table->horizontalHeader()->height()));
     int column = 1;
     if (rowHeader) {
-        ok = ok && book.setColumnWidth(1, vexa::xlsxColumnWidth(table->verticalHeader()->width()))
+        ok = ok && book.setColumnWidth(1, xlsxColumnWidth(table->verticalHeader()->width()))
             && book.writeString(row, column++, QString(), formats.columnHeader());
     }
     for (int section : columns) {
@@ -72,7 +86,7 @@ bool WorkbookFill::rows()
         if (table->isRowHidden(source))
             continue;
         ++row;
-        if (!book.setRowHeight(row, vexa::xlsxRowHeight(table->rowHeight(source))) || !dataRow(source))
+        if (!book.setRowHeight(row, xlsxRowHeight(table->rowHeight(source))) || !dataRow(source))
             return false;
         // Column widths do not change from row to row: the first shown row sets them.
         if (!widthsSet && !columnWidths())
@@ -91,10 +105,10 @@ bool WorkbookFill::dataRow(int source)
         return false;
     for (int section : columns) {
         int alignment = Qt::AlignLeft;
-        const QString text = workbookText(Module::cellText(table, source, section, &alignment));
-        const vexa::XlsxFormat& format = formats.cellFormat(Qt::Alignment(alignment));
+        const QString text = workbookText(tableCellText(table, source, section, &alignment));
+        const XlsxFormat& format = formats.cellFormat(Qt::Alignment(alignment));
         double number = 0;
-        const bool ok = vexa::isPlainDecimal(text, &number) ? book.writeNumber(row, column, number, format)
+        const bool ok = isPlainDecimal(text, &number) ? book.writeNumber(row, column, number, format)
                                                              : book.writeString(row, column, text, format);
         if (!ok)
             return false;
@@ -107,10 +121,10 @@ bool WorkbookFill::columnWidths()
 {
     int column = rowHeader ? 2 : 1;
     for (int section : columns) {
-        if (!book.setColumnWidth(column++, vexa::xlsxColumnWidth(table->columnWidth(section))))
+        if (!book.setColumnWidth(column++, xlsxColumnWidth(table->columnWidth(section))))
             return false;
     }
     return true;
 }
 
-} // namespace base_tableexport
+} // namespace vexa

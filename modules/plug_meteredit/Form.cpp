@@ -1,0 +1,1068 @@
+#include "Form.h"
+
+#include "ui_Form.h"
+
+#include "frame/BatchTable.h"
+#include "frame/BusyGuard.h"
+#include "frame/Fillers.h"
+#include "frame/OpeningParameters.h"
+#include "gui/GuiHelpers.h"
+#include "metering/DeviceListFile.h"
+#include "reply/JsonNumbers.h"
+#include "util/Conversions.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ExSpinBox.h"
+#include "widgets/TableHelpers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace plug_meteredit {
+
+namespace {
+
+const char kScript[] = "client.cgi";
+const char kDateFormat[] = "yyyy-MM-dd";
+const QLatin1String kCompanyKey("CompanyId");
+
+// The columns of the batch table.
+enum Column {
+    ObjectColumn,
+    DateColumn,
+    DevTypeColumn,
+    ManIdColumn,
+    IdentNumColumn,
+    VerColumn,
+    SerialColumn,
+    ManufColumn,
+    ModelColumn,
+    StatusColumn,
+    KoefColumn,
+    ColumnCount
+};
+
+const int kRowHeight = 32;
+const int kMaxIdentNum = 99999999;
+const int kMaxVersion = 255;
+const int kMaxSerialLength = 20;
+const int kMaxKoef = 999999;
+const int kManIdLength = 3;
+const int kSerialWidth = 8;
+const int kMaxRows = 9999;
+const int kChannels = 4;
+const int kPulseCounterType = 25;
+const char kDefaultManId[] = "UVB";
+
+qint64 wholeNumber(const QJsonValue& value, qint64 fallback)
+{
+    return talvix::wholeNumber(value, fallback);
+}
+
+QDate dateOf(const QJsonValue& value)
+{
+    const QDate date = QDate::fromString(value.toString(), QLatin1String(kDateFormat));
+    return date.isValid() ? date : QDate::currentDate();
+}
+
+// The first item whose data is the value becomes current; without one the box stays.
+void selectData(QComboBox* box, qint64 value)
+{
+    for (int index = 0; index < box->count(); ++index) {
+        const QVariant data = box->itemData(index);
+        if (!data.isNull() && data.toLongLong() == value) {
+            box->setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+bool hasData(const QComboBox* box)
+{
+    return box->currentIndex() >= 0 && !box->currentData().isNull();
+}
+
+QString channelName(const char* prefix, int channel)
+{
+    return QLatin1String(prefix) + QString::number(channel);
+}
+
+} // namespace
+
+Form::Form(QWidget* parent, module::Interface* module)
+    : FormFrame(parent, module)
+    , ui(new Ui::Form)
+{
+    ui->setupUi(this);
+    batch = new talvix::BatchTable(
+        ui->tableWidget_Result,
+        {ui->action_All, ui->action_AllNext, ui->action_AllNextInc, ui->action_AllPrev, ui->action_AllPrevDec}, this);
+    batch->setIncrementColumns({ObjectColumn, IdentNumColumn});
+    batch->setLeaderColumn(ModelColumn, ManufColumn);
+    batch->addColumnAction(SerialColumn, ui->action_IdentNum);
+}
+
+Form::~Form()
+{
+    vexa::clearTable(ui->tableWidget_Result);
+    delete ui;
+}
+
+bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
+                const CompanyInfo& newCompany, const QJsonObject& parameters)
+{
+    if (!bindCoreModules(coreModules, newUser, newCompany))
+        return false;
+    talvix::OpeningParameters reader(parameters);
+    if (!reader.checkNotEmpty())
+        return fail(reader.lastError());
+    talvix::BusyGuard busy(session(), initBusyText());
+    if (!reader.readId(kCompanyKey, &companyId) || !reader.readId(QStringLiteral("DeviceId"), &deviceId)
+        || !reader.readId(QStringLiteral("AddressId"), &addressId))
+        return fail(reader.lastError());
+    isNew = reader.flag(QStringLiteral("New"));
+    isSalven = reader.flag(QStringLiteral("IsSalven"));
+    setWindowIcon(QIcon(isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png")));
+    setWindowTitle(isNew ? tr("Новые приборы учета") : tr("Редактирование прибора учета"));
+    if (!loadData())
+        return false;
+    setInitialising(false);
+    return true;
+}
+
+QComboBox* Form::addressBox() const
+{
+    return isSalven ? ui->comboBox_SalvenAddress : ui->comboBox_Address;
+}
+
+bool Form::loadData()
+{
+    ui->pushButton_Save->setEnabled(false);
+    QString error;
+    if (!talvix::fillAddressCombo(user(), transport(), companyId, addressBox(), &error, false))
+        return fail(error);
+    if (addressId > 0)
+        selectData(addressBox(), addressId);
+    if (!catalogue.loadModels(transport()))
+        return fail(catalogue.lastError());
+    if (!loadObjects())
+        return false;
+    if (!(isSalven ? loadSalven() : loadDevices()))
+        return false;
+    ui->pushButton_Save->setEnabled(true);
+    return true;
+}
+
+bool Form::loadObjects()
+{
+    const QVariant address = addressBox()->currentData();
+    addressId = address.isNull() ? 0 : address.toLongLong();
+    return catalogue.loadObjects(transport(), addressId, companyId) || fail(catalogue.lastError());
+}
+
+template <typename Widget>
+Widget* Form::cell(int row, int column) const
+{
+    return qobject_cast<Widget*>(ui->tableWidget_Result->cellWidget(row, column));
+}
+
+// ---- The batch page ----
+
+bool Form::loadDevices()
+{
+    ui->stackedWidget->setCurrentWidget(ui->page_Pribor);
+    ui->spinBox_DevCount->setEnabled(false);
+    ui->toolButton_OpenFile->setVisible(false);
+    ui->label_Info->setText(isNew ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
+    ui->spinBox_DevCount->setValue(1);
+    QJsonObject device;
+    if (isNew) {
+        ui->spinBox_DevCount->setEnabled(true);
+        ui->toolButton_OpenFile->setVisible(true);
+    } else if (!loadDevice(&device)) {
+        return false;
+    }
+    buildTable();
+    if (!isNew)
+        fillDeviceRow(device);
+    vexa::resizeTableToContents(ui->tableWidget_Result);
+    return true;
+}
+
+bool Form::loadDevice(QJsonObject* device)
+{
+    transport()->setCommand(QStringLiteral("Get_DeviceData"), false);
+    transport()->addParamInt64(kCompanyKey, companyId);
+    transport()->addParamInt64(QStringLiteral("Id"), deviceId);
+    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport()->errorString());
+    const QJsonArray data = transport()->replyData();
+    if (data.isEmpty() || !data.first().isObject())
+        return fail(tr("Неверный формат данных."));
+    *device = data.first().toObject();
+    // The device's own address and its objects come first, so the row and the save never
+    // carry an object of another address.
+    if (device->contains(QLatin1String("addressId"))) {
+        const qint64 loadedAddress = addressId;
+        selectData(ui->comboBox_Address, wholeNumber(device->value(QLatin1String("addressId")), 0));
+        if (ui->comboBox_Address->currentData().toLongLong() != loadedAddress && !loadObjects())
+            return false;
+    }
+    return true;
+}
+
+void Form::buildTable()
+{
+    QTableWidget* table = ui->tableWidget_Result;
+    vexa::clearTable(table);
+    table->setContentsMargins(5, 4, 4, 4);
+    const QStringList headers{tr("Объект"),        tr("Дата\nустановки"), tr("WMBus\nDevType"), tr("WMBus\nManId"),
+                              tr("WMBus\nIdentNum"), tr("WMBus\nVer"),      tr("Заводской\nномер"), tr("Производитель"),
+                              tr("Модель"),        tr("Статус"),          tr("Коэф.\nтрансформации")};
+    table->setColumnCount(ColumnCount);
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto* header = new QTableWidgetItem(headers.at(column));
+        header->setTextAlignment(Qt::AlignCenter);
+        table->setHorizontalHeaderItem(column, header);
+    }
+    vexa::resizeTableToContents(table);
+    updateRows();
+}
+
+void Form::fillDeviceRow(const QJsonObject& device)
+{
+    const auto number = [&device](const char* key) { return wholeNumber(device.value(QLatin1String(key)), 0); };
+    selectData(cell<QComboBox>(0, ObjectColumn), number("objectId"));
+    const QDate date = QDate::fromString(device.value(QLatin1String("dateInstall")).toString(),
+                                         QLatin1String(kDateFormat));
+    if (date.isValid())
+        cell<QDateEdit>(0, DateColumn)->setDate(date);
+    selectData(cell<QComboBox>(0, DevTypeColumn), number("devType"));
+    cell<QLineEdit>(0, ManIdColumn)->setText(device.value(QLatin1String("manId")).toString());
+    const QJsonValue identNum = device.value(QLatin1String("identNum"));
+    cell<QSpinBox>(0, IdentNumColumn)
+        ->setValue(identNum.isString() ? vexa::strToInt(identNum.toString(), 0) : int(wholeNumber(identNum, 0)));
+    cell<QSpinBox>(0, VerColumn)->setValue(int(number("ver")));
+    cell<QLineEdit>(0, SerialColumn)->setText(device.value(QLatin1String("zavNum")).toString());
+    selectData(cell<QComboBox>(0, ManufColumn), number("manufId"));
+    fillRowModels(0, -1);
+    selectData(cell<QComboBox>(0, ModelColumn), number("modelId"));
+    cell<QCheckBox>(0, StatusColumn)->setChecked(number("status") == 0);
+    cell<QSpinBox>(0, KoefColumn)->setValue(int(number("transKoef")));
+}
+
+void Form::updateRows()
+{
+    if (isSalven)
+        return;
+    QTableWidget* table = ui->tableWidget_Result;
+    const int count = ui->spinBox_DevCount->value();
+    // A long batch is built with updates suspended, so it stays usable.
+    table->setUpdatesEnabled(false);
+    while (table->rowCount() > count) {
+        const int last = table->rowCount() - 1;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            // The table deletes the widget later: hide it now, or it shows through a new row.
+            if (QWidget* widget = table->cellWidget(last, column))
+                widget->hide();
+            table->removeCellWidget(last, column);
+        }
+        table->removeRow(last);
+    }
+    while (table->rowCount() < count)
+        appendRow(table->rowCount());
+    table->setUpdatesEnabled(true);
+    vexa::resizeTableToContents(table);
+}
+
+void Form::appendRow(int row)
+{
+    QTableWidget* table = ui->tableWidget_Result;
+    table->insertRow(row);
+    const auto place = [this, table, row](int column, QWidget* widget) {
+        talvix::BatchTable::prepareCell(widget, row, column, this, SLOT(contextMenuRequest(QPoint)));
+        table->setCellWidget(row, column, widget);
+    };
+
+    auto* object = new QComboBox;
+    catalogue.fillObjectCombo(object, -1);
+    connect(object, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_objectBox_currentIndexChanged);
+    place(ObjectColumn, object);
+
+    auto* date = new QDateEdit(QDate::currentDate());
+    date->setCalendarPopup(true);
+    place(DateColumn, date);
+
+    auto* devType = new QComboBox;
+    talvix::fillDevTypeCombo(devType, -1);
+    connect(devType, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_devTypeBox_currentIndexChanged);
+    place(DevTypeColumn, devType);
+
+    auto* manId = new QLineEdit;
+    manId->setMaxLength(kManIdLength);
+    manId->setPlaceholderText(QStringLiteral("???"));
+    place(ManIdColumn, manId);
+
+    auto* identNum = new vexa::ExSpinBox;
+    identNum->setRange(0, kMaxIdentNum);
+    identNum->setLeadingZero(true);
+    place(IdentNumColumn, identNum);
+
+    auto* version = new QSpinBox;
+    version->setRange(0, kMaxVersion);
+    place(VerColumn, version);
+
+    auto* serial = new QLineEdit;
+    serial->setMaxLength(kMaxSerialLength);
+    serial->setPlaceholderText(tr("Заводской №"));
+    place(SerialColumn, serial);
+
+    auto* manuf = new QComboBox;
+    catalogue.fillManufCombo(manuf, -1);
+    connect(manuf, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_manufBox_currentIndexChanged);
+    place(ManufColumn, manuf);
+
+    place(ModelColumn, new QComboBox);
+    fillRowModels(row, -1);
+
+    auto* status = new QCheckBox(tr("Действующее"));
+    status->setChecked(true);
+    place(StatusColumn, status);
+
+    auto* koef = new QSpinBox;
+    koef->setRange(1, kMaxKoef);
+    place(KoefColumn, koef);
+
+    table->setRowHeight(row, kRowHeight);
+}
+
+void Form::fillRowModels(int row, int modelId)
+{
+    auto* model = cell<QComboBox>(row, ModelColumn);
+    auto* manuf = cell<QComboBox>(row, ManufColumn);
+    if (!model || !manuf)
+        return;
+    const auto* devType = cell<QComboBox>(row, DevTypeColumn);
+    catalogue.fillModelCombo(model, manuf->currentData().toInt(), quint8(devType ? devType->currentData().toInt() : 0),
+                             talvix::ModelFilter::Batch, modelId);
+}
+
+void Form::on_comboBox_Address_currentIndexChanged(int)
+{
+    if (isInitialising())
+        return;
+    talvix::BusyGuard busy(session(), tr("Чтение списка адресов..."));
+    setInitialising(true);
+    if (!loadObjects())
+        vexa::showError(lastErrorText(), messageParent());
+    for (int row = 0; row < ui->tableWidget_Result->rowCount(); ++row) {
+        if (auto* object = cell<QComboBox>(row, ObjectColumn))
+            catalogue.fillObjectCombo(object, -1);
+    }
+    setInitialising(false);
+}
+
+void Form::on_spinBox_DevCount_valueChanged(int)
+{
+    if (!isInitialising())
+        updateRows();
+}
+
+void Form::on_pushButton_Cancel_clicked()
+{
+    close();
+}
+
+void Form::on_pushButton_Save_clicked()
+{
+    if (isSalven)
+        saveSalven();
+    else
+        saveDevices();
+}
+
+void Form::on_objectBox_currentIndexChanged(int)
+{
+    // The object is read when the batch is saved.
+}
+
+void Form::on_manufBox_currentIndexChanged(int)
+{
+    bool ok = false;
+    const int row = sender() ? sender()->property("row").toInt(&ok) : 0;
+    if (ok)
+        fillRowModels(row, -1);
+}
+
+void Form::on_devTypeBox_currentIndexChanged(int index)
+{
+    on_manufBox_currentIndexChanged(index);
+}
+
+void Form::on_toolButton_OpenFile_clicked()
+{
+    const QString path = vexa::getOpenFileName(this, tr("Открыть файл со списком приборов учета"), QString(),
+                                               tr("Файлы списков приборов ZRV (*.zrv);;Все файлы (*)"));
+    if (path.isEmpty())
+        return;
+    talvix::DeviceListFile file(path);
+    QVector<talvix::DeviceListLine> lines;
+    const bool allRead = file.readLines(&lines);
+    if (!allRead && file.allLinesRead()) {
+        vexa::showError(file.lastError(), messageParent());
+        return;
+    }
+    // The count box ends at 9999 rows: a longer list is refused whole rather than cut.
+    if (lines.size() > kMaxRows) {
+        vexa::showError(tr("В файле больше 9999 записей:\n") + path, messageParent());
+        return;
+    }
+    {
+        talvix::BusyGuard busy(session(), tr("Загрузка списка приборов"));
+        setInitialising(true);
+        ui->spinBox_DevCount->setValue(0);
+        updateRows();
+        ui->spinBox_DevCount->setValue(lines.size());
+        updateRows();
+        for (int row = 0; row < lines.size(); ++row)
+            fillFileRow(row, lines.at(row));
+        setInitialising(false);
+    }
+    ui->label_Info->setText(path);
+    if (allRead)
+        vexa::showInformation(tr("Список приборов загружен из файла."), messageParent());
+    else
+        vexa::showError(file.lastError(), messageParent());
+}
+
+void Form::fillFileRow(int row, const talvix::DeviceListLine& line)
+{
+    if (line.hasType())
+        selectData(cell<QComboBox>(row, DevTypeColumn), line.type);
+    cell<QLineEdit>(row, ManIdColumn)->setText(line.manufacturer);
+    if (line.hasIdentNum)
+        cell<QSpinBox>(row, IdentNumColumn)->setValue(int(line.identNum));
+    if (line.hasVersion())
+        cell<QSpinBox>(row, VerColumn)->setValue(line.version);
+    const QString serial = line.serialText();
+    if (!serial.isEmpty())
+        cell<QLineEdit>(row, SerialColumn)->setText(serial);
+}
+
+void Form::contextMenuRequest(const QPoint&)
+{
+    batch->showMenu(sender());
+}
+
+void Form::runFill(int kind)
+{
+    setInitialising(true);
+    batch->fill(talvix::BatchTable::Fill(kind));
+    setInitialising(false);
+}
+
+void Form::on_action_All_triggered()
+{
+    runFill(int(talvix::BatchTable::Fill::All));
+}
+
+void Form::on_action_AllNext_triggered()
+{
+    runFill(int(talvix::BatchTable::Fill::AllNext));
+}
+
+void Form::on_action_AllNextInc_triggered()
+{
+    runFill(int(talvix::BatchTable::Fill::AllNextInc));
+}
+
+void Form::on_action_AllPrev_triggered()
+{
+    runFill(int(talvix::BatchTable::Fill::AllPrev));
+}
+
+void Form::on_action_AllPrevDec_triggered()
+{
+    runFill(int(talvix::BatchTable::Fill::AllPrevDec));
+}
+
+void Form::on_action_IdentNum_triggered()
+{
+    setInitialising(true);
+    for (int row = 0; row < ui->tableWidget_Result->rowCount(); ++row) {
+        const int identNum = cell<QSpinBox>(row, IdentNumColumn)->value();
+        cell<QLineEdit>(row, SerialColumn)->setText(QString::number(identNum).rightJustified(kSerialWidth, QLatin1Char('0')));
+    }
+    setInitialising(false);
+}
+
+bool Form::rowObject(int row, QJsonObject* device)
+{
+    const QString manId = cell<QLineEdit>(row, ManIdColumn)->text();
+    if (manId.size() != kManIdLength)
+        return fail(tr("ManId указан неверно в строке ") + QString::number(row + 1));
+    const QVariant model = cell<QComboBox>(row, ModelColumn)->currentData();
+    bool modelRead = false;
+    const int modelId = model.toInt(&modelRead);
+    if (model.isNull() || !modelRead || modelId < 1)
+        return fail(tr("Модель прибора указана неверно в строке ") + QString::number(row + 1));
+    const auto* object = cell<QComboBox>(row, ObjectColumn);
+    *device = QJsonObject{
+        {QStringLiteral("objectId"), object->count() > 0 ? object->currentData().toLongLong() : 0},
+        {QStringLiteral("dateInstall"), cell<QDateEdit>(row, DateColumn)->date().toString(QLatin1String(kDateFormat))},
+        {QStringLiteral("devType"), cell<QComboBox>(row, DevTypeColumn)->currentData().toInt()},
+        {QStringLiteral("manId"), manId},
+        {QStringLiteral("identNum"), cell<QSpinBox>(row, IdentNumColumn)->value()},
+        {QStringLiteral("ver"), cell<QSpinBox>(row, VerColumn)->value()},
+        {QStringLiteral("zavNum"), cell<QLineEdit>(row, SerialColumn)->text()},
+        {QStringLiteral("modelId"), modelId},
+        {QStringLiteral("status"), cell<QCheckBox>(row, StatusColumn)->isChecked() ? 0 : 1},
+        {QStringLiteral("transKoef"), cell<QSpinBox>(row, KoefColumn)->value()},
+    };
+    return true;
+}
+
+void Form::saveDevices()
+{
+    QTableWidget* table = ui->tableWidget_Result;
+    if (table->rowCount() == 0)
+        return;
+    if (!vexa::showConfirmation(isNew ? tr("Добавить новые приборы в базу данных?")
+                                      : tr("Сохранить изменения для прибора?"),
+                                messageParent()))
+        return;
+    talvix::BusyGuard busy(session(), isNew ? tr("Добавление новых приборов в БД...")
+                                            : tr("Сохранение данных прибора в БД..."));
+    QJsonArray devices;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QJsonObject device;
+        if (!rowObject(row, &device)) {
+            vexa::showError(lastErrorText(), messageParent());
+            return;
+        }
+        devices.append(device);
+    }
+    QStringList fields{QStringLiteral("CMD=") + (isNew ? QStringLiteral("Add_Devices") : QStringLiteral("Upd_Device"))};
+    if (!isNew)
+        fields << QStringLiteral("DeviceId=") + QString::number(deviceId);
+    fields << QStringLiteral("CompanyId=") + QString::number(companyId);
+    transport()->setResultType(base_transport::Interface::ResultOk);
+    const bool sent = transport()->sendData(QLatin1String(kScript), fields,
+                                            QJsonDocument(devices).toJson(QJsonDocument::Compact), 0);
+    busy.hide();
+    if (!sent) {
+        QString message = transport()->errorString();
+        if (!transport()->replyText().isEmpty())
+            message += QLatin1Char('\n') + transport()->replyText();
+        vexa::showError(message, messageParent());
+        return;
+    }
+    offerSavedExport(table, tr("Сохранить список приборов в файл?"), tr("Приборы учета"),
+                     tr("Адрес: ") + ui->comboBox_Address->currentText());
+    close();
+}
+
+// ---- The pulse-counter page ----
+
+QComboBox* Form::channelBox(const char* prefix, int channel) const
+{
+    return ui->scrollArea->findChild<QComboBox*>(channelName(prefix, channel));
+}
+
+bool Form::loadSalven()
+{
+    ui->stackedWidget->setCurrentWidget(ui->page_Salven);
+    ui->label_SalvenInfo->setText(isNew ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
+    QJsonObject record;
+    if (!isNew) {
+        transport()->setCommand(QStringLiteral("Get_SalvenTable"), false);
+        transport()->addParamInt64(QStringLiteral("Id"), deviceId);
+        transport()->addParamInt64(kCompanyKey, companyId);
+        transport()->addParamInt64(QStringLiteral("AddressId"), ui->comboBox_SalvenAddress->currentData().toLongLong());
+        if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+            return fail(transport()->errorString());
+        const QJsonArray data = transport()->replyData();
+        if (data.isEmpty() || !data.first().isObject())
+            return fail(tr("Неверный формат данных."));
+        record = data.first().toObject();
+    }
+    const auto number = [&record](const char* key, qint64 fallback) {
+        return wholeNumber(record.value(QLatin1String(key)), fallback);
+    };
+    const QJsonValue manId = record.value(QLatin1String("manId"));
+    ui->lineEdit_SalvenManId->setText(manId.isString() ? manId.toString() : QLatin1String(kDefaultManId));
+    ui->spinBox_SalvenIdentNum->setValue(int(number("identNum", 0)));
+    ui->spinBox_SalvenVer->setValue(int(number("ver", 0)));
+    talvix::fillDevTypeCombo(ui->comboBox_SalvenDevType, int(number("devType", kPulseCounterType)));
+    ui->lineEdit_SalvenZavNum->setText(record.value(QLatin1String("zavNum")).toString());
+    catalogue.fillManufCombo(ui->comboBox_SalvenManuf, int(number("manufId", -1)));
+    catalogue.fillModelCombo(ui->comboBox_SalvenModel, ui->comboBox_SalvenManuf->currentData().toInt(),
+                             quint8(ui->comboBox_SalvenDevType->currentData().toInt()), talvix::ModelFilter::None,
+                             int(number("modelId", -1)));
+    ui->dateEdit_Salven->setDate(dateOf(record.value(QLatin1String("dateProizv"))));
+    for (int channel = 0; channel < kChannels; ++channel)
+        loadChannel(channel, record);
+    // A new address brings its own objects, so a save never sends objects of the old one.
+    connect(ui->comboBox_SalvenAddress, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        if (isInitialising())
+            return;
+        talvix::BusyGuard busy(session(), tr("Чтение списка адресов..."));
+        if (!loadObjects())
+            vexa::showError(lastErrorText(), messageParent());
+        for (int channel = 0; channel < kChannels; ++channel) {
+            if (QComboBox* object = channelBox("comboBox_Obj_", channel))
+                catalogue.fillObjectCombo(object, -1);
+        }
+    });
+    return true;
+}
+
+void Form::loadChannel(int channel, const QJsonObject& record)
+{
+    QJsonObject element;
+    for (const QJsonValue& value : record.value(QLatin1String("channels")).toArray()) {
+        if (value.isObject() && wholeNumber(value.toObject().value(QLatin1String("channel")), -1) == channel) {
+            element = value.toObject();
+            break;
+        }
+    }
+    auto* group = ui->scrollArea->findChild<QGroupBox*>(channelName("groupBox_Channel_", channel));
+    if (!group)
+        return;
+    group->setProperty("channel", channel);
+    const QJsonValue stored = element.value(QLatin1String("deviceId"));
+    group->setProperty("deviceId", isNew ? 0 : wholeNumber(stored, 0));
+    if (auto* button = group->findChild<QToolButton*>(channelName("toolButton_Chan_", channel))) {
+        button->setProperty("channel", channel);
+        connect(button, &QToolButton::clicked, this, &Form::on_toolButton_Chan_clicked);
+    }
+    if (auto* action = findChild<QAction*>(channelName("action_Chan_", channel))) {
+        action->setProperty("changeto", channel);
+        connect(action, &QAction::triggered, this, &Form::on_action_Chan_clicked);
+    }
+    const auto number = [&element](const char* key, qint64 fallback) {
+        return wholeNumber(element.value(QLatin1String(key)), fallback);
+    };
+    const QJsonArray pulses = element.value(QLatin1String("data")).toObject().value(QLatin1String("imp")).toArray();
+    const QJsonObject pulse = pulses.isEmpty() ? QJsonObject() : pulses.first().toObject();
+    const auto real = [&pulse](const char* key, double fallback) {
+        const QJsonValue value = pulse.value(QLatin1String(key));
+        return value.isDouble() ? value.toDouble() : fallback;
+    };
+    const auto field = [group, channel](auto* typed, const char* prefix) {
+        auto* widget = group->findChild<std::remove_pointer_t<decltype(typed)>*>(channelName(prefix, channel));
+        if (widget)
+            widget->setProperty("channel", channel);
+        return widget;
+    };
+    const QJsonValue manId = element.value(QLatin1String("manId"));
+    if (auto* edit = field((QLineEdit*)nullptr, "lineEdit_ManId_"))
+        edit->setText(manId.isString() ? manId.toString() : QLatin1String(kDefaultManId));
+    if (auto* spin = field((QSpinBox*)nullptr, "spinBox_IdentNum_"))
+        spin->setValue(int(number("identNum", 0)));
+    if (auto* spin = field((QSpinBox*)nullptr, "spinBox_Ver_"))
+        spin->setValue(int(number("ver", 0)));
+    if (auto* box = field((QComboBox*)nullptr, "comboBox_DevType_")) {
+        talvix::fillDevTypeCombo(box, int(number("devType", 0)));
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &Form::on_comboBox_DevType_Channel_currentIndexChanged);
+    }
+    if (auto* edit = field((QLineEdit*)nullptr, "lineEdit_ZavNum_"))
+        edit->setText(element.value(QLatin1String("zavNum")).toString());
+    if (auto* box = field((QComboBox*)nullptr, "comboBox_Manuf_")) {
+        catalogue.fillManufCombo(box, int(number("manufId", -1)));
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &Form::on_comboBox_Manuf_Channel_currentIndexChanged);
+    }
+    if (field((QComboBox*)nullptr, "comboBox_Model_"))
+        fillChannelModels(channel, int(number("modelId", -1)));
+    if (auto* date = field((QDateEdit*)nullptr, "dateEdit_Install_"))
+        date->setDate(dateOf(element.value(QLatin1String("dateInstall"))));
+    if (auto* box = field((QComboBox*)nullptr, "comboBox_Obj_"))
+        catalogue.fillObjectCombo(box, number("objId", -1));
+    if (auto* spin = field((QSpinBox*)nullptr, "spinBox_Koef_"))
+        spin->setValue(int(number("transKoef", 1)));
+    if (field((QComboBox*)nullptr, "comboBox_Title_"))
+        fillChannelTitles(channel, int(wholeNumber(pulse.value(QLatin1String("titleId")), -1)));
+    if (field((QComboBox*)nullptr, "comboBox_Ed_"))
+        fillChannelUnits(channel, int(wholeNumber(pulse.value(QLatin1String("edId")), -1)));
+    if (auto* spin = field((QDoubleSpinBox*)nullptr, "doubleSpinBox_Ves_"))
+        spin->setValue(real("impW", 1.0));
+    if (auto* spin = field((QDoubleSpinBox*)nullptr, "doubleSpinBox_Val_"))
+        spin->setValue(real("startVal", 0.0));
+    group->setChecked(!element.isEmpty());
+}
+
+void Form::fillChannelModels(int channel, int modelId)
+{
+    QComboBox* model = channelBox("comboBox_Model_", channel);
+    QComboBox* manuf = channelBox("comboBox_Manuf_", channel);
+    if (!model)
+        return;
+    if (!manuf) {
+        model->clear();
+        return;
+    }
+    const QComboBox* devType = channelBox("comboBox_DevType_", channel);
+    catalogue.fillModelCombo(model, manuf->currentData().toInt(), quint8(devType ? devType->currentData().toInt() : 0),
+                             talvix::ModelFilter::Channel, modelId);
+}
+
+void Form::fillChannelTitles(int channel, int titleId)
+{
+    const QComboBox* devType = channelBox("comboBox_DevType_", channel);
+    if (QComboBox* title = channelBox("comboBox_Title_", channel))
+        talvix::fillChannelTitleCombo(title, quint8(devType ? devType->currentData().toInt() : 0), titleId);
+}
+
+void Form::fillChannelUnits(int channel, int unitId)
+{
+    const QComboBox* devType = channelBox("comboBox_DevType_", channel);
+    if (QComboBox* unit = channelBox("comboBox_Ed_", channel))
+        talvix::fillChannelUnitCombo(unit, quint8(devType ? devType->currentData().toInt() : 0), unitId);
+}
+
+void Form::on_comboBox_SalvenManuf_currentIndexChanged(int)
+{
+    if (isInitialising())
+        return;
+    catalogue.fillModelCombo(ui->comboBox_SalvenModel, ui->comboBox_SalvenManuf->currentData().toInt(),
+                             quint8(ui->comboBox_SalvenDevType->currentData().toInt()), talvix::ModelFilter::None, -1);
+}
+
+void Form::on_comboBox_Manuf_Channel_currentIndexChanged(int)
+{
+    if (isInitialising() || !qobject_cast<QComboBox*>(sender()))
+        return;
+    fillChannelModels(sender()->property("channel").toInt(), -1);
+}
+
+void Form::on_comboBox_DevType_Channel_currentIndexChanged(int)
+{
+    if (isInitialising() || !qobject_cast<QComboBox*>(sender()))
+        return;
+    const int channel = sender()->property("channel").toInt();
+    fillChannelModels(channel, -1);
+    fillChannelTitles(channel, -1);
+    fillChannelUnits(channel, -1);
+}
+
+void Form::on_toolButton_Chan_clicked()
+{
+    auto* button = qobject_cast<QToolButton*>(sender());
+    if (!button)
+        return;
+    const int channel = button->property("channel").toInt();
+    auto* menu = new QMenu;
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    for (int other = 0; other < kChannels; ++other) {
+        if (other == channel)
+            continue;
+        if (auto* action = findChild<QAction*>(channelName("action_Chan_", other))) {
+            action->setProperty("channel", channel);
+            menu->addAction(action);
+        }
+    }
+    menu->popup(QCursor::pos());
+}
+
+void Form::on_action_Chan_clicked()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    bool sourceRead = false;
+    bool targetRead = false;
+    const int source = action->property("channel").toInt(&sourceRead);
+    const int target = action->property("changeto").toInt(&targetRead);
+    if (!sourceRead || !targetRead || source < 0 || source >= kChannels || target < 0 || target >= kChannels
+        || source == target)
+        return;
+    exchangeChannels(source, target);
+}
+
+namespace {
+
+// The fourteen fields of a channel and the group that holds them.
+struct ChannelWidgets
+{
+    QGroupBox* group = nullptr;
+    QLineEdit* manId = nullptr;
+    QSpinBox* identNum = nullptr;
+    QSpinBox* ver = nullptr;
+    QComboBox* devType = nullptr;
+    QLineEdit* zavNum = nullptr;
+    QComboBox* manuf = nullptr;
+    QComboBox* model = nullptr;
+    QDateEdit* date = nullptr;
+    QComboBox* object = nullptr;
+    QSpinBox* koef = nullptr;
+    QComboBox* title = nullptr;
+    QComboBox* unit = nullptr;
+    QDoubleSpinBox* weight = nullptr;
+    QDoubleSpinBox* start = nullptr;
+
+    bool find(QWidget* area, int channel)
+    {
+        group = area->findChild<QGroupBox*>(channelName("groupBox_Channel_", channel));
+        if (!group)
+            return false;
+        const auto get = [this, channel](auto** widget, const char* prefix) {
+            *widget = group->findChild<std::remove_pointer_t<std::remove_pointer_t<decltype(widget)>>*>(
+                channelName(prefix, channel));
+            return *widget != nullptr;
+        };
+        return get(&manId, "lineEdit_ManId_") && get(&identNum, "spinBox_IdentNum_") && get(&ver, "spinBox_Ver_")
+            && get(&devType, "comboBox_DevType_") && get(&zavNum, "lineEdit_ZavNum_")
+            && get(&manuf, "comboBox_Manuf_") && get(&model, "comboBox_Model_") && get(&date, "dateEdit_Install_")
+            && get(&object, "comboBox_Obj_") && get(&koef, "spinBox_Koef_") && get(&title, "comboBox_Title_")
+            && get(&unit, "comboBox_Ed_") && get(&weight, "doubleSpinBox_Ves_") && get(&start, "doubleSpinBox_Val_");
+    }
+};
+
+// What a channel holds, to move it into another.
+struct ChannelContent
+{
+    qint64 deviceId = 0;
+    QString manId;
+    int identNum = 0;
+    int ver = 0;
+    int devType = 0;
+    QString zavNum;
+    int manuf = 0;
+    int model = 0;
+    QDate date;
+    qint64 object = 0;
+    int koef = 1;
+    int title = 0;
+    int unit = 0;
+    double weight = 0;
+    double start = 0;
+    bool ticked = false;
+
+    explicit ChannelContent(const ChannelWidgets& w)
+        : deviceId(w.group->property("deviceId").toLongLong())
+        , manId(w.manId->text())
+        , identNum(w.identNum->value())
+        , ver(w.ver->value())
+        , devType(w.devType->currentData().toInt())
+        , zavNum(w.zavNum->text())
+        , manuf(w.manuf->currentData().toInt())
+        , model(w.model->currentData().toInt())
+        , date(w.date->date())
+        , object(w.object->currentData().toLongLong())
+        , koef(w.koef->value())
+        , title(w.title->currentData().toInt())
+        , unit(w.unit->currentData().toInt())
+        , weight(w.weight->value())
+        , start(w.start->value())
+        , ticked(w.group->isChecked())
+    {
+    }
+};
+
+} // namespace
+
+void Form::exchangeChannels(int source, int target)
+{
+    ChannelWidgets from;
+    ChannelWidgets to;
+    if (!from.find(ui->scrollArea, source) || !to.find(ui->scrollArea, target))
+        return;
+    setInitialising(true);
+    const ChannelContent moving(from);
+    const ChannelContent staying(to);
+    const auto put = [this](const ChannelWidgets& w, int channel, const ChannelContent& c) {
+        w.manId->setText(c.manId);
+        w.identNum->setValue(c.identNum);
+        w.ver->setValue(c.ver);
+        w.zavNum->setText(c.zavNum);
+        w.date->setDate(c.date);
+        w.koef->setValue(c.koef);
+        w.weight->setValue(c.weight);
+        w.start->setValue(c.start);
+        selectData(w.devType, c.devType);
+        selectData(w.manuf, c.manuf);
+        fillChannelModels(channel, -1);
+        selectData(w.model, c.model);
+        selectData(w.object, c.object);
+        fillChannelTitles(channel, -1);
+        selectData(w.title, c.title);
+        fillChannelUnits(channel, -1);
+        selectData(w.unit, c.unit);
+        w.group->setProperty("deviceId", c.deviceId);
+        w.group->setChecked(c.ticked);
+    };
+    put(to, target, moving);
+    put(from, source, staying);
+    setInitialising(false);
+}
+
+bool Form::channelRecord(int channel, QJsonObject* record)
+{
+    auto* group = ui->scrollArea->findChild<QGroupBox*>(channelName("groupBox_Channel_", channel));
+    if (!group || !group->isChecked())
+        return true;
+    if (!isNew) {
+        bool read = false;
+        const qint64 stored = group->property("deviceId").toLongLong(&read);
+        if (read && stored >= 1)
+            record->insert(QStringLiteral("deviceId"), stored);
+    }
+    const QString number = QString::number(channel);
+    const auto missing = [this, &number](const QString& text) { return fail(text + number); };
+    const auto find = [group, channel](auto** widget, const char* prefix) {
+        *widget = group->findChild<std::remove_pointer_t<std::remove_pointer_t<decltype(widget)>>*>(
+            channelName(prefix, channel));
+        return *widget != nullptr;
+    };
+    const auto list = [&](const char* prefix, const char* key, const QString& lost, const QString& wrong) {
+        QComboBox* box = nullptr;
+        if (!find(&box, prefix))
+            return missing(lost);
+        if (!hasData(box))
+            return missing(wrong);
+        record->insert(QLatin1String(key), box->currentData().toLongLong());
+        return true;
+    };
+    QLineEdit* manId = nullptr;
+    if (!find(&manId, "lineEdit_ManId_"))
+        return missing(tr("Не удалось определить ManId для канала "));
+    if (manId->text().size() != kManIdLength)
+        return missing(tr("ManId указан неверно для канала "));
+    record->insert(QStringLiteral("manId"), manId->text());
+    QSpinBox* spin = nullptr;
+    if (!find(&spin, "spinBox_IdentNum_"))
+        return missing(tr("Не удалось определить IdentNum для канала "));
+    record->insert(QStringLiteral("identNum"), spin->value());
+    if (!find(&spin, "spinBox_Ver_"))
+        return missing(tr("Не удалось определить Ver для канала "));
+    record->insert(QStringLiteral("ver"), spin->value());
+    if (!list("comboBox_DevType_", "devType", tr("Не удалось определить DevType для канала "),
+              tr("DevType указан неверно для канала ")))
+        return false;
+    QLineEdit* zavNum = nullptr;
+    if (!find(&zavNum, "lineEdit_ZavNum_"))
+        return missing(tr("Не удалось определить заводской номер для канала "));
+    record->insert(QStringLiteral("zavNum"), zavNum->text());
+    if (!list("comboBox_Manuf_", "manufId", tr("Не удалось определить производителя для канала "),
+              tr("Производитель указан неверно для канала "))
+        || !list("comboBox_Model_", "modelId", tr("Не удалось определить модель для канала "),
+                 tr("Модель указана неверно для канала ")))
+        return false;
+    QDateEdit* date = nullptr;
+    if (!find(&date, "dateEdit_Install_"))
+        return missing(tr("Не удалось определить дату установки для канала "));
+    record->insert(QStringLiteral("dateInstall"), date->date().toString(QLatin1String(kDateFormat)));
+    if (!list("comboBox_Obj_", "objId", tr("Не удалось определить объект для канала "),
+              tr("Объект указан неверно для канала ")))
+        return false;
+    if (!find(&spin, "spinBox_Koef_"))
+        return missing(tr("Не удалось определить коэффициент трансформации для канала "));
+    record->insert(QStringLiteral("transKoef"), spin->value());
+    if (!list("comboBox_Title_", "titleId", tr("Не удалось определить тип измерения для канала "),
+              tr("Тип измерения указан неверно для канала "))
+        || !list("comboBox_Ed_", "edId", tr("Не удалось определить единицу измерения для канала "),
+                 tr("Единица измерения указана неверно для канала ")))
+        return false;
+    QDoubleSpinBox* real = nullptr;
+    if (!find(&real, "doubleSpinBox_Ves_"))
+        return missing(tr("Не удалось определить вес импульса для канала "));
+    record->insert(QStringLiteral("impW"), real->value());
+    if (!find(&real, "doubleSpinBox_Val_"))
+        return missing(tr("Не удалось определить начальное значение для канала "));
+    record->insert(QStringLiteral("startVal"), real->value());
+    record->insert(QStringLiteral("postfixNum"), 0);
+    return true;
+}
+
+QJsonObject Form::salvenRecord()
+{
+    QJsonObject request{
+        {QStringLiteral("CMD"), isNew ? QStringLiteral("Add_Salven") : QStringLiteral("Upd_Salven")},
+        {kCompanyKey, companyId},
+        {QStringLiteral("addressId"), ui->comboBox_SalvenAddress->currentData().toLongLong()},
+        {QStringLiteral("manId"), ui->lineEdit_SalvenManId->text()},
+        {QStringLiteral("identNum"), ui->spinBox_SalvenIdentNum->value()},
+        {QStringLiteral("ver"), ui->spinBox_SalvenVer->value()},
+        {QStringLiteral("devType"), ui->comboBox_SalvenDevType->currentData().toInt()},
+        {QStringLiteral("zavNum"), ui->lineEdit_SalvenZavNum->text()},
+        {QStringLiteral("dateProizv"), ui->dateEdit_Salven->date().toString(QLatin1String(kDateFormat))},
+        {QStringLiteral("manufId"), ui->comboBox_SalvenManuf->currentData().toInt()},
+        {QStringLiteral("modelId"), ui->comboBox_SalvenModel->currentData().toInt()},
+    };
+    if (!isNew)
+        request.insert(QStringLiteral("id"), deviceId);
+    return request;
+}
+
+bool Form::saveSalven()
+{
+    QString check;
+    bool anyTicked = false;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        auto* group = ui->scrollArea->findChild<QGroupBox*>(channelName("groupBox_Channel_", channel));
+        anyTicked = anyTicked || (group && group->isChecked());
+    }
+    if (ui->lineEdit_SalvenManId->text().size() != kManIdLength)
+        check = tr("ManId указан неверно.");
+    else if (!hasData(ui->comboBox_SalvenDevType))
+        check = tr("DevType указан неверно.");
+    else if (!hasData(ui->comboBox_SalvenManuf))
+        check = tr("Не указан производитель устройства.");
+    else if (!hasData(ui->comboBox_SalvenModel))
+        check = tr("Не указана модель устройства.");
+    else if (!anyTicked)
+        check = tr("Не указаны подключенные приборы.");
+    if (!check.isEmpty()) {
+        vexa::showError(check, messageParent());
+        return false;
+    }
+    if (!vexa::showConfirmation(isNew ? tr("Добавить новое устройство и приборы в базу данных?")
+                                      : tr("Сохранить изменения для устройства и приборов?"),
+                                messageParent()))
+        return false;
+    talvix::BusyGuard busy(session(), isNew ? tr("Добавление нового устройства и приборов в БД...")
+                                            : tr("Сохранение данных устройства и приборов в БД..."));
+    QJsonArray channels;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        QJsonObject element{{QStringLiteral("channel"), channel}};
+        if (!channelRecord(channel, &element)) {
+            busy.hide();
+            vexa::showError(lastErrorText(), messageParent());
+            return false;
+        }
+        channels.append(element);
+    }
+    QJsonObject request = salvenRecord();
+    request.insert(QStringLiteral("channels"), channels);
+    transport()->setResultType(base_transport::Interface::ResultOk);
+    const bool sent = transport()->sendJson(base_transport::Interface::ResultOk, QJsonDocument(request), 0,
+                                            QLatin1String(kScript));
+    busy.hide();
+    if (!sent) {
+        QString message = transport()->errorString();
+        if (!transport()->replyText().isEmpty())
+            message += QLatin1Char('\n') + transport()->replyText();
+        vexa::showError(message, messageParent());
+        return false;
+    }
+    vexa::showInformation(tr("Данные успешно сохранены."), messageParent());
+    close();
+    return true;
+}
+
+} // namespace plug_meteredit

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "frame/FormFrame.h"
+#include "frame/MeterCatalogue.h"
+
+namespace Ui {
+class Form;
+}
+
+class QComboBox;
+class QGroupBox;
+
+namespace talvix {
+class BatchTable;
+struct DeviceListLine;
+}
+
+namespace plug_meteredit {
+
+// The meter editor: a batch of new wireless M-Bus meters in a table (entered by hand,
+// with the fill actions or from a device list file), one existing meter in the same table,
+// or a pulse counter with its four channels, new or existing. Other modules open it with
+// the organisation, address and device, or with New; IsSalven chooses the pulse counter.
+class Form : public talvix::FormFrame
+{
+    Q_OBJECT
+
+public:
+    Form(QWidget* parent, module::Interface* module);
+    ~Form() override;
+
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+              const QJsonObject& parameters) override;
+
+private slots:
+    void on_comboBox_Address_currentIndexChanged(int index);
+    void on_spinBox_DevCount_valueChanged(int value);
+    void on_pushButton_Cancel_clicked();
+    void on_pushButton_Save_clicked();
+    void on_objectBox_currentIndexChanged(int index);
+    void on_manufBox_currentIndexChanged(int index);
+    void on_devTypeBox_currentIndexChanged(int index);
+    void on_toolButton_OpenFile_clicked();
+    void contextMenuRequest(const QPoint& pnt);
+    void on_action_All_triggered();
+    void on_action_AllNext_triggered();
+    void on_action_AllNextInc_triggered();
+    void on_action_AllPrev_triggered();
+    void on_action_AllPrevDec_triggered();
+    void on_action_IdentNum_triggered();
+    void on_comboBox_SalvenManuf_currentIndexChanged(int index);
+    void on_comboBox_Manuf_Channel_currentIndexChanged(int index);
+    void on_comboBox_DevType_Channel_currentIndexChanged(int index);
+    void on_toolButton_Chan_clicked();
+    void on_action_Chan_clicked();
+
+private:
+    bool loadData();
+    bool loadObjects();
+    QComboBox* addressBox() const;
+
+    // The batch page.
+    bool loadDevices();
+    bool loadDevice(QJsonObject* device);
+    void buildTable();
+    void fillDeviceRow(const QJsonObject& device);
+    void updateRows();
+    void appendRow(int row);
+    void fillRowModels(int row, int modelId);
+    void fillFileRow(int row, const talvix::DeviceListLine& line);
+    void runFill(int kind);
+    bool rowObject(int row, QJsonObject* device);
+    void saveDevices();
+
+    // The pulse-counter page.
+    bool loadSalven();
+    void loadChannel(int channel, const QJsonObject& record);
+    void fillChannelModels(int channel, int modelId);
+    void fillChannelTitles(int channel, int titleId);
+    void fillChannelUnits(int channel, int unitId);
+    QComboBox* channelBox(const char* prefix, int channel) const;
+    void exchangeChannels(int source, int target);
+    bool saveSalven();
+    QJsonObject salvenRecord();
+    bool channelRecord(int channel, QJsonObject* record);
+
+    template <typename Widget>
+    Widget* cell(int row, int column) const;
+
+    Ui::Form* ui;
+    talvix::BatchTable* batch = nullptr;
+    talvix::MeterCatalogue catalogue;
+    qint64 companyId = 0;
+    qint64 deviceId = 0;
+    qint64 addressId = 0;
+    bool isNew = false;
+    bool isSalven = false;
+};
+
+} // namespace plug_meteredit

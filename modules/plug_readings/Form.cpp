@@ -1,0 +1,634 @@
+#include "Form.h"
+#include "ui_Form.h"
+
+#include "frame/BusyGuard.h"
+#include "frame/DevCmd.h"
+#include "frame/Fillers.h"
+
+#include "gui/GuiHelpers.h"
+#include "gui/WorkbookFill.h"
+#include "metering/MainValues.h"
+#include "metering/ValueTexts.h"
+#include "util/Conversions.h"
+#include "util/FileUtils.h"
+#include "widgets/Dialogs.h"
+#include "widgets/TableHelpers.h"
+
+#include <QCursor>
+#include <QJsonObject>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+
+namespace plug_readings {
+
+namespace {
+
+const char kScript[] = "client.cgi";
+const char kCommand[] = "Get_PeriodValues";
+const char kReadingsModule[] = "plug_meterreadings";
+const char kTechDataModule[] = "plug_techdata";
+const char kDateFormat[] = "yyyy-MM-dd";
+const ushort kLastCompanyAccount = 128;
+const ushort kLastTechDataAccount = 129;
+const ushort kLastCommandAccount = 130;
+// A free period reaches at most this many days past its start.
+const qint64 kMaxPeriodDays = 365;
+const int kMenuOffsetX = -10;
+const int kMenuOffsetY = -6;
+// The start-and-end workbook's columns: the subscriber, the device and the first
+// readings (the shown ones of the first nine), the last readings and the whole period.
+const int kStartColumns = talvix::ReadingsTable::readingColumn(0) + 1;
+const int kLastReadingFromEnd = 3;
+
+qint64 idText(const QJsonObject& record, const char* key)
+{
+    return record.value(QLatin1String(key)).toVariant().toLongLong();
+}
+
+int intField(const QJsonObject& record, const char* key)
+{
+    return record.value(QLatin1String(key)).toInt();
+}
+
+QString rasText(const QJsonObject& record)
+{
+    return record.value(QStringLiteral("ras")).toString();
+}
+
+QList<int> startEndColumns(const QTableWidget* table)
+{
+    QList<int> columns;
+    for (int column = 0; column < kStartColumns && column < table->columnCount(); ++column) {
+        if (!table->isColumnHidden(column))
+            columns << column;
+    }
+    if (table->columnCount() >= kLastReadingFromEnd)
+        columns << table->columnCount() - kLastReadingFromEnd << table->columnCount() - 1;
+    return columns;
+}
+
+void appendLine(QString* text, const QString& line)
+{
+    if (!text->isEmpty())
+        text->append(QLatin1Char('\n'));
+    text->append(line);
+}
+
+} // namespace
+
+Form::Form(QWidget* parent, module::Interface* module)
+    : FormFrame(parent, module)
+    , ui(new Ui::Form)
+{
+    ui->setupUi(this);
+    setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."), talvix::ErrorOrder::AfterBusy);
+    enableCopyKeys();
+}
+
+Form::~Form()
+{
+    delete devCmd;
+    delete exportMenu;
+    delete ui;
+}
+
+bool Form::initInterface(const QJsonObject&)
+{
+    devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
+    exportMenu = new QMenu(this);
+    const ushort account = user().userType;
+    ui->toolButton_NavElOff->setVisible(account <= kLastCommandAccount);
+    ui->comboBox_FilterAddress->clear();
+    ui->comboBox_FilterRes->clear();
+    vexa::clearTable(ui->tableWidget_Result);
+    // The two texts are shown as they stand.
+    exportMenu->addAction(QStringLiteral("Вся таблица"), this, &Form::on_exportAll);
+    exportMenu->addAction(QStringLiteral("Показания на начало и конец периода"), this, &Form::on_exportSpecial);
+    ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
+    ui->toolButton_NavShowDev->setVisible(session()->moduleExists(QLatin1String(kReadingsModule)));
+    ui->toolButton_NavTechnical->setVisible(session()->moduleExists(QLatin1String(kTechDataModule))
+                                            && account <= kLastTechDataAccount);
+    setResultActionsEnabled(false);
+    ui->checkBox_MainValues->setEnabled(false);
+    ui->dateEdit->setDate(QDate::currentDate());
+
+    QString error;
+    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
+        return fail(error);
+    bindFilter(ui->comboBox_FilterRes);
+    talvix::fillObjectTypeFilterCombo(ui->comboBox_FilterObjType);
+    bindFilter(ui->comboBox_FilterObjType);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             ui->radioButton_Day, ui->radioButton_Month, ui->radioButton_Year, ui->radioButton_Period,
+             ui->checkBox_TransKoef, ui->checkBox_MainValues})
+        restoreChecked(button);
+    for (QDateEdit* edit : {ui->dateEdit, ui->dateEdit_End})
+        edit->setDate(session()->value(stateKey() + edit->objectName(), QDate::currentDate()).toDate());
+    updateDateEdits();
+    return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress);
+}
+
+void Form::restoreChecked(QAbstractButton* button)
+{
+    // A false on the ticked radio button leaves it ticked: the kind stays Month by default.
+    button->setChecked(session()->value(stateKey() + button->objectName(), false).toBool());
+}
+
+void Form::saveChoice(QWidget* widget, const QVariant& value)
+{
+    session()->setValue(stateKey() + widget->objectName(), value);
+}
+
+void Form::updateDateEdits()
+{
+    const bool period = ui->radioButton_Period->isChecked();
+    ui->dateEdit_End->setVisible(period);
+    ui->label_Defis->setVisible(period);
+    if (ui->radioButton_Year->isChecked())
+        ui->dateEdit->setDisplayFormat(QStringLiteral("yyyy"));
+    else if (ui->radioButton_Month->isChecked())
+        ui->dateEdit->setDisplayFormat(QStringLiteral("MMM yyyy"));
+    else
+        ui->dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+}
+
+void Form::showUpdateHint()
+{
+    FormFrame::showUpdateHint();
+    ui->toolButton_ActExcel->setEnabled(false);
+    ui->checkBox_MainValues->setEnabled(false);
+}
+
+void Form::setResultActionsEnabled(bool enabled)
+{
+    for (QToolButton* button :
+         {ui->toolButton_ActExcel, ui->toolButton_NavShowDev, ui->toolButton_NavElOff, ui->toolButton_NavTechnical})
+        button->setEnabled(enabled);
+}
+
+talvix::PeriodKind Form::periodKind() const
+{
+    if (ui->radioButton_Year->isChecked())
+        return talvix::PeriodKind::Year;
+    if (ui->radioButton_Month->isChecked())
+        return talvix::PeriodKind::Month;
+    if (ui->radioButton_Day->isChecked())
+        return talvix::PeriodKind::Day;
+    if (ui->radioButton_Period->isChecked())
+        return talvix::PeriodKind::Period;
+    return talvix::PeriodKind::None;
+}
+
+// A free period chosen backwards is put in order in the two edits, without the date
+// slots taking it for a choice of the user's.
+void Form::readDates(QDate* start, QDate* end, bool swap)
+{
+    *start = ui->dateEdit->date();
+    *end = ui->dateEdit_End->date();
+    if (!swap || !ui->radioButton_Period->isChecked() || *start <= *end)
+        return;
+    const QSignalBlocker startBlocker(ui->dateEdit);
+    const QSignalBlocker endBlocker(ui->dateEdit_End);
+    ui->dateEdit->setDate(*end);
+    ui->dateEdit_End->setDate(*start);
+    *start = ui->dateEdit->date();
+    *end = ui->dateEdit_End->date();
+}
+
+qint64 Form::companyId() const
+{
+    return ui->comboBox_FilterCompany->currentIndex() < 0 ? 0 : ui->comboBox_FilterCompany->currentData().toLongLong();
+}
+
+void Form::addPeriodParameters(const QDate& start, const QDate& end)
+{
+    base_transport::Interface* transport = this->transport();
+    const talvix::PeriodKind kind = periodKind();
+    if (kind == talvix::PeriodKind::Period) {
+        transport->addParamString(QStringLiteral("Period"), QStringLiteral("period"));
+        transport->addParamString(QStringLiteral("StartDate"), start.toString(QLatin1String(kDateFormat)));
+        transport->addParamString(QStringLiteral("EndDate"), end.toString(QLatin1String(kDateFormat)));
+        return;
+    }
+    const QJsonObject parameters = periodParameters();
+    if (parameters.contains(QStringLiteral("Period")))
+        transport->addParamString(QStringLiteral("Period"), parameters.value(QStringLiteral("Period")).toString());
+    transport->addParamString(QStringLiteral("Date"), start.toString(QLatin1String(kDateFormat)));
+}
+
+bool Form::updateTable()
+{
+    if (ui->comboBox_FilterAddress->count() == 0)
+        return fail(tr("Не указан адрес."));
+    periodValues = QJsonArray();
+    vexa::clearTable(ui->tableWidget_Result);
+    setResultActionsEnabled(false);
+    QDate start;
+    QDate end;
+    readDates(&start, &end, true);
+    if (periodKind() == talvix::PeriodKind::Period && start.daysTo(end) > kMaxPeriodDays)
+        return fail(tr("Слишком большой период выборки."));
+    base_transport::Interface* transport = this->transport();
+    transport->setCommand(QLatin1String(kCommand), true);
+    if (user().userType <= kLastCompanyAccount)
+        transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
+    addPeriodParameters(start, end);
+    const QVariant address = ui->comboBox_FilterAddress->currentData();
+    if (address.isNull())
+        return fail(tr("Не удалось определить параметры адреса."));
+    transport->addParamInt64(QStringLiteral("AddressId"), address.toLongLong());
+    if (!ui->comboBox_FilterRes->currentData().isNull())
+        transport->addParamInt(QStringLiteral("ResCode"), ui->comboBox_FilterRes->currentData().toInt());
+    if (!ui->comboBox_FilterObjType->currentData().isNull())
+        transport->addParamInt(QStringLiteral("ObjType"), ui->comboBox_FilterObjType->currentData().toInt());
+    if (ui->checkBox_TransKoef->isChecked())
+        transport->addParamInt(QStringLiteral("TransKoef"), 1);
+    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport->errorString());
+    periodValues = transport->replyData();
+    return fillTable();
+}
+
+bool Form::isSumMode() const
+{
+    const QVariant objectType = ui->comboBox_FilterObjType->currentData();
+    return !ui->comboBox_FilterRes->currentData().isNull()
+        && (objectType.isNull() || objectType.toInt() == talvix::kResidentialObjectType);
+}
+
+void Form::addDeviceRow(QRgb colour, const QString& header, const QStringList& fixedTexts)
+{
+    talvix::ReadingsTable(ui->tableWidget_Result).addRow(colour, header, fixedTexts);
+}
+
+bool Form::fillTable()
+{
+    QTableWidget* table = ui->tableWidget_Result;
+    vexa::clearTable(table);
+    setResultActionsEnabled(false);
+    const bool sumMode = isSumMode();
+    QDate start;
+    QDate end;
+    readDates(&start, &end, true);
+    const QStringList labels = talvix::periodLabels(periodKind(), start, end);
+    talvix::ReadingsTable layout(table);
+    layout.setColumns(labels, true);
+    QVector<talvix::ReadingSums> sums(labels.size());
+    talvix::ReadingSums wholePeriod;
+    const QString structureError = tr("Неверная структура данных");
+    int devices = 0;
+    int resourceCode = 0;
+    int stripe = 0;
+    table->setUpdatesEnabled(false);
+    auto restoreUpdates = qScopeGuard([table] { table->setUpdatesEnabled(true); });
+    for (const QJsonValue& element : qAsConst(periodValues)) {
+        const QJsonObject object = element.toObject();
+        if (!element.isObject() || !object.value(QStringLiteral("devices")).isArray())
+            return fail(structureError);
+        const int objectType = intField(object, "objType");
+        const QRgb colour = talvix::objectRowColour(objectType, stripe);
+        const QString header = object.value(QStringLiteral("obj")).toString();
+        const QStringList objectTexts = {object.value(QStringLiteral("abonentInfo")).toString(), QString(),
+                                         QString::number(idText(object, "objectId")), QString::number(objectType),
+                                         QString::number(idText(object, "abonentId"))};
+        const QJsonArray deviceRecords = object.value(QStringLiteral("devices")).toArray();
+        if (deviceRecords.isEmpty())
+            addDeviceRow(colour, header, objectTexts);
+        const bool residential = sumMode && objectType == talvix::kResidentialObjectType;
+        for (const QJsonValue& deviceValue : deviceRecords) {
+            const QJsonObject device = deviceValue.toObject();
+            if (!deviceValue.isObject() || !device.value(QStringLiteral("valTable")).isArray())
+                return fail(structureError);
+            QStringList texts = objectTexts;
+            texts[talvix::ReadingsTable::DeviceColumn] = device.value(QStringLiteral("info")).toString();
+            texts << QString::number(idText(device, "id")) << QString::number(intField(device, "titleId"))
+                  << QString::number(intField(device, "edId"));
+            addDeviceRow(colour, header, texts);
+            const int row = table->rowCount() - 1;
+            resourceCode = intField(device, "resCode");
+            table->item(row, talvix::ReadingsTable::DeviceIdColumn)->setData(Qt::UserRole, resourceCode);
+            if (!fillValueCells(row, device.value(QStringLiteral("valTable")).toArray(), resourceCode, stripe,
+                                residential, &sums, &wholePeriod))
+                return fail(structureError);
+        }
+        devices += deviceRecords.size();
+        stripe = 1 - stripe;
+    }
+    ui->label_ActCount->setText(tr("Всего приборов учета: ") + QString::number(devices));
+    if (sumMode)
+        layout.addSumRow(sums, wholePeriod, resourceCode);
+    vexa::resizeTableToContents(table);
+    layout.mergeSubscriberCells();
+    ui->toolButton_ActExcel->setEnabled(true);
+    ui->checkBox_MainValues->setEnabled(true);
+    return true;
+}
+
+QJsonArray Form::filteredValues(const QJsonArray& records, int resourceCode) const
+{
+    if (!ui->checkBox_MainValues->isChecked())
+        return records;
+    QJsonArray kept;
+    for (const QJsonValue& value : records) {
+        const QJsonObject record = value.toObject();
+        const QJsonValue postfix = record.value(QStringLiteral("postfixNum"));
+        if (talvix::isMainValueJson(resourceCode, record) && postfix.isDouble() && postfix.toDouble() == 0)
+            kept.append(value);
+    }
+    return kept;
+}
+
+bool Form::fillValueCells(int row, const QJsonArray& valTable, int resourceCode, int stripe, bool residential,
+                          QVector<talvix::ReadingSums>* sums, talvix::ReadingSums* wholePeriod)
+{
+    QTableWidget* table = ui->tableWidget_Result;
+    const int subPeriods = sums->size();
+    const QRgb rowColour = table->item(row, talvix::ReadingsTable::SubscriberColumn)->background().color().rgba();
+    QJsonArray first;
+    QJsonArray last;
+    for (int k = 0; k < subPeriods; ++k) {
+        QString reading;
+        QString consumption;
+        QRgb consumptionColour = rowColour;
+        if (k < valTable.size()) {
+            if (!valTable.at(k).isArray())
+                return false;
+            const QJsonArray records = filteredValues(valTable.at(k).toArray(), resourceCode);
+            if (!records.isEmpty()) {
+                if (k == 0)
+                    first = records;
+                else if (k == subPeriods - 1)
+                    last = records;
+            }
+            for (const QJsonValue& value : records) {
+                const QJsonObject record = value.toObject();
+                appendLine(&reading, talvix::valueTextFromJson(resourceCode, record, QStringLiteral("val")));
+                if (rasText(record).isEmpty())
+                    continue;
+                appendLine(&consumption, talvix::valueTextFromJson(resourceCode, record, QStringLiteral("ras")));
+                bool ok = false;
+                const double amount = vexa::strToDouble(rasText(record), &ok);
+                if (!ok)
+                    continue;
+                if (amount < 0)
+                    consumptionColour = talvix::negativeConsumptionColour(stripe);
+                if (residential)
+                    (*sums)[k].add(record, amount);
+            }
+        }
+        table->item(row, talvix::ReadingsTable::readingColumn(k))->setText(reading);
+        QTableWidgetItem* consumptionCell = table->item(row, talvix::ReadingsTable::consumptionColumn(k));
+        consumptionCell->setText(consumption);
+        consumptionCell->setBackground(QColor::fromRgba(consumptionColour));
+    }
+    if (!first.isEmpty() && !last.isEmpty())
+        fillWholePeriod(row, first, last, resourceCode, stripe, residential, wholePeriod);
+    return true;
+}
+
+void Form::fillWholePeriod(int row, const QJsonArray& first, const QJsonArray& last, int resourceCode, int stripe,
+                           bool residential, talvix::ReadingSums* wholePeriod)
+{
+    QTableWidgetItem* cell = ui->tableWidget_Result->item(row, ui->tableWidget_Result->columnCount() - 1);
+    QString text;
+    for (const QJsonValue& firstValue : first) {
+        const QJsonObject a = firstValue.toObject();
+        for (const QJsonValue& lastValue : last) {
+            const QJsonObject b = lastValue.toObject();
+            if (!a.contains(QStringLiteral("ras")) || !b.contains(QStringLiteral("ras"))
+                || !talvix::sameValueKey(a, b))
+                continue;
+            bool firstOk = false;
+            bool lastOk = false;
+            const double firstReading = vexa::strToDouble(a.value(QStringLiteral("val")).toString(), &firstOk);
+            const double lastReading = vexa::strToDouble(b.value(QStringLiteral("val")).toString(), &lastOk);
+            if (!firstOk || !lastOk)
+                continue;
+            const QString ras = rasText(a);
+            const double firstConsumption = vexa::strToDouble(ras);
+            // As many decimals as the first consumption shows (a text without a point
+            // counts its whole length), at least one.
+            const int decimals = qMax(1, int(ras.length() - ras.indexOf(QLatin1Char('.')) - 1));
+            const double total = lastReading - firstReading + firstConsumption;
+            if (total < 0)
+                cell->setBackground(QColor::fromRgba(talvix::negativeConsumptionColour(stripe)));
+            QJsonObject shown = a;
+            shown.insert(QStringLiteral("val"), vexa::doubleToStr(total, decimals));
+            appendLine(&text, talvix::valueTextFromJson(resourceCode, shown, QStringLiteral("val")));
+            if (residential)
+                wholePeriod->add(a, total);
+        }
+    }
+    cell->setText(text);
+}
+
+void Form::periodToggled(QWidget* button, bool checked)
+{
+    if (isInitialising())
+        return;
+    saveChoice(button, checked);
+    updateDateEdits();
+    showUpdateHint();
+}
+
+void Form::on_radioButton_Year_toggled(bool checked)
+{
+    periodToggled(ui->radioButton_Year, checked);
+}
+
+void Form::on_radioButton_Month_toggled(bool checked)
+{
+    periodToggled(ui->radioButton_Month, checked);
+}
+
+void Form::on_radioButton_Day_toggled(bool checked)
+{
+    periodToggled(ui->radioButton_Day, checked);
+}
+
+void Form::on_radioButton_Period_toggled(bool checked)
+{
+    periodToggled(ui->radioButton_Period, checked);
+}
+
+void Form::on_dateEdit_dateChanged(QDate date)
+{
+    if (isInitialising())
+        return;
+    saveChoice(ui->dateEdit, date);
+    showUpdateHint();
+}
+
+void Form::on_dateEdit_End_dateChanged(QDate date)
+{
+    if (isInitialising())
+        return;
+    saveChoice(ui->dateEdit_End, date);
+    showUpdateHint();
+}
+
+void Form::on_checkBox_TransKoef_toggled(bool checked)
+{
+    if (isInitialising())
+        return;
+    saveChoice(ui->checkBox_TransKoef, checked);
+    showUpdateHint();
+}
+
+void Form::on_checkBox_MainValues_toggled(bool checked)
+{
+    if (isInitialising())
+        return;
+    talvix::BusyGuard busy(session(), QStringLiteral("Обновление данных"));
+    saveChoice(ui->checkBox_MainValues, checked);
+    const bool built = fillTable();
+    busy.hide();
+    if (!built)
+        vexa::showError(lastErrorText(), messageParent());
+}
+
+bool Form::navigationAllowed() const
+{
+    const QTableWidget* table = ui->tableWidget_Result;
+    if (table->rowCount() < 1 || table->currentRow() < 0 || table->currentColumn() <= 0)
+        return false;
+    const QTableWidgetItem* device = table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn);
+    return device && !device->text().isEmpty();
+}
+
+void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int, int)
+{
+    const QTableWidget* table = ui->tableWidget_Result;
+    const QTableWidgetItem* device = currentRow >= 0 && currentColumn > 0
+        ? table->item(currentRow, talvix::ReadingsTable::DeviceIdColumn)
+        : nullptr;
+    const bool enabled = table->rowCount() > 0 && device && !device->text().isEmpty();
+    for (QToolButton* button : {ui->toolButton_NavShowDev, ui->toolButton_NavElOff, ui->toolButton_NavTechnical})
+        button->setEnabled(enabled);
+}
+
+void Form::on_tableWidget_Result_cellDoubleClicked(int row, int column)
+{
+    if (row >= 0 && column > 0)
+        ui->toolButton_NavShowDev->click();
+}
+
+qint64 Form::currentDeviceId()
+{
+    if (!navigationAllowed()) {
+        ui->toolButton_NavShowDev->setEnabled(false);
+        return 0;
+    }
+    const QTableWidget* table = ui->tableWidget_Result;
+    const qint64 id =
+        vexa::strToInt64(table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn)->text(), -1);
+    if (id <= 0) {
+        vexa::showError(tr("Не найден идентификатор устройства."), messageParent());
+        ui->toolButton_NavShowDev->setEnabled(false);
+        return 0;
+    }
+    return id;
+}
+
+// The period of the table as the one-meter views take it.
+QJsonObject Form::periodParameters() const
+{
+    const QString dateText = ui->dateEdit->date().toString(QLatin1String(kDateFormat));
+    if (ui->radioButton_Period->isChecked())
+        return {{QStringLiteral("Period"), QStringLiteral("period")},
+                {QStringLiteral("StartDate"), dateText},
+                {QStringLiteral("EndDate"), ui->dateEdit_End->date().toString(QLatin1String(kDateFormat))}};
+    QJsonObject parameters{{QStringLiteral("Date"), dateText}};
+    if (ui->radioButton_Day->isChecked())
+        parameters.insert(QStringLiteral("Period"), QStringLiteral("day"));
+    else if (ui->radioButton_Month->isChecked())
+        parameters.insert(QStringLiteral("Period"), QStringLiteral("month"));
+    else if (ui->radioButton_Year->isChecked())
+        parameters.insert(QStringLiteral("Period"), QStringLiteral("year"));
+    return parameters;
+}
+
+void Form::on_toolButton_NavShowDev_clicked()
+{
+    const qint64 device = currentDeviceId();
+    if (device <= 0)
+        return;
+    QJsonObject parameters = periodParameters();
+    parameters.insert(QStringLiteral("DeviceId"), device);
+    parameters.insert(QStringLiteral("CompanyId"), companyId());
+    parameters.insert(QStringLiteral("TransKoef"), ui->checkBox_TransKoef->isChecked());
+    session()->callModule(QLatin1String(kReadingsModule), parameters);
+}
+
+void Form::on_toolButton_NavTechnical_clicked()
+{
+    const qint64 device = currentDeviceId();
+    if (device > 0)
+        session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), device}});
+}
+
+void Form::on_toolButton_NavElOff_clicked()
+{
+    if (!devCmd)
+        return;
+    const qint64 device = currentDeviceId();
+    if (device <= 0)
+        return;
+    const QTableWidget* table = ui->tableWidget_Result;
+    const int resourceCode =
+        table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn)->data(Qt::UserRole).toInt();
+    devCmd->showMenu(companyId(), device, resourceCode, QCursor::pos());
+}
+
+void Form::on_toolButton_ActExcel_clicked()
+{
+    if (tableExport() && exportMenu)
+        exportMenu->popup(QCursor::pos() + QPoint(kMenuOffsetX, kMenuOffsetY));
+}
+
+QString Form::exportTitle() const
+{
+    return tr("Показания приборов учета");
+}
+
+QString Form::exportHeader() const
+{
+    QString period;
+    const QString shownDate = ui->dateEdit->text();
+    if (ui->radioButton_Year->isChecked())
+        period = ui->radioButton_Year->text() + QStringLiteral(": ") + shownDate;
+    else if (ui->radioButton_Month->isChecked())
+        period = ui->radioButton_Month->text() + QStringLiteral(": ") + shownDate;
+    else if (ui->radioButton_Day->isChecked())
+        period = ui->radioButton_Day->text() + QStringLiteral(": ") + shownDate;
+    else if (ui->radioButton_Period->isChecked())
+        period = ui->radioButton_Period->text() + QStringLiteral(": ") + shownDate + QStringLiteral(" - ")
+            + ui->dateEdit_End->text();
+    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
+        + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
+        + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period;
+}
+
+void Form::on_exportAll()
+{
+    exportTable(ui->tableWidget_Result, exportTitle(), exportHeader());
+}
+
+void Form::on_exportSpecial()
+{
+    const QString chosen = vexa::getSaveFileName(messageParent(), QCoreApplication::translate("QObject", "Export to file"),
+                                                 QString(), QStringLiteral("Microsoft Excel (*.xlsx);;"));
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = vexa::changeFileExt(chosen, QStringLiteral(".xlsx"));
+    if (!vexa::WorkbookFill::save(ui->tableWidget_Result, startEndColumns(ui->tableWidget_Result), exportTitle(),
+                                  exportHeader(), fileName)) {
+        vexa::showError(QStringLiteral("Не удалось сохранить файл."), messageParent());
+        return;
+    }
+    if (vexa::showConfirmation(tr("Файл сохранен. Открыть сейчас?"), messageParent()))
+        vexa::openLocalFile(fileName);
+}
+
+} // namespace plug_readings
