@@ -91,27 +91,6 @@ bool Form::initFilters(const QJsonObject&)
     return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress, true);
 }
 
-void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
-{
-    const QString checkKey = stateKey() + check->objectName();
-    const QString editKey = stateKey() + edit->objectName();
-    check->setChecked(session()->value(checkKey, false).toBool());
-    edit->setEnabled(check->isChecked());
-    edit->setText(session()->value(editKey, QString()).toString());
-    connect(check, &QCheckBox::toggled, this, [this, checkKey, edit](bool checked) {
-        if (isInitialising())
-            return;
-        session()->setValue(checkKey, checked);
-        edit->setEnabled(checked);
-        showUpdateHint();
-    });
-    connect(edit, &QLineEdit::textChanged, this, &Form::showUpdateHint);
-    connect(edit, &QLineEdit::editingFinished, this, [this, editKey, edit] {
-        if (!isInitialising())
-            session()->setValue(editKey, edit->text());
-    });
-}
-
 void Form::showRecord(qint64 id)
 {
     openModule(QLatin1String(kInfoModule), {{QLatin1String(kAbonentKey), double(id)}});

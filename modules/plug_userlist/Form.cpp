@@ -196,28 +196,6 @@ bool Form::fillCompanies()
     return true;
 }
 
-void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
-{
-    const QString checkKey = stateKey() + check->objectName();
-    const QString editKey = stateKey() + edit->objectName();
-    edit->setText(session()->value(editKey, QString()).toString());
-    check->setChecked(session()->value(checkKey, false).toBool());
-    edit->setEnabled(check->isChecked());
-    connect(check, &QCheckBox::toggled, this, [this, checkKey, edit](bool checked) {
-        if (isInitialising())
-            return;
-        session()->setValue(checkKey, checked);
-        edit->setEnabled(checked);
-        showUpdateHint();
-    });
-    connect(edit, &QLineEdit::editingFinished, this, [this, editKey, edit] {
-        if (isInitialising())
-            return;
-        session()->setValue(editKey, edit->text());
-        showUpdateHint();
-    });
-}
-
 bool Form::mayManageRow(int row) const
 {
     const QTableWidget* table = resultTable();

@@ -34,8 +34,6 @@ protected:
     QString exportHeader() const override;
 
 private:
-    // A text filter: a check box that turns its line edit on, both saved per user.
-    void bindTextFilter(QCheckBox* check, QLineEdit* edit);
     // Adds the ticked filter's text; false with the filter's "not filled" text when empty.
     bool addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit, const QString& emptyText);
     void fillTypeFilter();
