@@ -292,9 +292,10 @@ bool FormFrame::bindOrganisationFilters(QComboBox* company, QComboBox* address, 
 }
 
 bool FormFrame::deleteOnServer(const QString& question, const QString& busyText, const QString& command,
-                               const std::function<void()>& addParameters, const QString& doneText)
+                               const std::function<void()>& addParameters, const QString& doneText,
+                               bool askWithoutParent)
 {
-    if (!vexa::showConfirmation(question, m_messageParent))
+    if (!vexa::showConfirmation(question, askWithoutParent ? nullptr : m_messageParent))
         return false;
     BusyGuard busy(m_session, busyText);
     m_transport->setCommand(command, false);

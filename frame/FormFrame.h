@@ -121,9 +121,11 @@ protected:
     // Deletes a record on the server once the user confirms the question: the command,
     // with the parameters addParameters adds, under the busy text; then the server's error
     // or doneText, after the busy text has gone, and the update hint (the table keeps its
-    // rows until the next refresh). True when the server deleted the record.
+    // rows until the next refresh). True when the server deleted the record. The question
+    // has the Form's message parent unless asked without a parent.
     bool deleteOnServer(const QString& question, const QString& busyText, const QString& command,
-                        const std::function<void()>& addParameters, const QString& doneText);
+                        const std::function<void()>& addParameters, const QString& doneText,
+                        bool askWithoutParent = false);
 
     // The standard action bodies, for Forms that call them with other arguments.
     void refreshTable(const QString& busyText, ErrorOrder order);

@@ -76,6 +76,10 @@ CFG
 if [ ! -f "$config/talvix.tsk" ]; then
     install -m 600 scripts/demo/talvix.tsk "$config/talvix.tsk"
 fi
+# The report template "Вода за месяц", made with the template editor of the reports module.
+if [ ! -f "$config/data/water_month.jrt" ]; then
+    install -D -m 644 scripts/demo/water_month.jrt "$config/data/water_month.jrt"
+fi
 
 if [ "$mode" = cron ]; then
     stamp=$demo/.cron-start

@@ -16,6 +16,8 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <cmath>
+
 QT_CHARTS_USE_NAMESPACE
 
 namespace vexa {
@@ -115,6 +117,13 @@ void MultiChart::addSeries(const QVector<double> &values, const QString &name, c
     auto *set = new QBarSet(name);
     for (int i = 0; i < values.size(); ++i) {
         const double value = values.at(i);
+        // A NaN is a gap at its category: a bar set drops NaN values (moving the later bars
+        // to earlier categories), while a zero bar shows neither bar nor label, and the line
+        // simply has no point there.
+        if (std::isnan(value)) {
+            set->append(0);
+            continue;
+        }
         set->append(value);
         line->append(i, value);
         maxValue = qMax(maxValue, value);

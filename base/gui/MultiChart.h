@@ -34,7 +34,8 @@ public:
     void setAxisYTitle(const QString &text);
     // The category labels, and the decimals of the value axis and the bar labels.
     void setCategories(const QStringList &categories, int precision);
-    // An invalid colour keeps the colour the chart's theme gives the line.
+    // An invalid colour keeps the colour the chart's theme gives the line. A NaN value
+    // leaves a gap at its category: no bar, no line point, no label.
     void addSeries(const QVector<double> &values, const QString &name, const QColor &color);
     void clearSeries();
     void removeSeries(int index);

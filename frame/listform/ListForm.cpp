@@ -45,6 +45,7 @@ QBrush rowBrush(int row)
 
 ListForm::ListForm(QWidget* parent, module::Interface* module)
     : FormFrame(parent, module)
+    , malformedRecordText(tr("Неверный формат данных."))
 {
 }
 
@@ -135,18 +136,13 @@ bool ListForm::fillTable(const QJsonArray& rows)
 bool ListForm::fillRecord(int row, const QJsonValue& value)
 {
     if (!value.isObject())
-        return fail(malformedRecordText());
+        return fail(malformedRecordText);
     const QJsonObject record = value.toObject();
     qint64 id = 0;
     if (!readIdentifier(record.value(QLatin1String("id")), &id))
         return fail(tr("Неверный формат Id."));
     setCell(row, 0, QString::number(id))->setData(idRole, id);
     return fillRow(row, record);
-}
-
-QString ListForm::malformedRecordText() const
-{
-    return malformedText.isEmpty() ? tr("Неверный формат данных.") : malformedText;
 }
 
 QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)
@@ -286,15 +282,19 @@ void ListForm::deleteRecord(qint64 id)
         vexa::showError(tr("Неверный формат Id."), messageParent());
         return;
     }
-    deleteOnServer(request.question, request.busyText, request.command,
-                   [this, &request, id, &idText] {
-                       transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
-                       if (request.idAsNumber)
-                           transport()->addParamInt64(request.idKey, id);
-                       else
-                           transport()->addParamString(request.idKey, idText);
-                   },
-                   request.doneText);
+    const bool deleted = deleteOnServer(
+        request.question, request.busyText, request.command,
+        [this, &request, id, &idText] {
+            if (request.withCompany)
+                transport()->addParamInt64(QLatin1String(kCompanyKey), companyId());
+            if (request.idAsNumber)
+                transport()->addParamInt64(request.idKey, id);
+            else
+                transport()->addParamString(request.idKey, idText);
+        },
+        request.doneText, request.askWithoutParent);
+    if (deleted && request.reloadAfter)
+        on_toolButton_ActUpdate_clicked();
 }
 
 void ListForm::showRecord(qint64)

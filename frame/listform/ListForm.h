@@ -37,6 +37,12 @@ struct ListDelete
     QString doneText;  // shown after the server deleted the record
     // The record id goes as a 64-bit integer instead of the column-0 text.
     bool idAsNumber = false;
+    // The catalogues are shared by every organisation: their deletes name none.
+    bool withCompany = true;
+    // Reloads the table after the server deleted the record, instead of the update hint.
+    bool reloadAfter = false;
+    // The question is asked without a parent window.
+    bool askWithoutParent = false;
 };
 
 // The frame of the list modules (addresses, premises, accounts, subscribers, users,
@@ -88,9 +94,9 @@ protected:
 
     // The refresh's busy text. A failed refresh shows its error after the busy text.
     void setRefreshBusyText(const QString& text);
-    // The error of a record that is not an object ("Неверный формат данных." by default).
-    void setMalformedRecordText(const QString& text) { malformedText = text; }
-    QString malformedRecordText() const;
+    // The error that ends a load at a record that is not an object ("Неверный формат
+    // данных." by default).
+    void setMalformedRecordText(const QString& text) { malformedRecordText = text; }
     // The item data role of the record id in column 0 (the user role by default).
     void setIdRole(int role) { idRole = role; }
     // Fills the table with the records as a successful load does; false with the error
@@ -131,7 +137,7 @@ private:
     void onRecordButton(const char* name, void (ListForm::*action)(qint64));
 
     int idRole = Qt::UserRole;
-    QString malformedText;
+    QString malformedRecordText;
     QJsonArray replyRows;
     // Per column, from the header: whether its cells are left-aligned.
     QVector<bool> leftAligned;

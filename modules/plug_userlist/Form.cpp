@@ -60,13 +60,18 @@ Form::Form(QWidget* parent, module::Interface* module)
 {
     ui->setupUi(this);
     setRefreshBusyText(tr("Запрос таблицы пользователей..."));
-    setMalformedRecordText(tr("Неверный формат данных"));
+    setMalformedRecordText(malformedText());
     enableCopyKeys();
 }
 
 Form::~Form()
 {
     delete ui;
+}
+
+QString Form::malformedText()
+{
+    return tr("Неверный формат данных");
 }
 
 QList<talvix::ListColumn> Form::columns() const
@@ -127,7 +132,7 @@ bool Form::fillRow(int row, const QJsonObject& record)
     quint8 state = 0;
     if ((hasCompany && !talvix::readIdentifier(company, &companyId)) || !readCode(record, "userType", &type)
         || !readCode(record, "status", &state))
-        return fail(malformedRecordText());
+        return fail(malformedText());
     resultTable()->item(row, IdColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setCell(row, LoginColumn, recordText(record, "login"));
     setCell(row, MailColumn, recordText(record, "mail"));

@@ -34,6 +34,8 @@ protected:
     QString exportHeader() const override;
 
 private:
+    // This list's text for a record it cannot read, also for a malformed field.
+    static QString malformedText();
     // Adds the ticked filter's text; false with the filter's "not filled" text when empty.
     bool addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit, const QString& emptyText);
     void fillTypeFilter();

@@ -20,6 +20,18 @@ inline QMap<QString, QString> fieldMap(const QJsonObject& request)
     return map;
 }
 
+// A recorded request's command and parameters as "name=value", by name, without the
+// fields the transport adds to every request (Auth, ClientVer).
+inline QStringList sentFields(const QJsonObject& request)
+{
+    QStringList sent;
+    const auto map = fieldMap(request);
+    for (auto field = map.cbegin(); field != map.cend(); ++field)
+        if (field.key() != QLatin1String("Auth") && field.key() != QLatin1String("ClientVer"))
+            sent << field.key() + QLatin1Char('=') + field.value();
+    return sent;
+}
+
 // The commands ("CMD") of recorded requests, oldest first.
 inline QStringList commandNames(const QList<QJsonObject>& requests)
 {

@@ -14,6 +14,8 @@
 #include <QtCharts/QValueAxis>
 #include <QtTest>
 
+#include <limits>
+
 QT_CHARTS_USE_NAMESPACE
 using namespace vexa;
 
@@ -90,6 +92,7 @@ private slots:
     void legendClickSwitchesSeries();
     void barsAndLinesSwitches();
     void labelsApplyToPresentSeries();
+    void nanLeavesGap();
     void removeSeries();
     void wheelZooms_data();
     void wheelZooms();
@@ -264,6 +267,43 @@ void MultiChartTest::labelsApplyToPresentSeries()
     f.view.addSeries({1, 2, 3}, "later", QColor());
     QVERIFY(!f.bars().last()->isLabelsVisible());
     QVERIFY(!f.lines().last()->pointLabelsVisible());
+}
+
+void MultiChartTest::nanLeavesGap()
+{
+    Fixture f;
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    f.view.setCategories({"01", "02", "03", "04"}, 3);
+    f.view.addSeries({10, gap, gap, 4}, "Расход", QColor());
+    f.view.setBarsVisible(true);
+    f.view.setLabelsVisible(true);
+    Fixture::settle();
+
+    // The later value stays at its own category.
+    QLineSeries *line = f.lines().first();
+    QCOMPARE(line->pointsVector(), (QVector<QPointF>{QPointF(0, 10), QPointF(3, 4)}));
+    QBarSet *set = f.bars().first()->barSets().first();
+    QCOMPARE(set->count(), 4);
+    QCOMPARE(set->at(3), 4.0);
+    QCOMPARE(f.axisY()->max(), 10.5);
+    QCOMPARE(f.axisY()->min(), 0.0);
+
+    // Nothing is drawn at the gaps: inside the plot only the bars and bar labels of 10 and 4.
+    const QRectF plot = f.chart()->plotArea();
+    QStringList labels;
+    int bars = 0;
+    for (QGraphicsItem *item : f.view.scene()->items()) {
+        if (!item->isVisible() || !plot.contains(item->sceneBoundingRect().center()))
+            continue;
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && !text->toPlainText().isEmpty())
+            labels << text->toPlainText();
+        auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
+        if (rect && rect->rect().height() > 0 && rect->rect().width() < plot.width() / 2)
+            ++bars;
+    }
+    labels.sort();
+    QCOMPARE(labels, (QStringList{"10", "4"}));
+    QCOMPARE(bars, 2);
 }
 
 void MultiChartTest::removeSeries()

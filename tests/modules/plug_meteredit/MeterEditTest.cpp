@@ -9,6 +9,8 @@
 #include "testkit/Translation.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -141,6 +143,7 @@ private slots:
     void newPulseCounterDefaults();
     void storedPulseCounterAndExchange();
     void pulseCounterSave();
+    void refusedPulseCounterSaveKeepsTheForm();
     void pulseCounterChecks_data();
     void pulseCounterChecks();
     void pulseCounterAddressReloadsObjects();
@@ -682,9 +685,43 @@ void MeterEditTest::newPulseCounterDefaults()
     QCOMPARE(findWidget<QComboBox>(form.get(), "comboBox_Ed_1")->currentData().toInt(), 1);
     findWidget<QComboBox>(form.get(), "comboBox_Manuf_1")->setCurrentIndex(2);
     QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Model_1")), QStringList{"ЭС-1"});
-    // Each channel button knows its channel, for the channel menu.
-    auto* button = findWidget<QToolButton>(form.get(), "toolButton_Chan_2");
-    QCOMPARE(button->property("channel").toInt(), 2);
+    // The channel menu of the third channel offers the three others.
+    findWidget<QGroupBox>(form.get(), "groupBox_Channel_2")->setChecked(true);
+    QVERIFY(QMetaObject::invokeMethod(findWidget<QToolButton>(form.get(), "toolButton_Chan_2"), "click"));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QStringList offered;
+    for (QAction* action : menu->actions()) {
+        offered << action->text();
+        QCOMPARE(action->property("channel").toInt(), 2);
+    }
+    QCOMPARE(offered, (QStringList{"Канал 1", "Канал 2", "Канал 4"}));
+    menu->close();
+}
+
+void MeterEditTest::refusedPulseCounterSaveKeepsTheForm()
+{
+    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
+    QVERIFY(form);
+    findWidget<QComboBox>(form.get(), "comboBox_SalvenManuf")->setCurrentIndex(3);
+    findWidget<QGroupBox>(form.get(), "groupBox_Channel_3")->setChecked(true);
+    auto* type = findWidget<QComboBox>(form.get(), "comboBox_DevType_3");
+    type->setCurrentIndex(type->findData(2));
+    findWidget<QComboBox>(form.get(), "comboBox_Manuf_3")->setCurrentIndex(2);
+    QVERIFY(server.installFixture("Add_Salven", refusedRule("OK", 151)));
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(kYes);
+    QPointer<QWidget> alive(form.get());
+    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(alive);
+    QCOMPARE(log.events(), (QStringList{"Подтверждение: Добавить новое устройство и приборы в базу данных?",
+                                        "busy: Добавление нового устройства и приборов в БД...", "hide",
+                                        "Ошибка: Отказано сервером"}));
+    const QJsonObject channel = server.lastRequest().value("json").toObject().value("channels").toArray().at(3).toObject();
+    QCOMPARE(channel.value("modelId").toInt(), 31);
+    QCOMPARE(channel.value("titleId").toInt(), 1);
+    QCOMPARE(channel.value("edId").toInt(), 1);
 }
 
 void MeterEditTest::storedPulseCounterAndExchange()

@@ -1,0 +1,79 @@
+#include "frame/DeviceInfo.h"
+
+#include "iface/BaseTransportInterface.h"
+#include "reply/JsonNumbers.h"
+#include "util/Conversions.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <limits>
+
+namespace talvix {
+
+namespace {
+
+const char kContext[] = "QObject";
+const char kCommand[] = "Get_DeviceInfo";
+const char kScript[] = "client.cgi";
+const char kNoRecord[] = QT_TRANSLATE_NOOP("QObject", "Не удалось получить информацию об устройстве.");
+const char kBadFormat[] = QT_TRANSLATE_NOOP("QObject", "Неверный формат данных.");
+const char* const kCardFields[] = {"infoText", "poverka", "address", "abonent"};
+
+// A text field; a whole number (a serial number may come as one) reads as its digits.
+QString fieldText(const QJsonObject& record, const char* key)
+{
+    const QJsonValue value = record.value(QLatin1String(key));
+    qint64 number = 0;
+    return readWholeNumber(value, &number) ? QString::number(number) : value.toString();
+}
+
+QString cardHtml(const QJsonObject& record)
+{
+    QString html = QStringLiteral("<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\"><tr>");
+    for (const char* key : kCardFields) {
+        const QString text = fieldText(record, key);
+        if (!text.isEmpty())
+            html += QLatin1String("<td>") + vexa::newLinesToHtml(text.toHtmlEscaped()) + QLatin1String("</td>");
+    }
+    return html + QLatin1String("</tr></table>");
+}
+
+} // namespace
+
+bool DeviceInfo::load(base_transport::Interface* transport, qint64 deviceId)
+{
+    m_card.clear();
+    m_title.clear();
+    transport->setCommand(QLatin1String(kCommand), false);
+    transport->addParamInt64(QStringLiteral("DeviceId"), deviceId);
+    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport->errorString());
+    const QJsonArray data = transport->replyData();
+    if (data.isEmpty())
+        return fail(QCoreApplication::translate(kContext, kNoRecord));
+    if (!data.first().isObject())
+        return fail(QCoreApplication::translate(kContext, kBadFormat));
+    const QJsonObject record = data.first().toObject();
+    qint64 code = 0;
+    m_resourceCode = readNumberInRange(record.value(QLatin1String("resCode")), std::numeric_limits<int>::min(),
+                                       std::numeric_limits<int>::max(), &code)
+                         ? int(code)
+                         : 0;
+    m_title = fieldText(record, "modelName");
+    const QString serial = fieldText(record, "zavNum");
+    if (!serial.isEmpty())
+        m_title += QStringLiteral(", №") + serial;
+    m_card = cardHtml(record);
+    m_lastError.clear();
+    return true;
+}
+
+bool DeviceInfo::fail(const QString& error)
+{
+    m_lastError = error;
+    return false;
+}
+
+} // namespace talvix

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "PeriodSlots.h"
+
+#include "frame/DeviceInfo.h"
+#include "frame/FormFrame.h"
+
+#include <QDate>
+#include <QJsonArray>
+
+
+namespace Ui {
+class Form;
+}
+
+namespace talvix {
+class DevCmd;
+}
+
+namespace vexa {
+class MultiChart;
+}
+
+namespace plug_meterreadings {
+
+// One meter's readings and consumption ("Get_DevValues") over a year, a month, a day or a
+// free period, as a table beside a consumption chart, under the device's card. Opened by
+// other modules with the device's DeviceId and, optionally, the period to show.
+class Form : public talvix::FormFrame
+{
+    Q_OBJECT
+
+public:
+    Form(QWidget* parent, module::Interface* module);
+    ~Form() override;
+
+    // Refuses to open when the parameters do not read; then the frame's set-up, which
+    // loads the card and the table and shows the first failure.
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
+              const CompanyInfo& company, const QJsonObject& parameters) override;
+    bool updateTable() override;
+    void showUpdateHint() override;
+
+protected:
+    bool initInterface(const QJsonObject& parameters) override;
+    QString exportHeader() const override;
+    void on_toolButton_ActExcel_clicked() override;
+
+private slots:
+    void on_radioButton_Year_toggled(bool checked);
+    void on_radioButton_Month_toggled(bool checked);
+    void on_radioButton_Day_toggled(bool checked);
+    void on_radioButton_Period_toggled(bool checked);
+    void on_dateEdit_dateChanged(const QDate& date);
+    void on_checkBox_TransKoef_toggled(bool checked);
+    void on_tableWidget_Result_cellDoubleClicked(int row, int column);
+    void on_checkBox_LineChart_toggled(bool checked);
+    void on_checkBox_BarChart_toggled(bool checked);
+    void on_checkBox_LabelChart_toggled(bool checked);
+    void on_toolButton_Print_clicked();
+    void on_toolButton_clicked();
+    void on_toolButton_NavElOff_clicked();
+    void on_toolButton_NavTechnical_clicked();
+
+private:
+    bool readParameters(const QJsonObject& parameters);
+    void updatePeriodControls();
+    void periodChanged();
+    bool loadDeviceInfo();
+    PeriodSlots::Mode periodMode() const;
+    PeriodSlots periodSlots() const;
+    void addReadingsRequest(const PeriodSlots& timeSlots);
+    bool fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSlots);
+    void setHeaders();
+    void buildConsumptionChart();
+
+    Ui::Form* ui;
+    vexa::MultiChart* chart = nullptr;
+    talvix::DevCmd* devCmd = nullptr;
+    talvix::DeviceInfo deviceInfo;
+    qint64 deviceId = 0;
+    qint64 companyId = 0;
+    bool adminMode = false;
+    bool transKoef = false;
+    QString period;
+    QDate startDate;
+    QDate endDate;
+};
+
+} // namespace plug_meterreadings
