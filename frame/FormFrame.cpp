@@ -7,7 +7,6 @@
 
 #include "gui/GuiHelpers.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
@@ -170,32 +169,6 @@ void FormFrame::setUpdateBusyText(const QString& text, ErrorOrder order)
 {
     m_updateBusyText = text;
     m_updateErrorOrder = order;
-}
-
-void FormFrame::bindTextFilter(QCheckBox* check, QLineEdit* edit)
-{
-    const QString checkKey = m_stateKey + check->objectName();
-    const QString editKey = m_stateKey + edit->objectName();
-    edit->setText(m_session->value(editKey, QString()).toString());
-    check->setChecked(m_session->value(checkKey, false).toBool());
-    edit->setEnabled(check->isChecked());
-    connect(check, &QCheckBox::toggled, this, [this, checkKey, edit](bool checked) {
-        if (m_initialising)
-            return;
-        m_session->setValue(checkKey, checked);
-        edit->setEnabled(checked);
-        showUpdateHint();
-    });
-    connect(edit, &QLineEdit::textChanged, this, [this] {
-        if (!m_initialising)
-            showUpdateHint();
-    });
-    connect(edit, &QLineEdit::editingFinished, this, [this, editKey, edit] {
-        if (m_initialising)
-            return;
-        m_session->setValue(editKey, edit->text());
-        showUpdateHint();
-    });
 }
 
 void FormFrame::bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents,

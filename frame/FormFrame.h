@@ -14,10 +14,8 @@
 
 #include <functional>
 
-class QCheckBox;
 class QComboBox;
 class QKeyEvent;
-class QLineEdit;
 class QPluginLoader;
 class QTableWidget;
 
@@ -103,11 +101,6 @@ protected:
     // saves it under stateKey, refills the dependent filters with refillDependents (when
     // given) under refillBusyText (none when it is empty) with the initialising flag set,
     // shows a failed refill's lastError after the busy text, and shows the update hint.
-    // Binds a text filter, a check box that turns its line edit on: restores both from
-    // stateKey now; then a user's tick saves it and switches the line edit, finished typing
-    // saves the text, and either shows the update hint.
-    void bindTextFilter(QCheckBox* check, QLineEdit* edit);
-
     void bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents = {},
                     const QString& refillBusyText = QString());
 

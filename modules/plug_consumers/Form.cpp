@@ -84,9 +84,13 @@ bool Form::fillRow(int row, const QJsonObject& record)
 
 bool Form::initFilters(const QJsonObject&)
 {
-    bindTextFilter(ui->checkBox_FilterName, ui->lineEdit_FilterName);
-    bindTextFilter(ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
-    bindTextFilter(ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
+    for (auto [check, edit] : {std::pair{ui->checkBox_FilterName, ui->lineEdit_FilterName},
+                               std::pair{ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone},
+                               std::pair{ui->checkBox_FilterMail, ui->lineEdit_FilterMail}}) {
+        bindTextFilter(check, edit);
+        // The subscriber list asks for a refresh as soon as a filter text changes.
+        connect(edit, &QLineEdit::textChanged, this, &Form::showUpdateHint);
+    }
     ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kInfoModule)));
     return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress, true);
 }

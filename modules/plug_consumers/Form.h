@@ -33,6 +33,7 @@ protected:
     talvix::ListDelete deleteRequest() const override;
 
 private:
+    // A text filter: a check box that turns its line edit on, both saved per user.
     void addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit);
 
     Ui::Form* ui;
