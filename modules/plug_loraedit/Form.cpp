@@ -212,12 +212,7 @@ bool Form::loadObjects()
     const QVariant address = ui->comboBox_Address->currentData();
     addressId = address.isNull() ? 0 : address.toLongLong();
     const bool loaded = catalogue.loadObjects(transport(), addressId, companyId);
-    ui->comboBox_Object->clear();
-    for (const QJsonValue& value : catalogue.objects()) {
-        const QJsonObject object = value.toObject();
-        ui->comboBox_Object->addItem(object.value(QLatin1String("objectName")).toString(),
-                                     talvix::wholeNumber(object.value(QLatin1String("objectId")), 0));
-    }
+    catalogue.fillObjectCombo(ui->comboBox_Object, 0);
     return loaded || fail(catalogue.lastError());
 }
 
@@ -302,7 +297,8 @@ void Form::updateControls()
     ui->toolButton_Up->setEnabled(row > 0 && operations && !(row == 1 && hasHubRow()));
     ui->toolButton_Down->setEnabled(operations && row < rows - 1);
     ui->groupBox_Channels->setEnabled(operations && !suppressed);
-    ui->groupBox_Channel->setEnabled(!suppressed);
+    // A panel without a row to show would store into nothing.
+    ui->groupBox_Channel->setEnabled(!suppressed && valid);
 }
 
 bool Form::showChannel()
@@ -677,10 +673,9 @@ void Form::on_comboBox_Address_currentIndexChanged(int)
     talvix::BusyGuard busy(session(), tr("Чтение списка адресов..."));
     suppressed = true;
     const bool loaded = loadObjects();
-    suppressed = false;
-    busy.hide();
     if (!loaded)
         vexa::showError(lastErrorText(), messageParent());
+    suppressed = false;
 }
 
 void Form::on_lineEdit_Deveui_textChanged(const QString&)
