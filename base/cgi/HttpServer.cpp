@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <limits>
 
 extern char **environ;
 
@@ -397,7 +398,8 @@ bool HttpServer::readContent(QByteArray &target)
     StdInput input;
     if (!input.open())
         return fail(text(TextNoStdin));
-    target.reserve(int(expected));
+    // A byte array holds less than 2 GiB, whatever limit was set.
+    target.reserve(int(qMin<qint64>(expected, std::numeric_limits<int>::max())));
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     qint64 lastData = start;

@@ -153,12 +153,11 @@ void resizeTableToSample(QTableWidget *table)
     resizeTableToSample(table, ResizeColumnMargin, ResizeRowMargin);
 }
 
-void resizeTableToSample(QTableWidget *table, int columnMargin, int rowMargin)
+namespace {
+
+// Each row as high as the first row with as many text lines, then the margins.
+void fitRowsAndMargins(QTableWidget *table, int columnMargin, int rowMargin)
 {
-    if (!table)
-        return;
-    // Rows are measured in columns without their margins, as resizeTableToContents does.
-    table->resizeColumnsToContents();
     const int rows = table->rowCount();
     QVector<int> lines(rows);
     QHash<int, int> rowsOfLines;
@@ -185,6 +184,39 @@ void resizeTableToSample(QTableWidget *table, int columnMargin, int rowMargin)
     }
     for (int column = 0; column < table->columnCount(); ++column)
         table->setColumnWidth(column, table->columnWidth(column) + columnMargin);
+}
+
+} // namespace
+
+void resizeTableToSample(QTableWidget *table, int columnMargin, int rowMargin)
+{
+    if (!table)
+        return;
+    // Rows are measured in columns without their margins, as resizeTableToContents does.
+    table->resizeColumnsToContents();
+    fitRowsAndMargins(table, columnMargin, rowMargin);
+}
+
+void resizeWideTableToSample(QTableWidget *table, int sampleRows)
+{
+    if (!table)
+        return;
+    QList<int> sample;
+    for (int row = 0; row < qMin(sampleRows, table->rowCount()); ++row)
+        sample << row;
+    if (table->rowCount() > sampleRows)
+        sample << table->rowCount() - 1;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (table->isColumnHidden(column))
+            continue;
+        // The cells' widths with the grid line, as Qt's own fit counts them.
+        int cells = 0;
+        for (int row : qAsConst(sample))
+            cells = qMax(cells, table->sizeHintForIndex(table->model()->index(row, column)).width());
+        const int grid = table->showGrid() ? 1 : 0;
+        table->setColumnWidth(column, qMax(table->horizontalHeader()->sectionSizeHint(column), cells + grid));
+    }
+    fitRowsAndMargins(table, ResizeColumnMargin, ResizeRowMargin);
 }
 
 void swapTableRows(QTableWidget *table, int rowA, int rowB)

@@ -32,6 +32,10 @@ void resizeTableToContents(QTableWidget *table);
 void resizeTableToSample(QTableWidget *table);
 // With other margins (the shared GUI helpers' fit adds 10 and 8).
 void resizeTableToSample(QTableWidget *table, int columnMargin, int rowMargin);
+// For tables with hundreds of columns (a year by day): each column fitted on its header,
+// its first sampleRows rows and its last row only. Qt measures every row of a table that
+// is not shown yet, which for 500 rows and 700 columns takes seconds.
+void resizeWideTableToSample(QTableWidget *table, int sampleRows);
 // Exchanges the cell widgets' values and the items of two rows; each row keeps its
 // background.
 void swapTableRows(QTableWidget *table, int rowA, int rowB);

@@ -6,9 +6,11 @@
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -191,6 +193,28 @@ qint64 ListForm::addressId() const
     return box ? box->currentData().toLongLong() : 0;
 }
 
+void ListForm::bindTextFilter(QCheckBox* check, QLineEdit* edit)
+{
+    const QString checkKey = stateKey() + check->objectName();
+    const QString editKey = stateKey() + edit->objectName();
+    check->setChecked(session()->value(checkKey, false).toBool());
+    edit->setEnabled(check->isChecked());
+    edit->setText(session()->value(editKey, QString()).toString());
+    connect(check, &QCheckBox::toggled, this, [this, checkKey, edit](bool checked) {
+        if (isInitialising())
+            return;
+        session()->setValue(checkKey, checked);
+        edit->setEnabled(checked);
+        showUpdateHint();
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, editKey, edit] {
+        if (isInitialising())
+            return;
+        session()->setValue(editKey, edit->text());
+        showUpdateHint();
+    });
+}
+
 QString ListForm::recordText(const QJsonObject& record, const char* key)
 {
     return record.value(QLatin1String(key)).toString();
@@ -249,7 +273,7 @@ bool ListForm::currentRecordId(qint64* id) const
     if (data.isNull())
         return false;
     *id = data.toLongLong();
-    return true;
+    return !storedIdsOnly || *id >= 1;
 }
 
 void ListForm::updateRowButtons()

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QVector>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QJsonObject;
 class QJsonValue;
 class QTableWidgetItem;
@@ -96,6 +98,8 @@ protected:
     void setMalformedRecordText(const QString& text) { malformedRecordText = text; }
     // The item data role of the record id in column 0 (the user role by default).
     void setIdRole(int role) { idRole = role; }
+    // Only ids of 1 or more name a stored record: on other rows Show, Edit and Delete stay off.
+    void requireStoredIds() { storedIdsOnly = true; }
     // Fills the table with the records as a successful load does; false with the error
     // set at the first malformed record, the records before it left in the table.
     bool fillTable(const QJsonArray& rows);
@@ -112,6 +116,10 @@ protected:
     // The ids of the current items of the two filters; 0 when there is none.
     qint64 companyId() const;
     qint64 addressId() const;
+    // A text filter, a check box with its line edit: both restored from the saved state;
+    // then ticking saves the state, enables the line edit and shows the update hint, and
+    // finishing an edit saves the text and shows the hint (never while initialising).
+    void bindTextFilter(QCheckBox* check, QLineEdit* edit);
     // A text field of a record; empty when it is missing or not a text.
     static QString recordText(const QJsonObject& record, const char* key);
     // Account types up to 128: the system-wide roles, who see every organisation.
@@ -135,6 +143,7 @@ private:
     void deleteRecord(qint64 id);
 
     int idRole = Qt::UserRole;
+    bool storedIdsOnly = false;
     QString malformedRecordText;
     QJsonArray replyRows;
     // Per column, from the header: whether its cells are left-aligned.

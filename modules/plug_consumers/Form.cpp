@@ -84,32 +84,15 @@ bool Form::fillRow(int row, const QJsonObject& record)
 
 bool Form::initFilters(const QJsonObject&)
 {
-    bindTextFilter(ui->checkBox_FilterName, ui->lineEdit_FilterName);
-    bindTextFilter(ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone);
-    bindTextFilter(ui->checkBox_FilterMail, ui->lineEdit_FilterMail);
+    for (auto [check, edit] : {std::pair{ui->checkBox_FilterName, ui->lineEdit_FilterName},
+                               std::pair{ui->checkBox_FilterPhone, ui->lineEdit_FilterPhone},
+                               std::pair{ui->checkBox_FilterMail, ui->lineEdit_FilterMail}}) {
+        bindTextFilter(check, edit);
+        // The subscriber list asks for a refresh as soon as a filter text changes.
+        connect(edit, &QLineEdit::textChanged, this, &Form::showUpdateHint);
+    }
     ui->toolButton_NavShow->setVisible(session()->moduleExists(QLatin1String(kInfoModule)));
     return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress, true);
-}
-
-void Form::bindTextFilter(QCheckBox* check, QLineEdit* edit)
-{
-    const QString checkKey = stateKey() + check->objectName();
-    const QString editKey = stateKey() + edit->objectName();
-    check->setChecked(session()->value(checkKey, false).toBool());
-    edit->setEnabled(check->isChecked());
-    edit->setText(session()->value(editKey, QString()).toString());
-    connect(check, &QCheckBox::toggled, this, [this, checkKey, edit](bool checked) {
-        if (isInitialising())
-            return;
-        session()->setValue(checkKey, checked);
-        edit->setEnabled(checked);
-        showUpdateHint();
-    });
-    connect(edit, &QLineEdit::textChanged, this, &Form::showUpdateHint);
-    connect(edit, &QLineEdit::editingFinished, this, [this, editKey, edit] {
-        if (!isInitialising())
-            session()->setValue(editKey, edit->text());
-    });
 }
 
 void Form::showRecord(qint64 id)

@@ -34,7 +34,6 @@ protected:
 
 private:
     // A text filter: a check box that turns its line edit on, both saved per user.
-    void bindTextFilter(QCheckBox* check, QLineEdit* edit);
     void addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit);
 
     Ui::Form* ui;

@@ -258,7 +258,7 @@ void Form::fillDeviceRow(const QJsonObject& device)
     cell<QSpinBox>(0, VerColumn)->setValue(int(number("ver")));
     cell<QLineEdit>(0, SerialColumn)->setText(device.value(QLatin1String("zavNum")).toString());
     selectData(cell<QComboBox>(0, ManufColumn), number("manufId"));
-    fillRowModels(0, -1);
+    fillModelCombo(cell<QComboBox>(0, ModelColumn), -1);
     selectData(cell<QComboBox>(0, ModelColumn), number("modelId"));
     cell<QCheckBox>(0, StatusColumn)->setChecked(number("status") == 0);
     cell<QSpinBox>(0, KoefColumn)->setValue(int(number("transKoef")));
@@ -336,7 +336,7 @@ void Form::appendRow(int row)
     place(ManufColumn, manuf);
 
     place(ModelColumn, new QComboBox);
-    fillRowModels(row, -1);
+    fillModelCombo(cell<QComboBox>(row, ModelColumn), -1);
 
     auto* status = new QCheckBox(tr("Действующее"));
     status->setChecked(true);
@@ -349,15 +349,50 @@ void Form::appendRow(int row)
     table->setRowHeight(row, kRowHeight);
 }
 
-void Form::fillRowModels(int row, int modelId)
+
+void Form::fillModelCombo(QComboBox* box, int modelId)
 {
-    auto* model = cell<QComboBox>(row, ModelColumn);
-    auto* manuf = cell<QComboBox>(row, ManufColumn);
-    if (!model || !manuf)
+    if (!box)
         return;
-    const auto* devType = cell<QComboBox>(row, DevTypeColumn);
-    catalogue.fillModelCombo(model, manuf->currentData().toInt(), quint8(devType ? devType->currentData().toInt() : 0),
-                             talvix::ModelFilter::Batch, modelId);
+    QComboBox* manuf = nullptr;
+    const QComboBox* devType = nullptr;
+    talvix::ModelFilter filter = talvix::ModelFilter::Batch;
+    if (isSalven) {
+        bool read = false;
+        const int channel = box->property("channel").toInt(&read);
+        const bool counter = !read || channel < 0;
+        manuf = counter ? ui->comboBox_SalvenManuf : channelBox("comboBox_Manuf_", channel);
+        devType = counter ? ui->comboBox_SalvenDevType : channelBox("comboBox_DevType_", channel);
+        filter = counter ? talvix::ModelFilter::None : talvix::ModelFilter::Channel;
+    } else {
+        const int row = box->property("row").toInt();
+        manuf = cell<QComboBox>(row, box->property("col").toInt() - 1);
+        devType = cell<QComboBox>(row, DevTypeColumn);
+    }
+    if (!manuf) {
+        box->clear();
+        return;
+    }
+    catalogue.fillModelCombo(box, manuf->currentData().toInt(), quint8(devType ? devType->currentData().toInt() : 0),
+                             filter, modelId);
+}
+
+quint8 Form::channelDevType(const QComboBox* box) const
+{
+    const QComboBox* devType = channelBox("comboBox_DevType_", box->property("channel").toInt());
+    return quint8(devType ? devType->currentData().toInt() : 0);
+}
+
+void Form::fillTitleCombo(QComboBox* box, int titleId)
+{
+    if (box)
+        talvix::fillChannelTitleCombo(box, channelDevType(box), titleId);
+}
+
+void Form::fillUnitCombo(QComboBox* box, int unitId)
+{
+    if (box)
+        talvix::fillChannelUnitCombo(box, channelDevType(box), unitId);
 }
 
 void Form::on_comboBox_Address_currentIndexChanged(int)
@@ -404,7 +439,7 @@ void Form::on_manufBox_currentIndexChanged(int)
     bool ok = false;
     const int row = sender() ? sender()->property("row").toInt(&ok) : 0;
     if (ok)
-        fillRowModels(row, -1);
+        fillModelCombo(cell<QComboBox>(row, ModelColumn), -1);
 }
 
 void Form::on_devTypeBox_currentIndexChanged(int index)
@@ -609,9 +644,7 @@ bool Form::loadSalven()
     talvix::fillDevTypeCombo(ui->comboBox_SalvenDevType, int(number("devType", kPulseCounterType)));
     ui->lineEdit_SalvenZavNum->setText(record.value(QLatin1String("zavNum")).toString());
     catalogue.fillManufCombo(ui->comboBox_SalvenManuf, int(number("manufId", -1)));
-    catalogue.fillModelCombo(ui->comboBox_SalvenModel, ui->comboBox_SalvenManuf->currentData().toInt(),
-                             quint8(ui->comboBox_SalvenDevType->currentData().toInt()), talvix::ModelFilter::None,
-                             int(number("modelId", -1)));
+    fillModelCombo(ui->comboBox_SalvenModel, int(number("modelId", -1)));
     ui->dateEdit_Salven->setDate(dateOf(record.value(QLatin1String("dateProizv"))));
     for (int channel = 0; channel < kChannels; ++channel)
         loadChannel(channel, record);
@@ -687,18 +720,15 @@ void Form::loadChannel(int channel, const QJsonObject& record)
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 &Form::on_comboBox_Manuf_Channel_currentIndexChanged);
     }
-    if (field((QComboBox*)nullptr, "comboBox_Model_"))
-        fillChannelModels(channel, int(number("modelId", -1)));
+    fillModelCombo(field((QComboBox*)nullptr, "comboBox_Model_"), int(number("modelId", -1)));
     if (auto* date = field((QDateEdit*)nullptr, "dateEdit_Install_"))
         date->setDate(dateOf(element.value(QLatin1String("dateInstall"))));
     if (auto* box = field((QComboBox*)nullptr, "comboBox_Obj_"))
         catalogue.fillObjectCombo(box, number("objId", -1));
     if (auto* spin = field((QSpinBox*)nullptr, "spinBox_Koef_"))
         spin->setValue(int(number("transKoef", 1)));
-    if (field((QComboBox*)nullptr, "comboBox_Title_"))
-        fillChannelTitles(channel, int(wholeNumber(pulse.value(QLatin1String("titleId")), -1)));
-    if (field((QComboBox*)nullptr, "comboBox_Ed_"))
-        fillChannelUnits(channel, int(wholeNumber(pulse.value(QLatin1String("edId")), -1)));
+    fillTitleCombo(field((QComboBox*)nullptr, "comboBox_Title_"), int(wholeNumber(pulse.value(QLatin1String("titleId")), -1)));
+    fillUnitCombo(field((QComboBox*)nullptr, "comboBox_Ed_"), int(wholeNumber(pulse.value(QLatin1String("edId")), -1)));
     if (auto* spin = field((QDoubleSpinBox*)nullptr, "doubleSpinBox_Ves_"))
         spin->setValue(real("impW", 1.0));
     if (auto* spin = field((QDoubleSpinBox*)nullptr, "doubleSpinBox_Val_"))
@@ -706,48 +736,21 @@ void Form::loadChannel(int channel, const QJsonObject& record)
     group->setChecked(!element.isEmpty());
 }
 
-void Form::fillChannelModels(int channel, int modelId)
-{
-    QComboBox* model = channelBox("comboBox_Model_", channel);
-    QComboBox* manuf = channelBox("comboBox_Manuf_", channel);
-    if (!model)
-        return;
-    if (!manuf) {
-        model->clear();
-        return;
-    }
-    const QComboBox* devType = channelBox("comboBox_DevType_", channel);
-    catalogue.fillModelCombo(model, manuf->currentData().toInt(), quint8(devType ? devType->currentData().toInt() : 0),
-                             talvix::ModelFilter::Channel, modelId);
-}
 
-void Form::fillChannelTitles(int channel, int titleId)
-{
-    const QComboBox* devType = channelBox("comboBox_DevType_", channel);
-    if (QComboBox* title = channelBox("comboBox_Title_", channel))
-        talvix::fillChannelTitleCombo(title, quint8(devType ? devType->currentData().toInt() : 0), titleId);
-}
 
-void Form::fillChannelUnits(int channel, int unitId)
-{
-    const QComboBox* devType = channelBox("comboBox_DevType_", channel);
-    if (QComboBox* unit = channelBox("comboBox_Ed_", channel))
-        talvix::fillChannelUnitCombo(unit, quint8(devType ? devType->currentData().toInt() : 0), unitId);
-}
 
 void Form::on_comboBox_SalvenManuf_currentIndexChanged(int)
 {
     if (isInitialising())
         return;
-    catalogue.fillModelCombo(ui->comboBox_SalvenModel, ui->comboBox_SalvenManuf->currentData().toInt(),
-                             quint8(ui->comboBox_SalvenDevType->currentData().toInt()), talvix::ModelFilter::None, -1);
+    fillModelCombo(ui->comboBox_SalvenModel, -1);
 }
 
 void Form::on_comboBox_Manuf_Channel_currentIndexChanged(int)
 {
     if (isInitialising() || !qobject_cast<QComboBox*>(sender()))
         return;
-    fillChannelModels(sender()->property("channel").toInt(), -1);
+    fillModelCombo(channelBox("comboBox_Model_", sender()->property("channel").toInt()), -1);
 }
 
 void Form::on_comboBox_DevType_Channel_currentIndexChanged(int)
@@ -755,9 +758,9 @@ void Form::on_comboBox_DevType_Channel_currentIndexChanged(int)
     if (isInitialising() || !qobject_cast<QComboBox*>(sender()))
         return;
     const int channel = sender()->property("channel").toInt();
-    fillChannelModels(channel, -1);
-    fillChannelTitles(channel, -1);
-    fillChannelUnits(channel, -1);
+    fillModelCombo(channelBox("comboBox_Model_", channel), -1);
+    fillTitleCombo(channelBox("comboBox_Title_", channel), -1);
+    fillUnitCombo(channelBox("comboBox_Ed_", channel), -1);
 }
 
 void Form::on_toolButton_Chan_clicked()
@@ -885,7 +888,7 @@ void Form::exchangeChannels(int source, int target)
     setInitialising(true);
     const ChannelContent moving(from);
     const ChannelContent staying(to);
-    const auto put = [this](const ChannelWidgets& w, int channel, const ChannelContent& c) {
+    const auto put = [this](const ChannelWidgets& w, const ChannelContent& c) {
         w.manId->setText(c.manId);
         w.identNum->setValue(c.identNum);
         w.ver->setValue(c.ver);
@@ -896,18 +899,18 @@ void Form::exchangeChannels(int source, int target)
         w.start->setValue(c.start);
         selectData(w.devType, c.devType);
         selectData(w.manuf, c.manuf);
-        fillChannelModels(channel, -1);
+        fillModelCombo(w.model, -1);
         selectData(w.model, c.model);
         selectData(w.object, c.object);
-        fillChannelTitles(channel, -1);
+        fillTitleCombo(w.title, -1);
         selectData(w.title, c.title);
-        fillChannelUnits(channel, -1);
+        fillUnitCombo(w.unit, -1);
         selectData(w.unit, c.unit);
         w.group->setProperty("deviceId", c.deviceId);
         w.group->setChecked(c.ticked);
     };
-    put(to, target, moving);
-    put(from, source, staying);
+    put(to, moving);
+    put(from, staying);
     setInitialising(false);
 }
 

@@ -58,6 +58,9 @@ private:
     bool loadData();
     bool loadObjects();
     QComboBox* addressBox() const;
+    // The models of the manufacturer and device type the box belongs to: a batch row's
+    // cells, a channel's boxes or the counter's own.
+    void fillModelCombo(QComboBox* box, int modelId);
 
     // The batch page.
     bool loadDevices();
@@ -66,7 +69,6 @@ private:
     void fillDeviceRow(const QJsonObject& device);
     void updateRows();
     void appendRow(int row);
-    void fillRowModels(int row, int modelId);
     void fillFileRow(int row, const talvix::DeviceListLine& line);
     void runFill(int kind);
     bool rowObject(int row, QJsonObject* device);
@@ -75,9 +77,9 @@ private:
     // The pulse-counter page.
     bool loadSalven();
     void loadChannel(int channel, const QJsonObject& record);
-    void fillChannelModels(int channel, int modelId);
-    void fillChannelTitles(int channel, int titleId);
-    void fillChannelUnits(int channel, int unitId);
+    void fillTitleCombo(QComboBox* box, int titleId);
+    void fillUnitCombo(QComboBox* box, int unitId);
+    quint8 channelDevType(const QComboBox* box) const;
     QComboBox* channelBox(const char* prefix, int channel) const;
     void exchangeChannels(int source, int target);
     bool saveSalven();

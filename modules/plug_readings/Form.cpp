@@ -1,14 +1,14 @@
 #include "Form.h"
 #include "ui_Form.h"
 
+#include "ReadingsFill.h"
+
 #include "frame/BusyGuard.h"
 #include "frame/DevCmd.h"
 #include "frame/Fillers.h"
 
 #include "gui/GuiHelpers.h"
 #include "gui/WorkbookFill.h"
-#include "metering/MainValues.h"
-#include "metering/ValueTexts.h"
 #include "util/Conversions.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
@@ -17,7 +17,6 @@
 #include <QCursor>
 #include <QJsonObject>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 
 namespace plug_readings {
@@ -41,21 +40,6 @@ const int kMenuOffsetY = -6;
 const int kStartColumns = talvix::ReadingsTable::readingColumn(0) + 1;
 const int kLastReadingFromEnd = 3;
 
-qint64 idText(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toVariant().toLongLong();
-}
-
-int intField(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toInt();
-}
-
-QString rasText(const QJsonObject& record)
-{
-    return record.value(QStringLiteral("ras")).toString();
-}
-
 QList<int> startEndColumns(const QTableWidget* table)
 {
     QList<int> columns;
@@ -66,13 +50,6 @@ QList<int> startEndColumns(const QTableWidget* table)
     if (table->columnCount() >= kLastReadingFromEnd)
         columns << table->columnCount() - kLastReadingFromEnd << table->columnCount() - 1;
     return columns;
-}
-
-void appendLine(QString* text, const QString& line)
-{
-    if (!text->isEmpty())
-        text->append(QLatin1Char('\n'));
-    text->append(line);
 }
 
 } // namespace
@@ -257,170 +234,22 @@ bool Form::isSumMode() const
         && (objectType.isNull() || objectType.toInt() == talvix::kResidentialObjectType);
 }
 
-void Form::addDeviceRow(QRgb colour, const QString& header, const QStringList& fixedTexts)
-{
-    talvix::ReadingsTable(ui->tableWidget_Result).addRow(colour, header, fixedTexts);
-}
-
 bool Form::fillTable()
 {
     QTableWidget* table = ui->tableWidget_Result;
     vexa::clearTable(table);
     setResultActionsEnabled(false);
-    const bool sumMode = isSumMode();
     QDate start;
     QDate end;
     readDates(&start, &end, true);
-    const QStringList labels = talvix::periodLabels(periodKind(), start, end);
-    talvix::ReadingsTable layout(table);
-    layout.setColumns(labels, true);
-    QVector<talvix::ReadingSums> sums(labels.size());
-    talvix::ReadingSums wholePeriod;
-    const QString structureError = tr("Неверная структура данных");
-    int devices = 0;
-    int resourceCode = 0;
-    int stripe = 0;
-    table->setUpdatesEnabled(false);
-    auto restoreUpdates = qScopeGuard([table] { table->setUpdatesEnabled(true); });
-    for (const QJsonValue& element : qAsConst(periodValues)) {
-        const QJsonObject object = element.toObject();
-        if (!element.isObject() || !object.value(QStringLiteral("devices")).isArray())
-            return fail(structureError);
-        const int objectType = intField(object, "objType");
-        const QRgb colour = talvix::objectRowColour(objectType, stripe);
-        const QString header = object.value(QStringLiteral("obj")).toString();
-        const QStringList objectTexts = {object.value(QStringLiteral("abonentInfo")).toString(), QString(),
-                                         QString::number(idText(object, "objectId")), QString::number(objectType),
-                                         QString::number(idText(object, "abonentId"))};
-        const QJsonArray deviceRecords = object.value(QStringLiteral("devices")).toArray();
-        if (deviceRecords.isEmpty())
-            addDeviceRow(colour, header, objectTexts);
-        const bool residential = sumMode && objectType == talvix::kResidentialObjectType;
-        for (const QJsonValue& deviceValue : deviceRecords) {
-            const QJsonObject device = deviceValue.toObject();
-            if (!deviceValue.isObject() || !device.value(QStringLiteral("valTable")).isArray())
-                return fail(structureError);
-            QStringList texts = objectTexts;
-            texts[talvix::ReadingsTable::DeviceColumn] = device.value(QStringLiteral("info")).toString();
-            texts << QString::number(idText(device, "id")) << QString::number(intField(device, "titleId"))
-                  << QString::number(intField(device, "edId"));
-            addDeviceRow(colour, header, texts);
-            const int row = table->rowCount() - 1;
-            resourceCode = intField(device, "resCode");
-            table->item(row, talvix::ReadingsTable::DeviceIdColumn)->setData(Qt::UserRole, resourceCode);
-            if (!fillValueCells(row, device.value(QStringLiteral("valTable")).toArray(), resourceCode, stripe,
-                                residential, &sums, &wholePeriod))
-                return fail(structureError);
-        }
-        devices += deviceRecords.size();
-        stripe = 1 - stripe;
-    }
-    ui->label_ActCount->setText(tr("Всего приборов учета: ") + QString::number(devices));
-    if (sumMode)
-        layout.addSumRow(sums, wholePeriod, resourceCode);
-    vexa::resizeTableToContents(table);
-    layout.mergeSubscriberCells();
+    ReadingsFill fill(table, talvix::periodLabels(periodKind(), start, end), ui->checkBox_MainValues->isChecked(),
+                      isSumMode());
+    if (!fill.fill(periodValues))
+        return fail(tr("Неверная структура данных"));
+    ui->label_ActCount->setText(tr("Всего приборов учета: ") + QString::number(fill.deviceCount()));
     ui->toolButton_ActExcel->setEnabled(true);
     ui->checkBox_MainValues->setEnabled(true);
     return true;
-}
-
-QJsonArray Form::filteredValues(const QJsonArray& records, int resourceCode) const
-{
-    if (!ui->checkBox_MainValues->isChecked())
-        return records;
-    QJsonArray kept;
-    for (const QJsonValue& value : records) {
-        const QJsonObject record = value.toObject();
-        const QJsonValue postfix = record.value(QStringLiteral("postfixNum"));
-        if (talvix::isMainValueJson(resourceCode, record) && postfix.isDouble() && postfix.toDouble() == 0)
-            kept.append(value);
-    }
-    return kept;
-}
-
-bool Form::fillValueCells(int row, const QJsonArray& valTable, int resourceCode, int stripe, bool residential,
-                          QVector<talvix::ReadingSums>* sums, talvix::ReadingSums* wholePeriod)
-{
-    QTableWidget* table = ui->tableWidget_Result;
-    const int subPeriods = sums->size();
-    const QRgb rowColour = table->item(row, talvix::ReadingsTable::SubscriberColumn)->background().color().rgba();
-    QJsonArray first;
-    QJsonArray last;
-    for (int k = 0; k < subPeriods; ++k) {
-        QString reading;
-        QString consumption;
-        QRgb consumptionColour = rowColour;
-        if (k < valTable.size()) {
-            if (!valTable.at(k).isArray())
-                return false;
-            const QJsonArray records = filteredValues(valTable.at(k).toArray(), resourceCode);
-            if (!records.isEmpty()) {
-                if (k == 0)
-                    first = records;
-                else if (k == subPeriods - 1)
-                    last = records;
-            }
-            for (const QJsonValue& value : records) {
-                const QJsonObject record = value.toObject();
-                appendLine(&reading, talvix::valueTextFromJson(resourceCode, record, QStringLiteral("val")));
-                if (rasText(record).isEmpty())
-                    continue;
-                appendLine(&consumption, talvix::valueTextFromJson(resourceCode, record, QStringLiteral("ras")));
-                bool ok = false;
-                const double amount = vexa::strToDouble(rasText(record), &ok);
-                if (!ok)
-                    continue;
-                if (amount < 0)
-                    consumptionColour = talvix::negativeConsumptionColour(stripe);
-                if (residential)
-                    (*sums)[k].add(record, amount);
-            }
-        }
-        table->item(row, talvix::ReadingsTable::readingColumn(k))->setText(reading);
-        QTableWidgetItem* consumptionCell = table->item(row, talvix::ReadingsTable::consumptionColumn(k));
-        consumptionCell->setText(consumption);
-        consumptionCell->setBackground(QColor::fromRgba(consumptionColour));
-    }
-    if (!first.isEmpty() && !last.isEmpty())
-        fillWholePeriod(row, first, last, resourceCode, stripe, residential, wholePeriod);
-    return true;
-}
-
-void Form::fillWholePeriod(int row, const QJsonArray& first, const QJsonArray& last, int resourceCode, int stripe,
-                           bool residential, talvix::ReadingSums* wholePeriod)
-{
-    QTableWidgetItem* cell = ui->tableWidget_Result->item(row, ui->tableWidget_Result->columnCount() - 1);
-    QString text;
-    for (const QJsonValue& firstValue : first) {
-        const QJsonObject a = firstValue.toObject();
-        for (const QJsonValue& lastValue : last) {
-            const QJsonObject b = lastValue.toObject();
-            if (!a.contains(QStringLiteral("ras")) || !b.contains(QStringLiteral("ras"))
-                || !talvix::sameValueKey(a, b))
-                continue;
-            bool firstOk = false;
-            bool lastOk = false;
-            const double firstReading = vexa::strToDouble(a.value(QStringLiteral("val")).toString(), &firstOk);
-            const double lastReading = vexa::strToDouble(b.value(QStringLiteral("val")).toString(), &lastOk);
-            if (!firstOk || !lastOk)
-                continue;
-            const QString ras = rasText(a);
-            const double firstConsumption = vexa::strToDouble(ras);
-            // As many decimals as the first consumption shows (a text without a point
-            // counts its whole length), at least one.
-            const int decimals = qMax(1, int(ras.length() - ras.indexOf(QLatin1Char('.')) - 1));
-            const double total = lastReading - firstReading + firstConsumption;
-            if (total < 0)
-                cell->setBackground(QColor::fromRgba(talvix::negativeConsumptionColour(stripe)));
-            QJsonObject shown = a;
-            shown.insert(QStringLiteral("val"), vexa::doubleToStr(total, decimals));
-            appendLine(&text, talvix::valueTextFromJson(resourceCode, shown, QStringLiteral("val")));
-            if (residential)
-                wholePeriod->add(a, total);
-        }
-    }
-    cell->setText(text);
 }
 
 void Form::periodToggled(QWidget* button, bool checked)

@@ -35,7 +35,6 @@ public:
     bool updateTable() override;
     bool fillTable();
     void showUpdateHint() override;
-    void addDeviceRow(QRgb colour, const QString& header, const QStringList& fixedTexts);
     void updateDateEdits();
 
 protected:
@@ -66,11 +65,6 @@ private:
     void readDates(QDate* start, QDate* end, bool swap);
     void addPeriodParameters(const QDate& start, const QDate& end);
     void setResultActionsEnabled(bool enabled);
-    bool fillValueCells(int row, const QJsonArray& valTable, int resourceCode, int stripe, bool residential,
-                        QVector<talvix::ReadingSums>* sums, talvix::ReadingSums* wholePeriod);
-    void fillWholePeriod(int row, const QJsonArray& first, const QJsonArray& last, int resourceCode, int stripe,
-                         bool residential, talvix::ReadingSums* wholePeriod);
-    QJsonArray filteredValues(const QJsonArray& records, int resourceCode) const;
     bool isSumMode() const;
     void periodToggled(QWidget* button, bool checked);
     void saveChoice(QWidget* widget, const QVariant& value);

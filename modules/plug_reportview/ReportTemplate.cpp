@@ -98,15 +98,6 @@ QJsonArray ReportTemplate::valueVariables()
     return variables;
 }
 
-bool ReportTemplate::isFixedName(const QString& name)
-{
-    for (const QJsonValue& variable : fixedVariables()) {
-        if (variable.toObject().value(QLatin1String("name")).toString() == name)
-            return true;
-    }
-    return false;
-}
-
 QString ReportTemplate::defaultTop()
 {
     return QStringLiteral("<!DOCTYPE html><html><head>"

@@ -30,7 +30,6 @@ public:
     // The 13 fixed variables, then the 60 value variables, each with its defaults.
     static QJsonArray fixedVariables();
     static QJsonArray valueVariables();
-    static bool isFixedName(const QString& name);
 
     static QString defaultTop();
     static QString defaultBody();

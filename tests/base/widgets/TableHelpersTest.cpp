@@ -45,6 +45,7 @@ private slots:
     void removeAndClear();
     void resizeAddsMargins();
     void resizeOnASample();
+    void resizeWideTableOnItsSampleRows();
     void swapRows();
     void swapRowsIgnoresBadRows_data();
     void swapRowsIgnoresBadRows();
@@ -224,6 +225,28 @@ void TableHelpersTest::resizeOnASample()
         QCOMPARE(table->rowHeight(r), reference.rowHeight(r) + 2);
     QVERIFY(reference.rowHeight(1) > reference.rowHeight(0));
     resizeTableToSample(nullptr);
+}
+
+void TableHelpersTest::resizeWideTableOnItsSampleRows()
+{
+    // Column 0 has its long text in the last row (measured), column 1 in a middle row
+    // beyond the sample (not measured).
+    QScopedPointer<QTableWidget> table(makeTable({{"a", "b"}, {"a", "b"}, {"a", "b"}, {"a", "b"}}));
+    table->item(3, 0)->setText(QStringLiteral("a much longer text than the others"));
+    table->item(2, 1)->setText(QStringLiteral("a much longer text than the others"));
+    QTableWidget reference(4, 2);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c)
+            reference.setItem(r, c, table->item(r, c)->clone());
+    reference.item(2, 1)->setText(QStringLiteral("b"));
+    reference.resizeColumnsToContents();
+    reference.resizeRowsToContents();
+
+    resizeWideTableToSample(table.data(), 2);
+    for (int c = 0; c < 2; ++c)
+        QCOMPARE(table->columnWidth(c), reference.columnWidth(c) + 8);
+    QCOMPARE(table->rowHeight(0), reference.rowHeight(0) + 2);
+    resizeWideTableToSample(nullptr, 2);
 }
 
 void TableHelpersTest::swapRows()

@@ -127,6 +127,7 @@ private slots:
     void wholePeriodDecimals();
     void mainValuesRebuildWithoutRequest();
     void residentialSumRow();
+    void lastDayOfALeapYearIsSummed();
     void savedChoicesAndDateFormats();
     void navigationParameters_data();
     void navigationParameters();
@@ -611,6 +612,23 @@ void ReadingsTest::residentialSumRow()
     QVERIFY(load(form.get(), {}));
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 9)->text(), QString());
+}
+
+void ReadingsTest::lastDayOfALeapYearIsSummed()
+{
+    std::unique_ptr<QWidget> form(open());
+    chooseKind(form.get(), "radioButton_Period");
+    setDates(form.get(), QDate(2024, 1, 1), QDate(2024, 12, 31));
+    chooseData(form.get(), "comboBox_FilterRes", 2);
+    QJsonArray valTable;
+    for (int day = 0; day < 366; ++day)
+        valTable.append(QJsonArray{value(QString::number(100 + day), day == 365 ? "2.5" : "1")});
+    QVERIFY(load(form.get(), QJsonArray{object(3, 1, QJsonArray{device(1, valTable), device(2, valTable)})}));
+    const auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
+    QCOMPARE(table->columnCount(), 741);
+    QCOMPARE(valuePart(table->item(2, 739)->text()), QStringLiteral("5.0000 м³"));
+    // 465 - 100 + 1 for each of the two meters.
+    QCOMPARE(valuePart(table->item(2, 740)->text()), QStringLiteral("732.0000 м³"));
 }
 
 void ReadingsTest::savedChoicesAndDateFormats()

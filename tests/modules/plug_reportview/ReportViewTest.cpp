@@ -167,6 +167,9 @@ private slots:
     void editorOpenMessages();
     void editorLoadsAndEditsVariables();
     void editorAsksBeforeReplacingAndClosing();
+    void editorPreviewShowsTheRawTemplate();
+    void noAddressAsksNothingFurther();
+    void noOrganisationIsReportedAndTheFormOpens();
 
 private:
     QWidget* open(ushort accountType = 2);
@@ -790,6 +793,60 @@ void ReportViewTest::editorAsksBeforeReplacingAndClosing()
     QCOMPARE(log.eventsOf("Подтверждение"),
              (QStringList{change, change, "Подтверждение: Создать новый шаблон?", close, close, close,
                           "Подтверждение: Создать новый шаблон?", close}));
+}
+
+void ReportViewTest::editorPreviewShowsTheRawTemplate()
+{
+    std::unique_ptr<QWidget> form(open());
+    UserLog log(host.sessionObject());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("preview.pdf");
+    withEditor(
+        form.get(),
+        [&](QDialog* editor) {
+            log.setDialogAnswer([&](QDialog* dialog) {
+                auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+                if (!preview)
+                    return int(QDialog::Rejected);
+                preview->printer()->setOutputFileName(pdf);
+                emit preview->paintRequested(preview->printer());
+                return int(QDialog::Accepted);
+            });
+            QVERIFY(FormDriver(editor).click("toolButton_PreView"));
+        },
+        &log);
+    QVERIFY(log.events().contains("dialog: Предварительный просмотр"));
+    const QString text = tool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    QCOMPARE(text.count("%DATE_VAL%"), 10);
+    QCOMPARE(text.count("%ALL_SUM_VAL_0%"), 1);
+    QVERIFY2(text.contains("%DATE_START% - %DATE_END%"), qPrintable(text));
+}
+
+void ReportViewTest::noAddressAsksNothingFurther()
+{
+    QVERIFY(server.installFixture("Get_AddressTable", talvix::test::tableRule({})));
+    UserLog log(host.sessionObject());
+    std::unique_ptr<QWidget> form(open());
+    FormDriver driver(form.get());
+    QCOMPARE(commandNames(server.requests()), (QStringList{"Get_CompanyList", "Get_AddressTable"}));
+    for (const char* name : {"comboBox_FilterAddress", "comboBox_FilterObject", "comboBox_FilterDevice"}) {
+        QCOMPARE(driver.filter(name)->count(), 0);
+        QVERIFY(!driver.filter(name)->isEnabled());
+    }
+    QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActUpdate")->isEnabled());
+    QCOMPARE(log.eventsOf("Ошибка"), QStringList());
+}
+
+void ReportViewTest::noOrganisationIsReportedAndTheFormOpens()
+{
+    UserLog log(host.sessionObject());
+    // An account type above the organisation roles gets no organisation at all.
+    std::unique_ptr<QWidget> form(open(132));
+    QVERIFY(form);
+    QCOMPARE(log.events(), (QStringList{"busy: Инициализация интерфейса...", "hide",
+                                        "Ошибка: Не удалось определить организацию"}));
+    QVERIFY(commandNames(server.requests()).isEmpty());
+    QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActUpdate")->isEnabled());
 }
 
 QTEST_MAIN(ReportViewTest)
