@@ -1,4 +1,5 @@
 #include "frame/ReadingsTable.h"
+#include "frame/TableFill.h"
 
 #include "metering/ValueTexts.h"
 #include "util/Conversions.h"
@@ -219,18 +220,7 @@ void ReadingsTable::addSumRow(const QVector<ReadingSums>& subPeriods, const Read
 
 void ReadingsTable::mergeSubscriberCells()
 {
-    auto objectText = [this](int row) {
-        const QTableWidgetItem* item = table->item(row, ObjectIdColumn);
-        return item ? item->text() : QString();
-    };
-    int runStart = 0;
-    for (int row = 1; row <= table->rowCount(); ++row) {
-        if (row < table->rowCount() && objectText(row) == objectText(runStart))
-            continue;
-        if (row - runStart > 1)
-            table->setSpan(runStart, SubscriberColumn, row - runStart, 1);
-        runStart = row;
-    }
+    mergeRuns(table, SubscriberColumn, ObjectIdColumn);
 }
 
 } // namespace talvix

@@ -66,4 +66,20 @@ QTableWidgetItem* newListCell(const QString& text, int stripe, Qt::Alignment ali
     return new ListCell(text, stripe, alignment);
 }
 
+void mergeRuns(QTableWidget* table, int column, int keyColumn)
+{
+    auto keyText = [table, keyColumn](int row) {
+        const QTableWidgetItem* item = table->item(row, keyColumn);
+        return item ? item->text() : QString();
+    };
+    int runStart = 0;
+    for (int row = 1; row <= table->rowCount(); ++row) {
+        if (row < table->rowCount() && keyText(row) == keyText(runStart))
+            continue;
+        if (row - runStart > 1)
+            table->setSpan(runStart, column, row - runStart, 1);
+        runStart = row;
+    }
+}
+
 } // namespace talvix

@@ -51,5 +51,8 @@ QTableWidgetItem* newTableItem(const QString& text, std::initializer_list<QPair<
 // the alignment and the background of its stripe, both fixed. Stripes alternate white
 // (stripe 0) and light grey; a stripe is one row, or all rows of one record.
 QTableWidgetItem* newListCell(const QString& text, int stripe, Qt::Alignment alignment);
+// Spans column over each run of two or more consecutive rows whose keyColumn texts equal
+// the run's first row's (the rows of one record sharing one cell).
+void mergeRuns(QTableWidget* table, int column, int keyColumn);
 
 } // namespace talvix

@@ -19,6 +19,7 @@ const char kOpenFailed[] = QT_TRANSLATE_NOOP("QObject", "Не удалось о�
 const char kSomeLinesFailed[] = QT_TRANSLATE_NOOP("QObject", "Не удалось прочитать некоторые строки из файла\n");
 const char kWriteFailed[] = QT_TRANSLATE_NOOP("QObject", "Не удалось записать файл\n");
 const char kHexPrefix[] = "0x";
+const char kLineEnd[] = "\r\n";
 const int kMinTokens = 2;
 const int kLowByte = 0xFF;
 const int kManufacturerLetters = 3;
@@ -94,13 +95,18 @@ DeviceListFile::DeviceListFile(const QString& fileName)
 
 bool DeviceListFile::write(const QStringList& lines)
 {
+    // Binary mode with CR LF written here: the same bytes on every platform. A line break
+    // inside a device's text would split one device over two lines, so it is dropped.
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly))
         return fail(QCoreApplication::translate(kContext, kOpenFailed));
     QTextStream out(&file);
-    for (const QString& line : lines) {
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(false);
+    for (QString line : lines) {
+        line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         if (!line.isEmpty())
-            out << line << '\n';
+            out << line << kLineEnd;
     }
     out.flush();
     if (out.status() != QTextStream::Ok || !file.commit())

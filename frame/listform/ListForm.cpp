@@ -105,7 +105,7 @@ bool ListForm::updateTable()
     if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
         return fail(transport()->errorString());
     replyRows = transport()->replyData();
-    if (!fillTable(replyRows))
+    if (!fillReply(replyRows))
         return false;
     findChild<QLabel*>(QLatin1String(controls::kCountLabel))
         ->setText(tr("Всего записей: ") + QString::number(resultTable()->rowCount()));
@@ -319,6 +319,16 @@ void ListForm::deleteRecord(qint64 id)
         request.doneText, request.askWithoutParent);
     if (deleted && request.reloadAfter)
         on_toolButton_ActUpdate_clicked();
+}
+
+bool ListForm::fillRow(int, const QJsonObject&)
+{
+    return true;
+}
+
+bool ListForm::fillReply(const QJsonArray& rows)
+{
+    return fillTable(rows);
 }
 
 void ListForm::showRecord(qint64)

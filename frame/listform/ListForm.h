@@ -71,8 +71,12 @@ protected:
     // Adds the command's parameters; false, with the error set by fail(), sends nothing.
     virtual bool addListParameters() = 0;
     // Fills the cells of one record after column 0 with setCell; false, with the error set
-    // by fail(), ends the load with the rows before it left in the table.
-    virtual bool fillRow(int row, const QJsonObject& record) = 0;
+    // by fail(), ends the load with the rows before it left in the table. The default fills
+    // nothing.
+    virtual bool fillRow(int row, const QJsonObject& record);
+    // Fills the table from the reply's rows: by default one record per row, its id in column
+    // 0 (fillTable). A list whose reply is shaped otherwise fills the table itself.
+    virtual bool fillReply(const QJsonArray& rows);
     // The member's filters, filled and bound; run by the set-up after the table and the
     // buttons. False with the error set by fail().
     virtual bool initFilters(const QJsonObject& parameters) = 0;

@@ -175,19 +175,26 @@ void TestDeviceListFile::writesWhatBothReadersRead()
     QVERIFY(folder.isValid());
     const QString name = folder.filePath(QStringLiteral("list.zrv"));
     DeviceListFile list(name);
-    QVERIFY2(list.write({"07 12345678 1 QVR", QString(), "03 00000042 2 ABC"}), qPrintable(list.lastError()));
+    // A line break inside a device text and a line of only line breaks must not split or
+    // add devices; the text is UTF-8 without a byte-order mark, lines end in CR LF.
+    QVERIFY2(list.write({"07 12345678 1 QVR", QString(), "\r\n", "03 00000042\r\n 2 ABC", "07 00000043 1 QVR Ввод"}),
+             qPrintable(list.lastError()));
 
     QFile file(name);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("07 12345678 1 QVR\n03 00000042 2 ABC\n"));
+    QCOMPARE(file.readAll(), QByteArray("07 12345678 1 QVR\r\n03 00000042 2 ABC\r\n07 00000043 1 QVR ")
+                                 + QStringLiteral("Ввод").toUtf8() + QByteArray("\r\n"));
 
     QVector<DeviceListLine> lines;
     QVERIFY(list.readLines(&lines));
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QCOMPARE(rowText(lines.at(1)), QStringLiteral("3 42 2 ABC 00000042"));
     QByteArray records;
     QVERIFY(list.readRecords(&records));
-    QCOMPARE(records.toHex(), QByteArray(record("077856341201", "QVR")).append(record("034200000002", "ABC")).toHex());
+    QCOMPARE(records.toHex(), QByteArray(record("077856341201", "QVR"))
+                                  .append(record("034200000002", "ABC"))
+                                  .append(record("074300000001", "QVR"))
+                                  .toHex());
 }
 
 void TestDeviceListFile::writeToMissingFolderFails()
