@@ -2,11 +2,9 @@
 
 #include "ui_DialogManuf.h"
 
-#include "frame/BusyGuard.h"
+#include "frame/RecordSave.h"
 #include "iface/BaseSessionInterface.h"
-#include "iface/BaseTransportInterface.h"
 #include "gui/GuiHelpers.h"
-#include "widgets/Dialogs.h"
 
 namespace plug_makers {
 
@@ -46,24 +44,15 @@ void DialogManuf::on_pushButton_OK_clicked()
         vexa::showError(tr("Не указано название производителя."), this);
         return;
     }
-    talvix::BusyGuard busy(session, tr("Сохранение данных о производителе..."));
-    if (id < 1) {
-        transport->setCommand(QStringLiteral("Add_Manuf"), false);
-    } else {
-        transport->setCommand(QStringLiteral("Upd_Manuf"), false);
-        transport->addParamInt64(QStringLiteral("Id"), id);
-    }
-    transport->addParamString(QStringLiteral("Name"), name);
-    transport->addParamString(QStringLiteral("Note"), ui->lineEdit_ManufNote->text().trimmed());
-    const bool saved =
-        transport->sendRequest(base_transport::Interface::ResultOk, 0, QStringLiteral("client.cgi"));
-    busy.hide();
-    if (!saved) {
-        vexa::showError(transport->errorString(), this);
-        return;
-    }
-    vexa::showInformation(tr("Данные о производителе успешно сохранены."), this);
-    accept();
+    const talvix::RecordSave save{QStringLiteral("Add_Manuf"),
+                                  QStringLiteral("Upd_Manuf"),
+                                  id,
+                                  {{QStringLiteral("Name"), name},
+                                   {QStringLiteral("Note"), ui->lineEdit_ManufNote->text().trimmed()}},
+                                  tr("Сохранение данных о производителе..."),
+                                  tr("Данные о производителе успешно сохранены.")};
+    if (talvix::saveRecord(session, transport, this, save))
+        accept();
 }
 
 void DialogManuf::on_pushButton_Cancel_clicked()

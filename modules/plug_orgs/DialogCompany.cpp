@@ -2,10 +2,8 @@
 
 #include "ui_DialogCompany.h"
 
-#include "frame/BusyGuard.h"
+#include "frame/RecordSave.h"
 #include "gui/GuiHelpers.h"
-#include "iface/BaseSessionInterface.h"
-#include "iface/BaseTransportInterface.h"
 
 namespace plug_orgs {
 
@@ -47,26 +45,17 @@ void DialogCompany::on_pushButton_OK_clicked()
         vexa::showError(tr("Не указано название организации."), this);
         return;
     }
-    talvix::BusyGuard busy(session, tr("Сохранение данных..."));
-    if (id < 1) {
-        transport->setCommand(QStringLiteral("Add_Company"), false);
-    } else {
-        transport->setCommand(QStringLiteral("Upd_Company"), false);
-        transport->addParamInt64(QStringLiteral("Id"), id);
-    }
-    transport->addParamString(QStringLiteral("Name"), name);
-    transport->addParamString(QStringLiteral("Mail"), ui->lineEdit_Mail->text().trimmed());
-    transport->addParamString(QStringLiteral("Phone"), ui->lineEdit_Phone->text().trimmed());
-    transport->addParamString(QStringLiteral("Note"), ui->lineEdit_Note->text().trimmed());
-    const bool saved =
-        transport->sendRequest(base_transport::Interface::ResultOk, 0, QStringLiteral("client.cgi"));
-    busy.hide();
-    if (!saved) {
-        vexa::showError(transport->errorString(), this);
-        return;
-    }
-    vexa::showInformation(tr("Данные об организации успешно сохранены."), this);
-    accept();
+    const talvix::RecordSave save{QStringLiteral("Add_Company"),
+                                  QStringLiteral("Upd_Company"),
+                                  id,
+                                  {{QStringLiteral("Name"), name},
+                                   {QStringLiteral("Mail"), ui->lineEdit_Mail->text().trimmed()},
+                                   {QStringLiteral("Phone"), ui->lineEdit_Phone->text().trimmed()},
+                                   {QStringLiteral("Note"), ui->lineEdit_Note->text().trimmed()}},
+                                  tr("Сохранение данных..."),
+                                  tr("Данные об организации успешно сохранены.")};
+    if (talvix::saveRecord(session, transport, this, save))
+        accept();
 }
 
 void DialogCompany::on_pushButton_Cancel_clicked()

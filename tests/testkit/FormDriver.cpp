@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace talvix {
 namespace test {
@@ -112,6 +113,17 @@ QString FormDriver::countText() const
 {
     const auto* label = form->findChild<QLabel*>(QStringLiteral("label_ActCount"));
     return label ? label->text() : QString();
+}
+
+QStringList FormDriver::navigatorButtons(bool enabledOnly) const
+{
+    QStringList names;
+    for (const char* name : {"Show", "Add", "Edit", "Del"}) {
+        const auto* button = form->findChild<QToolButton*>(QStringLiteral("toolButton_Nav") + QLatin1String(name));
+        if (button && !button->isHidden() && (!enabledOnly || button->isEnabled()))
+            names << QLatin1String(name);
+    }
+    return names;
 }
 
 QStringList FormDriver::rowTexts(int row) const

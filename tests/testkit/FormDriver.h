@@ -48,6 +48,9 @@ public:
     QString countText() const;
     // The cells' texts of a result table row ("<none>" for an empty cell).
     QStringList rowTexts(int row) const;
+    // The navigator buttons the form shows ("Show", "Add", "Edit", "Del" of
+    // toolButton_Nav...), only the enabled ones when asked.
+    QStringList navigatorButtons(bool enabledOnly) const;
     QString error() const { return lastError; }
 
 private:

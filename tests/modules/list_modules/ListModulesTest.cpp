@@ -131,17 +131,6 @@ ListCase subscribers()
     return list;
 }
 
-QStringList buttons(QWidget* form, bool enabledOnly)
-{
-    QStringList names;
-    for (const char* name : {"Show", "Add", "Edit", "Del"}) {
-        auto* button = findWidget<QToolButton>(form, QStringLiteral("toolButton_Nav") + QLatin1String(name));
-        if (button && !button->isHidden() && (!enabledOnly || button->isEnabled()))
-            names << QLatin1String(name);
-    }
-    return names;
-}
-
 QList<int> hiddenColumns(const QTableWidget* table)
 {
     QList<int> hidden;
@@ -330,8 +319,8 @@ void ListModulesTest::perAccountType()
     // The information module is not loaded here, so the subscriber list has no show button.
     QStringList navigator = list.navigator;
     navigator.removeAll(QStringLiteral("Show"));
-    QCOMPARE(buttons(form.get(), false), accountType < 131 ? navigator : QStringList());
-    QCOMPARE(buttons(form.get(), true), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(false), accountType < 131 ? navigator : QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
 
     server.reset();
     QVERIFY(server.installFixture(list.command, tableRule(list.rows)));
@@ -344,9 +333,9 @@ void ListModulesTest::perAccountType()
     if (fields.contains("CompanyId"))
         QCOMPARE(fields.value("CompanyId"), QString::number(companyOf(driver)));
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: %1").arg(list.rows.size()));
-    QCOMPARE(buttons(form.get(), true), accountType < 131 ? QStringList{"Add"} : QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), accountType < 131 ? QStringList{"Add"} : QStringList());
     driver.table()->setCurrentCell(1, 1);
-    QCOMPARE(buttons(form.get(), true), accountType < 131 ? navigator : QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), accountType < 131 ? navigator : QStringList());
     QCOMPARE(calls.size(), 0);
 }
 
@@ -403,7 +392,7 @@ void ListModulesTest::malformedRows()
     QCOMPARE(log->events(), (QStringList{QStringLiteral("busy: ") + list.busyText, "hide", QStringLiteral("Ошибка: ") + message}));
     QCOMPARE(driver.table()->rowCount(), 1);
     QCOMPARE(driver.countText(), kHint);
-    QCOMPARE(buttons(form.get(), true), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
 }
 
 void ListModulesTest::deletes_data()
@@ -640,7 +629,7 @@ void ListModulesTest::accountsWithoutAddress()
                                          "Ошибка: Не удалось определить параметры адреса."}));
     QCOMPARE(server.requests().size(), 0);
     QCOMPARE(driver.table()->rowCount(), 0);
-    QCOMPARE(buttons(form.get(), true), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
 }
 
 void ListModulesTest::accountsFilters()
@@ -738,7 +727,7 @@ void ListModulesTest::subscriberShowAndInformation()
     host.session()->setModuleList({});
     QVERIFY(form);
     FormDriver driver(form.get());
-    QCOMPARE(buttons(form.get(), false), subscribers().navigator);
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(false), subscribers().navigator);
     QVERIFY(driver.chooseData(QStringLiteral("comboBox_FilterCompany"), kCompany));
     QVERIFY(driver.update());
     driver.table()->setCurrentCell(1, 2);

@@ -34,15 +34,6 @@ const QJsonArray kRows = {QJsonObject{{"id", 1}, {"name", "Бетар"}, {"note"
                           QJsonObject{{"id", "2"}, {"name", "Зеникс"}},
                           QJsonObject{{"id", 3}, {"name", "Энергомера"}, {"note", 5}}};
 
-QStringList enabledNavigator(QWidget* form)
-{
-    QStringList names;
-    for (const char* name : {"Add", "Edit", "Del"})
-        if (findWidget<QToolButton>(form, QStringLiteral("toolButton_Nav") + QLatin1String(name))->isEnabled())
-            names << QLatin1String(name);
-    return names;
-}
-
 // What the user does in the editor: the texts typed (null: left as shown), then OK or Cancel.
 struct EditorInput
 {
@@ -150,7 +141,7 @@ void MakersTest::setUpAndTable()
     FormDriver driver(form.get());
     // Nothing is asked before the user refreshes; a new manufacturer can be added at once.
     QCOMPARE(commandNames(server.requests()), QStringList());
-    QCOMPARE(enabledNavigator(form.get()), QStringList{"Add"});
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList{"Add"});
     QVERIFY(!findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_NavShow")));
     QVERIFY(!findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActExcel"))->isEnabled());
 
@@ -165,15 +156,15 @@ void MakersTest::setUpAndTable()
     QCOMPARE(driver.table()->horizontalHeaderItem(1)->text(), QStringLiteral("Производитель"));
     QCOMPARE(driver.table()->horizontalHeaderItem(2)->text(), QStringLiteral("Информация"));
     QCOMPARE(driver.table()->item(1, 0)->background().color(), QColor(240, 240, 240));
-    QCOMPARE(enabledNavigator(form.get()), QStringList{"Add"});
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList{"Add"});
     driver.table()->setCurrentCell(1, 2);
-    QCOMPARE(enabledNavigator(form.get()), (QStringList{"Add", "Edit", "Del"}));
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), (QStringList{"Add", "Edit", "Del"}));
 
     // An empty catalogue: export and Add stay on.
     QVERIFY(server.installFixture(kList, tableRule({})));
     QVERIFY(driver.update());
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 0"));
-    QCOMPARE(enabledNavigator(form.get()), QStringList{"Add"});
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList{"Add"});
     QVERIFY(findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActExcel"))->isEnabled());
 }
 
@@ -204,7 +195,7 @@ void MakersTest::failedLoads()
     QCOMPARE(log->events(), (QStringList{kBusy, "hide", message}));
     QCOMPARE(driver.table()->rowCount(), rowsLeft);
     QCOMPARE(driver.countText(), QStringLiteral("<--  Обновите таблицу"));
-    QCOMPARE(enabledNavigator(form.get()), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
 }
 
 void MakersTest::editor_data()

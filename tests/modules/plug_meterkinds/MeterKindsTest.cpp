@@ -48,15 +48,6 @@ const QJsonArray kModels = {
                 {"povInterval", 0}, {"data", QJsonObject{{"note", "x"}}}},
 };
 
-QStringList enabledNavigator(QWidget* form)
-{
-    QStringList names;
-    for (const char* name : {"Add", "Edit", "Del"})
-        if (findWidget<QToolButton>(form, QStringLiteral("toolButton_Nav") + QLatin1String(name))->isEnabled())
-            names << QLatin1String(name);
-    return names;
-}
-
 // The editor's state as the user sees it.
 QStringList editorState(QDialog* dialog)
 {
@@ -264,7 +255,7 @@ void MeterKindsTest::manufacturerFilterFails()
     form.reset(open());
     QVERIFY(form);
     QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")), QStringList{"Ошибка: Отказано сервером"});
-    QCOMPARE(enabledNavigator(form.get()), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
     FormDriver driver(form.get());
     QCOMPARE(driver.filter(QStringLiteral("comboBox_FilterRes"))->count(), 0);
 }
@@ -274,7 +265,7 @@ void MeterKindsTest::fillsTheTable()
     form.reset(open());
     QVERIFY(form);
     FormDriver driver(form.get());
-    QCOMPARE(enabledNavigator(form.get()), QStringList{"Add"});
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList{"Add"});
     QVERIFY(driver.update());
     QTableWidget* table = driver.table();
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 4"));
@@ -290,9 +281,9 @@ void MeterKindsTest::fillsTheTable()
         QCOMPARE(table->isColumnHidden(column), column == 1 || column == 2);
     QCOMPARE(table->item(1, 0)->data(Qt::UserRole).toLongLong(), 13);
     QCOMPARE(table->item(1, 0)->data(Qt::UserRole + 1).toJsonObject(), (QJsonObject{{"loraDataFormat", 8}}));
-    QCOMPARE(enabledNavigator(form.get()), QStringList{"Add"});
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList{"Add"});
     table->setCurrentCell(3, 3);
-    QCOMPARE(enabledNavigator(form.get()), (QStringList{"Add", "Edit", "Del"}));
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), (QStringList{"Add", "Edit", "Del"}));
 }
 
 void MeterKindsTest::failedLoads_data()
@@ -321,7 +312,7 @@ void MeterKindsTest::failedLoads()
     QCOMPARE(log->events(), (QStringList{kBusy, "hide", message}));
     QCOMPARE(driver.table()->rowCount(), rowsLeft);
     QCOMPARE(driver.countText(), QStringLiteral("<--  Обновите таблицу"));
-    QCOMPARE(enabledNavigator(form.get()), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
 }
 
 void MeterKindsTest::editorOpens_data()

@@ -37,15 +37,6 @@ const QJsonArray kRows = {
     QJsonObject{{"id", 0}, {"name", "Черновик"}},
 };
 
-QStringList enabledNavigator(QWidget* form)
-{
-    QStringList names;
-    for (const char* name : {"Add", "Edit", "Del"})
-        if (findWidget<QToolButton>(form, QStringLiteral("toolButton_Nav") + QLatin1String(name))->isEnabled())
-            names << QLatin1String(name);
-    return names;
-}
-
 QString key(const QString& widget)
 {
     return QStringLiteral("Form_plug_orgs_") + widget;
@@ -154,7 +145,7 @@ void OrgsTest::fillsTheTable()
     form.reset(open());
     QVERIFY(form);
     QCOMPARE(commandNames(server.requests()), QStringList());
-    QCOMPARE(enabledNavigator(form.get()), QStringList{"Add"});
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList{"Add"});
     FormDriver driver(form.get());
     log->clear();
     QVERIFY(driver.update());
@@ -171,7 +162,7 @@ void OrgsTest::fillsTheTable()
     const QList<QPair<int, QStringList>> rows = {{0, {"Add", "Edit", "Del"}}, {2, {"Add"}}, {1, {"Add", "Edit", "Del"}}};
     for (const auto& row : rows) {
         driver.table()->setCurrentCell(row.first, 1);
-        QCOMPARE(enabledNavigator(form.get()), row.second);
+        QCOMPARE(FormDriver(form.get()).navigatorButtons(true), row.second);
     }
 }
 
@@ -220,7 +211,7 @@ void OrgsTest::filtersSent()
     QCOMPARE(server.requests().size(), 0);
     QCOMPARE(driver.table()->rowCount(), 0);
     QCOMPARE(driver.countText(), kHint);
-    QCOMPARE(enabledNavigator(form.get()), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
 }
 
 void OrgsTest::filtersSavedAndRestored()
@@ -290,7 +281,7 @@ void OrgsTest::failedLoads()
     QCOMPARE(log->events(), (QStringList{kBusy, "hide", message}));
     QCOMPARE(driver.table()->rowCount(), rowsLeft);
     QCOMPARE(driver.countText(), kHint);
-    QCOMPARE(enabledNavigator(form.get()), QStringList());
+    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
 }
 
 void OrgsTest::editor_data()
