@@ -39,4 +39,9 @@ bool isValidEmail(const QString &email)
     return email.indexOf(QLatin1Char('.'), at + 2) >= 0;
 }
 
+bool isValidPassword(const QString &password)
+{
+    return password.trimmed().size() >= kMinPasswordLength;
+}
+
 } // namespace talvix

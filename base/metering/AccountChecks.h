@@ -12,4 +12,8 @@ bool isValidLogin(const QString &login);
 // "." from the second character after it on.
 bool isValidEmail(const QString &email);
 
+// A password as it is kept: the trimmed text, at least kMinPasswordLength characters.
+inline constexpr int kMinPasswordLength = 8;
+bool isValidPassword(const QString &password);
+
 } // namespace talvix

@@ -66,6 +66,24 @@ void DialogResponder::clear()
     m_messageBoxes.clear();
     m_fileDialogs.clear();
     m_dialogCount = 0;
+    m_quitCount = 0;
+}
+
+int DialogResponder::quitCount() const
+{
+    return m_quitCount;
+}
+
+void DialogResponder::setQuitObserver(std::function<void()> observer)
+{
+    m_quitObserver = std::move(observer);
+}
+
+void DialogResponder::answerQuit()
+{
+    ++m_quitCount;
+    if (m_quitObserver)
+        m_quitObserver();
 }
 
 int DialogResponder::answerMessageBox(const QVariantMap &request)

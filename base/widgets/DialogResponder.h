@@ -40,12 +40,17 @@ public:
     const QList<MessageBoxRequest> &messageBoxes() const;
     const QList<FileDialogRequest> &fileDialogs() const;
     int dialogCount() const;
+    // How often the application was asked to end.
+    int quitCount() const;
+    // Called on each request to end the application, after it was counted.
+    void setQuitObserver(std::function<void()> observer);
     void clear();
 
     // Called by the libraries through the meta-object system.
     Q_INVOKABLE int answerMessageBox(const QVariantMap &request);
     Q_INVOKABLE QVariantMap answerFileDialog(const QVariantMap &request);
     Q_INVOKABLE int answerDialog(QObject *dialog);
+    Q_INVOKABLE void answerQuit();
 
     // The installed responder, or null.
     static QObject *installed();
@@ -57,6 +62,8 @@ private:
     QList<MessageBoxRequest> m_messageBoxes;
     QList<FileDialogRequest> m_fileDialogs;
     int m_dialogCount = 0;
+    int m_quitCount = 0;
+    std::function<void()> m_quitObserver;
 };
 
 } // namespace vexa

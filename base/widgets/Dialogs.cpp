@@ -2,6 +2,7 @@
 
 #include "widgets/DialogResponder.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
 
@@ -231,6 +232,15 @@ int execDialog(QDialog *dialog)
         return answer;
     }
     return dialog->exec();
+}
+
+void quitApplication()
+{
+    if (QObject *responder = DialogResponder::installed()) {
+        QMetaObject::invokeMethod(responder, "answerQuit", Qt::DirectConnection);
+        return;
+    }
+    QCoreApplication::quit();
 }
 
 } // namespace vexa

@@ -10,7 +10,7 @@ class QDialog;
 
 // Every modal question the libraries put to the user goes through these functions:
 // the message boxes of both families, the file dialogs and the modal dialogs such as
-// the chart's print preview.
+// the chart's print preview, and the ending of the application.
 //
 // Test seam: while a vexa::DialogResponder (widgets/DialogResponder.h) is installed on
 // the application, nothing is shown. The responder receives each request, records it
@@ -80,5 +80,8 @@ QString getExistingDirectory(QWidget *parent, const QString &caption, const QStr
 
 // QDialog::exec behind the seam.
 int execDialog(QDialog *dialog);
+// Ends the application's event loop (QCoreApplication::quit) behind the seam: with a
+// responder installed the request is recorded and the application goes on.
+void quitApplication();
 
 } // namespace vexa

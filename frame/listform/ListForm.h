@@ -86,6 +86,9 @@ protected:
     virtual void addRecord();
     virtual void editRecord(qint64 id);
     virtual ListDelete deleteRequest() const;
+    // The delete of the current record: by default deleteRequest() through the frame's
+    // deleteOnServer; a list whose delete asks and ends otherwise overrides it.
+    virtual void deleteRecord(qint64 id);
     // The member's own action buttons that need a loaded table: disabled by the set-up,
     // enabled by every successful load (a failed load leaves them as they were).
     virtual void enableLoadedButtons(bool enabled);
@@ -144,7 +147,6 @@ private:
     void updateRowButtons();
     // Runs the action with the current record's id; without one the button goes off.
     void onRecordButton(const char* name, void (ListForm::*action)(qint64));
-    void deleteRecord(qint64 id);
 
     int idRole = Qt::UserRole;
     bool storedIdsOnly = false;

@@ -132,14 +132,27 @@ QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qi
                              const QMap<QString, QPluginLoader*>& modules, const QJsonObject& parameters)
 {
     module->init(&mainWindow, modules);
+    CompanyInfo company;
+    company.companyId = companyId;
+    module->setUser(formUser(accountType), company);
+    return module->createWidget(&mainWindow, parameters);
+}
+
+QWidget* PluginHost::openForm(module::Interface* module, const UserInfo& user, const CompanyInfo& company,
+                             const QJsonObject& parameters)
+{
+    module->init(&mainWindow, coreModules());
+    module->setUser(user, company);
+    return module->createWidget(&mainWindow, parameters);
+}
+
+UserInfo PluginHost::formUser(quint16 accountType)
+{
     UserInfo user;
     user.userType = accountType;
     user.id = kFormUserId;
     user.status = 1;
-    CompanyInfo company;
-    company.companyId = companyId;
-    module->setUser(user, company);
-    return module->createWidget(&mainWindow, parameters);
+    return user;
 }
 
 QMap<QString, QPluginLoader*> PluginHost::coreModules() const
@@ -197,6 +210,7 @@ UserLog::UserLog(QObject* session)
         log << QLatin1String("dialog: ") + dialog->windowTitle();
         return dialogAnswer ? dialogAnswer(dialog) : int(QDialog::Rejected);
     });
+    responder.setQuitObserver([this] { log << QStringLiteral("quit"); });
 }
 
 void UserLog::answerBoxesWith(const QString& text)

@@ -46,6 +46,12 @@ public:
     QWidget* openForm(module::Interface* module, quint16 accountType, qint64 companyId,
                       const QMap<QString, QPluginLoader*>& coreModules,
                       const QJsonObject& parameters = QJsonObject());
+    // The same for the given records, as a test that needs the user's login, contacts or
+    // password digest sets them; formUser gives the record openForm uses.
+    QWidget* openForm(module::Interface* module, const UserInfo& user, const CompanyInfo& company,
+                      const QJsonObject& parameters = QJsonObject());
+    static UserInfo formUser(quint16 accountType);
+
     QString error() const { return lastError; }
 
     // The core modules loaded so far, by name.
@@ -74,10 +80,11 @@ private:
 };
 
 // What the user would have seen, in order: busy texts ("busy: <text>", "hide"), message
-// boxes ("<caption>: <text>"), file dialogs ("file: <caption>") and modal dialogs
-// ("dialog: <title>"). Boxes are answered with the button of the given text (the default
-// button when it has none); file dialogs with the given path (cancelled without one);
-// dialogs by the dialog answer function, rejected without one.
+// boxes ("<caption>: <text>"), file dialogs ("file: <caption>"), modal dialogs
+// ("dialog: <title>") and the ending of the application ("quit"). Boxes are answered
+// with the button of the given text (the default button when it has none); file dialogs
+// with the given path (cancelled without one); dialogs by the dialog answer function,
+// rejected without one.
 class UserLog : public QObject
 {
     Q_OBJECT

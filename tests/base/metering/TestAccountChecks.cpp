@@ -11,6 +11,8 @@ private slots:
     void login();
     void email_data();
     void email();
+    void password_data();
+    void password();
 };
 
 void TestAccountChecks::login_data()
@@ -68,6 +70,25 @@ void TestAccountChecks::email()
     QFETCH(QString, email);
     QFETCH(bool, valid);
     QCOMPARE(talvix::isValidEmail(email), valid);
+}
+
+void TestAccountChecks::password_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("seven") << QStringLiteral("abcdefg") << false;
+    QTest::newRow("eight") << QStringLiteral("abcdefgh") << true;
+    QTest::newRow("seven and blanks") << QStringLiteral(" abcdefg ") << false;
+    QTest::newRow("blanks only") << QStringLiteral("          ") << false;
+    QTest::newRow("inner blank counts") << QStringLiteral("abc defg") << true;
+}
+
+void TestAccountChecks::password()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, valid);
+    QCOMPARE(talvix::isValidPassword(password), valid);
 }
 
 QTEST_APPLESS_MAIN(TestAccountChecks)

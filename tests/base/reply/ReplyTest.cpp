@@ -39,6 +39,10 @@ private slots:
     void fixedWidthRanges_data();
     void fixedWidthRanges();
     void organisationAccounts();
+    void assignableTypes_data();
+    void assignableTypes();
+    void managedAccounts_data();
+    void managedAccounts();
     void rowFields_data();
     void rowFields();
     void firstErrorOfAReplyStays();
@@ -159,6 +163,55 @@ void ReplyTest::organisationAccounts()
             organisations << type;
     }
     QCOMPARE(organisations, (QList<int>{129, 130, 131}));
+}
+
+void ReplyTest::assignableTypes_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QList<quint16>>("types");
+    QTest::newRow("1") << 1 << QList<quint16>{1, 2, 3, 4, 129, 130, 131};
+    QTest::newRow("2") << 2 << QList<quint16>{2, 3, 4, 129, 130, 131};
+    QTest::newRow("3") << 3 << QList<quint16>{3, 4, 129, 130, 131};
+    QTest::newRow("4") << 4 << QList<quint16>{4, 129, 130, 131};
+    QTest::newRow("129") << 129 << QList<quint16>{129, 130, 131};
+    QTest::newRow("130") << 130 << QList<quint16>{};
+    QTest::newRow("0") << 0 << QList<quint16>{};
+}
+
+void ReplyTest::assignableTypes()
+{
+    QFETCH(int, userType);
+    QFETCH(QList<quint16>, types);
+    QCOMPARE(talvix::assignableAccountTypes(quint16(userType)), types);
+}
+
+void ReplyTest::managedAccounts_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<int>("accountType");
+    QTest::addColumn<qint64>("accountCompany");  // the user's own is 101
+    QTest::addColumn<bool>("managed");
+    QTest::newRow("1 over 1") << 1 << 1 << qint64(0) << true;
+    QTest::newRow("1 over another organisation") << 1 << 129 << qint64(102) << true;
+    QTest::newRow("2 over 1") << 2 << 1 << qint64(0) << false;
+    QTest::newRow("2 over 2") << 2 << 2 << qint64(0) << true;
+    QTest::newRow("3 over 2") << 3 << 2 << qint64(0) << false;
+    QTest::newRow("3 over 4") << 3 << 4 << qint64(0) << true;
+    QTest::newRow("4 over 131") << 4 << 131 << qint64(102) << true;
+    QTest::newRow("2 over type 0") << 2 << 0 << qint64(0) << false;
+    QTest::newRow("129 over its 130") << 129 << 130 << qint64(101) << true;
+    QTest::newRow("129 over another's 130") << 129 << 130 << qint64(102) << false;
+    QTest::newRow("129 over a system account") << 129 << 4 << qint64(101) << false;
+    QTest::newRow("130 over its 131") << 130 << 131 << qint64(101) << false;
+}
+
+void ReplyTest::managedAccounts()
+{
+    QFETCH(int, userType);
+    QFETCH(int, accountType);
+    QFETCH(qint64, accountCompany);
+    QFETCH(bool, managed);
+    QCOMPARE(talvix::mayManageAccount(quint16(userType), 101, quint16(accountType), accountCompany), managed);
 }
 
 void ReplyTest::rowFields_data()

@@ -38,6 +38,7 @@ private slots:
     void responderDefaults();
     void fileDialogsAnswered();
     void dialogsAnswered();
+    void quitRecorded();
     void responderUninstallsItself();
     void realBoxIsBuiltAsAsked();
 };
@@ -178,6 +179,22 @@ void DialogsTest::dialogsAnswered()
     QDialog dialog;
     QCOMPARE(execDialog(&dialog), int(QDialog::Accepted));
     QCOMPARE(seen, &dialog);
+}
+
+void DialogsTest::quitRecorded()
+{
+    DialogResponder responder;
+    int observed = 0;
+    responder.setQuitObserver([&observed] { ++observed; });
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    quitApplication();
+    quitApplication();
+    QCOMPARE(responder.quitCount(), 2);
+    QCOMPARE(observed, 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(quitting.size(), 0);
+    responder.clear();
+    QCOMPARE(responder.quitCount(), 0);
 }
 
 void DialogsTest::responderUninstallsItself()
