@@ -117,9 +117,7 @@ void FormActionsTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setUserId(17);
     sample = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_sample")));
     QVERIFY2(sample, qPrintable(host.error()));

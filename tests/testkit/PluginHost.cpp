@@ -94,6 +94,11 @@ bool PluginHost::loadTransport(const QString& serverUrl)
     return true;
 }
 
+bool PluginHost::loadCoreModules(const QString& serverUrl)
+{
+    return loadSession() && loadTransport(serverUrl) && loadTableExport();
+}
+
 bool PluginHost::loadTableExport()
 {
     QPluginLoader* loader = load(QLatin1String(kTableExportName),

@@ -35,6 +35,8 @@ public:
     bool loadSession();
     bool loadTransport(const QString& serverUrl);
     bool loadTableExport();
+    // The three core modules a module plug-in expects, as the client loads them.
+    bool loadCoreModules(const QString& serverUrl);
     // A module plug-in file; null with the reason in error().
     module::Interface* loadModule(const QString& fileName);
     // Opens a Form of the module as the client does for a user of the account type (and,

@@ -209,9 +209,7 @@ void ListModulesTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setUserId(43);
     for (const char* name : {"plug_premises", "plug_billaccts", "plug_consumers", "plug_consumerinfo"}) {
         module::Interface* loaded = host.loadModule(pluginPath(QLatin1String(name)));

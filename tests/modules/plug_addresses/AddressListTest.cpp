@@ -107,9 +107,7 @@ void AddressListTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setUserId(42);
     addresses = host.loadModule(pluginPath(QStringLiteral("plug_addresses")));
     QVERIFY2(addresses, qPrintable(host.error()));

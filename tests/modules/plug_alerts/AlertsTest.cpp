@@ -165,9 +165,7 @@ void AlertsTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setServerTimeout(2);
     alerts = host.loadModule(talvix::test::pluginPath(kName));
     QVERIFY2(alerts, qPrintable(host.error()));

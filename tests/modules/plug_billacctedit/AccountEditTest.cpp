@@ -126,9 +126,7 @@ void AccountEditTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_billacctedit")));
     QVERIFY2(editor, qPrintable(host.error()));
 }

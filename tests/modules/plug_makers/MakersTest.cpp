@@ -82,9 +82,7 @@ void MakersTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     makers = host.loadModule(pluginPath(QStringLiteral("plug_makers")));
     QVERIFY2(makers, qPrintable(host.error()));
 }

@@ -124,9 +124,7 @@ void MeterKindsTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     models = host.loadModule(pluginPath(QStringLiteral("plug_meterkinds")));
     QVERIFY2(models, qPrintable(host.error()));
 }

@@ -151,9 +151,7 @@ void ReadingsTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setServerTimeout(1);
     readings = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_readings")));
     QVERIFY2(readings, qPrintable(host.error()));

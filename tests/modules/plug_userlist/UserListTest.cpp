@@ -141,9 +141,7 @@ void UserListTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    QVERIFY2(host.loadTableExport(), qPrintable(host.error()));
+    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     module = host.loadModule(pluginPath(QStringLiteral("plug_userlist")));
     QVERIFY2(module, qPrintable(host.error()));
 }
