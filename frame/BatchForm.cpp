@@ -21,6 +21,7 @@ namespace {
 const char kScript[] = "client.cgi";
 // The count box's maximum: the longest batch a list file may bring.
 const int kMaxRows = 9999;
+const int kRowHeight = 32;
 
 } // namespace
 
@@ -42,6 +43,7 @@ void BatchForm::setUpBatch(QTableWidget* table, QComboBox* addressBox, QSpinBox*
                            const BatchTable::Actions& actions, int objectColumn)
 {
     m_table = table;
+    m_addressBox = addressBox;
     m_countBox = countBox;
     m_objectColumn = objectColumn;
     m_batch = new BatchTable(table, actions, this);
@@ -77,6 +79,25 @@ void BatchForm::selectData(QComboBox* box, qint64 value)
     }
 }
 
+void BatchForm::selectStoredData(QComboBox* box, qint64 value)
+{
+    for (int index = 0; index < box->count(); ++index) {
+        if (box->itemData(index).toLongLong() == value) {
+            box->setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+QStringList BatchForm::saveFields(const QString& command, const QString& idField, qint64 id, qint64 companyId)
+{
+    QStringList fields{QStringLiteral("CMD=") + command};
+    if (!idField.isEmpty())
+        fields << idField + QLatin1Char('=') + QString::number(id);
+    fields << QStringLiteral("CompanyId=") + QString::number(companyId);
+    return fields;
+}
+
 void BatchForm::setHeaders(const QStringList& headers)
 {
     vexa::clearTable(m_table);
@@ -109,22 +130,28 @@ void BatchForm::updateRows()
         const int row = m_table->rowCount();
         m_table->insertRow(row);
         appendRow(row);
+        m_table->setRowHeight(row, kRowHeight);
     }
     m_table->setUpdatesEnabled(true);
     vexa::resizeTableToContents(m_table);
 }
 
-void BatchForm::setObjects(const QJsonArray& objects, const QString& firstEntry)
+bool BatchForm::loadObjectsOf(QComboBox* addressBox, MeterCatalogue* catalogue, qint64 companyId, qint64* addressId,
+                              const QString& firstEntry)
 {
+    const QVariant address = addressBox->currentData();
+    *addressId = address.isNull() ? 0 : address.toLongLong();
+    const bool loaded = catalogue->loadObjects(transport(), *addressId, companyId);
     m_objectList->clear();
     if (!firstEntry.isEmpty())
         m_objectList->addItem(firstEntry, 0);
     // Object ids come as decimal texts, so no id beyond 2^53 is rounded.
-    for (const QJsonValue& value : objects) {
+    for (const QJsonValue& value : catalogue->objects()) {
         const QJsonObject object = value.toObject();
         m_objectList->addItem(object.value(QLatin1String("objectName")).toString(),
                               object.value(QLatin1String("objectId")).toString().toLongLong());
     }
+    return loaded || fail(catalogue->lastError());
 }
 
 void BatchForm::copyObjectItems(QComboBox* box) const
@@ -132,6 +159,14 @@ void BatchForm::copyObjectItems(QComboBox* box) const
     box->clear();
     for (int index = 0; index < m_objectList->count(); ++index)
         box->addItem(m_objectList->itemText(index), m_objectList->itemData(index));
+}
+
+QComboBox* BatchForm::newObjectBox()
+{
+    auto* box = new QComboBox;
+    copyObjectItems(box);
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &BatchForm::on_objectBox_currentIndexChanged);
+    return box;
 }
 
 void BatchForm::changeAddress()
@@ -160,6 +195,10 @@ void BatchForm::whileLoading(const std::function<void()>& change)
 void BatchForm::contextMenuRequest(const QPoint&)
 {
     m_batch->showMenu(sender());
+}
+
+void BatchForm::on_objectBox_currentIndexChanged(int)
+{
 }
 
 void BatchForm::on_pushButton_Cancel_clicked()
@@ -216,7 +255,7 @@ void BatchForm::saveBatch(const BatchSave& save)
     QJsonArray records;
     for (int row = 0; row < m_table->rowCount(); ++row) {
         QJsonObject record;
-        if (!save.rowObject(row, &record)) {
+        if (!rowObject(row, &record)) {
             vexa::showError(lastErrorText(), messageParent());
             return;
         }
@@ -234,7 +273,7 @@ void BatchForm::saveBatch(const BatchSave& save)
         return;
     }
     busy.hide();
-    offerSavedExport(m_table, save.exportQuestion, save.exportTitle, save.exportHeader);
+    offerSavedExport(m_table, save.exportQuestion, save.exportTitle, tr("Адрес: ") + m_addressBox->currentText());
     close();
 }
 

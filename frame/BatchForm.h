@@ -2,9 +2,11 @@
 
 #include "frame/BatchTable.h"
 #include "frame/FormFrame.h"
+#include "frame/MeterCatalogue.h"
 
 #include <QJsonArray>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <functional>
 
@@ -34,17 +36,17 @@ protected:
     {
         QString question;       // asked first; no answer, no save
         QString busyText;
-        QStringList fields;     // "CMD=…", then the ids
-        // The row's JSON object; false with lastError set refuses the whole save.
-        std::function<bool(int row, QJsonObject* record)> rowObject;
+        QStringList fields;     // saveFields
         // Whether a failed send's error comes while the busy text is up or after it, and
         // whether the server's reply text follows the error.
         ErrorOrder sendErrorOrder = ErrorOrder::WhileBusy;
         bool withReplyText = false;
-        QString exportQuestion; // offered after a save, with the title and header
+        QString exportQuestion; // offered after a save, with the title, under the address
         QString exportTitle;
-        QString exportHeader;
     };
+    // "CMD=" and the command, then "<idField>=" and the id (when idField is not empty),
+    // then "CompanyId=", numbers in decimal.
+    static QStringList saveFields(const QString& command, const QString& idField, qint64 id, qint64 companyId);
 
     // From the constructor, after the designer form: the table, the address box whose
     // change refills the object column, the count box whose change rebuilds the rows, the
@@ -54,11 +56,13 @@ protected:
     BatchTable* batch() const { return m_batch; }
     QTableWidget* batchTable() const { return m_table; }
 
-    // Builds the cell widgets of a new row (placeCell for each) and its height.
+    // Builds the cell widgets of a new row (placeCell for each); the row is 32 high.
     virtual void appendRow(int row) = 0;
-    // Refills the hidden object list for the chosen address (setObjects); false with
+    // Refills the hidden object list for the chosen address (loadObjectsOf); false with
     // lastError set. The address change shows the error and refills the rows all the same.
     virtual bool loadObjects() = 0;
+    // The row's JSON object for the save; false with lastError set refuses the whole save.
+    virtual bool rowObject(int row, QJsonObject* record) = 0;
 
     // Gives the cell its row, column, size and context menu and puts it into the table.
     void placeCell(int row, int column, QWidget* cell);
@@ -70,6 +74,9 @@ protected:
     // Makes current the first item whose value is the number; items without a value are
     // passed over, and without a match the box stays as it is.
     static void selectData(QComboBox* box, qint64 value);
+    // Makes current the first item whose value, read as a number (0 without one), is the
+    // number; without a match the box stays.
+    static void selectStoredData(QComboBox* box, qint64 value);
     // Empties the table and gives it the centred headers, sized to their contents.
     void setHeaders(const QStringList& headers);
     // Makes the row count the count box's value: the last rows go with their widgets, new
@@ -77,10 +84,15 @@ protected:
     void updateRows();
 
     // The hidden object list: the first entry (with the value 0) when the text is not
-    // empty, then each object {objectId, objectName} of the array, its id as value.
-    void setObjects(const QJsonArray& objects, const QString& firstEntry = QString());
+    // empty, then the objects the catalogue read for the address box's current address
+    // (none without one), which addressId takes. The entries read before a malformed
+    // object stay; false with lastError set.
+    bool loadObjectsOf(QComboBox* addressBox, MeterCatalogue* catalogue, qint64 companyId, qint64* addressId,
+                       const QString& firstEntry = QString());
     // Clears the box and copies every entry of the hidden object list into it.
     void copyObjectItems(QComboBox* box) const;
+    // A row's object box: the hidden list's entries, its changes to on_objectBox_currentIndexChanged.
+    QComboBox* newObjectBox();
 
     // The lines of a list file the user picks, trimmed, empty ones left out; false when
     // no file was chosen or it did not open (that is said in an error box).
@@ -103,6 +115,8 @@ protected:
 protected slots:
     // Every cell's context menu: the fill actions for the cell that asked.
     void contextMenuRequest(const QPoint& point);
+    // The object boxes' change: the object is read only when the batch is saved.
+    void on_objectBox_currentIndexChanged(int index);
 
 private slots:
     void on_pushButton_Cancel_clicked();
@@ -111,6 +125,7 @@ private:
     void changeAddress();
 
     QTableWidget* m_table = nullptr;
+    QComboBox* m_addressBox = nullptr;
     QSpinBox* m_countBox = nullptr;
     BatchTable* m_batch = nullptr;
     int m_objectColumn = 0;

@@ -30,7 +30,6 @@ const QLatin1String kCompanyKey("CompanyId");
 
 enum Column { ObjectColumn, ResourceColumn, NumberColumn, ColumnCount };
 
-const int kRowHeight = 32;
 const int kMaxNumberLength = 20;
 
 } // namespace
@@ -119,23 +118,13 @@ bool Form::loadRecord(QJsonObject* record)
     const QLatin1String addressKey("addressId");
     if (record->contains(addressKey))
         addressId = talvix::wholeNumber(record->value(addressKey), 0);
-    for (int index = 0; index < ui->comboBox_Address->count(); ++index) {
-        if (ui->comboBox_Address->itemData(index).toLongLong() == addressId) {
-            ui->comboBox_Address->setCurrentIndex(index);
-            break;
-        }
-    }
+    selectStoredData(ui->comboBox_Address, addressId);
     return true;
 }
 
 bool Form::loadObjects()
 {
-    const QVariant address = ui->comboBox_Address->currentData();
-    addressId = address.isNull() ? 0 : address.toLongLong();
-    // The entries read before a malformed one stay, as the catalogue keeps them.
-    const bool loaded = catalogue.loadObjects(transport(), addressId, companyId);
-    setObjects(catalogue.objects(), tr("-не определено-"));
-    return loaded || fail(catalogue.lastError());
+    return loadObjectsOf(ui->comboBox_Address, &catalogue, companyId, &addressId, tr("-не определено-"));
 }
 
 void Form::fillRecordRow(const QJsonObject& record)
@@ -147,10 +136,7 @@ void Form::fillRecordRow(const QJsonObject& record)
 
 void Form::appendRow(int row)
 {
-    auto* object = new QComboBox;
-    copyObjectItems(object);
-    connect(object, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_objectBox_currentIndexChanged);
-    placeCell(row, ObjectColumn, object);
+    placeCell(row, ObjectColumn, newObjectBox());
 
     auto* resource = new QComboBox;
     QString error;
@@ -160,13 +146,6 @@ void Form::appendRow(int row)
     auto* number = new QLineEdit;
     number->setMaxLength(kMaxNumberLength);
     placeCell(row, NumberColumn, number);
-
-    ui->tableWidget_Result->setRowHeight(row, kRowHeight);
-}
-
-void Form::on_objectBox_currentIndexChanged(int)
-{
-    // The object is read when the batch is saved.
 }
 
 void Form::on_toolButton_OpenFile_clicked()
@@ -224,14 +203,10 @@ void Form::on_pushButton_Save_clicked()
     BatchSave save;
     save.question = isNew ? tr("Добавить новые Лицевые счета в базу данных?") : tr("Сохранить изменения для Лицевого счета?");
     save.busyText = isNew ? tr("Добавление новых ЛС в БД...") : tr("Сохранение данных ЛС в БД...");
-    save.fields << QStringLiteral("CMD=") + (isNew ? QStringLiteral("Add_LicAccount") : QStringLiteral("Upd_LicAccount"));
-    if (!isNew)
-        save.fields << QStringLiteral("Id=") + QString::number(licAccountId);
-    save.fields << QStringLiteral("CompanyId=") + QString::number(companyId);
-    save.rowObject = [this](int row, QJsonObject* account) { return rowObject(row, account); };
+    save.fields = isNew ? saveFields(QStringLiteral("Add_LicAccount"), QString(), 0, companyId)
+                        : saveFields(QStringLiteral("Upd_LicAccount"), QStringLiteral("Id"), licAccountId, companyId);
     save.exportQuestion = tr("Сохранить список лицевых счетов в файл?");
     save.exportTitle = tr("Приборы учета");
-    save.exportHeader = tr("Адрес: ") + ui->comboBox_Address->currentText();
     saveBatch(save);
 }
 

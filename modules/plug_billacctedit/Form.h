@@ -32,7 +32,6 @@ public:
 
 private slots:
     void on_pushButton_Save_clicked();
-    void on_objectBox_currentIndexChanged(int index);
     void on_toolButton_OpenFile_clicked();
 
 private:
@@ -42,7 +41,7 @@ private:
     void appendRow(int row) override;
     void fillRecordRow(const QJsonObject& record);
     void fillFileRow(int row, const talvix::AccountListLine& line);
-    bool rowObject(int row, QJsonObject* account);
+    bool rowObject(int row, QJsonObject* account) override;
 
     Ui::Form* ui;
     talvix::MeterCatalogue catalogue;

@@ -42,7 +42,6 @@ enum Column {
     ColumnCount
 };
 
-const int kRowHeight = 32;
 const int kMaxNameLength = 100;
 const int kMaxLoginLength = 40;
 const int kMaxPasswordLength = 20;
@@ -178,12 +177,7 @@ bool Form::loadBatch(const QJsonObject& record)
         const QLatin1String addressKey("addressId");
         if (record.contains(addressKey))
             addressId = talvix::wholeNumber(record.value(addressKey), 0);
-        for (int index = 0; index < ui->comboBox_Address->count(); ++index) {
-            if (ui->comboBox_Address->itemData(index).toLongLong() == addressId) {
-                ui->comboBox_Address->setCurrentIndex(index);
-                break;
-            }
-        }
+        selectStoredData(ui->comboBox_Address, addressId);
     }
     setHeaders({tr("Объект"), tr("ФИО/Название"), tr("Логин"), tr("Изменить"), tr("Пароль"), tr("E-Mail"),
                 tr("Телефон"), tr("Статус")});
@@ -259,20 +253,12 @@ bool Form::loadOne(const QJsonObject& record)
 
 bool Form::loadObjects()
 {
-    const QVariant address = ui->comboBox_Address->currentData();
-    addressId = address.isNull() ? 0 : address.toLongLong();
-    // The entries read before a malformed one stay, as the catalogue keeps them.
-    const bool loaded = catalogue.loadObjects(transport(), addressId, companyId);
-    setObjects(catalogue.objects(), tr("-не определено-"));
-    return loaded || fail(catalogue.lastError());
+    return loadObjectsOf(ui->comboBox_Address, &catalogue, companyId, &addressId, tr("-не определено-"));
 }
 
 void Form::appendRow(int row)
 {
-    auto* object = new QComboBox;
-    copyObjectItems(object);
-    connect(object, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_objectBox_currentIndexChanged);
-    placeCell(row, ObjectColumn, object);
+    placeCell(row, ObjectColumn, newObjectBox());
 
     const auto addLine = [this, row](int column, int maxLength, const QString& placeholder) {
         auto* line = new QLineEdit;
@@ -291,13 +277,6 @@ void Form::appendRow(int row)
     status->setChecked(true);
     connect(status, &QCheckBox::toggled, status, [status] { status->setProperty(kKeptStatus, QVariant()); });
     placeCell(row, StatusColumn, status);
-
-    ui->tableWidget_Result->setRowHeight(row, kRowHeight);
-}
-
-void Form::on_objectBox_currentIndexChanged(int)
-{
-    // The object is read when the batch is saved.
 }
 
 void Form::on_toolButton_OpenFile_clicked()
@@ -392,14 +371,10 @@ void Form::on_pushButton_Save_clicked()
     BatchSave save;
     save.question = isNew ? tr("Добавить новых абонентов в базу данных?") : tr("Сохранить изменения для абонента?");
     save.busyText = isNew ? tr("Добавление новых абонентов в БД...") : tr("Сохранение данных абонента в БД...");
-    save.fields << QStringLiteral("CMD=") + (isNew ? QStringLiteral("Add_Abonents") : QStringLiteral("Upd_Abonent"));
-    if (!isNew)
-        save.fields << QStringLiteral("AbonentId=") + QString::number(abonentId);
-    save.fields << QStringLiteral("CompanyId=") + QString::number(companyId);
-    save.rowObject = [this](int row, QJsonObject* abonent) { return rowObject(row, abonent); };
+    save.fields = isNew ? saveFields(QStringLiteral("Add_Abonents"), QString(), 0, companyId)
+                        : saveFields(QStringLiteral("Upd_Abonent"), QString(kAbonentKey), abonentId, companyId);
     save.exportQuestion = tr("Сохранить список абонентов в файл?");
     save.exportTitle = tr("Абоненты");
-    save.exportHeader = tr("Адрес: ") + ui->comboBox_Address->currentText();
     saveBatch(save);
 }
 

@@ -31,7 +31,6 @@ public:
 
 private slots:
     void on_pushButton_Save_clicked();
-    void on_objectBox_currentIndexChanged(int index);
     void on_toolButton_OpenFile_clicked();
     void on_action_GeneratePas_triggered();
     void on_action_AllGeneratePas_triggered();
@@ -45,7 +44,7 @@ private:
     void appendRow(int row) override;
     void fillRecordRow(const QJsonObject& record);
     void generatePasswords(int first, int last);
-    bool rowObject(int row, QJsonObject* abonent);
+    bool rowObject(int row, QJsonObject* abonent) override;
     // Account types 1 to 3 ("root", administrators and operators with extended access).
     bool isPrivileged() const;
 

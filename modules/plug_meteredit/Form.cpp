@@ -55,7 +55,6 @@ enum Column {
     ColumnCount
 };
 
-const int kRowHeight = 32;
 const int kMaxIdentNum = 99999999;
 const int kMaxVersion = 255;
 const int kMaxSerialLength = 20;
@@ -154,11 +153,7 @@ bool Form::loadData()
 
 bool Form::loadObjects()
 {
-    const QVariant address = addressBox()->currentData();
-    addressId = address.isNull() ? 0 : address.toLongLong();
-    const bool loaded = catalogue.loadObjects(transport(), addressId, companyId);
-    setObjects(catalogue.objects());
-    return loaded || fail(catalogue.lastError());
+    return loadObjectsOf(addressBox(), &catalogue, companyId, &addressId);
 }
 
 // ---- The batch page ----
@@ -233,10 +228,7 @@ void Form::fillDeviceRow(const QJsonObject& device)
 
 void Form::appendRow(int row)
 {
-    auto* object = new QComboBox;
-    copyObjectItems(object);
-    connect(object, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_objectBox_currentIndexChanged);
-    placeCell(row, ObjectColumn, object);
+    placeCell(row, ObjectColumn, newObjectBox());
 
     auto* date = new QDateEdit(QDate::currentDate());
     date->setCalendarPopup(true);
@@ -281,8 +273,6 @@ void Form::appendRow(int row)
     auto* koef = new QSpinBox;
     koef->setRange(1, kMaxKoef);
     placeCell(row, KoefColumn, koef);
-
-    ui->tableWidget_Result->setRowHeight(row, kRowHeight);
 }
 
 
@@ -337,11 +327,6 @@ void Form::on_pushButton_Save_clicked()
         saveSalven();
     else
         saveDevices();
-}
-
-void Form::on_objectBox_currentIndexChanged(int)
-{
-    // The object is read when the batch is saved.
 }
 
 void Form::on_manufBox_currentIndexChanged(int)
@@ -436,16 +421,12 @@ void Form::saveDevices()
     BatchSave save;
     save.question = isNew ? tr("Добавить новые приборы в базу данных?") : tr("Сохранить изменения для прибора?");
     save.busyText = isNew ? tr("Добавление новых приборов в БД...") : tr("Сохранение данных прибора в БД...");
-    save.fields << QStringLiteral("CMD=") + (isNew ? QStringLiteral("Add_Devices") : QStringLiteral("Upd_Device"));
-    if (!isNew)
-        save.fields << QStringLiteral("DeviceId=") + QString::number(deviceId);
-    save.fields << QStringLiteral("CompanyId=") + QString::number(companyId);
-    save.rowObject = [this](int row, QJsonObject* device) { return rowObject(row, device); };
+    save.fields = isNew ? saveFields(QStringLiteral("Add_Devices"), QString(), 0, companyId)
+                        : saveFields(QStringLiteral("Upd_Device"), QStringLiteral("DeviceId"), deviceId, companyId);
     save.sendErrorOrder = talvix::ErrorOrder::AfterBusy;
     save.withReplyText = true;
     save.exportQuestion = tr("Сохранить список приборов в файл?");
     save.exportTitle = tr("Приборы учета");
-    save.exportHeader = tr("Адрес: ") + ui->comboBox_Address->currentText();
     saveBatch(save);
 }
 

@@ -33,7 +33,6 @@ public:
 
 private slots:
     void on_pushButton_Save_clicked();
-    void on_objectBox_currentIndexChanged(int index);
     void on_manufBox_currentIndexChanged(int index);
     void on_devTypeBox_currentIndexChanged(int index);
     void on_toolButton_OpenFile_clicked();
@@ -58,7 +57,7 @@ private:
     void fillDeviceRow(const QJsonObject& device);
     void appendRow(int row) override;
     void fillFileRow(int row, const talvix::DeviceListLine& line);
-    bool rowObject(int row, QJsonObject* device);
+    bool rowObject(int row, QJsonObject* device) override;
     void saveDevices();
 
     // The pulse-counter page.
