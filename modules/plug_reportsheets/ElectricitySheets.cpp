@@ -264,9 +264,9 @@ bool ElectricitySheets::render(const SheetContext& context, const QJsonArray& ro
     int count = 0;
     for (const QJsonValue& row : rows) {
         const QJsonObject premises = row.toObject();
-        if (!row.isObject() || !premises.value(QLatin1String("devices")).isArray())
+        QJsonArray devices;
+        if (!MeterRow::premisesMeters(row, &devices))
             return false;
-        const QJsonArray devices = premises.value(QLatin1String("devices")).toArray();
         const QString place = premises.value(QLatin1String("obj")).toString();
         const int objType = premises.value(QLatin1String("objType")).toInt();
         for (const QJsonValue& device : devices) {

@@ -26,4 +26,13 @@ bool MeterRow::read(const QJsonValue& value, bool checked, MeterRow* meter)
     return true;
 }
 
+bool MeterRow::premisesMeters(const QJsonValue& row, QJsonArray* meters)
+{
+    const QJsonValue devices = row.toObject().value(QLatin1String("devices"));
+    if (!devices.isArray())
+        return false;
+    *meters = devices.toArray();
+    return true;
+}
+
 } // namespace plug_reportsheets

@@ -20,6 +20,8 @@ struct MeterRow
     // False when the value is no object or, when `checked`, lacks the reading arrays;
     // unchecked, whatever is missing reads as empty.
     static bool read(const QJsonValue& value, bool checked, MeterRow* meter);
+    // The meters of a premises row; false when the row is no object or has no meter array.
+    static bool premisesMeters(const QJsonValue& row, QJsonArray* meters);
 };
 
 } // namespace plug_reportsheets

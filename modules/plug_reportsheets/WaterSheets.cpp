@@ -149,9 +149,9 @@ bool WaterSheets::renderSheet(const SheetContext& context, const QJsonArray& row
     int count = 0;
     for (const QJsonValue& row : rows) {
         const QJsonObject premises = row.toObject();
-        if (!row.isObject() || !premises.value(QLatin1String("devices")).isArray())
+        QJsonArray devices;
+        if (!MeterRow::premisesMeters(row, &devices))
             return false;
-        const QJsonArray devices = premises.value(QLatin1String("devices")).toArray();
         const QString place = SheetCells::textCell(premises.value(QLatin1String("obj")).toString()) +
                               SheetCells::centredCell(premises.value(QLatin1String("abonentCode")).toString());
         for (const QJsonValue& device : devices) {
@@ -188,7 +188,8 @@ bool WaterSheets::renderRegister(const SheetContext& context, const QJsonArray& 
     RegisterSums sums;
     for (const QJsonValue& row : cold) {
         const QJsonObject premises = row.toObject();
-        if (!row.isObject() || !premises.value(QLatin1String("devices")).isArray())
+        QJsonArray coldMeters;
+        if (!MeterRow::premisesMeters(row, &coldMeters))
             return false;
         const qint64 objectId = premises.value(QLatin1String("objectId")).toVariant().toLongLong();
         QJsonArray hotMeters;
@@ -202,7 +203,7 @@ bool WaterSheets::renderRegister(const SheetContext& context, const QJsonArray& 
                 break;
             }
         }
-        *html += registerPremises(premises, premises.value(QLatin1String("devices")).toArray(), hotMeters, &sums);
+        *html += registerPremises(premises, coldMeters, hotMeters, &sums);
     }
     // Premises with hot meters but no cold row: listed last, in their own group.
     for (const QJsonValue& row : qAsConst(unmatched)) {

@@ -200,6 +200,7 @@ void ReportSheetsTest::companyIdPerAccountType()
 {
     QFETCH(int, accountType);
     QFETCH(QString, companyId);
+    QVERIFY(server.installFixture("Get_Report", talvix::test::tableRule({})));
     std::unique_ptr<QWidget> form(open(ushort(accountType)));
     FormDriver driver(form.get());
     if (accountType <= 128)
@@ -211,7 +212,9 @@ void ReportSheetsTest::companyIdPerAccountType()
     QCOMPARE(devices.value("CompanyId"), companyId);
     QCOMPARE(devices.value("ResCode"), QString("6"));
     QCOMPARE(devices.value("ObjType"), QString("8"));
+    UserLog log(host.sessionObject());
     QVERIFY(driver.update());
+    QVERIFY2(log.eventsOf("Ошибка").isEmpty(), qPrintable(log.events().join('\n')));
     QCOMPARE(sentFields(reportRequests().last()).value("CompanyId"), companyId);
 }
 
@@ -331,7 +334,7 @@ void ReportSheetsTest::reportDates()
     const Fields fields = sentFields(reportRequests().last());
     QCOMPARE(fields.value("StartDate"), sentStart);
     QCOMPARE(fields.value("EndDate"), sentEnd);
-    QCOMPARE(fields.value("AddressId"), QString("0x00000000000003e9"));
+    QCOMPARE(fields.value("AddressId"), QString("1001"));
     QVERIFY(findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().contains(caption));
 }
 
