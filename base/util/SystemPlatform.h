@@ -35,6 +35,9 @@ bool isWow64();
 // The command processor and its arguments for one command line.
 QString commandProgram();
 QStringList commandArguments(const QString &command);
+// The system's ordinary power-off command, started at once.
+QString powerOffProgram();
+QStringList powerOffArguments();
 // Puts everything written to the file system that holds the path on the disk, with one
 // wait; false when that cannot be done.
 bool syncFileSystem(const QString &path);

@@ -117,6 +117,16 @@ QStringList commandArguments(const QString &command)
     return {QStringLiteral("-c"), command};
 }
 
+QString powerOffProgram()
+{
+    return QStringLiteral("shutdown");
+}
+
+QStringList powerOffArguments()
+{
+    return {QStringLiteral("-P"), QStringLiteral("now")};
+}
+
 bool syncFileSystem(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

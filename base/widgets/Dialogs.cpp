@@ -170,6 +170,8 @@ int execMessageBox(const MessageBoxRequest &request)
     // text take the action role, as the classic static functions give them.
     QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton,
                     request.parent);
+    // Texts often carry the server's words: never let them be read as markup.
+    box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton *> buttons;
     for (const MessageBoxButton &button : request.buttons) {
         if (button.standard != QMessageBox::NoButton)

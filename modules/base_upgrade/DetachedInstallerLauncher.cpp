@@ -1,12 +1,12 @@
 #include "DetachedInstallerLauncher.h"
 
-#include <QProcess>
+#include "util/DetachedProcess.h"
 
 namespace base_upgrade {
 
 bool DetachedInstallerLauncher::start(const QString& path)
 {
-    return QProcess::startDetached(path, {});
+    return vexa::startDetached(path, {});
 }
 
 } // namespace base_upgrade
