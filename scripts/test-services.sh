@@ -73,12 +73,19 @@ case "$action" in
 start)
     mkdir -p "$TALVIX_TEST_DIR"
     : >"$TALVIX_TEST_ENV"
+    started=()
+    # Nothing may stay running when a start fails (set -e ends the script there): stop
+    # what was started, the failed service included.
+    trap 'echo "starting the services failed; stopping them" >&2
+          for svc in "${started[@]}"; do "${svc//-/_}_stop" || true; done' EXIT
     for svc in "${services[@]}"; do
         # A start over a run that was never stopped would find the old process on the port.
         "${svc//-/_}_stop" >/dev/null 2>&1 || true
         echo "starting $svc"
+        started+=("$svc")
         "${svc//-/_}_start"
     done
+    trap - EXIT
     ;;
 stop)
     for svc in "${services[@]}"; do

@@ -106,6 +106,7 @@ bool DBClient::connect(bool reconnect)
     db.setUserName(m_userName);
     db.setPassword(m_password);
     db.setPort(m_port);
+    db.setConnectOptions(m_connectOptions);
     if (!db.open()) {
         m_lastError = db.lastError().text();
         emit toLog(LogError, tr(TextOpenFailed).arg(m_lastError));

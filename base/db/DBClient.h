@@ -28,6 +28,8 @@ public:
     bool setConnectionParams(const QString &hostName, quint16 port, const QString &userName,
                              const QString &password, const QString &databaseName);
     bool setDriver(const QString &driverName);
+    // The driver's connect options ("KEY=value;..."), taken at the next connect.
+    void setConnectOptions(const QString &options) { m_connectOptions = options; }
     bool setSettingsFile(const QString &path);
     bool loadSettings(const QString &path = QString());
     bool saveSettings(const QString &path = QString());
@@ -71,6 +73,7 @@ private:
     QString m_userName;
     QString m_password;
     QString m_databaseName;
+    QString m_connectOptions;
 };
 
 } // namespace vexa

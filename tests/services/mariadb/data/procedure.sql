@@ -1,0 +1,9 @@
+CREATE TABLE echo_log (id INT AUTO_INCREMENT PRIMARY KEY, txt VARCHAR(64));
+
+DELIMITER $$
+CREATE PROCEDURE echo_text(IN p_text VARCHAR(64), OUT p_len INT)
+BEGIN
+    INSERT INTO echo_log (txt) VALUES (p_text);
+    SET p_len = CHAR_LENGTH(p_text);
+END$$
+DELIMITER ;
