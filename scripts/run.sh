@@ -61,6 +61,9 @@ export XDG_DATA_HOME=$demo/data
 profile_root=$XDG_DATA_HOME/QVR/talvix2
 config=$profile_root/$profile
 mkdir -p "$config"
+# The address editor's suggestions come from the stand-in's sample service, which takes any
+# key; a key of the real service's form, kept in clear as an older profile might.
+suggest_key=5a1e7d0c3b9f4e2a8d6c1b0e9f7a3c5d2e4b6a80
 cat >"$config/talvix.cfg" <<CFG
 [server]
 url=http://127.0.0.1:$port/talvix/
@@ -71,6 +74,9 @@ site=https://127.0.0.1:$https_port/download/
 log=true
 [plug_alerts]
 enable=true
+[plug_addressedit]
+suggestUrl=https://127.0.0.1:$https_port/talvix/service/address_suggest
+suggestKey=$suggest_key
 CFG
 # The task file is the user's to edit once it is there.
 if [ ! -f "$config/talvix.tsk" ]; then

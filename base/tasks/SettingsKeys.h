@@ -18,5 +18,9 @@ inline constexpr char cronLog[] = "cron/log";
 inline constexpr char updateSite[] = "update/site";
 inline constexpr char updateCaFile[] = "update/cafile";
 inline constexpr char updateSigner[] = "update/signer";
+// The address editor's suggestion service: its https endpoint and its access key (kept
+// protected by vexa::SecretStore; a clear value is still read).
+inline constexpr char suggestUrl[] = "plug_addressedit/suggestUrl";
+inline constexpr char suggestKey[] = "plug_addressedit/suggestKey";
 } // namespace SettingsKeys
 } // namespace talvix
