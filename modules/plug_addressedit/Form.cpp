@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QJsonArray>
 #include <QMenu>
+#include <QPointer>
 
 namespace plug_addressedit {
 
@@ -311,10 +312,15 @@ QString Form::addAbbreviationDots(const QString& text) const
 
 void Form::on_toolButton_SearchFias_clicked()
 {
-    auto* menu = new QMenu;
     QJsonArray found;
+    const QPointer<Form> alive(this);
+    const bool asked = suggestions.ask(ui->lineEdit_Address->text(), suggestTimeout, &found);
+    // The user may close the tab while the service is asked; the editor is gone then.
+    if (!alive)
+        return;
+    auto* menu = new QMenu;
     QList<QAction*> entries;
-    if (!suggestions.ask(ui->lineEdit_Address->text(), suggestTimeout, &found)) {
+    if (!asked) {
         entries << menu->addAction(tr("-Ошибка поиска-"));
     } else if (found.isEmpty()) {
         entries << menu->addAction(tr("-Ничего не найдено-"));
