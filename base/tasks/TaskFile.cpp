@@ -1,11 +1,13 @@
 #include "tasks/TaskFile.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace talvix {
 
 namespace TaskKeys {
-const TaskKey active{QLatin1String("active"), false, true};
+// A task without the key counts as off on both sides.
+const TaskKey active{QLatin1String("active"), false, false};
 const TaskKey activeOld{QLatin1String("activeOld"), QVariant(), false};
 const TaskKey title{QLatin1String("title"), QVariant(), QVariant()};
 const TaskKey type{QLatin1String("type"), QStringLiteral("export"), QStringLiteral("export")};
@@ -54,6 +56,13 @@ std::unique_ptr<QSettings> openTaskFile(const QString &path)
     return settings;
 }
 
+bool syncTaskFile(QSettings &settings)
+{
+    settings.sync();
+    QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return settings.status() == QSettings::NoError;
+}
+
 QString taskKey(const QString &group, const TaskKey &key)
 {
     return group + QLatin1Char('/') + key.name;
@@ -61,7 +70,18 @@ QString taskKey(const QString &group, const TaskKey &key)
 
 QVariant readSchedulerValue(const QSettings &settings, const QString &group, const TaskKey &key)
 {
-    const QVariant value = settings.value(taskKey(group, key), key.schedulerDefault);
+    return readTaskValue(settings, group, key, key.schedulerDefault);
+}
+
+QVariant readEditorValue(const QSettings &settings, const QString &group, const TaskKey &key)
+{
+    return readTaskValue(settings, group, key, key.editorDefault);
+}
+
+QVariant readTaskValue(const QSettings &settings, const QString &group, const TaskKey &key,
+                       const QVariant &defaultValue)
+{
+    const QVariant value = settings.value(taskKey(group, key), defaultValue);
     // A value with commas written by hand without quotes ("fields=LicNum,ZavNum") is read
     // by the INI format as a list; it was meant as the text.
     if (value.userType() == QMetaType::QStringList)

@@ -90,12 +90,21 @@ inline const QLatin1String numlistSeparator(",");
 // Writers call sync() before they let it go.
 std::unique_ptr<QSettings> openTaskFile(const QString &path);
 
+// Ends a write: flushes the file and keeps it owner-only, since it holds the user's
+// token. False when the settings class reports that the file was not written.
+bool syncTaskFile(QSettings &settings);
+
 // The full key of a task group's key: group + "/" + key.
 QString taskKey(const QString &group, const TaskKey &key);
 
 // Reads a key with the scheduler's default; a list the INI format made of a text with
 // commas comes back as that text.
 QVariant readSchedulerValue(const QSettings &settings, const QString &group, const TaskKey &key);
+// The same with the task editor's default.
+QVariant readEditorValue(const QSettings &settings, const QString &group, const TaskKey &key);
+// The same with a default of the caller's (a computed one: today, the group name).
+QVariant readTaskValue(const QSettings &settings, const QString &group, const TaskKey &key,
+                       const QVariant &defaultValue);
 
 // True for a group that names a task: it begins with "task_" in any case.
 bool isTaskGroup(const QString &group);

@@ -2,6 +2,7 @@
 
 #include "metering/Dictionaries.h"
 #include "metering/UnitConversion.h"
+#include "metering/ValueTexts.h"
 #include "util/Conversions.h"
 
 namespace plug_reportview {
@@ -39,17 +40,6 @@ int integer(const QJsonObject& object, const char* key, int fallback = 0)
 QJsonArray array(const QJsonObject& object, const char* key)
 {
     return object.value(QLatin1String(key)).toArray();
-}
-
-talvix::ValueRecord valueRecord(const QJsonObject& value)
-{
-    talvix::ValueRecord record;
-    record.edId = quint16(integer(value, "edId"));
-    record.titleId = quint16(integer(value, "titleId"));
-    record.val = value.value(QLatin1String("val")).toString();
-    record.prefixNum = integer(value, "prefixNum");
-    record.postfixNum = integer(value, "postfixNum");
-    return record;
 }
 
 bool matches(const QJsonObject& variable, const talvix::ValueRecord& record)
@@ -232,7 +222,7 @@ void ReportEngine::addReadingDate(const QString& deviceText, const Device& devic
     }
     QList<talvix::ValueRecord> records;
     for (const QJsonValue& value : array(date, "values"))
-        records.append(valueRecord(value.toObject()));
+        records.append(talvix::valueRecordFromJson(value.toObject()));
     if (records.isEmpty()) {
         if (j > 0 && !delEmpty) {
             for (Slot& slot : previous)
