@@ -78,14 +78,19 @@ bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo
 bool Form::initInterface(const QJsonObject&)
 {
     connect(this, &FormFrame::cancel, this, &Form::stopTask);
+    initFilters();
+    for (QWidget* button : {ui->toolButton_NavEdit, ui->toolButton_NavDel, ui->toolButton_NavRun})
+        button->setEnabled(false);
+    return true;
+}
+
+void Form::initFilters()
+{
     fillTaskTypeCombo(ui->comboBox_FilterType);
     bindFilter(ui->comboBox_FilterType);
     ui->comboBox_FilterActive->addItem(tr("Все задания"));
     ui->comboBox_FilterActive->addItem(tr("Активные задания"), 1);
     ui->comboBox_FilterActive->addItem(tr("Выключенные задания"), 0);
-    for (QWidget* button : {ui->toolButton_NavEdit, ui->toolButton_NavDel, ui->toolButton_NavRun})
-        button->setEnabled(false);
-    return true;
 }
 
 QString Form::taskFile() const

@@ -42,6 +42,8 @@ private slots:
     void on_toolButton_NavRun_clicked();
 
 private:
+    // The type filter, restored for the user, and the activity filter, never saved.
+    void initFilters();
     QString taskFile() const;
     QString currentGroup() const;
     bool isShown(const QSettings& file, const QString& group) const;

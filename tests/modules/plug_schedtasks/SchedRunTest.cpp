@@ -9,13 +9,10 @@
 #include "testkit/StandinServer.h"
 #include "testkit/Translation.h"
 
-#include "tasks/TaskFile.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
