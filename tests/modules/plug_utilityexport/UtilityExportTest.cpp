@@ -118,6 +118,7 @@ private slots:
     void checkBoxesChooseKinds();
     void settingsWithoutGroup();
     void clearPasswordIsProtected();
+    void dialogValuesAsTyped();
     void sslWithTheTestCa();
     void sslWithAnotherCa();
     void sslWithoutCertificate();
@@ -757,6 +758,41 @@ void UtilityExportTest::clearPasswordIsProtected()
     QVERIFY(open());
     QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")), QStringList());
     QCOMPARE(openConnections().size(), 1);
+}
+
+// The dialog gives back what was typed, untrimmed; the port stays within 1 to 65535; the
+// certificate editor follows the SSL box. New settings are saved even when they fail.
+void UtilityExportTest::dialogValuesAsTyped()
+{
+    QVERIFY(open());
+    QStringList seen;
+    log->setDialogAnswer([&seen](QDialog* dialog) {
+        auto* port = dialog->findChild<QSpinBox*>("spinBox_Port");
+        auto* ssl = dialog->findChild<QCheckBox*>("checkBox_SSL");
+        auto* editor = dialog->findChild<QPlainTextEdit*>("plainTextEdit");
+        seen << QString::number(port->minimum()) << QString::number(port->maximum())
+             << QString::number(editor->isEnabled());
+        ssl->setChecked(true);
+        seen << QString::number(editor->isEnabled());
+        ssl->setChecked(false);
+        seen << QString::number(editor->isEnabled());
+        dialog->findChild<QLineEdit*>("lineEdit_Host")->setText(QStringLiteral(" 127.0.0.2 "));
+        dialog->findChild<QLineEdit*>("lineEdit_Password")->setText(QStringLiteral(" secret "));
+        port->setValue(1);
+        return int(QDialog::Accepted);
+    });
+    log->clear();
+    QVERIFY(FormDriver(form.get()).click(QStringLiteral("toolButton_ActDBSettings")));
+    QCOMPARE(seen, (QStringList{"1", "65535", "0", "1", "0"}));
+    QVERIFY(log->events().last().startsWith(kNoConnection));
+    QSettings settings(host.session()->settingsFileName(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("nerivo/dbhost")).toString(), QStringLiteral(" 127.0.0.2 "));
+    QCOMPARE(settings.value(QStringLiteral("nerivo/dbport")).toInt(), 1);
+    QString password;
+    QVERIFY(vexa::SecretStore(host.session()->profilesDir())
+                .reveal(settings.value(QStringLiteral("nerivo/dbpassword")).toString(), password));
+    QCOMPARE(password, QStringLiteral(" secret "));
+    QCOMPARE(openConnections(), QStringList());
 }
 
 namespace {
