@@ -53,6 +53,11 @@ void BatchTable::addColumnAction(int column, QAction* action)
     m_columnActions.insert(column, action);
 }
 
+void BatchTable::addLeadingColumnAction(int column, QAction* action, int minimumRows)
+{
+    m_leadingActions.insert(column, {action, minimumRows});
+}
+
 void BatchTable::setLeaderColumn(int column, int leader)
 {
     m_leaders.insert(column, leader);
@@ -72,10 +77,17 @@ void BatchTable::prepareCell(QWidget* cell, int row, int column, QObject* receiv
 QList<QAction*> BatchTable::menuActions(int row, int column) const
 {
     const int count = m_table->rowCount();
+    QList<QAction*> actions;
+    // QMultiHash gives the values of a key newest first.
+    const QList<LeadingAction> leading = m_leadingActions.values(column);
+    for (auto it = leading.crbegin(); it != leading.crend(); ++it) {
+        if (count >= it->minimumRows)
+            actions << it->action;
+    }
     if (count < 2)
-        return {};
+        return actions;
     const bool counts = m_incrementColumns.contains(column);
-    QList<QAction*> actions{m_actions.all};
+    actions << m_actions.all;
     if (row < count - 1)
         actions << m_actions.allNext;
     if (row < count - 1 && counts)
@@ -98,8 +110,7 @@ void BatchTable::showMenu(QObject* cell)
     const QList<QAction*> actions = menuActions(row, column);
     if (actions.isEmpty())
         return;
-    for (QAction* action : {m_actions.all, m_actions.allNext, m_actions.allNextInc, m_actions.allPrev,
-                            m_actions.allPrevDec}) {
+    for (QAction* action : allActions()) {
         action->setProperty(kRow, row);
         action->setProperty(kColumn, column);
     }
@@ -107,6 +118,16 @@ void BatchTable::showMenu(QObject* cell)
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu->addActions(actions);
     menu->popup(QCursor::pos());
+}
+
+QList<QAction*> BatchTable::allActions() const
+{
+    QList<QAction*> actions{m_actions.all, m_actions.allNext, m_actions.allNextInc, m_actions.allPrev,
+                            m_actions.allPrevDec};
+    actions << m_columnActions.values();
+    for (const LeadingAction& leading : m_leadingActions)
+        actions << leading.action;
+    return actions;
 }
 
 bool BatchTable::menuCell(int* row, int* column) const

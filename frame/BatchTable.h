@@ -35,8 +35,12 @@ public:
 
     // The columns whose fills may count up or down (the others only copy).
     void setIncrementColumns(const QSet<int>& columns);
-    // An action of one column only (such as a copy between two columns of each row).
+    // An action of one column only (such as a copy between two columns of each row),
+    // offered after the fill actions.
     void addColumnAction(int column, QAction* action);
+    // An action of one column offered before the fill actions, in a table of at least
+    // minimumRows rows (also where the fill actions are not offered).
+    void addLeadingColumnAction(int column, QAction* action, int minimumRows);
     // A box whose items depend on another box of the row: the fill sets the leader first.
     void setLeaderColumn(int column, int leader);
 
@@ -44,7 +48,8 @@ public:
     // reaches receiver's menuSlot (a slot taking the QPoint) that calls showMenu().
     static void prepareCell(QWidget* cell, int row, int column, QObject* receiver, const char* menuSlot);
 
-    // The actions offered for the cell, in menu order; none for a table of fewer than two rows.
+    // The actions offered for the cell, in menu order; the fill actions only in a table of
+    // two rows or more.
     QList<QAction*> menuActions(int row, int column) const;
     // The menu of the sender cell at the mouse cursor; nothing when it has no row and column.
     void showMenu(QObject* cell);
@@ -62,7 +67,16 @@ private:
     QTableWidget* m_table;
     Actions m_actions;
     QSet<int> m_incrementColumns;
+    struct LeadingAction
+    {
+        QAction* action;
+        int minimumRows;
+    };
+
+    QList<QAction*> allActions() const;
+
     QHash<int, QAction*> m_columnActions;
+    QMultiHash<int, LeadingAction> m_leadingActions;
     QHash<int, int> m_leaders;
 };
 

@@ -55,14 +55,12 @@ enum Column {
     ColumnCount
 };
 
-const int kRowHeight = 32;
 const int kMaxIdentNum = 99999999;
 const int kMaxVersion = 255;
 const int kMaxSerialLength = 20;
 const int kMaxKoef = 999999;
 const int kManIdLength = 3;
 const int kSerialWidth = 8;
-const int kMaxRows = 9999;
 const int kChannels = 4;
 const int kPulseCounterType = 25;
 const char kDefaultManId[] = "UVB";
@@ -78,18 +76,6 @@ QDate dateOf(const QJsonValue& value)
     return date.isValid() ? date : QDate::currentDate();
 }
 
-// The first item whose data is the value becomes current; without one the box stays.
-void selectData(QComboBox* box, qint64 value)
-{
-    for (int index = 0; index < box->count(); ++index) {
-        const QVariant data = box->itemData(index);
-        if (!data.isNull() && data.toLongLong() == value) {
-            box->setCurrentIndex(index);
-            return;
-        }
-    }
-}
-
 bool hasData(const QComboBox* box)
 {
     return box->currentIndex() >= 0 && !box->currentData().isNull();
@@ -103,21 +89,20 @@ QString channelName(const char* prefix, int channel)
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : BatchForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    batch = new talvix::BatchTable(
-        ui->tableWidget_Result,
-        {ui->action_All, ui->action_AllNext, ui->action_AllNextInc, ui->action_AllPrev, ui->action_AllPrevDec}, this);
-    batch->setIncrementColumns({ObjectColumn, IdentNumColumn});
-    batch->setLeaderColumn(ModelColumn, ManufColumn);
-    batch->addColumnAction(SerialColumn, ui->action_IdentNum);
+    setUpBatch(ui->tableWidget_Result, ui->comboBox_Address, ui->spinBox_DevCount,
+               {ui->action_All, ui->action_AllNext, ui->action_AllNextInc, ui->action_AllPrev, ui->action_AllPrevDec},
+               ObjectColumn);
+    batch()->setIncrementColumns({ObjectColumn, IdentNumColumn});
+    batch()->setLeaderColumn(ModelColumn, ManufColumn);
+    batch()->addColumnAction(SerialColumn, ui->action_IdentNum);
 }
 
 Form::~Form()
 {
-    vexa::clearTable(ui->tableWidget_Result);
     delete ui;
 }
 
@@ -168,15 +153,7 @@ bool Form::loadData()
 
 bool Form::loadObjects()
 {
-    const QVariant address = addressBox()->currentData();
-    addressId = address.isNull() ? 0 : address.toLongLong();
-    return catalogue.loadObjects(transport(), addressId, companyId) || fail(catalogue.lastError());
-}
-
-template <typename Widget>
-Widget* Form::cell(int row, int column) const
-{
-    return qobject_cast<Widget*>(ui->tableWidget_Result->cellWidget(row, column));
+    return loadObjectsOf(addressBox(), &catalogue, companyId, &addressId);
 }
 
 // ---- The batch page ----
@@ -195,7 +172,10 @@ bool Form::loadDevices()
     } else if (!loadDevice(&device)) {
         return false;
     }
-    buildTable();
+    setHeaders({tr("Объект"), tr("Дата\nустановки"), tr("WMBus\nDevType"), tr("WMBus\nManId"),
+                tr("WMBus\nIdentNum"), tr("WMBus\nVer"), tr("Заводской\nномер"), tr("Производитель"), tr("Модель"),
+                tr("Статус"), tr("Коэф.\nтрансформации")});
+    updateRows();
     if (!isNew)
         fillDeviceRow(device);
     vexa::resizeTableToContents(ui->tableWidget_Result);
@@ -224,24 +204,6 @@ bool Form::loadDevice(QJsonObject* device)
     return true;
 }
 
-void Form::buildTable()
-{
-    QTableWidget* table = ui->tableWidget_Result;
-    vexa::clearTable(table);
-    table->setContentsMargins(5, 4, 4, 4);
-    const QStringList headers{tr("Объект"),        tr("Дата\nустановки"), tr("WMBus\nDevType"), tr("WMBus\nManId"),
-                              tr("WMBus\nIdentNum"), tr("WMBus\nVer"),      tr("Заводской\nномер"), tr("Производитель"),
-                              tr("Модель"),        tr("Статус"),          tr("Коэф.\nтрансформации")};
-    table->setColumnCount(ColumnCount);
-    for (int column = 0; column < ColumnCount; ++column) {
-        auto* header = new QTableWidgetItem(headers.at(column));
-        header->setTextAlignment(Qt::AlignCenter);
-        table->setHorizontalHeaderItem(column, header);
-    }
-    vexa::resizeTableToContents(table);
-    updateRows();
-}
-
 void Form::fillDeviceRow(const QJsonObject& device)
 {
     const auto number = [&device](const char* key) { return wholeNumber(device.value(QLatin1String(key)), 0); };
@@ -264,89 +226,53 @@ void Form::fillDeviceRow(const QJsonObject& device)
     cell<QSpinBox>(0, KoefColumn)->setValue(int(number("transKoef")));
 }
 
-void Form::updateRows()
-{
-    if (isSalven)
-        return;
-    QTableWidget* table = ui->tableWidget_Result;
-    const int count = ui->spinBox_DevCount->value();
-    // A long batch is built with updates suspended, so it stays usable.
-    table->setUpdatesEnabled(false);
-    while (table->rowCount() > count) {
-        const int last = table->rowCount() - 1;
-        for (int column = 0; column < table->columnCount(); ++column) {
-            // The table deletes the widget later: hide it now, or it shows through a new row.
-            if (QWidget* widget = table->cellWidget(last, column))
-                widget->hide();
-            table->removeCellWidget(last, column);
-        }
-        table->removeRow(last);
-    }
-    while (table->rowCount() < count)
-        appendRow(table->rowCount());
-    table->setUpdatesEnabled(true);
-    vexa::resizeTableToContents(table);
-}
-
 void Form::appendRow(int row)
 {
-    QTableWidget* table = ui->tableWidget_Result;
-    table->insertRow(row);
-    const auto place = [this, table, row](int column, QWidget* widget) {
-        talvix::BatchTable::prepareCell(widget, row, column, this, SLOT(contextMenuRequest(QPoint)));
-        table->setCellWidget(row, column, widget);
-    };
-
-    auto* object = new QComboBox;
-    catalogue.fillObjectCombo(object, -1);
-    connect(object, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_objectBox_currentIndexChanged);
-    place(ObjectColumn, object);
+    placeCell(row, ObjectColumn, newObjectBox());
 
     auto* date = new QDateEdit(QDate::currentDate());
     date->setCalendarPopup(true);
-    place(DateColumn, date);
+    placeCell(row, DateColumn, date);
 
     auto* devType = new QComboBox;
     talvix::fillDevTypeCombo(devType, -1);
     connect(devType, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_devTypeBox_currentIndexChanged);
-    place(DevTypeColumn, devType);
+    placeCell(row, DevTypeColumn, devType);
 
     auto* manId = new QLineEdit;
     manId->setMaxLength(kManIdLength);
     manId->setPlaceholderText(QStringLiteral("???"));
-    place(ManIdColumn, manId);
+    placeCell(row, ManIdColumn, manId);
 
     auto* identNum = new vexa::ExSpinBox;
     identNum->setRange(0, kMaxIdentNum);
     identNum->setLeadingZero(true);
-    place(IdentNumColumn, identNum);
+    placeCell(row, IdentNumColumn, identNum);
 
     auto* version = new QSpinBox;
     version->setRange(0, kMaxVersion);
-    place(VerColumn, version);
+    placeCell(row, VerColumn, version);
 
     auto* serial = new QLineEdit;
     serial->setMaxLength(kMaxSerialLength);
     serial->setPlaceholderText(tr("Заводской №"));
-    place(SerialColumn, serial);
+    placeCell(row, SerialColumn, serial);
 
     auto* manuf = new QComboBox;
     catalogue.fillManufCombo(manuf, -1);
     connect(manuf, qOverload<int>(&QComboBox::currentIndexChanged), this, &Form::on_manufBox_currentIndexChanged);
-    place(ManufColumn, manuf);
+    placeCell(row, ManufColumn, manuf);
 
-    place(ModelColumn, new QComboBox);
+    placeCell(row, ModelColumn, new QComboBox);
     fillModelCombo(cell<QComboBox>(row, ModelColumn), -1);
 
     auto* status = new QCheckBox(tr("Действующее"));
     status->setChecked(true);
-    place(StatusColumn, status);
+    placeCell(row, StatusColumn, status);
 
     auto* koef = new QSpinBox;
     koef->setRange(1, kMaxKoef);
-    place(KoefColumn, koef);
-
-    table->setRowHeight(row, kRowHeight);
+    placeCell(row, KoefColumn, koef);
 }
 
 
@@ -395,43 +321,12 @@ void Form::fillUnitCombo(QComboBox* box, int unitId)
         talvix::fillChannelUnitCombo(box, channelDevType(box), unitId);
 }
 
-void Form::on_comboBox_Address_currentIndexChanged(int)
-{
-    if (isInitialising())
-        return;
-    talvix::BusyGuard busy(session(), tr("Чтение списка адресов..."));
-    setInitialising(true);
-    if (!loadObjects())
-        vexa::showError(lastErrorText(), messageParent());
-    for (int row = 0; row < ui->tableWidget_Result->rowCount(); ++row) {
-        if (auto* object = cell<QComboBox>(row, ObjectColumn))
-            catalogue.fillObjectCombo(object, -1);
-    }
-    setInitialising(false);
-}
-
-void Form::on_spinBox_DevCount_valueChanged(int)
-{
-    if (!isInitialising())
-        updateRows();
-}
-
-void Form::on_pushButton_Cancel_clicked()
-{
-    close();
-}
-
 void Form::on_pushButton_Save_clicked()
 {
     if (isSalven)
         saveSalven();
     else
         saveDevices();
-}
-
-void Form::on_objectBox_currentIndexChanged(int)
-{
-    // The object is read when the batch is saved.
 }
 
 void Form::on_manufBox_currentIndexChanged(int)
@@ -460,22 +355,9 @@ void Form::on_toolButton_OpenFile_clicked()
         vexa::showError(file.lastError(), messageParent());
         return;
     }
-    // The count box ends at 9999 rows: a longer list is refused whole rather than cut.
-    if (lines.size() > kMaxRows) {
-        vexa::showError(tr("В файле больше 9999 записей:\n") + path, messageParent());
+    if (!replaceRows(path, tr("Загрузка списка приборов"), lines.size(),
+                     [this, &lines](int row) { fillFileRow(row, lines.at(row)); }))
         return;
-    }
-    {
-        talvix::BusyGuard busy(session(), tr("Загрузка списка приборов"));
-        setInitialising(true);
-        ui->spinBox_DevCount->setValue(0);
-        updateRows();
-        ui->spinBox_DevCount->setValue(lines.size());
-        updateRows();
-        for (int row = 0; row < lines.size(); ++row)
-            fillFileRow(row, lines.at(row));
-        setInitialising(false);
-    }
     ui->label_Info->setText(path);
     if (allRead)
         vexa::showInformation(tr("Список приборов загружен из файла."), messageParent());
@@ -497,51 +379,15 @@ void Form::fillFileRow(int row, const talvix::DeviceListLine& line)
         cell<QLineEdit>(row, SerialColumn)->setText(serial);
 }
 
-void Form::contextMenuRequest(const QPoint&)
-{
-    batch->showMenu(sender());
-}
-
-void Form::runFill(int kind)
-{
-    setInitialising(true);
-    batch->fill(talvix::BatchTable::Fill(kind));
-    setInitialising(false);
-}
-
-void Form::on_action_All_triggered()
-{
-    runFill(int(talvix::BatchTable::Fill::All));
-}
-
-void Form::on_action_AllNext_triggered()
-{
-    runFill(int(talvix::BatchTable::Fill::AllNext));
-}
-
-void Form::on_action_AllNextInc_triggered()
-{
-    runFill(int(talvix::BatchTable::Fill::AllNextInc));
-}
-
-void Form::on_action_AllPrev_triggered()
-{
-    runFill(int(talvix::BatchTable::Fill::AllPrev));
-}
-
-void Form::on_action_AllPrevDec_triggered()
-{
-    runFill(int(talvix::BatchTable::Fill::AllPrevDec));
-}
-
 void Form::on_action_IdentNum_triggered()
 {
-    setInitialising(true);
-    for (int row = 0; row < ui->tableWidget_Result->rowCount(); ++row) {
-        const int identNum = cell<QSpinBox>(row, IdentNumColumn)->value();
-        cell<QLineEdit>(row, SerialColumn)->setText(QString::number(identNum).rightJustified(kSerialWidth, QLatin1Char('0')));
-    }
-    setInitialising(false);
+    whileLoading([this] {
+        for (int row = 0; row < ui->tableWidget_Result->rowCount(); ++row) {
+            const int identNum = cell<QSpinBox>(row, IdentNumColumn)->value();
+            cell<QLineEdit>(row, SerialColumn)
+                ->setText(QString::number(identNum).rightJustified(kSerialWidth, QLatin1Char('0')));
+        }
+    });
 }
 
 bool Form::rowObject(int row, QJsonObject* device)
@@ -572,42 +418,16 @@ bool Form::rowObject(int row, QJsonObject* device)
 
 void Form::saveDevices()
 {
-    QTableWidget* table = ui->tableWidget_Result;
-    if (table->rowCount() == 0)
-        return;
-    if (!vexa::showConfirmation(isNew ? tr("Добавить новые приборы в базу данных?")
-                                      : tr("Сохранить изменения для прибора?"),
-                                messageParent()))
-        return;
-    talvix::BusyGuard busy(session(), isNew ? tr("Добавление новых приборов в БД...")
-                                            : tr("Сохранение данных прибора в БД..."));
-    QJsonArray devices;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QJsonObject device;
-        if (!rowObject(row, &device)) {
-            vexa::showError(lastErrorText(), messageParent());
-            return;
-        }
-        devices.append(device);
-    }
-    QStringList fields{QStringLiteral("CMD=") + (isNew ? QStringLiteral("Add_Devices") : QStringLiteral("Upd_Device"))};
-    if (!isNew)
-        fields << QStringLiteral("DeviceId=") + QString::number(deviceId);
-    fields << QStringLiteral("CompanyId=") + QString::number(companyId);
-    transport()->setResultType(base_transport::Interface::ResultOk);
-    const bool sent = transport()->sendData(QLatin1String(kScript), fields,
-                                            QJsonDocument(devices).toJson(QJsonDocument::Compact), 0);
-    busy.hide();
-    if (!sent) {
-        QString message = transport()->errorString();
-        if (!transport()->replyText().isEmpty())
-            message += QLatin1Char('\n') + transport()->replyText();
-        vexa::showError(message, messageParent());
-        return;
-    }
-    offerSavedExport(table, tr("Сохранить список приборов в файл?"), tr("Приборы учета"),
-                     tr("Адрес: ") + ui->comboBox_Address->currentText());
-    close();
+    BatchSave save;
+    save.question = isNew ? tr("Добавить новые приборы в базу данных?") : tr("Сохранить изменения для прибора?");
+    save.busyText = isNew ? tr("Добавление новых приборов в БД...") : tr("Сохранение данных прибора в БД...");
+    save.fields = isNew ? saveFields(QStringLiteral("Add_Devices"), QString(), 0, companyId)
+                        : saveFields(QStringLiteral("Upd_Device"), QStringLiteral("DeviceId"), deviceId, companyId);
+    save.sendErrorOrder = talvix::ErrorOrder::AfterBusy;
+    save.withReplyText = true;
+    save.exportQuestion = tr("Сохранить список приборов в файл?");
+    save.exportTitle = tr("Приборы учета");
+    saveBatch(save);
 }
 
 // ---- The pulse-counter page ----

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/FormFrame.h"
+#include "frame/BatchForm.h"
 #include "frame/MeterCatalogue.h"
 
 namespace Ui {
@@ -11,7 +11,6 @@ class QComboBox;
 class QGroupBox;
 
 namespace talvix {
-class BatchTable;
 struct DeviceListLine;
 }
 
@@ -21,7 +20,7 @@ namespace plug_meteredit {
 // with the fill actions or from a device list file), one existing meter in the same table,
 // or a pulse counter with its four channels, new or existing. Other modules open it with
 // the organisation, address and device, or with New; IsSalven chooses the pulse counter.
-class Form : public talvix::FormFrame
+class Form : public talvix::BatchForm
 {
     Q_OBJECT
 
@@ -33,20 +32,10 @@ public:
               const QJsonObject& parameters) override;
 
 private slots:
-    void on_comboBox_Address_currentIndexChanged(int index);
-    void on_spinBox_DevCount_valueChanged(int value);
-    void on_pushButton_Cancel_clicked();
     void on_pushButton_Save_clicked();
-    void on_objectBox_currentIndexChanged(int index);
     void on_manufBox_currentIndexChanged(int index);
     void on_devTypeBox_currentIndexChanged(int index);
     void on_toolButton_OpenFile_clicked();
-    void contextMenuRequest(const QPoint& pnt);
-    void on_action_All_triggered();
-    void on_action_AllNext_triggered();
-    void on_action_AllNextInc_triggered();
-    void on_action_AllPrev_triggered();
-    void on_action_AllPrevDec_triggered();
     void on_action_IdentNum_triggered();
     void on_comboBox_SalvenManuf_currentIndexChanged(int index);
     void on_comboBox_Manuf_Channel_currentIndexChanged(int index);
@@ -56,7 +45,7 @@ private slots:
 
 private:
     bool loadData();
-    bool loadObjects();
+    bool loadObjects() override;
     QComboBox* addressBox() const;
     // The models of the manufacturer and device type the box belongs to: a batch row's
     // cells, a channel's boxes or the counter's own.
@@ -65,13 +54,10 @@ private:
     // The batch page.
     bool loadDevices();
     bool loadDevice(QJsonObject* device);
-    void buildTable();
     void fillDeviceRow(const QJsonObject& device);
-    void updateRows();
-    void appendRow(int row);
+    void appendRow(int row) override;
     void fillFileRow(int row, const talvix::DeviceListLine& line);
-    void runFill(int kind);
-    bool rowObject(int row, QJsonObject* device);
+    bool rowObject(int row, QJsonObject* device) override;
     void saveDevices();
 
     // The pulse-counter page.
@@ -86,11 +72,7 @@ private:
     QJsonObject salvenRecord();
     bool channelRecord(int channel, QJsonObject* record);
 
-    template <typename Widget>
-    Widget* cell(int row, int column) const;
-
     Ui::Form* ui;
-    talvix::BatchTable* batch = nullptr;
     talvix::MeterCatalogue catalogue;
     qint64 companyId = 0;
     qint64 deviceId = 0;

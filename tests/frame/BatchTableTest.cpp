@@ -33,6 +33,8 @@ public:
         batch.setIncrementColumns({Object, Number});
         batch.setLeaderColumn(Model, Maker);
         batch.addColumnAction(Text, &copy);
+        batch.addLeadingColumnAction(Check, &generate, 1);
+        batch.addLeadingColumnAction(Check, &generateAll, 2);
         for (int row = 0; row < rows; ++row) {
             auto* object = new QComboBox;
             object->addItems({"кв. 1", "кв. 2", "кв. 3", "кв. 4", "кв. 5"});
@@ -81,6 +83,8 @@ public:
 
     QAction* actions[5];
     QAction copy;
+    QAction generate;
+    QAction generateAll;
     std::unique_ptr<QTableWidget> table;
     BatchTable batch;
 
@@ -186,13 +190,16 @@ void BatchTableTest::menuOffersByCell_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
-    QTest::addColumn<QList<int>>("offered");  // indexes into all, next, next+, prev, prev-, the column's own
+    // Indexes into all, next, next+, prev, prev-, the column's own, then the leading two.
+    QTest::addColumn<QList<int>>("offered");
 
     QTest::newRow("one row: no menu") << 1 << 0 << int(Number) << QList<int>();
     QTest::newRow("first row of a counting column") << 3 << 0 << int(Number) << QList<int>{0, 1, 2};
     QTest::newRow("last row of a counting column") << 3 << 2 << int(Object) << QList<int>{0, 3, 4};
     QTest::newRow("middle row of a copying column") << 3 << 1 << int(Date) << QList<int>{0, 1, 3};
     QTest::newRow("the column's own action") << 3 << 1 << int(Text) << QList<int>{0, 1, 3, 5};
+    QTest::newRow("one row: a leading action alone") << 1 << 0 << int(Check) << QList<int>{6};
+    QTest::newRow("leading actions come first") << 3 << 2 << int(Check) << QList<int>{6, 7, 0, 3};
 }
 
 void BatchTableTest::menuOffersByCell()
@@ -203,8 +210,8 @@ void BatchTableTest::menuOffersByCell()
     QFETCH(QList<int>, offered);
 
     Batch batch(rows);
-    const QList<QAction*> all{batch.actions[0], batch.actions[1], batch.actions[2],
-                              batch.actions[3], batch.actions[4], &batch.copy};
+    const QList<QAction*> all{batch.actions[0], batch.actions[1], batch.actions[2], batch.actions[3],
+                              batch.actions[4], &batch.copy, &batch.generate, &batch.generateAll};
     QList<QAction*> expected;
     for (int index : offered)
         expected << all[index];
@@ -214,9 +221,12 @@ void BatchTableTest::menuOffersByCell()
     emit batch.table->cellWidget(row, column)->customContextMenuRequested(QPoint());
     int menuRow = -1;
     int menuColumn = -1;
-    QCOMPARE(batch.batch.menuCell(&menuRow, &menuColumn), rows > 1);
-    if (rows > 1)
+    QCOMPARE(batch.batch.menuCell(&menuRow, &menuColumn), !offered.isEmpty());
+    if (!offered.isEmpty())
         QCOMPARE(QPoint(menuRow, menuColumn), QPoint(row, column));
+    // The column's own and leading actions learn the cell too.
+    if (!offered.isEmpty())
+        QCOMPARE(batch.generateAll.property("row").toInt(), row);
 }
 
 void BatchTableTest::fillWithoutMenuCellDoesNothing()

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -80,6 +81,23 @@ QJsonObject account(qint64 objectId, int resCode, const QString& name)
     return {{"objectId", objectId}, {"resCode", resCode}, {"name", name}};
 }
 
+// The object names of the menu the cell's context menu request shows; the menu is closed.
+QStringList menuOf(QWidget* cell)
+{
+    emit cell->customContextMenuRequested(QPoint());
+    QStringList names;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (!menu || !menu->isVisible())
+            continue;
+        for (QAction* action : menu->actions())
+            names << action->objectName().mid(int(qstrlen("action_")));
+        menu->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return names;
+}
+
 } // namespace
 
 class AccountEditTest : public QObject
@@ -105,6 +123,8 @@ private slots:
     void emptyNumberRefusesTheSave();
     void failedSaveKeepsTheForm();
     void fillActionsStepObjects();
+    void menuByCell_data();
+    void menuByCell();
     void addressChangeResetsObjects();
     void listFile();
     void listFileFailures();
@@ -449,6 +469,36 @@ void AccountEditTest::fillActionsStepObjects()
     QVERIFY(QMetaObject::invokeMethod(findWidget<QAction>(form.get(), "action_AllPrevDec"), "trigger"));
     // Texts are copied unchanged.
     QCOMPARE(cell<QLineEdit>(form.get(), 0, Number)->text(), QStringLiteral("77-5"));
+}
+
+void AccountEditTest::menuByCell_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("menu");
+
+    QTest::newRow("one row") << 1 << 0 << int(Object) << QStringList();
+    QTest::newRow("first row, object") << 3 << 0 << int(Object) << QStringList{"All", "AllNext", "AllNextInc"};
+    QTest::newRow("first row, resource") << 3 << 0 << int(Resource) << QStringList{"All", "AllNext"};
+    QTest::newRow("middle row, object") << 3 << 1 << int(Object)
+                                        << QStringList{"All", "AllNext", "AllNextInc", "AllPrev", "AllPrevDec"};
+    QTest::newRow("middle row, number") << 3 << 1 << int(Number) << QStringList{"All", "AllNext", "AllPrev"};
+    QTest::newRow("last row, object") << 3 << 2 << int(Object) << QStringList{"All", "AllPrev", "AllPrevDec"};
+    QTest::newRow("last row, resource") << 3 << 2 << int(Resource) << QStringList{"All", "AllPrev"};
+}
+
+void AccountEditTest::menuByCell()
+{
+    QFETCH(int, rows);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QStringList, menu);
+
+    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
+    QVERIFY(form);
+    findWidget<QSpinBox>(form.get(), "spinBox_DevCount")->setValue(rows);
+    QCOMPARE(menuOf(cell<QWidget>(form.get(), row, column)), menu);
 }
 
 void AccountEditTest::addressChangeResetsObjects()

@@ -1,10 +1,10 @@
-#include "AccountListLine.h"
+#include "frame/AccountListLine.h"
 
 #include "util/Conversions.h"
 
 #include <QStringList>
 
-namespace plug_billacctedit {
+namespace talvix {
 
 AccountListLine parseAccountListLine(const QString& line)
 {
@@ -33,4 +33,4 @@ bool objectNameMatches(const QString& name, const QString& ending)
     return before < 0 || vexa::strToInt(QString(lower.at(before)).trimmed(), -1) < 0;
 }
 
-} // namespace plug_billacctedit
+} // namespace talvix

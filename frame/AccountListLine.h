@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace plug_billacctedit {
+namespace talvix {
 
 // One line of a personal account list file ("*.ls"): the end of the object's name, the
 // account number and the resource in free text. Object and resource are lower-cased;
@@ -21,4 +21,4 @@ AccountListLine parseAccountListLine(const QString& line);
 // with it (in any letter case) and no digit comes just before, so "2" is not "12".
 bool objectNameMatches(const QString& name, const QString& ending);
 
-} // namespace plug_billacctedit
+} // namespace talvix
