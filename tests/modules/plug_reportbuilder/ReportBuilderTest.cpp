@@ -228,6 +228,7 @@ private slots:
     void heatComputerSheets_data();
     void heatComputerSheets();
     void emptyHeatArchive();
+    void singleArchiveRowHasNoDifferences();
     void structureFaults_data();
     void structureFaults();
     void formatNumber_data();
@@ -238,6 +239,7 @@ private slots:
     void exportFileAndFolder();
     void exportFailureLeavesNoFile();
     void savedFiltersRestored();
+    void filterChangesOutdateTheReport();
     void workbookOpensInSpreadsheet();
 
 private:
@@ -659,6 +661,16 @@ void ReportBuilderTest::emptyHeatArchive()
     QCOMPARE(cells(table, 2), (QStringList{"ИТОГО", "0", "", "", ""}));
 }
 
+void ReportBuilderTest::singleArchiveRowHasNoDifferences()
+{
+    std::unique_ptr<QWidget> form(open());
+    QVERIFY(form);
+    QVERIFY(load(form.get(), 17, {heatRows().first()}));
+    const QTableWidget* table = child<QTableWidget>(form.get(), "tableWidget_Result");
+    QCOMPARE(cells(table, table->rowCount() - 1),
+             (QStringList{"ИТОГО", "24", "-5.50", "", "70.10", "6.100", "", "50.20", "4.000", "", "", "", "", "", ""}));
+}
+
 void ReportBuilderTest::structureFaults_data()
 {
     QTest::addColumn<int>("kind");
@@ -843,6 +855,32 @@ void ReportBuilderTest::savedFiltersRestored()
     QCOMPARE(child<QDateEdit>(form.get(), "dateEdit_End")->date(), QDate(2024, 1, 31));
     QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterDevice")->currentData().toLongLong(), 77);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("<--  Обновите таблицу"));
+}
+
+void ReportBuilderTest::filterChangesOutdateTheReport()
+{
+    std::unique_ptr<QWidget> form(open());
+    QVERIFY(form);
+    QWidget* f = form.get();
+    QVERIFY(load(f, 16, heatRows()));
+    auto* count = child<QLabel>(f, "label_ActCount");
+    count->clear();
+    child<QDateEdit>(f, "dateEdit")->setDate(QDate(2024, 1, 2));
+    QCOMPARE(count->text(), QStringLiteral("<--  Обновите таблицу"));
+    QVERIFY(!button(f, "toolButton_ActExcel")->isEnabled());
+    QCOMPARE(host.session()->value(QStringLiteral("Form_plug_reportbuilder_dateEdit"), QVariant()).toDate(),
+             QDate(2024, 1, 2));
+
+    // Another organisation refills the addresses and then the devices of the first one.
+    QVERIFY(refresh(f));
+    const int before = server.requests().size();
+    UserLog log(host.sessionObject());
+    chooseData(f, "comboBox_FilterCompany", 0);
+    QCOMPARE(talvix::test::commandNames(server.requests().mid(before)), (QStringList{"Get_AddressTable", kDevices}));
+    QCOMPARE(log.events().first(), QStringLiteral("busy: Обновление списка адресов..."));
+    QCOMPARE(log.events().last(), QStringLiteral("hide"));
+    QVERIFY(!button(f, "toolButton_ActExcel")->isEnabled());
+    QCOMPARE(child<QComboBox>(f, "comboBox_FilterDevice")->currentData().toLongLong(), 77);
 }
 
 void ReportBuilderTest::workbookOpensInSpreadsheet()

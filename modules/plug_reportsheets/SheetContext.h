@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SiteSettings.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace plug_reportsheets {
+
+// What a sheet reads of the Form when it is drawn: the kind of the refresh, the filters'
+// texts and modes, the moment of drawing and the site's texts.
+struct SheetContext
+{
+    int kind = 0;
+    bool monthMode = true;
+    bool hourly = false;
+    QString caption;
+    QString organisation;
+    QString address;
+    QDateTime now;
+    SiteSettings site;
+};
+
+} // namespace plug_reportsheets
