@@ -466,9 +466,7 @@ bool Form::matchPersonalAccounts()
     if (!isDbOpen() || fias.isEmpty())
         return false;
     QSqlQuery query = db.query();
-    query.prepare(QLatin1String(kAccountsSql));
-    query.addBindValue(fias);
-    if (!query.exec())
+    if (!execBound(query, QLatin1String(kAccountsSql), {fias}))
         return false;
     // The accounts that name each table row's flat, in the order found.
     QMap<int, QStringList> matched;
@@ -591,11 +589,7 @@ bool Form::findWaterMeterId(int resourceCode, const QString& factoryNumber, cons
     if (factoryNumber.isEmpty())
         return fail(tr("Не указан заводской номер."));
     QSqlQuery query = db.query();
-    query.prepare(QLatin1String(kFindMeterSql));
-    query.addBindValue(resourceCode == kColdWater ? 1 : 2);
-    query.addBindValue(factoryNumber);
-    query.addBindValue(account);
-    if (!query.exec())
+    if (!execBound(query, QLatin1String(kFindMeterSql), {resourceCode == kColdWater ? 1 : 2, factoryNumber, account}))
         return fail(tr("Ошибка при выполнении запроса:\n") + query.lastError().text());
     if (!query.next())
         return fail(tr("Не найден прибор учета в БД НРВ"));
@@ -715,6 +709,17 @@ void Form::uploadObjectReadings(const QString& account, const QString& date, con
         setRecordId(entry.row, results.at(2));
 }
 
+// Outside values never enter the SQL text: the statement is prepared and they are bound in
+// order.
+bool Form::execBound(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
 void Form::setRecordId(int row, const QVariant& id)
 {
     setRowValue(row, ValRecordId, id.isNull() ? qint64(0) : id.toLongLong());
@@ -737,11 +742,8 @@ Form::CallResult Form::callProcedure(const QString& procedure, const QStringList
         arguments << name;
     }
     QSqlQuery set = db.query();
-    set.prepare(QStringLiteral("SET ") + assignments.join(QStringLiteral(", ")));
-    for (const QVariant& input : inputs)
-        set.addBindValue(input);
     QSqlQuery call = db.query();
-    if (!set.exec()) {
+    if (!execBound(set, QStringLiteral("SET ") + assignments.join(QStringLiteral(", ")), inputs)) {
         *driverError = set.lastError().text();
         return CallResult::CallFailed;
     }
@@ -771,9 +773,7 @@ bool Form::uploadBuildingReadings()
         return false;
     }
     QSqlQuery query = db.query();
-    query.prepare(QLatin1String(kBuildingMetersSql));
-    query.addBindValue(fias);
-    if (!query.exec()) {
+    if (!execBound(query, QLatin1String(kBuildingMetersSql), {fias})) {
         vexa::showError(tr("Ошибка запроса:\n") + query.lastError().text(), messageParent());
         return false;
     }
@@ -867,11 +867,9 @@ void Form::readUploadStatus()
         queried = true;
         previous = recordId;
         QSqlQuery query = db.query();
-        query.prepare(QLatin1String(kStatusSql));
-        query.addBindValue(recordId);
         QStringList cold;
         QStringList hot;
-        if (query.exec()) {
+        if (execBound(query, QLatin1String(kStatusSql), {recordId})) {
             while (query.next()) {
                 cold << statusLine(query.value(0), query.value(1));
                 hot << statusLine(query.value(2), query.value(3));
@@ -902,9 +900,7 @@ void Form::readBuildingUploadStatus()
 QString Form::buildingStatusText(qint64 recordId)
 {
     QSqlQuery query = db.query();
-    query.prepare(QLatin1String(kBuildingStatusSql));
-    query.addBindValue(recordId);
-    if (!query.exec())
+    if (!execBound(query, QLatin1String(kBuildingStatusSql), {recordId}))
         return tr("Ошибка при запросе статуса: ") + query.lastError().text();
     QStringList lines;
     while (query.next())

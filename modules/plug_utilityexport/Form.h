@@ -99,6 +99,7 @@ private:
     void uploadBuildingRow(int row);
     void setRecordId(int row, const QVariant& id);
     QString buildingStatusText(qint64 recordId);
+    static bool execBound(QSqlQuery& query, const QString& sql, const QVariantList& values);
     CallResult callProcedure(const QString& procedure, const QStringList& outputs, const QVariantList& inputs,
                              QVariantList* results, QString* driverError);
 
