@@ -81,6 +81,8 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
 
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    for (auto header = headers.cbegin(); header != headers.cend(); ++header)
+        request.setRawHeader(header.key(), header.value());
     // Redirects are answers of their own: the server's scripts never redirect on success.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);

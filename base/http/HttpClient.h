@@ -35,6 +35,9 @@ public:
     bool useProxy = false;
     QNetworkProxy proxy;
     QString contentType;
+    // Extra request headers, sent with every request (a token that must stay out of the
+    // address, where proxies and error texts would show it).
+    QMap<QByteArray, QByteArray> headers;
     QMap<QString, QString> params;
     QString errorString;
     QByteArray replyData;

@@ -139,10 +139,15 @@ bool Log::writeEndBanner()
     return writeEndBannerLine();
 }
 
+QString Log::closingLinePrefix()
+{
+    return QStringLiteral("----- Окончание. Время работы:");
+}
+
 bool Log::writeEndBannerLine()
 {
     const qint64 duration = now().toMSecsSinceEpoch() - m_startTime.toMSecsSinceEpoch();
-    const QString text = QStringLiteral("----- Окончание. Время работы: %1 мсек. -----").arg(duration);
+    const QString text = closingLinePrefix() + QStringLiteral(" %1 мсек. -----").arg(duration);
     return writeLine(LogInfo, text.leftJustified(BannerWidth, BannerFill));
 }
 

@@ -30,6 +30,9 @@ public:
     QString fileName() const { return m_fileName; }
     QString lastError() const { return m_lastError; }
 
+    // The start of the closing line that every finished log file ends with.
+    static QString closingLinePrefix();
+
 signals:
     void openFile(const QString &path);
     void closeFile(const QString &path);

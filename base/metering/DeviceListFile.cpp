@@ -158,6 +158,14 @@ bool DeviceListFile::readRecords(QByteArray* records)
     });
 }
 
+bool DeviceListFile::readTexts(QStringList* texts)
+{
+    return readEach([texts](const QString& text) {
+        texts->append(text);
+        return true;
+    });
+}
+
 bool DeviceListFile::fail(const QString& message)
 {
     m_lastError = message + m_fileName;

@@ -48,6 +48,8 @@ public:
     bool readLines(QVector<DeviceListLine>* lines);
     // One 8-byte record per readable line appended to records (see parseDeviceLine).
     bool readRecords(QByteArray* records);
+    // Every non-empty line, trimmed, as it stands (a choice of one device among them).
+    bool readTexts(QStringList* texts);
 
     // Both readers: false only when the file cannot be opened (lastError tells it). After a
     // read that opened the file, false when some non-empty line was unreadable; lastError

@@ -1,5 +1,6 @@
 #include "Module.h"
 
+#include "http/ProfileProxy.h"
 #include "iface/BaseSessionInterface.h"
 #include "reply/RequestFields.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 const char kName[] = "base_transport";
 const char kVersion[] = "1.0.0";
-const char kProxySocks5[] = "socks5";
 const qint64 kMillisecondsPerSecond = 1000;
 
 // Server error codes that mean the session's authorisation no longer holds: a missing or
@@ -120,11 +120,7 @@ bool Module::prepare(const QString& script)
     }
     client.url = session->serverUrl() + script;
     client.defaultTimeout = qint64(session->serverTimeout()) * kMillisecondsPerSecond;
-    const bool auth = session->proxyAuth();
-    client.setProxy(session->useProxy(), session->proxyAddress(), session->proxyPort(),
-                    session->proxyType() == QLatin1String(kProxySocks5) ? 1 : 0,
-                    auth ? session->proxyLogin() : QString(),
-                    auth ? session->proxyPassword() : QString());
+    vexa::applyProfileProxy(&client, *session);
     return true;
 }
 

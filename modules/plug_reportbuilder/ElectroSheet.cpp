@@ -1,5 +1,6 @@
 #include "ElectroSheet.h"
 
+#include "ReportKinds.h"
 #include "ReportWorkbook.h"
 #include "SheetTable.h"
 
@@ -9,14 +10,12 @@
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
 
-#include <QCoreApplication>
 #include <QTableWidget>
 
 namespace plug_reportbuilder {
 
 namespace {
 
-const char kContext[] = "plug_reportbuilder::Form";
 const int kColumns = 15;
 const int kPlaceColumn = 2;
 const int kCoefficientColumn = 11;
@@ -25,11 +24,6 @@ const int kReadingDecimals = 2;
 const int kPlaceWidthMargin = 20;
 const int kStart = 0;
 const int kEnd = 1;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
 
 bool centred(int column)
 {
@@ -173,10 +167,10 @@ ElectroSheet::Readings ElectroSheet::readReadings(quint8 deviceType, const QJson
 
 void ElectroSheet::addHeaders()
 {
-    const QStringList columnTexts = {tr("Тип"), tr("Заводской номер"), tr("Место установки"), tr("Дата"),
-                                     tr("На начало периода"), tr("Дата"), tr("На конец периода"), tr("Дата"),
-                                     tr("На начало периода"), tr("Дата"), tr("На конец периода"), tr("Коэф."),
-                                     tr("Тариф 1"), tr("Тариф 2"), tr("Итого")};
+    const QStringList columnTexts = {reportText("Тип"), reportText("Заводской номер"), reportText("Место установки"), reportText("Дата"),
+                                     reportText("На начало периода"), reportText("Дата"), reportText("На конец периода"), reportText("Дата"),
+                                     reportText("На начало периода"), reportText("Дата"), reportText("На конец периода"), reportText("Коэф."),
+                                     reportText("Тариф 1"), reportText("Тариф 2"), reportText("Итого")};
     table->insertRow(0);
     setHeaderRow(table, 0, kColumnHeaderColour);
     QList<ReportWorkbook::HeaderCell> cells;
@@ -193,11 +187,11 @@ void ElectroSheet::addHeaders()
     const QString separator = QStringLiteral(", ");
     table->insertRow(0);
     setHeaderRow(table, 0, kGroupHeaderColour);
-    setCellText(table, 0, 0, tr("Электросчетчик"));
-    setCellText(table, 0, 3, tr("Показания по тарифу 1") + unitSuffix(tariff1Unit, separator));
-    setCellText(table, 0, 7, tr("Показания по тарифу 2") + unitSuffix(tariff2Unit, separator));
-    setCellText(table, 0, kCoefficientColumn, tr("Коэф."));
-    setCellText(table, 0, kFirstConsumptionColumn, tr("Потребление") + unitSuffix(tariff1Unit, separator));
+    setCellText(table, 0, 0, reportText("Электросчетчик"));
+    setCellText(table, 0, 3, reportText("Показания по тарифу 1") + unitSuffix(tariff1Unit, separator));
+    setCellText(table, 0, 7, reportText("Показания по тарифу 2") + unitSuffix(tariff2Unit, separator));
+    setCellText(table, 0, kCoefficientColumn, reportText("Коэф."));
+    setCellText(table, 0, kFirstConsumptionColumn, reportText("Потребление") + unitSuffix(tariff1Unit, separator));
     table->setSpan(0, 0, 1, 3);
     table->setSpan(0, 3, 1, 4);
     table->setSpan(0, 7, 1, 4);

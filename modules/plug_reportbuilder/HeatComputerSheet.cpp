@@ -8,7 +8,6 @@
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QTableWidget>
@@ -19,7 +18,6 @@ namespace {
 
 using Quantity = HeatComputerSheet::Quantity;
 
-const char kContext[] = "plug_reportbuilder::Form";
 const char kDate[] = "yyyy-MM-dd";
 const char kTime[] = "HH:mm";
 const char kShownMoment[] = "dd.MM.yyyy HH:mm";
@@ -27,11 +25,6 @@ const int kAnyRegister = -1;
 const int kDefaultHours = 24;
 const int kAverageDecimals = 2;
 const int kDifferenceDecimals = 2;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
 
 enum class Field { Val, Rashod };
 
@@ -114,17 +107,17 @@ bool HeatComputerSheet::fail(const QString& text)
 bool HeatComputerSheet::fill(const QJsonArray& rows)
 {
     if (columns.isEmpty())
-        return fail(tr("Неизвестный тип отчета"));
+        return fail(reportText("Неизвестный тип отчета"));
     table->setColumnCount(columns.size());
     for (int index = 0; index < rows.size(); ++index) {
         const QJsonObject row = rows.at(index).toObject();
         if (!rows.at(index).isObject() || !row.contains(QLatin1String("date"))
             || !row.value(QLatin1String("values")).isArray())
-            return fail(tr("Неверная структура данных"));
+            return fail(reportText("Неверная структура данных"));
         table->setRowCount(index + 1);
         std::array<Slot, QuantityCount> quantities;
         if (!readRow(row, index == 0, index == rows.size() - 1, &quantities))
-            return fail(tr("Неверная структура данных"));
+            return fail(reportText("Неверная структура данных"));
         addDataRow(index, row, quantities);
     }
     addTotalsRow(rows.size());
@@ -215,7 +208,7 @@ void HeatComputerSheet::addTotalsRow(int dataRows)
         QString text;
         bool centred = column == 0;
         if (column == 0) {
-            text = tr("ИТОГО");
+            text = reportText("ИТОГО");
         } else if (spec.content == Content::Hours) {
             text = QString::number(vexa::strToInt(hours, kDefaultHours) * dataRows);
             centred = true;
@@ -261,9 +254,9 @@ void HeatComputerSheet::addHeaders()
     if (kind == kHeatComputerWaterKind) {
         table->insertRow(0);
         setHeaderRow(table, 0, kColumnHeaderColour);
-        const QStringList texts = {tr("Сутки"), tr("Время\nраб., час"), QStringLiteral("V1") + unitText(Quantity::V1, comma),
+        const QStringList texts = {reportText("Сутки"), reportText("Время\nраб., час"), QStringLiteral("V1") + unitText(Quantity::V1, comma),
                                    QStringLiteral("P1") + unitText(Quantity::P1, comma),
-                                   tr("Размер\nнекачественного\nпредоставления\nкоммунальной услуги\nпо давлению")};
+                                   reportText("Размер\nнекачественного\nпредоставления\nкоммунальной услуги\nпо давлению")};
         QList<ReportWorkbook::HeaderCell> cells;
         for (int column = 0; column < texts.size(); ++column) {
             setCellText(table, 0, column, texts.at(column));
@@ -273,39 +266,39 @@ void HeatComputerSheet::addHeaders()
         workbook->prependRow(workbook->xmlHeaderRow(0, cells, QStringLiteral("<Row ss:AutoFitHeight=\"0\" ss:Height=\"86\">")));
         return;
     }
-    const QString t1Text = tr("t1\nтеплоно\nсителя");
+    const QString t1Text = reportText("t1\nтеплоно\nсителя");
     if (kind == kHeatComputerHotWaterKind) {
         addTwoHeaderRows(
-            {{0, 0, tr("Сутки"), QString(), down},
-             {1, 0, tr("НС"), QString(), down},
-             {2, 0, tr("Время\nсчета\nТи, час."), QString(), down},
-             {3, 3, tr("Подающий труб."), QStringLiteral("      "), QStringLiteral("ss:MergeAcross=\"2\" ")},
+            {{0, 0, reportText("Сутки"), QString(), down},
+             {1, 0, reportText("НС"), QString(), down},
+             {2, 0, reportText("Время\nсчета\nТи, час."), QString(), down},
+             {3, 3, reportText("Подающий труб."), QStringLiteral("      "), QStringLiteral("ss:MergeAcross=\"2\" ")},
              {6, 0, QStringLiteral("M3") + unitText(Quantity::M3, commaLine), QString(), QStringLiteral("ss:Index=\"7\" ") + down},
-             {7, 0, tr("Тепло\nQ") + unitText(Quantity::Q, commaLine), QString(), down},
-             {8, 2, tr("Размер некачественного\nпредоставления\nкоммунальной услуги по ГВС"),
+             {7, 0, reportText("Тепло\nQ") + unitText(Quantity::Q, commaLine), QString(), down},
+             {8, 2, reportText("Размер некачественного\nпредоставления\nкоммунальной услуги по ГВС"),
               QStringLiteral("    \n    \n  "), QStringLiteral("ss:MergeAcross=\"1\" ")}},
             {{3, t1Text + unitText(Quantity::T1, commaLine), QStringLiteral("ss:Index=\"4\" ")},
-             {4, tr("P1 факт.") + unitText(Quantity::P1, commaLine), QString()},
+             {4, reportText("P1 факт.") + unitText(Quantity::P1, commaLine), QString()},
              {5, QStringLiteral("M1") + unitText(Quantity::M1, commaLine), QString()},
              {8, t1Text + unitText(Quantity::T1, comma), QStringLiteral("ss:Index=\"9\" ")},
-             {9, tr("P1 факт.") + unitText(Quantity::P1, commaLine), QString()}});
+             {9, reportText("P1 факт.") + unitText(Quantity::P1, commaLine), QString()}});
         return;
     }
     const QString fiveBlanks = QStringLiteral("     ");
     addTwoHeaderRows(
-        {{0, 0, tr("Сутки"), QString(), down},
-         {1, 0, tr("Время\nсчета\nТи, час."), QString(), down},
-         {2, 0, tr("Темпера\nтура\nнаружного\nвоздуха") + unitText(Quantity::Outdoor, commaLine), QString(), down},
-         {3, 0, tr("Темпера\nтура\nтеплоноси\nтеля по\nграфику") + unitText(Quantity::T1, commaLine), QString(), down},
-         {4, 3, tr("Подающий труб."), fiveBlanks, QStringLiteral("ss:MergeAcross=\"2\" ")},
-         {7, 3, tr("Обратный труб."), fiveBlanks, QStringLiteral("ss:Index=\"8\" ss:MergeAcross=\"2\" ")},
-         {10, 0, tr("Размер некачествен\nного предостав\nления\nкоммунальной\nуслуги по\nдавлению"), QString(),
+        {{0, 0, reportText("Сутки"), QString(), down},
+         {1, 0, reportText("Время\nсчета\nТи, час."), QString(), down},
+         {2, 0, reportText("Темпера\nтура\nнаружного\nвоздуха") + unitText(Quantity::Outdoor, commaLine), QString(), down},
+         {3, 0, reportText("Темпера\nтура\nтеплоноси\nтеля по\nграфику") + unitText(Quantity::T1, commaLine), QString(), down},
+         {4, 3, reportText("Подающий труб."), fiveBlanks, QStringLiteral("ss:MergeAcross=\"2\" ")},
+         {7, 3, reportText("Обратный труб."), fiveBlanks, QStringLiteral("ss:Index=\"8\" ss:MergeAcross=\"2\" ")},
+         {10, 0, reportText("Размер некачествен\nного предостав\nления\nкоммунальной\nуслуги по\nдавлению"), QString(),
           QStringLiteral("ss:Index=\"11\" ") + down},
-         {11, 0, tr("Размер некачествен\nного предостав\nления\nкоммунальной\nуслуги по\nотоплению"), QString(), down},
+         {11, 0, reportText("Размер некачествен\nного предостав\nления\nкоммунальной\nуслуги по\nотоплению"), QString(), down},
          {12, 0, QStringLiteral("M3") + unitText(Quantity::M3, commaLine), QString(), down},
-         {13, 0, tr("Тепло\nQ") + unitText(Quantity::Q, commaLine), QString(), down},
+         {13, 0, reportText("Тепло\nQ") + unitText(Quantity::Q, commaLine), QString(), down},
          {14, 0,
-          tr("Объем\nтепловой\nэнергии с\nучетом\nнекачеств\nенного\nпредостав\nления\n коммуналь\nной услуги"),
+          reportText("Объем\nтепловой\nэнергии с\nучетом\nнекачеств\nенного\nпредостав\nления\n коммуналь\nной услуги"),
           QString(), down}},
         {{4, QStringLiteral("t1") + unitText(Quantity::T1, commaLine), QStringLiteral("ss:Index=\"5\" ")},
          {5, QStringLiteral("P1") + unitText(Quantity::P1, commaLine), QString()},

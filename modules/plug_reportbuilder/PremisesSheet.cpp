@@ -1,5 +1,6 @@
 #include "PremisesSheet.h"
 
+#include "ReportKinds.h"
 #include "ReportWorkbook.h"
 #include "SheetTable.h"
 
@@ -8,24 +9,17 @@
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
 
-#include <QCoreApplication>
 #include <QTableWidget>
 
 namespace plug_reportbuilder {
 
 namespace {
 
-const char kContext[] = "plug_reportbuilder::Form";
 const int kColumns = 9;
 const int kPlaceColumn = 0;
 const int kConsumptionColumn = 8;
 const int kReadingDecimals = 3;
 const int kConsumptionDecimals = 2;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
 
 bool centred(int column)
 {
@@ -129,17 +123,17 @@ void PremisesSheet::addHeaders()
     const QString lineSuffix = QStringLiteral(",\n");
     table->insertRow(0);
     setHeaderRow(table, 0, kColumnHeaderColour);
-    setCellText(table, 0, 4, tr("Начало периода\n(дата)"));
-    setCellText(table, 0, 5, tr("Показания на\nначало периода") + unitSuffix(startUnit, lineSuffix));
-    setCellText(table, 0, 6, tr("Конец периода\n(дата)"));
-    setCellText(table, 0, 7, tr("Показания на\nконец периода") + unitSuffix(endUnit, lineSuffix));
+    setCellText(table, 0, 4, reportText("Начало периода\n(дата)"));
+    setCellText(table, 0, 5, reportText("Показания на\nначало периода") + unitSuffix(startUnit, lineSuffix));
+    setCellText(table, 0, 6, reportText("Конец периода\n(дата)"));
+    setCellText(table, 0, 7, reportText("Показания на\nконец периода") + unitSuffix(endUnit, lineSuffix));
     workbook->prependRow(workbook->xmlHeaderRow(0, {{4, QStringLiteral("ss:Index=\"5\" ")}, {5, QString()},
                                                     {6, QString()}, {7, QString()}},
                                                 QStringLiteral("<Row ss:AutoFitHeight=\"0\" ss:Height=\"42\">")));
     table->insertRow(0);
     setHeaderRow(table, 0, kGroupHeaderColour);
-    const QStringList texts = {tr("Место установки ИПУ"), tr("Код абонента"), tr("Тип прибора"),
-                               tr("Заводской\nномер")};
+    const QStringList texts = {reportText("Место установки ИПУ"), reportText("Код абонента"), reportText("Тип прибора"),
+                               reportText("Заводской\nномер")};
     QList<ReportWorkbook::HeaderCell> cells;
     const QString mergeDown = QStringLiteral("ss:MergeDown=\"1\" ");
     for (int column = 0; column < texts.size(); ++column) {
@@ -147,11 +141,11 @@ void PremisesSheet::addHeaders()
         table->setSpan(0, column, 2, 1);
         cells.append({column, mergeDown});
     }
-    setCellText(table, 0, 4, tr("Показания"));
+    setCellText(table, 0, 4, reportText("Показания"));
     table->setSpan(0, 4, 1, 4);
     cells.append({4, QStringLiteral("ss:MergeAcross=\"3\" ")});
     setCellText(table, 0, kConsumptionColumn,
-                tr("Потребление\nвсего") + unitSuffix(startUnit, QStringLiteral(", ")));
+                reportText("Потребление\nвсего") + unitSuffix(startUnit, QStringLiteral(", ")));
     table->setSpan(0, kConsumptionColumn, 2, 1);
     cells.append({kConsumptionColumn, mergeDown});
     workbook->prependRow(workbook->xmlHeaderRow(0, cells));

@@ -122,9 +122,14 @@ CellFormat heatEnergyFormat(int column)
 
 } // namespace
 
+QString reportText(const char* text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
 QString reportKindText(int kind)
 {
-    return validKind(kind) ? QCoreApplication::translate(kContext, kKinds[kind].text) : QString();
+    return validKind(kind) ? reportText(kKinds[kind].text) : QString();
 }
 
 int reportObjectType(int kind)
@@ -166,7 +171,7 @@ bool reportNeedsDevice(int kind)
 
 QString reportTitle(int kind)
 {
-    return validKind(kind) ? QCoreApplication::translate(kContext, kKinds[kind].title) : QString();
+    return validKind(kind) ? reportText(kKinds[kind].title) : QString();
 }
 
 CellFormat reportCellFormat(int kind, int column)

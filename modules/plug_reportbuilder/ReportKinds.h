@@ -22,6 +22,9 @@ const int kHeatComputerHotWaterKind = 16;
 const int kHeatComputerHeatKind = 17;
 const int kWaterSummaryKind = 23;
 
+// A text of the module's own, through the program's translation.
+QString reportText(const char* text);
+
 // The kind's text in the filter and its object type (the filter item's data).
 QString reportKindText(int kind);
 int reportObjectType(int kind);

@@ -5,7 +5,6 @@
 
 #include "util/Conversions.h"
 
-#include <QCoreApplication>
 #include <QSaveFile>
 #include <QTableWidget>
 
@@ -13,7 +12,6 @@ namespace plug_reportbuilder {
 
 namespace {
 
-const char kContext[] = "plug_reportbuilder::Form";
 const char kShownDate[] = "dd.MM.yyyy";
 const char kShownMoment[] = "dd.MM.yyyy HH:mm:ss";
 const int kBoldAbove = 57;
@@ -110,11 +108,6 @@ void appendStyle(QStringList* lines, const Style& style)
 QString emptyCell(const QString& style)
 {
     return QStringLiteral(" ss:StyleID=\"%1\"/>").arg(style);
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate(kContext, text);
 }
 
 } // namespace
@@ -282,39 +275,39 @@ int ReportWorkbook::addXmlSignature()
         + QStringLiteral("<Cell ss:StyleID=\"sLeft\"/>").repeated(table->columnCount()) + QStringLiteral("</Row>");
     xmlSignature << emptyRow;
     if (reportNeedsDevice(kind)) {
-        xmlSignature << labelRow(tr("Ответственный за учет:"), tr("______________________________"))
-                     << labelRow(tr("Дата:"), tr("\"____\"___________20___г."));
+        xmlSignature << labelRow(reportText("Ответственный за учет:"), reportText("______________________________"))
+                     << labelRow(reportText("Дата:"), reportText("\"____\"___________20___г."));
         return xmlSignature.size();
     }
-    const QString dated = tr("\"____\"___________20___г. ____________________________________ (_______________________)");
-    const QString note = tr("                                                 Должность, подпись                              Расшифровка");
-    xmlSignature << labelRow(tr("Ответственный представитель:"), dated) << labelRow(QString(), note) << emptyRow
-                 << labelRow(tr("Отчет принял:"), dated) << labelRow(QString(), note) << emptyRow;
+    const QString dated = reportText("\"____\"___________20___г. ____________________________________ (_______________________)");
+    const QString note = reportText("                                                 Должность, подпись                              Расшифровка");
+    xmlSignature << labelRow(reportText("Ответственный представитель:"), dated) << labelRow(QString(), note) << emptyRow
+                 << labelRow(reportText("Отчет принял:"), dated) << labelRow(QString(), note) << emptyRow;
     return xmlSignature.size();
 }
 
 QStringList ReportWorkbook::headerLines(const ReportTitleTexts& texts) const
 {
     if (!isHeatComputerKind(kind))
-        return {tr("Потребитель: ") + texts.organisation, tr("Адрес: ") + texts.address};
+        return {reportText("Потребитель: ") + texts.organisation, reportText("Адрес: ") + texts.address};
     QStringList lines = {
-        tr("Отчет сформирован: ") + texts.printed.date().toString(QLatin1String(kShownDate)),
-        tr("Дата и время печати: ") + texts.printed.toString(QLatin1String(kShownMoment)),
-        texts.device + tr("   Сетевой номер NT=_______  ИД=__________"),
-        tr("Канал ТВ___;  Схема учета СП=___ ;  Код абонента ____________"),
-        tr("Потребитель: ") + texts.organisation + tr("     Адрес: ") + texts.address,
-        tr("Телефон:_________________ Договор:________________ от:_____________________"),
-        tr("Источник теплоты:_________________ Магистраль:____________ Тепловая камера:_____"),
+        reportText("Отчет сформирован: ") + texts.printed.date().toString(QLatin1String(kShownDate)),
+        reportText("Дата и время печати: ") + texts.printed.toString(QLatin1String(kShownMoment)),
+        texts.device + reportText("   Сетевой номер NT=_______  ИД=__________"),
+        reportText("Канал ТВ___;  Схема учета СП=___ ;  Код абонента ____________"),
+        reportText("Потребитель: ") + texts.organisation + reportText("     Адрес: ") + texts.address,
+        reportText("Телефон:_________________ Договор:________________ от:_____________________"),
+        reportText("Источник теплоты:_________________ Магистраль:____________ Тепловая камера:_____"),
     };
     if (kind == kHeatComputerWaterKind) {
-        return lines << tr("Договорной расход, м3/ч          G1=___________; G2=___________; G3=___________")
-                     << tr("Максимальный расход, м3/ч        G1=___________; G2=___________; G3=___________")
-                     << tr("Минимальный расход, м3/ч         G1=___________; G2=___________; G3=___________");
+        return lines << reportText("Договорной расход, м3/ч          G1=___________; G2=___________; G3=___________")
+                     << reportText("Максимальный расход, м3/ч        G1=___________; G2=___________; G3=___________")
+                     << reportText("Минимальный расход, м3/ч         G1=___________; G2=___________; G3=___________");
     }
-    return lines << tr("Договорной расход, т/сут: на циркуляцию_____________ на ГВС___________")
-                 << tr("Договорная температура холодной воды источника подпитки: tхв=_________°С")
-                 << tr("Наибольший измеряемый расход, т/сут: M1=__________; M2=__________; M3=__________")
-                 << tr("Наименьший измеряемый расход, т/сут: M1=__________; M2=__________; M3=__________");
+    return lines << reportText("Договорной расход, т/сут: на циркуляцию_____________ на ГВС___________")
+                 << reportText("Договорная температура холодной воды источника подпитки: tхв=_________°С")
+                 << reportText("Наибольший измеряемый расход, т/сут: M1=__________; M2=__________; M3=__________")
+                 << reportText("Наименьший измеряемый расход, т/сут: M1=__________; M2=__________; M3=__________");
 }
 
 void ReportWorkbook::addXmlTitle(const ReportTitleTexts& texts)
@@ -355,12 +348,12 @@ bool ReportWorkbook::write(const QString& fileName, QString* error) const
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = tr("Ошибка при открытии файла на запись.");
+        *error = reportText("Ошибка при открытии файла на запись.");
         return false;
     }
     const QByteArray bytes = text();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = tr("Ошибка при сохранении файла.");
+        *error = reportText("Ошибка при сохранении файла.");
         return false;
     }
     return true;

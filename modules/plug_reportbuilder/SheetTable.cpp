@@ -1,8 +1,9 @@
 #include "SheetTable.h"
 
+#include "ReportKinds.h"
+
 #include "metering/Dictionaries.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFont>
 #include <QTableWidget>
@@ -16,7 +17,6 @@ const QColor kStripeColour(0xF0, 0xF0, 0xF0);
 
 namespace {
 
-const char kContext[] = "plug_reportbuilder::Form";
 const char kServerDateTime[] = "yyyy-MM-dd HH:mm";
 const char kShownDate[] = "dd.MM.yyyy";
 const int kResidential = 0;
@@ -31,11 +31,6 @@ int groupOf(int objectType)
     if (objectType == kCommonAreasType)
         return kCommonAreas;
     return objectType == kNonResidentialType ? kNonResidential : kResidential;
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate(kContext, text);
 }
 
 } // namespace
@@ -169,16 +164,16 @@ void GroupSums::add(int premisesObjectType, const Values& values)
 QList<GroupSums::Line> GroupSums::lines() const
 {
     if (kindObjectType != 0)
-        return {{tr("ИТОГО"), groups[kResidential]}};
+        return {{reportText("ИТОГО"), groups[kResidential]}};
     Values all{};
     for (const Values& group : groups) {
         for (size_t i = 0; i < all.size(); ++i)
             all[i] += group[i];
     }
-    return {{tr("ИТОГО по жилым помещениям"), groups[kResidential]},
-            {tr("ИТОГО по нежилым помещениям"), groups[kNonResidential]},
-            {tr("ИТОГО по местам общего пользования"), groups[kCommonAreas]},
-            {tr("ВСЕГО ПОТРЕБЛЕНИЕ"), all}};
+    return {{reportText("ИТОГО по жилым помещениям"), groups[kResidential]},
+            {reportText("ИТОГО по нежилым помещениям"), groups[kNonResidential]},
+            {reportText("ИТОГО по местам общего пользования"), groups[kCommonAreas]},
+            {reportText("ВСЕГО ПОТРЕБЛЕНИЕ"), all}};
 }
 
 } // namespace plug_reportbuilder

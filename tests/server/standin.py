@@ -29,6 +29,7 @@ ECHO = "/echo/"
 DOWNLOAD = "/download/"
 STALL_LIMIT = 120  # seconds a stalled download holds its connection at most
 SERVICE = "service/"
+BINARY_FILE = "tmp/data.bin"  # the server's raw data file, fetched by GET below the base path
 
 
 class State:
@@ -62,15 +63,20 @@ class State:
         with self.lock:
             return list(self.requests.get(scope, []))
 
-    def rule_for(self, scope, cmd, fields):
+    def installed_rule(self, scope, cmd, fields):
         with self.lock:
             rules = self.overrides.get((scope, cmd))
-            if rules is not None:
-                for index, rule in enumerate(rules):
-                    if matches(rule, fields):
-                        if rule.get("once"):
-                            del rules[index]
-                        return rule
+            for index, rule in enumerate(rules or []):
+                if matches(rule, fields):
+                    if rule.get("once"):
+                        del rules[index]
+                    return rule
+        return None
+
+    def rule_for(self, scope, cmd, fields):
+        rule = self.installed_rule(scope, cmd, fields)
+        if rule is not None:
+            return rule
         for name in (cmd, "_unknown"):
             if not name or not re.fullmatch(r"[A-Za-z0-9_]+", name):
                 continue
@@ -293,7 +299,7 @@ class Handler(BaseHTTPRequestHandler):
             scope, _, rest = rest[1:].partition("/")
         if rest.startswith(SERVICE) and re.fullmatch(r"[A-Za-z0-9_]+", rest[len(SERVICE):]):
             return scope, rest
-        return (scope, rest) if rest in SCRIPTS else None
+        return (scope, rest) if rest in SCRIPTS or rest == BINARY_FILE else None
 
     def script(self, url, body):
         target = self.split_path(url.path)
@@ -327,13 +333,31 @@ class Handler(BaseHTTPRequestHandler):
         self.server.state.record(entry)
 
         every = entry["fields"] + query
+        magic = {n: v for n, v in every if n in ("_fault", "_delay")}
+        if script == BINARY_FILE:
+            self.binary_file(scope, every, magic)
+            return
         if script.startswith(SERVICE):
             cmd = "service_" + script[len(SERVICE):]
         else:
             cmd = next((v for n, v in every if n in ("CMD", "cmd") and isinstance(v, str)), "")
-        magic = {n: v for n, v in every if n in ("_fault", "_delay")}
         rule = magic_rule(magic) or self.server.state.rule_for(scope, cmd, every)
         self.answer(rule, float(magic.get("_delay", 0)))
+
+    def binary_file(self, scope, fields, magic):
+        """The raw data file of the scope: a rule installed for "tmp/data.bin" when there is
+        one, else the file "[~scope/]tmp/data.bin" below the download folder (404 without)."""
+        rule = magic_rule(magic) or self.server.state.installed_rule(scope, BINARY_FILE, fields)
+        if rule is not None:
+            self.answer(rule, float(magic.get("_delay", 0)))
+            return
+        relative = ("~" + scope + "/" if scope else "") + BINARY_FILE
+        path = os.path.join(self.server.download_dir or "", relative)
+        if not self.server.download_dir or not os.path.isfile(path):
+            self.send(404, b"not found\n", "text/plain")
+            return
+        with open(path, "rb") as source:
+            self.send(200, source.read(), "application/octet-stream")
 
     def answer(self, rule, extra_delay_ms):
         delay = (rule.get("delay", 0) + extra_delay_ms) / 1000.0

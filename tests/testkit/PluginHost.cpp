@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QMetaEnum>
 
 namespace talvix {
 namespace test {
@@ -200,7 +202,14 @@ UserLog::UserLog(QObject* session)
     }
     responder.setMessageBoxAnswer([this](const vexa::MessageBoxRequest& box) {
         log << box.caption + QLatin1String(": ") + box.text;
-        const int chosen = buttonText.isEmpty() ? -1 : box.indexOf(buttonText);
+        int chosen = buttonText.isEmpty() ? -1 : box.indexOf(buttonText);
+        // A standard button by its name ("Yes", "No").
+        bool standard = false;
+        const QMetaObject& boxClass = QMessageBox::staticMetaObject;
+        const int button = boxClass.enumerator(boxClass.indexOfEnumerator("StandardButtons"))
+                               .keyToValue(qPrintable(buttonText), &standard);
+        if (chosen < 0 && standard)
+            chosen = box.indexOf(QMessageBox::StandardButton(button));
         if (chosen >= 0)
             return chosen;
         return box.defaultButton >= 0 ? box.defaultButton : 0;

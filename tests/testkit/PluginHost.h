@@ -84,7 +84,8 @@ private:
 // What the user would have seen, in order: busy texts ("busy: <text>", "hide"), message
 // boxes ("<caption>: <text>"), file dialogs ("file: <caption>"), modal dialogs
 // ("dialog: <title>") and the ending of the application ("quit"). Boxes are answered
-// with the button of the given text (the default button when it has none); file dialogs
+// with the button of the given text, or the standard button of that name ("No"), and
+// with the default button when they have neither; file dialogs
 // with the given path (cancelled without one); dialogs by the dialog answer function,
 // rejected without one.
 class UserLog : public QObject

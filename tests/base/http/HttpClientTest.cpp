@@ -136,6 +136,7 @@ void HttpClientTest::sendsEachBodyAsTheServerReceivesIt()
     client.params = {{QStringLiteral("CMD"), QStringLiteral("Echo")},
                      {QStringLiteral("Auth"), QStringLiteral("a b")},
                      {QStringLiteral("Z"), QStringLiteral("я")}};
+    client.headers.insert("X-Talvix-Test", "header value");
     bool ok = false;
     if (operation == QLatin1String("getOrPost-post"))
         ok = client.getOrPost(false);
@@ -159,6 +160,13 @@ void HttpClientTest::sendsEachBodyAsTheServerReceivesIt()
     for (const QJsonValue &pair : request.value("query").toArray())
         queryPairs << pair.toArray().at(0).toString() + '=' + pair.toArray().at(1).toString();
     QCOMPARE(queryPairs.join('&'), query);
+    // The extra headers go with every kind of request.
+    QStringList extra;
+    for (const QJsonValue &pair : request.value("headers").toArray()) {
+        if (pair.toArray().at(0).toString() == QLatin1String("X-Talvix-Test"))
+            extra << pair.toArray().at(1).toString();
+    }
+    QCOMPARE(extra, QStringList{"header value"});
     if (operation == QLatin1String("getOrPost-post"))
         QCOMPARE(client.body, QByteArray("raw;body\n1;2"));
 }

@@ -165,7 +165,10 @@ void TestDeviceListFile::fileThatCannotBeOpened()
     QVERIFY(!list.readLines(&lines));
     QCOMPARE(list.lastError(), QStringLiteral("Не удалось открыть файл\n") + name);
     QVERIFY(!list.readRecords(&records));
+    QStringList texts;
+    QVERIFY(!list.readTexts(&texts));
     QVERIFY(lines.isEmpty());
+    QVERIFY(texts.isEmpty());
     QVERIFY(records.isEmpty());
 }
 
@@ -195,6 +198,10 @@ void TestDeviceListFile::writesWhatBothReadersRead()
                                   .append(record("034200000002", "ABC"))
                                   .append(record("074300000001", "QVR"))
                                   .toHex());
+    // The lines to choose from, as written, whether a reader takes them or not.
+    QStringList texts;
+    QVERIFY(list.readTexts(&texts));
+    QCOMPARE(texts, (QStringList{"07 12345678 1 QVR", "03 00000042 2 ABC", QStringLiteral("07 00000043 1 QVR Ввод")}));
 }
 
 void TestDeviceListFile::writeToMissingFolderFails()

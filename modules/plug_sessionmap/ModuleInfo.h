@@ -1,0 +1,16 @@
+#pragma once
+
+#include "frame/ModuleInfo.h"
+
+#include <QtGlobal>
+
+inline const talvix::ModuleInfo kModuleInfo = {
+    QT_TRANSLATE_NOOP("QObject", "QVR Software"),
+    "1.0.0",
+    QT_TRANSLATE_NOOP("QObject", "Communication session graphic card"),
+    QT_TRANSLATE_NOOP("QObject", "Administrator"),
+    "calendar",
+    2,
+    talvix::ModuleFlag::ShowInMenu,
+    talvix::AccessRule::SystemRoles,
+};
