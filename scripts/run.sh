@@ -74,6 +74,8 @@ site=https://127.0.0.1:$https_port/download/
 log=true
 [plug_alerts]
 enable=true
+[plug_hidden]
+accessCode=2021
 [plug_addressedit]
 suggestUrl=https://127.0.0.1:$https_port/talvix/service/address_suggest
 suggestKey=$suggest_key
@@ -85,6 +87,10 @@ fi
 # The report template "Вода за месяц", made with the template editor of the reports module.
 if [ ! -f "$config/data/water_month.jrt" ]; then
     install -D -m 644 scripts/demo/water_month.jrt "$config/data/water_month.jrt"
+fi
+# A saved query of the SQL console.
+if [ ! -f "$config/data/companies.sql" ]; then
+    install -D -m 644 scripts/demo/companies.sql "$config/data/companies.sql"
 fi
 
 if [ "$mode" = cron ]; then

@@ -4,6 +4,7 @@
 #include "tasks/SettingsKeys.h"
 #include "util/SecretStore.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QSettings>
 #include <QUrl>
@@ -22,8 +23,24 @@ void AddressSuggestions::load(const QString& settingsFile, const QString& keyFol
     file.setIniCodec("UTF-8");
     endpoint = file.value(QLatin1String(talvix::SettingsKeys::suggestUrl)).toString().trimmed();
     const QString stored = file.value(QLatin1String(talvix::SettingsKeys::suggestKey)).toString();
-    if (!vexa::SecretStore(keyFolder).reveal(stored, key))
+    vexa::SecretStore secrets(keyFolder);
+    if (!secrets.reveal(stored, key)) {
         key.clear();
+        return;
+    }
+    if (!key.isEmpty() && !vexa::SecretStore::isProtected(stored))
+        storeProtected(&file, &secrets);
+}
+
+void AddressSuggestions::storeProtected(QSettings* file, vexa::SecretStore* secrets) const
+{
+    // A key written in clear by hand stays readable but is kept protected from now on.
+    QString protectedKey;
+    if (!secrets->protect(key, protectedKey))
+        return;
+    file->setValue(QLatin1String(talvix::SettingsKeys::suggestKey), protectedKey);
+    file->sync();
+    QFile::setPermissions(file->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool AddressSuggestions::usable() const

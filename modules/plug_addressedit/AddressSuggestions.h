@@ -3,6 +3,12 @@
 #include <QJsonArray>
 #include <QString>
 
+class QSettings;
+
+namespace vexa {
+class SecretStore;
+}
+
 namespace plug_addressedit {
 
 // The outside address-suggestion service as the profile configures it: an https endpoint
@@ -14,7 +20,7 @@ public:
     static constexpr int kDefaultTimeoutMs = 10000;
 
     // Reads the endpoint and the key from the settings file; the key through the secret
-    // store of keyFolder (a key kept in clear is read as it is).
+    // store of keyFolder. A key kept in clear is read as it is and written back protected.
     void load(const QString& settingsFile, const QString& keyFolder);
 
     // The service's suggestions for the typed text, in its order. False when nothing may be
@@ -24,6 +30,7 @@ public:
 
 private:
     bool usable() const;
+    void storeProtected(QSettings* file, vexa::SecretStore* secrets) const;
 
     QString endpoint;
     QString key;

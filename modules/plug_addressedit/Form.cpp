@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QJsonArray>
 #include <QMenu>
+#include <QPointer>
 
 namespace plug_addressedit {
 
@@ -214,10 +215,19 @@ void Form::addAddressParameters(qint64 chosenCompanyId)
     }
 }
 
-bool Form::addObjects(const QString& addressIdText, qint64 chosenCompanyId)
+bool Form::addObjects(const QString& newId, qint64 chosenCompanyId, talvix::BusyGuard* busy)
 {
+    qint64 id = 0;
+    if (!talvix::readIdentifier(QJsonValue(newId), &id)) {
+        // Without the new address's id no object can be added to it, and the address itself
+        // is saved: say so and close, as a retry would add it twice.
+        refuseSave(busy, tr("Адрес добавлен, но сервер не вернул его идентификатор: объекты не добавлены."),
+                   nullptr);
+        close();
+        return false;
+    }
     transport()->setCommand(QStringLiteral("Add_Object"), false);
-    transport()->addParamString(kAddressKey, addressIdText);
+    transport()->addParamString(kAddressKey, newId);
     transport()->addParamInt64(kCompanyKey, chosenCompanyId);
     transport()->addParamInt(QStringLiteral("ObjType"), kResidentialPremises);
     transport()->addParamInt(QStringLiteral("ObjCount"), ui->spinBox_NewCount->value());
@@ -225,7 +235,16 @@ bool Form::addObjects(const QString& addressIdText, qint64 chosenCompanyId)
     const QString prefix = ui->lineEdit_NewPrefix->text().trimmed();
     if (!prefix.isEmpty())
         transport()->addParamString(QStringLiteral("ObjPrefix"), prefix);
-    return transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
+    if (transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript)))
+        return true;
+    keepAddedAddress(id, chosenCompanyId);
+    refuseSave(busy,
+               transport()->errorString() + QLatin1Char('\n')
+                   + tr("Адрес добавлен в БД (идентификатор %1), объекты не добавлены. "
+                        "Редактор переключен на изменение этого адреса.")
+                         .arg(newId),
+               nullptr);
+    return false;
 }
 
 void Form::keepAddedAddress(qint64 id, qint64 chosenCompanyId)
@@ -260,34 +279,14 @@ void Form::on_pushButton_Save_clicked()
         return refuseSave(&busy, tr("Организация указана неверно."), messageParent());
     if (ui->lineEdit_Address->text().trimmed().isEmpty())
         return refuseSave(&busy, tr("Не указан адрес."), nullptr);
-    const bool adding = isNew;
     addAddressParameters(chosenCompanyId);
     if (!transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript)))
         return refuseSave(&busy, transport()->errorString(), nullptr);
     QString doneText = tr("Данные успешно сохранены. Обновите таблицу.");
-    if (adding) {
+    if (isNew) {
         const QString newId = transport()->replyId();
-        qint64 id = 0;
-        const bool readable = talvix::readIdentifier(QJsonValue(newId), &id);
-        if (ui->groupBox_Obj->isChecked()) {
-            if (!readable) {
-                // Without the new address's id no object can be added to it, and the
-                // address itself is saved: say so and close, as a retry would add it twice.
-                refuseSave(&busy, tr("Адрес добавлен, но сервер не вернул его идентификатор: объекты не добавлены."),
-                           nullptr);
-                close();
-                return;
-            }
-            if (!addObjects(newId, chosenCompanyId)) {
-                keepAddedAddress(id, chosenCompanyId);
-                return refuseSave(&busy,
-                                  transport()->errorString() + QLatin1Char('\n')
-                                      + tr("Адрес добавлен в БД (идентификатор %1), объекты не добавлены. "
-                                           "Редактор переключен на изменение этого адреса.")
-                                            .arg(newId),
-                                  nullptr);
-            }
-        }
+        if (ui->groupBox_Obj->isChecked() && !addObjects(newId, chosenCompanyId, &busy))
+            return;
         if (!newId.isEmpty())
             doneText += tr("\nПоследний идентификатор адреса: ") + newId;
     }
@@ -311,10 +310,15 @@ QString Form::addAbbreviationDots(const QString& text) const
 
 void Form::on_toolButton_SearchFias_clicked()
 {
-    auto* menu = new QMenu;
     QJsonArray found;
+    const QPointer<Form> alive(this);
+    const bool asked = suggestions.ask(ui->lineEdit_Address->text(), suggestTimeout, &found);
+    // The user may close the tab while the service is asked; the editor is gone then.
+    if (!alive)
+        return;
+    auto* menu = new QMenu;
     QList<QAction*> entries;
-    if (!suggestions.ask(ui->lineEdit_Address->text(), suggestTimeout, &found)) {
+    if (!asked) {
         entries << menu->addAction(tr("-Ошибка поиска-"));
     } else if (found.isEmpty()) {
         entries << menu->addAction(tr("-Ничего не найдено-"));

@@ -71,7 +71,8 @@ private:
 
     bool readChosenCompany(qint64* id) const;
     void addAddressParameters(qint64 chosenCompanyId);
-    bool addObjects(const QString& addressIdText, qint64 chosenCompanyId);
+    // The flats of a new address; false, with the message shown, when they are not added.
+    bool addObjects(const QString& newId, qint64 chosenCompanyId, talvix::BusyGuard* busy);
     void keepAddedAddress(qint64 id, qint64 chosenCompanyId);
     void refuseSave(talvix::BusyGuard* busy, const QString& error, QWidget* parent);
 

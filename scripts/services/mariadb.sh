@@ -3,22 +3,10 @@
 # a server certificate signed by a test CA made for each start. The test user has a random
 # password and may create databases named "talvix_test" and "talvix_test_*", so each test
 # program works in a database of its own. The data folder lies under /tmp (a socket path
-# must stay short); its path is kept in $TALVIX_TEST_DIR/mariadb.dir.
+# must stay short); its path is kept in $TALVIX_TEST_DIR/mariadb.dir. The certificates come
+# from standin_make_certs (standin.sh, sourced with every service file).
 
 mariadb_dir_file() { echo "$TALVIX_TEST_DIR/mariadb.dir"; }
-
-mariadb_make_certs() {
-    local dir=$1
-    openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=Talvix MariaDB Test CA" \
-        -keyout "$dir/ca.key" -out "$dir/ca.pem" 2>/dev/null
-    openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
-        -keyout "$dir/server.key" -out "$dir/server.csr" 2>/dev/null
-    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
-        >"$dir/server.ext"
-    openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
-        -CAcreateserial -days 30 -extfile "$dir/server.ext" -out "$dir/server.pem" 2>/dev/null
-    chmod 600 "$dir/ca.key" "$dir/server.key"
-}
 
 # Runs SQL from standard input as the server's root over its socket.
 mariadb_root_sql() {
@@ -58,7 +46,8 @@ mariadb_start() {
 
 mariadb_start_in() {
     local dir=$1 port=$2 password=$3
-    mariadb_make_certs "$dir"
+    # A CA of its own, made the way the stand-in server's is.
+    standin_make_certs "$dir"
     mariadb-install-db --no-defaults --user=root --datadir="$dir/data" \
         --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 \
         || { cat "$dir/install.log" >&2; return 1; }

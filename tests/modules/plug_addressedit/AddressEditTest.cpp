@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -178,6 +180,8 @@ private slots:
     void suggestionsNotAsked();
     void choosingAnEntry_data();
     void choosingAnEntry();
+    void closedWhileAsking();
+    void clearKeyStoredProtected();
 
 private:
     QWidget* open(const QJsonObject& parameters, quint16 accountType = kAdmin)
@@ -825,6 +829,35 @@ void AddressEditTest::choosingAnEntry()
     QCOMPARE(edit(form.get(), "lineEdit_Fias")->text(), fias);
     QCOMPARE(check(form.get(), "checkBox_Fias")->isChecked(), !fias.isEmpty());
     QCOMPARE(edit(form.get(), "lineEdit_Fias")->isEnabled(), !fias.isEmpty());
+}
+
+void AddressEditTest::closedWhileAsking()
+{
+    QPointer<QWidget> form(open(newParameters()));
+    QVERIFY(form);
+    edit(form.data(), "lineEdit_Address")->setText("г. Тула");
+    QVERIFY(server.installFixture("service_address_suggest",
+                                  QJsonObject{{"delay", 300}, {"reply", QJsonObject{{"suggestions", QJsonArray()}}}}));
+    // The tab is closed while the service is still asked: no menu comes up for a gone editor.
+    QTimer::singleShot(50, form.data(), &QWidget::close);
+    click(form.data(), "toolButton_SearchFias");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!form);
+    QVERIFY(!openedMenu());
+}
+
+void AddressEditTest::clearKeyStoredProtected()
+{
+    std::unique_ptr<QWidget> form(open(newParameters()));
+    QVERIFY(form);
+    const QString fileName = host.session()->profileDir() + talvix::ProfileFiles::settingsFile;
+    const QString stored = QSettings(fileName, QSettings::IniFormat).value(talvix::SettingsKeys::suggestKey).toString();
+    QVERIFY(vexa::SecretStore::isProtected(stored));
+    QVERIFY(!stored.contains(kKey));
+    QString revealed;
+    QVERIFY(vexa::SecretStore(host.session()->profilesDir()).reveal(stored, revealed));
+    QCOMPARE(revealed, kKey);
+    QCOMPARE(QFile::permissions(fileName) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 QTEST_MAIN(AddressEditTest)

@@ -1,3 +1,5 @@
+#include "../BatchEditSupport.h"
+
 #include "iface/ModuleInterface.h"
 
 #include "testkit/FormDriver.h"
@@ -27,9 +29,14 @@
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
+using talvix::test::cellMenu;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
+using talvix::test::itemTexts;
+using talvix::test::matchedTableRule;
+using talvix::test::objectRow;
+using talvix::test::partText;
 using talvix::test::okRule;
 using talvix::test::refusedRule;
 using talvix::test::tableRule;
@@ -46,56 +53,9 @@ const QString kAddBusy = QStringLiteral("busy: Добавление новых �
 
 enum Column { Object, Resource, Number };
 
-QJsonObject matched(const QJsonObject& match, const QJsonArray& rows)
-{
-    QJsonObject rule = tableRule(rows);
-    rule.insert("match", match);
-    return rule;
-}
-
-QJsonObject object(qint64 id, const QString& name)
-{
-    return {{"id", id}, {"obj", name}};
-}
-
-QStringList texts(const QComboBox* box)
-{
-    QStringList result;
-    for (int index = 0; index < box->count(); ++index)
-        result << box->itemText(index);
-    return result;
-}
-
-// The JSON body of a recorded multipart request (its part DATA).
-QJsonDocument dataPart(const QJsonObject& request)
-{
-    for (const QJsonValue& part : request.value("parts").toArray()) {
-        if (part.toObject().value("name").toString() == "DATA")
-            return QJsonDocument::fromJson(part.toObject().value("text").toString().toUtf8());
-    }
-    return QJsonDocument();
-}
-
 QJsonObject account(qint64 objectId, int resCode, const QString& name)
 {
     return {{"objectId", objectId}, {"resCode", resCode}, {"name", name}};
-}
-
-// The object names of the menu the cell's context menu request shows; the menu is closed.
-QStringList menuOf(QWidget* cell)
-{
-    emit cell->customContextMenuRequested(QPoint());
-    QStringList names;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* menu = qobject_cast<QMenu*>(widget);
-        if (!menu || !menu->isVisible())
-            continue;
-        for (QAction* action : menu->actions())
-            names << action->objectName().mid(int(qstrlen("action_")));
-        menu->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return names;
 }
 
 } // namespace
@@ -159,9 +119,9 @@ void AccountEditTest::init()
                                                                  talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
     QVERIFY(server.installFixture(
         "Get_ObjectTable",
-        QJsonArray{matched({{"AddressId", "1001"}},
-                           {object(2012, "Кв. 12"), object(2002, "кв.2"), object(2003, "Кладовая 2"), 5}),
-                   matched({{"AddressId", "1002"}}, {object(2007, "кв. 7")})}));
+        QJsonArray{matchedTableRule({{"AddressId", "1001"}},
+                           {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"), objectRow(2003, "Кладовая 2"), 5}),
+                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
     QVERIFY(server.installFixture("Add_LicAccount", okRule()));
     QVERIFY(server.installFixture("Upd_LicAccount", okRule()));
 }
@@ -253,7 +213,7 @@ void AccountEditTest::newBatch()
     auto* table = findWidget<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->columnCount(), 3);
     QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Лицевой счет"));
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Object)), (QStringList{"-не определено-", "кв. 7"}));
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Object)), (QStringList{"-не определено-", "кв. 7"}));
     auto* resource = cell<QComboBox>(form.get(), 0, Resource);
     QCOMPARE(resource->currentText(), QStringLiteral("Нет"));
     QCOMPARE(resource->count(), 7);
@@ -371,7 +331,7 @@ void AccountEditTest::batchSaveSendsEveryRow()
     QCOMPARE(commandNames({add}), QStringList{"Add_LicAccount"});
     QCOMPARE(fieldMap(add).value("CompanyId"), "101");
     QVERIFY(!fieldMap(add).contains("Id"));
-    QCOMPARE(dataPart(add).array(), (QJsonArray{account(0, 0, "77-001"), account(2002, 6, "77-002")}));
+    QCOMPARE(QJsonDocument::fromJson(partText(add).toUtf8()).array(), (QJsonArray{account(0, 0, "77-001"), account(2002, 6, "77-002")}));
     QCOMPARE(log.events(),
              (QStringList{kAddQuestion, kAddBusy, "hide",
                           "Подтверждение: Данные успешно сохранены.\nСохранить список лицевых счетов в файл?",
@@ -401,7 +361,7 @@ void AccountEditTest::editSaveSendsTheRecord()
     QCOMPARE(commandNames({update}), QStringList{"Upd_LicAccount"});
     QCOMPARE(fieldMap(update).value("Id"), "4001");
     QCOMPARE(fieldMap(update).value("CompanyId"), "101");
-    QCOMPARE(QString::fromUtf8(QJsonDocument(dataPart(update).array()).toJson(QJsonDocument::Compact)),
+    QCOMPARE(QString::fromUtf8(QJsonDocument(QJsonDocument::fromJson(partText(update).toUtf8()).array()).toJson(QJsonDocument::Compact)),
              QStringLiteral("[{\"name\":\"77-009\",\"objectId\":2012,\"resCode\":4}]"));
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Сохранить изменения для Лицевого счета?",
                                                   "busy: Сохранение данных ЛС в БД...", "hide"}));
@@ -498,7 +458,7 @@ void AccountEditTest::menuByCell()
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
     QVERIFY(form);
     findWidget<QSpinBox>(form.get(), "spinBox_DevCount")->setValue(rows);
-    QCOMPARE(menuOf(cell<QWidget>(form.get(), row, column)), menu);
+    QCOMPARE(cellMenu(cell<QWidget>(form.get(), row, column)), menu);
 }
 
 void AccountEditTest::addressChangeResetsObjects()
@@ -512,17 +472,17 @@ void AccountEditTest::addressChangeResetsObjects()
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row) {
-        QCOMPARE(texts(cell<QComboBox>(form.get(), row, Object)), (QStringList{"-не определено-", "кв. 7"}));
+        QCOMPARE(itemTexts(cell<QComboBox>(form.get(), row, Object)), (QStringList{"-не определено-", "кв. 7"}));
         QCOMPARE(cell<QComboBox>(form.get(), row, Object)->currentIndex(), 0);
     }
 
     // A malformed object stops the list; the entries before it stay.
-    QVERIFY(server.installFixture("Get_ObjectTable", tableRule({object(2009, "кв. 9"), object(2010, "")})));
+    QVERIFY(server.installFixture("Get_ObjectTable", tableRule({objectRow(2009, "кв. 9"), objectRow(2010, "")})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.",
                                         "hide"}));
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Object)), (QStringList{"-не определено-", "кв. 9"}));
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Object)), (QStringList{"-не определено-", "кв. 9"}));
 }
 
 void AccountEditTest::listFile()

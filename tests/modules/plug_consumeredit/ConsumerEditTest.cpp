@@ -1,3 +1,5 @@
+#include "../BatchEditSupport.h"
+
 #include "iface/ModuleInterface.h"
 
 #include "testkit/FormDriver.h"
@@ -29,9 +31,14 @@
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
+using talvix::test::cellMenu;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
+using talvix::test::itemTexts;
+using talvix::test::matchedTableRule;
+using talvix::test::objectRow;
+using talvix::test::partText;
 using talvix::test::okRule;
 using talvix::test::refusedRule;
 using talvix::test::tableRule;
@@ -48,58 +55,11 @@ const QString kAddBusy = QStringLiteral("busy: Добавление новых �
 
 enum Column { Object, Name, Login, Change, Password, Mail, Phone, Status };
 
-QJsonObject matched(const QJsonObject& match, const QJsonArray& rows)
-{
-    QJsonObject rule = tableRule(rows);
-    rule.insert("match", match);
-    return rule;
-}
-
-QJsonObject object(qint64 id, const QString& name)
-{
-    return {{"id", id}, {"obj", name}};
-}
-
-QStringList texts(const QComboBox* box)
-{
-    QStringList result;
-    for (int index = 0; index < box->count(); ++index)
-        result << box->itemText(index);
-    return result;
-}
-
-// The compact JSON body of a recorded multipart request (its part DATA), as sent.
-QString dataPart(const QJsonObject& request)
-{
-    for (const QJsonValue& part : request.value("parts").toArray()) {
-        if (part.toObject().value("name").toString() == "DATA")
-            return part.toObject().value("text").toString();
-    }
-    return QString();
-}
-
 // Its phone is longer than the 15 characters a new one may have: loaded, it stays whole.
 QJsonObject record(int status)
 {
     return {{"name", "Иванов Иван Иванович"}, {"login", "ivanov"}, {"mail", "ivanov@mail.example"},
             {"phone", "+7 910 100-10-01"}, {"status", status}, {"objectId", 2002}, {"addressId", 1001}};
-}
-
-// The object names of the menu the cell's context menu request shows; the menu is closed.
-QStringList menuOf(QWidget* cell)
-{
-    emit cell->customContextMenuRequested(QPoint());
-    QStringList names;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* menu = qobject_cast<QMenu*>(widget);
-        if (!menu || !menu->isVisible())
-            continue;
-        for (QAction* action : menu->actions())
-            names << action->objectName().mid(int(qstrlen("action_")));
-        menu->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return names;
 }
 
 } // namespace
@@ -170,10 +130,10 @@ void ConsumerEditTest::init()
                                                                  talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
     QVERIFY(server.installFixture(
         "Get_ObjectTable",
-        QJsonArray{matched({{"AddressId", "1001"}},
-                           {object(2001, "кв. 1"), object(2002, "кв. 2"), object(2003, "кв. 3"), 5,
-                            object(2004, "кв. 4")}),
-                   matched({{"AddressId", "1002"}}, {object(2007, "кв. 7")})}));
+        QJsonArray{matchedTableRule({{"AddressId", "1001"}},
+                           {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"), objectRow(2003, "кв. 3"), 5,
+                            objectRow(2004, "кв. 4")}),
+                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
     QVERIFY(server.installFixture("Get_AbonentsTable", tableRule({record(1)})));
     QVERIFY(server.installFixture("Add_Abonents", okRule()));
     QVERIFY(server.installFixture("Upd_Abonent", okRule()));
@@ -205,21 +165,9 @@ void ConsumerEditTest::click(QWidget* form, const char* button)
     QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form, button), "click"));
 }
 
-// Each row's value of the column: the box's text, the line's text, or "да"/"нет".
 QStringList ConsumerEditTest::column(QWidget* form, int column)
 {
-    QStringList values;
-    auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QWidget* widget = table->cellWidget(row, column);
-        if (auto* box = qobject_cast<QComboBox*>(widget))
-            values << box->currentText();
-        else if (auto* line = qobject_cast<QLineEdit*>(widget))
-            values << line->text();
-        else if (auto* check = qobject_cast<QCheckBox*>(widget))
-            values << (check->isChecked() ? "да" : "нет");
-    }
-    return values;
+    return talvix::test::columnValues(findWidget<QTableWidget>(form, "tableWidget_Result"), column);
 }
 
 void ConsumerEditTest::access_data()
@@ -306,11 +254,11 @@ void ConsumerEditTest::newBatchPerAccountType()
     QCOMPARE(form->windowTitle(), QStringLiteral("Новые абоненты"));
     QCOMPARE(commandNames(server.requests()), requests);
     auto* address = findWidget<QComboBox>(form.get(), "comboBox_Address");
-    QCOMPARE(texts(address), addresses);
+    QCOMPARE(itemTexts(address), addresses);
     QCOMPARE(address->currentIndex(), 0);
     const QStringList objects = requests.size() > 1 ? QStringList{"-не определено-", "кв. 1", "кв. 2", "кв. 3", "кв. 4"}
                                                     : QStringList{"-не определено-"};
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Object)), objects);
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Object)), objects);
 
     auto* table = findWidget<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->columnCount(), 8);
@@ -450,7 +398,7 @@ void ConsumerEditTest::batchSaveSendsEveryRow()
     const QStringList sent = talvix::test::sentFields(add);
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent.mid(0, 2), (QStringList{"CMD=Add_Abonents", "CompanyId=101"}));
-    QCOMPARE(dataPart(add),
+    QCOMPARE(partText(add),
              QStringLiteral("[{\"login\":\"ivanov\",\"mail\":\"\",\"name\":\"Иванов И.И.\",\"objectId\":2001,"
                             "\"pas\":\"Ab1cd2\",\"phone\":\"\",\"status\":1},"
                             "{\"login\":\"\",\"mail\":\"info@romashka.example\",\"name\":\"ООО «Ромашка»\","
@@ -512,7 +460,7 @@ void ConsumerEditTest::editSaveSendsTheRecord()
     const QStringList sent = talvix::test::sentFields(update);
     QCOMPARE(sent.size(), 4);
     QCOMPARE(sent.mid(0, 3), (QStringList{"AbonentId=3001", "CMD=Upd_Abonent", "CompanyId=101"}));
-    QCOMPARE(dataPart(update), body);
+    QCOMPARE(partText(update), body);
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Сохранить изменения для абонента?",
                                                   "busy: Сохранение данных абонента в БД...", "hide"}));
 }
@@ -589,7 +537,7 @@ void ConsumerEditTest::saveWithoutTableExport()
     QVERIFY(!form);
     QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide", "Информация: Данные успешно сохранены."}));
     // "Нет" address: the root's subscriber goes without an object.
-    QVERIFY(dataPart(server.lastRequest()).contains("\"objectId\":0"));
+    QVERIFY(partText(server.lastRequest()).contains("\"objectId\":0"));
 }
 
 void ConsumerEditTest::menuByCell_data()
@@ -621,7 +569,7 @@ void ConsumerEditTest::menuByCell()
 
     std::unique_ptr<QWidget> form(openBatch(rows));
     QVERIFY(form);
-    QCOMPARE(menuOf(cell<QWidget>(form.get(), row, column)), menu);
+    QCOMPARE(cellMenu(cell<QWidget>(form.get(), row, column)), menu);
     // Every action keeps the cell the menu was opened for.
     if (!menu.isEmpty()) {
         for (const char* name : {"action_All", "action_AllPrevDec", "action_GeneratePas", "action_AllGeneratePas"}) {
@@ -677,7 +625,7 @@ void ConsumerEditTest::fillActions()
         line->setText(source);
     else if (auto* check = qobject_cast<QCheckBox*>(widget))
         check->setChecked(source == "да");
-    QVERIFY(menuOf(widget).contains(action));
+    QVERIFY(cellMenu(widget).contains(action));
     UserLog log(host.sessionObject());
     findWidget<QAction>(form.get(), qPrintable("action_" + action))->trigger();
     QCOMPARE(this->column(form.get(), column), values);
@@ -700,13 +648,13 @@ void ConsumerEditTest::generatedPasswords()
         }
         return password.size() == 6 && digits == 3;
     };
-    menuOf(cell<QWidget>(form.get(), 1, Password));
+    cellMenu(cell<QWidget>(form.get(), 1, Password));
     findWidget<QAction>(form.get(), "action_GeneratePas")->trigger();
     QCOMPARE(column(form.get(), Password).value(0), QString());
     QVERIFY2(wellFormed(column(form.get(), Password).value(1)), qPrintable(column(form.get(), Password).value(1)));
     QCOMPARE(column(form.get(), Password).value(2), QString());
 
-    menuOf(cell<QWidget>(form.get(), 2, Password));
+    cellMenu(cell<QWidget>(form.get(), 2, Password));
     findWidget<QAction>(form.get(), "action_AllGeneratePas")->trigger();
     const QStringList passwords = column(form.get(), Password);
     for (const QString& password : passwords)
@@ -726,7 +674,7 @@ void ConsumerEditTest::addressChangeResetsObjects()
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row) {
-        QCOMPARE(texts(cell<QComboBox>(form.get(), row, Object)), (QStringList{"-не определено-", "кв. 7"}));
+        QCOMPARE(itemTexts(cell<QComboBox>(form.get(), row, Object)), (QStringList{"-не определено-", "кв. 7"}));
         QCOMPARE(cell<QComboBox>(form.get(), row, Object)->currentIndex(), 0);
     }
 }

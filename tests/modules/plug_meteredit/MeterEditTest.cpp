@@ -1,3 +1,5 @@
+#include "../BatchEditSupport.h"
+
 #include "iface/ModuleInterface.h"
 
 #include "testkit/ComboItems.h"
@@ -38,6 +40,10 @@ using talvix::test::findWidget;
 using talvix::test::okRule;
 using talvix::test::refusedRule;
 using talvix::test::tableRule;
+using talvix::test::itemTexts;
+using talvix::test::matchedTableRule;
+using talvix::test::objectRow;
+using talvix::test::partText;
 
 namespace {
 
@@ -55,40 +61,9 @@ QJsonObject model(int id, const QString& name, int manufId, const QString& manuf
             {"data", QJsonObject()}};
 }
 
-QJsonObject matched(const QJsonObject& match, const QJsonArray& rows)
-{
-    QJsonObject rule = tableRule(rows);
-    rule.insert("match", match);
-    return rule;
-}
-
 QJsonObject idName(qint64 id, const QString& name)
 {
     return talvix::test::idNameRow(id, name);
-}
-
-QJsonObject object(qint64 id, const QString& name)
-{
-    return {{"id", id}, {"obj", name}};
-}
-
-// The texts of a box's items.
-QStringList texts(const QComboBox* box)
-{
-    QStringList result;
-    for (int index = 0; index < box->count(); ++index)
-        result << box->itemText(index);
-    return result;
-}
-
-// The JSON body of a recorded multipart request (its part DATA).
-QJsonDocument dataPart(const QJsonObject& request)
-{
-    for (const QJsonValue& part : request.value("parts").toArray()) {
-        if (part.toObject().value("name").toString() == "DATA")
-            return QJsonDocument::fromJson(part.toObject().value("text").toString().toUtf8());
-    }
-    return QJsonDocument();
 }
 
 // Changes the answer of the boxes once the busy text goes.
@@ -181,8 +156,9 @@ void MeterEditTest::init()
                    model(31, "ЭС-1", 3, "Энергомера", 4), model(41, "Любой", 4, "Не указан", 7),
                    QJsonObject{{"id", 22}, {"modelName", "СИ-4"}, {"manufId", 2}, {"manufName", "Зеникс"}}})));
     QVERIFY(server.installFixture("Get_ObjectTable",
-                                  QJsonArray{matched({{"AddressId", "1001"}}, {object(2001, "кв. 1"), object(2002, "кв. 2")}),
-                                             matched({{"AddressId", "1002"}}, {object(2003, "кв. 7")})}));
+                                  QJsonArray{matchedTableRule({{"AddressId", "1001"}},
+                                                              {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2")}),
+                                             matchedTableRule({{"AddressId", "1002"}}, {objectRow(2003, "кв. 7")})}));
     QVERIFY(server.installFixture("Add_Devices", okRule()));
     QVERIFY(server.installFixture("Upd_Device", okRule()));
     QVERIFY(server.installFixture("Add_Salven", okRule()));
@@ -271,11 +247,11 @@ void MeterEditTest::newBatch()
 
     // A new row: the address's objects, today, the first type, the leading unknown
     // manufacturer with its models for the row's type, in use, ratio 1.
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Object)), QStringList{"кв. 7"});
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Object)), QStringList{"кв. 7"});
     QCOMPARE(cell<QDateEdit>(form.get(), 0, Date)->date(), QDate::currentDate());
     QCOMPARE(cell<QComboBox>(form.get(), 0, DevType)->currentData().toInt(), 0);
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Manuf)), (QStringList{"Не указан", "Бетар", "Энергомера", "Зеникс"}));
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Model)), QStringList());
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Manuf)), (QStringList{"Не указан", "Бетар", "Энергомера", "Зеникс"}));
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Model)), QStringList());
     QVERIFY(cell<QCheckBox>(form.get(), 0, Status)->isChecked());
     QCOMPARE(cell<QSpinBox>(form.get(), 0, Koef)->value(), 1);
     QCOMPARE(cell<QWidget>(form.get(), 0, IdentNum)->property("col").toInt(), int(IdentNum));
@@ -284,9 +260,9 @@ void MeterEditTest::newBatch()
     talvix::test::FormDriver driver(form.get());
     cell<QComboBox>(form.get(), 0, DevType)->setCurrentIndex(cell<QComboBox>(form.get(), 0, DevType)->findData(22));
     cell<QComboBox>(form.get(), 0, Manuf)->setCurrentIndex(1);
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Model)), (QStringList{"ВСХ-15", "ВСГ-15"}));
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Model)), (QStringList{"ВСХ-15", "ВСГ-15"}));
     cell<QComboBox>(form.get(), 0, Manuf)->setCurrentIndex(3);
-    QCOMPARE(texts(cell<QComboBox>(form.get(), 0, Model)), QStringList{"СИ-4"});
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Model)), QStringList{"СИ-4"});
 }
 
 void MeterEditTest::countBoxResizesTheBatch()
@@ -351,7 +327,7 @@ void MeterEditTest::editLoadsTheDeviceOfItsAddress()
     QCOMPARE(commandNames({update}), QStringList{"Upd_Device"});
     QCOMPARE(fieldMap(update).value("DeviceId"), "57");
     QCOMPARE(fieldMap(update).value("CompanyId"), "101");
-    QCOMPARE(dataPart(update).array(),
+    QCOMPARE(QJsonDocument::fromJson(partText(update).toUtf8()).array(),
              (QJsonArray{QJsonObject{{"objectId", 2003}, {"dateInstall", "2024-03-15"}, {"devType", 2}, {"manId", "EMH"},
                                      {"identNum", 12345}, {"ver", 4}, {"zavNum", "31003100"}, {"modelId", 31},
                                      {"status", 1}, {"transKoef", 1}}}));
@@ -419,7 +395,8 @@ void MeterEditTest::batchSaveSendsEveryRow()
                            {"manId", "BMT"}, {"identNum", identNum}, {"ver", 0}, {"zavNum", serial},
                            {"modelId", modelId}, {"status", status}, {"transKoef", 1}};
     };
-    QCOMPARE(dataPart(add).array(), (QJsonArray{row(2001, 22, 12345800, "", 11, 0), row(2002, 6, 12345801, "A-1", 12, 1)}));
+    QCOMPARE(QJsonDocument::fromJson(partText(add).toUtf8()).array(),
+             (QJsonArray{row(2001, 22, 12345800, "", 11, 0), row(2002, 6, 12345801, "A-1", 12, 1)}));
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Добавить новые приборы в базу данных?",
                                                   "busy: Добавление новых приборов в БД...", "hide"}));
 }
@@ -574,10 +551,10 @@ void MeterEditTest::addressChangeRefillsObjects()
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row)
-        QCOMPARE(texts(cell<QComboBox>(form.get(), row, Object)), QStringList{"кв. 7"});
+        QCOMPARE(itemTexts(cell<QComboBox>(form.get(), row, Object)), QStringList{"кв. 7"});
 
     // A failed load is shown while the busy text is up; the rows keep what was loaded.
-    QVERIFY(server.installFixture("Get_ObjectTable", tableRule({object(2009, "")})));
+    QVERIFY(server.installFixture("Get_ObjectTable", tableRule({objectRow(2009, "")})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.",
@@ -682,7 +659,7 @@ void MeterEditTest::newPulseCounterDefaults()
     QCOMPARE(findWidget<QComboBox>(form.get(), "comboBox_Title_1")->count(), 2);
     QCOMPARE(findWidget<QComboBox>(form.get(), "comboBox_Ed_1")->currentData().toInt(), 1);
     findWidget<QComboBox>(form.get(), "comboBox_Manuf_1")->setCurrentIndex(2);
-    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Model_1")), QStringList{"ЭС-1"});
+    QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Model_1")), QStringList{"ЭС-1"});
     // The channel menu of the third channel offers the three others.
     findWidget<QGroupBox>(form.get(), "groupBox_Channel_2")->setChecked(true);
     QVERIFY(QMetaObject::invokeMethod(findWidget<QToolButton>(form.get(), "toolButton_Chan_2"), "click"));
@@ -888,7 +865,7 @@ void MeterEditTest::pulseCounterAddressReloadsObjects()
     QVERIFY(driver.chooseData("comboBox_SalvenAddress", qint64(1002)));
     QCOMPARE(fieldMap(server.lastRequest()).value("AddressId"), "1002");
     for (int channel = 0; channel < 4; ++channel)
-        QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Obj_" + QString::number(channel))),
+        QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Obj_" + QString::number(channel))),
                  QStringList{"кв. 7"});
 }
 

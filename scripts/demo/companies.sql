@@ -1,0 +1,3 @@
+select id, name, date_reg
+  from company
+ order by id;
