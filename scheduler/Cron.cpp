@@ -4,8 +4,8 @@
 #include "ExportFormat.h"
 #include "ExportWriters.h"
 #include "tasks/ProfileRoot.h"
+#include "tasks/ServerAddress.h"
 #include "ScheduleRule.h"
-#include "ServerAddress.h"
 
 #include "http/HttpTalvixClient.h"
 #include "log/Log.h"
