@@ -435,10 +435,7 @@ void Cron::finishTask(QSettings &file, const QString &group, const QDateTime &st
     }
     file.setValue(taskKey(group, TaskKeys::lastDate), startTime.date().toString(TaskValues::dateFormat));
     protectStoredAuth(file);
-    file.sync();
-    // The file holds the user's token: only its owner reads it.
-    QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.status() != QSettings::NoError) {
+    if (!syncTaskFile(file)) {
         m_failed = true;
         error(cron::tr(cron::Text::lastDateNotSaved));
         toStandardError(cron::tr(cron::Text::lastDateNotSaved) + QLatin1Char(' ') + file.fileName());

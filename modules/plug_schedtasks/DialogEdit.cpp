@@ -29,13 +29,9 @@ namespace {
 
 // comboBox_Type: the item data is the index.
 enum TypeIndex { TxtExport, CsvExport, ZorvanImport, XlsxExport };
-const int kDefaultBaudRate = 57600;
 const int kDefaultDeviceType = 0x31;
 const char kDefaultManufacturer[] = "QVR";
 const int kManufacturerLength = 3;
-const int kDefaultElectroUnit = 2;
-const int kDefaultHeatUnit = 9;
-const int kDefaultVolumeUnit = 10;
 const int kEntryTokens = 4;
 const int kHexDigits = 2;
 const char kTxt[] = "txt";
@@ -60,11 +56,6 @@ void selectKept(QComboBox* box, const QVariant& stored, const QString& text)
     if (box->findData(value) < 0)
         box->addItem(text.isEmpty() ? QString::number(value) : text, value);
     selectData(box, value);
-}
-
-QVariant editorValue(const QSettings& file, const QString& group, const TaskKey& key)
-{
-    return readEditorValue(file, group, key);
 }
 
 } // namespace
@@ -127,7 +118,7 @@ void DialogEdit::prepareImportPage()
     ui->comboBox_ImportBaudRate->clear();
     for (int rate : baudRateChoices())
         ui->comboBox_ImportBaudRate->addItem(QString::number(rate), rate);
-    selectData(ui->comboBox_ImportBaudRate, kDefaultBaudRate);
+    selectData(ui->comboBox_ImportBaudRate, TaskKeys::baudrate.editorDefault);
     ui->listWidget_Zorvan->clear();
     QString error;
     fillDeviceTypeCombo(ui->comboBox_ZorvanDevType, &error, false);
@@ -151,10 +142,10 @@ bool DialogEdit::fillExportLists()
     fillVolumeUnitCombo(ui->comboBox_EdGas);
     fillHeatUnitCombo(ui->comboBox_EdElectro);
     fillHeatUnitCombo(ui->comboBox_EdTeplo);
-    selectData(ui->comboBox_EdWater, kDefaultVolumeUnit);
-    selectData(ui->comboBox_EdGas, kDefaultVolumeUnit);
-    selectData(ui->comboBox_EdElectro, kDefaultElectroUnit);
-    selectData(ui->comboBox_EdTeplo, kDefaultHeatUnit);
+    selectData(ui->comboBox_EdWater, TaskKeys::edvoda.editorDefault);
+    selectData(ui->comboBox_EdGas, TaskKeys::edgas.editorDefault);
+    selectData(ui->comboBox_EdElectro, TaskKeys::edelectro.editorDefault);
+    selectData(ui->comboBox_EdTeplo, TaskKeys::edteplo.editorDefault);
     return true;
 }
 
@@ -169,15 +160,15 @@ void DialogEdit::prepareNewTask()
 bool DialogEdit::loadTask()
 {
     const auto file = openTaskFile(taskFile);
-    active = editorValue(*file, group, TaskKeys::active).toBool();
+    active = readEditorValue(*file, group, TaskKeys::active).toBool();
     {
         const QSignalBlocker blocker(ui->checkBox_Active);
         ui->checkBox_Active->setChecked(active);
     }
-    activeOld = editorValue(*file, group, TaskKeys::activeOld).toBool();
+    activeOld = readEditorValue(*file, group, TaskKeys::activeOld).toBool();
     ui->lineEdit_Title->setText(readTaskValue(*file, group, TaskKeys::title, group).toString());
-    const QString type = editorValue(*file, group, TaskKeys::type).toString();
-    const QString format = editorValue(*file, group, TaskKeys::format).toString();
+    const QString type = readEditorValue(*file, group, TaskKeys::type).toString();
+    const QString format = readEditorValue(*file, group, TaskKeys::format).toString();
     if (type == TaskValues::typeImport && format == TaskValues::formatZorvan) {
         loadImport(*file);
         return true;
@@ -190,14 +181,14 @@ bool DialogEdit::loadTask()
 void DialogEdit::loadImport(const QSettings& file)
 {
     ui->comboBox_Type->setCurrentIndex(ZorvanImport);
-    const bool autoport = editorValue(file, group, TaskKeys::autoport).toBool();
+    const bool autoport = readEditorValue(file, group, TaskKeys::autoport).toBool();
     ui->checkBox_ImportAutoPort->setChecked(autoport);
-    ui->comboBox_ImportPort->setCurrentText(editorValue(file, group, TaskKeys::port).toString());
+    ui->comboBox_ImportPort->setCurrentText(readEditorValue(file, group, TaskKeys::port).toString());
     ui->comboBox_ImportPort->setEnabled(!autoport);
-    const QVariant baudrate = editorValue(file, group, TaskKeys::baudrate);
+    const QVariant baudrate = readEditorValue(file, group, TaskKeys::baudrate);
     selectKept(ui->comboBox_ImportBaudRate, baudrate, baudrate.toString());
-    ui->checkBox_ImportFindAll->setChecked(editorValue(file, group, TaskKeys::allfind).toBool());
-    const QStringList entries = editorValue(file, group, TaskKeys::numlist)
+    ui->checkBox_ImportFindAll->setChecked(readEditorValue(file, group, TaskKeys::allfind).toBool());
+    const QStringList entries = readEditorValue(file, group, TaskKeys::numlist)
                                     .toString()
                                     .split(TaskValues::numlistSeparator, Qt::SkipEmptyParts);
     ui->listWidget_Zorvan->addItems(entries);
@@ -205,37 +196,37 @@ void DialogEdit::loadImport(const QSettings& file)
 
 bool DialogEdit::loadExport(const QSettings& file)
 {
-    const QString fileformat = editorValue(file, group, TaskKeys::fileformat).toString().toLower();
+    const QString fileformat = readEditorValue(file, group, TaskKeys::fileformat).toString().toLower();
     ui->comboBox_Type->setCurrentIndex(fileformat == QLatin1String(kTxt)    ? TxtExport
                                        : fileformat == QLatin1String(kXlsx) ? XlsxExport
                                                                             : CsvExport);
-    ui->lineEdit_Dir->setText(editorValue(file, group, TaskKeys::dir).toString());
-    ui->prefixNameFile_XLSX->setText(editorValue(file, group, TaskKeys::prefixfilename).toString());
-    ui->postfixNameFile_XLSX->setText(editorValue(file, group, TaskKeys::postfixfilename).toString());
-    currentMonth = editorValue(file, group, TaskKeys::currentMonth).toBool();
+    ui->lineEdit_Dir->setText(readEditorValue(file, group, TaskKeys::dir).toString());
+    ui->prefixNameFile_XLSX->setText(readEditorValue(file, group, TaskKeys::prefixfilename).toString());
+    ui->postfixNameFile_XLSX->setText(readEditorValue(file, group, TaskKeys::postfixfilename).toString());
+    currentMonth = readEditorValue(file, group, TaskKeys::currentMonth).toBool();
     {
         const QSignalBlocker blocker(ui->checkBoxCurrentMonth);
         ui->checkBoxCurrentMonth->setChecked(currentMonth);
     }
     applyCurrentMonth();
-    ui->checkBox_RunAllow->setChecked(!editorValue(file, group, TaskKeys::onepermonth).toBool());
+    ui->checkBox_RunAllow->setChecked(!readEditorValue(file, group, TaskKeys::onepermonth).toBool());
     QDate date = QDate::fromString(readTaskValue(file, group, TaskKeys::date, QVariant()).toString(),
                                    TaskValues::dateFormat);
     ui->dateEdit->setDate(editorDate(date.isValid() ? date : QDate::currentDate()));
     // The day is shown as stored (1 to 28); the srez may reach the day itself until the
     // day is changed.
-    const int day = clampDay(editorValue(file, group, TaskKeys::day).toInt());
+    const int day = clampDay(readEditorValue(file, group, TaskKeys::day).toInt());
     ui->spinBoxStartOfTime->setValue(day);
     ui->spinBoxSrezTime->setMaximum(day);
-    ui->spinBoxSrezTime->setValue(qBound(1, editorValue(file, group, TaskKeys::srez).toInt(), day));
-    const QVariant rescode = editorValue(file, group, TaskKeys::rescode);
+    ui->spinBoxSrezTime->setValue(qBound(1, readEditorValue(file, group, TaskKeys::srez).toInt(), day));
+    const QVariant rescode = readEditorValue(file, group, TaskKeys::rescode);
     selectKept(ui->comboBox_ResCode, rescode, resourceName(quint16(rescode.toInt())));
     loadFormats(file);
-    ui->checkBox_TransKoef->setChecked(editorValue(file, group, TaskKeys::transkoef).toBool());
-    ui->checkBox_Headers->setChecked(editorValue(file, group, TaskKeys::showheaders).toBool());
+    ui->checkBox_TransKoef->setChecked(readEditorValue(file, group, TaskKeys::transkoef).toBool());
+    ui->checkBox_Headers->setChecked(readEditorValue(file, group, TaskKeys::showheaders).toBool());
     loadUnits(file);
-    const bool described = loadTaskColumns(editorValue(file, group, TaskKeys::fields).toString(),
-                                           editorValue(file, group, TaskKeys::fieldsXLSX).toString(), &columns);
+    const bool described = loadTaskColumns(readEditorValue(file, group, TaskKeys::fields).toString(),
+                                           readEditorValue(file, group, TaskKeys::fieldsXLSX).toString(), &columns);
     rebuildColumns(columns.isEmpty() ? -1 : 0);
     if (!described)
         loadError = tr("Неверный формат описания столбцов задания.");
@@ -244,24 +235,24 @@ bool DialogEdit::loadExport(const QSettings& file)
 
 void DialogEdit::loadFormats(const QSettings& file)
 {
-    const QString codepage = codepageFromAlias(editorValue(file, group, TaskKeys::codepage).toString());
+    const QString codepage = codepageFromAlias(readEditorValue(file, group, TaskKeys::codepage).toString());
     if (!codepage.isEmpty())
         ui->comboBox_FileCodePage->setCurrentText(codepage);
-    const QString delimiter = columnDelimiterFromAlias(editorValue(file, group, TaskKeys::columndelimiter).toString());
+    const QString delimiter = columnDelimiterFromAlias(readEditorValue(file, group, TaskKeys::columndelimiter).toString());
     if (!delimiter.isEmpty())
         selectData(ui->comboBox_ColumnDelimiter, delimiter);
-    const QString endLine = editorValue(file, group, TaskKeys::endlineformat).toString();
+    const QString endLine = readEditorValue(file, group, TaskKeys::endlineformat).toString();
     if (endLine == EndLineForms::cr)
         ui->radioButton_EndLineCR->setChecked(true);
     else if (endLine == EndLineForms::lf)
         ui->radioButton_EndLineLF->setChecked(true);
     else if (endLine == EndLineForms::crlf)
         ui->radioButton_EndLineCRLF->setChecked(true);
-    ui->lineEdit_DateFormat->setText(editorValue(file, group, TaskKeys::dateformat).toString());
-    ui->lineEdit_EndLine->setText(editorValue(file, group, TaskKeys::endstring).toString());
-    ui->lineEdit_EmptyStr->setText(editorValue(file, group, TaskKeys::emptystr).toString());
-    onlyIntVal = editorValue(file, group, TaskKeys::onlyintval).toBool();
-    const QString precise = editorValue(file, group, TaskKeys::precisedelimiter).toString();
+    ui->lineEdit_DateFormat->setText(readEditorValue(file, group, TaskKeys::dateformat).toString());
+    ui->lineEdit_EndLine->setText(readEditorValue(file, group, TaskKeys::endstring).toString());
+    ui->lineEdit_EmptyStr->setText(readEditorValue(file, group, TaskKeys::emptystr).toString());
+    onlyIntVal = readEditorValue(file, group, TaskKeys::onlyintval).toBool();
+    const QString precise = readEditorValue(file, group, TaskKeys::precisedelimiter).toString();
     if (onlyIntVal) {
         ui->comboBox_ValueFormat->setCurrentIndex(wholeValueFormat);
         return;
@@ -279,7 +270,7 @@ void DialogEdit::loadUnits(const QSettings& file)
                                                              {ui->comboBox_EdWater, &TaskKeys::edvoda},
                                                              {ui->comboBox_EdGas, &TaskKeys::edgas}};
     for (const auto& unit : units) {
-        const QVariant code = editorValue(file, group, *unit.second);
+        const QVariant code = readEditorValue(file, group, *unit.second);
         selectKept(unit.first, code, unitName(code.toInt()));
     }
 }

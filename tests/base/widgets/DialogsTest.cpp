@@ -41,6 +41,7 @@ private slots:
     void quitRecorded();
     void responderUninstallsItself();
     void realBoxIsBuiltAsAsked();
+    void realBoxShowsPlainText();
 };
 
 void DialogsTest::toolkitBoxes_data()
@@ -227,6 +228,23 @@ void DialogsTest::realBoxIsBuiltAsAsked()
     std::sort(buttons.begin(), buttons.end());
     QCOMPARE(buttons, (QList<int>{int(QMessageBox::Yes), int(QMessageBox::Cancel)}));
     QCOMPARE(defaultButton, int(QMessageBox::Cancel));
+}
+
+// A server's text with markup in it is shown as it is, never rendered.
+void DialogsTest::realBoxShowsPlainText()
+{
+    Qt::TextFormat format = Qt::RichText;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        format = box->textFormat();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    showError(nullptr, QStringLiteral("<b>Ошибка</b> <img src=x>"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(text, QStringLiteral("<b>Ошибка</b> <img src=x>"));
 }
 
 QTEST_MAIN(DialogsTest)

@@ -553,6 +553,15 @@ void ReportBuilderTest::electroSheet()
         QCOMPARE(background(table, 6 + row, 12), QStringLiteral("#e9e2ff"));
     }
 
+    // Building-wide meters count as residential among all premises.
+    QVERIFY(load(form.get(), 0,
+                 {premises(QStringLiteral("ОДПУ"), 8,
+                           {meter(2, QStringLiteral("СЕ 301"), QStringLiteral("E9"), {value(1, QStringLiteral("1"), 1, 2)},
+                                  {value(1, QStringLiteral("3"), 1, 2)})})}));
+    QCOMPARE(background(table, 2, 0), QStringLiteral("#eee4bc"));
+    QCOMPARE(cells(table, 3).at(0), QStringLiteral("ИТОГО по жилым помещениям"));
+    QCOMPARE(cells(table, 3).at(12), QStringLiteral("2.00"));
+
     // A kind of one object type sums everything into one row.
     QVERIFY(load(form.get(), 4, electroRows()));
     QCOMPARE(table->rowCount(), 2 + 4 + 1);
