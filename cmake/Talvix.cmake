@@ -49,14 +49,28 @@ function(_talvix_warnings target)
     target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 endfunction()
 
+# talvix_include_root(<target> <scope>): gives the target an include root of its own that
+# holds only the current folder, under the folder's name, so its headers are included as
+# "util/Conversions.h", "log/Log.h" and so on, and a header of another library is found
+# only by a target that links that library.
+function(talvix_include_root target scope)
+    get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    set(root "${CMAKE_BINARY_DIR}/include/${target}")
+    file(MAKE_DIRECTORY "${root}")
+    if(NOT IS_SYMLINK "${root}/${folder}")
+        file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
+    endif()
+    target_include_directories(${target} ${scope} "${root}")
+endfunction()
+
 # talvix_library(<name> SOURCES ... [LIBS ...])
-# A static base library; its folder's parent is on the include path, so headers are
-# included as "util/Conversions.h", "log/Log.h" and so on.
+# A static library with its own include root (talvix_include_root); what it links is
+# public, as its headers use what they include.
 function(talvix_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     _talvix_refuse_unknown_arguments(talvix_library)
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+    talvix_include_root(${name} PUBLIC)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     _talvix_warnings(${name})
 endfunction()

@@ -7,7 +7,9 @@
 
 #include "gui/GuiHelpers.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -283,6 +285,21 @@ bool FormFrame::deleteOnServer(const QString& question, const QString& busyText,
     vexa::showInformation(doneText, m_messageParent);
     showUpdateHint();
     return true;
+}
+
+void FormFrame::saveChoice(QWidget* widget, const QVariant& value)
+{
+    m_session->setValue(m_stateKey + widget->objectName(), value);
+}
+
+void FormFrame::restoreChecked(QAbstractButton* button)
+{
+    button->setChecked(m_session->value(m_stateKey + button->objectName(), false).toBool());
+}
+
+void FormFrame::restoreDate(QDateEdit* edit)
+{
+    edit->setDate(m_session->value(m_stateKey + edit->objectName(), QDate::currentDate()).toDate());
 }
 
 bool FormFrame::fail(const QString& error)

@@ -14,7 +14,9 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QComboBox;
+class QDateEdit;
 class QKeyEvent;
 class QPluginLoader;
 class QTableWidget;
@@ -130,6 +132,13 @@ protected:
     // the table as exportTable does; without it, only tells that the data is saved.
     void offerSavedExport(QTableWidget* table, const QString& question, const QString& title,
                           const QString& header);
+
+    // Per-user choices of widgets that are not filter boxes, kept under stateKey followed
+    // by the widget's object name. A saved false leaves a checked radio button checked, so
+    // a group keeps its built-in choice when nothing was saved; an absent date is today.
+    void saveChoice(QWidget* widget, const QVariant& value);
+    void restoreChecked(QAbstractButton* button);
+    void restoreDate(QDateEdit* edit);
 
     // Sets lastError and returns false: `return fail(transport()->errorString());`.
     bool fail(const QString& error);

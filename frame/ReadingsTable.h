@@ -27,7 +27,8 @@ QStringList periodLabels(PeriodKind kind, const QDate& start, const QDate& end);
 // The background of every row of an object record: by its object type, the stripe
 // alternating with each record (stripe 0 for the 1st, 3rd ... record, 1 for the others).
 QRgb objectRowColour(int objectType, int stripe);
-// The background of a negative consumption on a row of that stripe.
+// The background of a negative consumption on a row of that stripe; the administrators'
+// table paints missing readings and consumption with it too.
 QRgb negativeConsumptionColour(int stripe);
 
 // Whether two value records have the same value key ("titleId", "edId", "prefixNum",

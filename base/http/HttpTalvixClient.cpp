@@ -2,7 +2,7 @@
 
 #include "http/HttpConstants.h"
 #include "http/HttpFunctions.h"
-#include "metering/ServerErrors.h"
+#include "reply/ServerErrors.h"
 #include "util/Conversions.h"
 
 #include <QHttpMultiPart>

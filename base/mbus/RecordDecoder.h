@@ -3,7 +3,7 @@
 #include "mbus/ByteSpan.h"
 #include "metering/ErrorFlagRecord.h"
 #include "metering/ValueRecord.h"
-#include "wmbus/Frame.h"
+#include "mbustypes/MbusTypes.h"
 
 #include <QByteArray>
 #include <QDateTime>

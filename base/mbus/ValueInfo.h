@@ -2,7 +2,7 @@
 
 #include "mbus/ByteSpan.h"
 #include "metering/ValueRecord.h"
-#include "wmbus/Frame.h"
+#include "mbustypes/MbusTypes.h"
 
 #include <QString>
 #include <QStringView>

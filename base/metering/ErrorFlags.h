@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metering/ErrorFlagRecord.h"
-#include "wmbus/Frame.h"
+#include "mbustypes/MbusTypes.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -7,7 +7,7 @@
 // "peak_MB" is the heap a path holds beyond the reply bytes when its table is filled and
 // the parsed reply is still alive.
 
-#include "ReadingsFill.h"
+#include "frame/ReadingsFill.h"
 
 #include "frame/ReadingsTable.h"
 #include "metering/ValueTexts.h"
@@ -118,7 +118,9 @@ void measure(benchmark::State& state, Fill fill)
 void moduleFill(benchmark::State& state)
 {
     measure(state, [](QTableWidget* table, const QJsonArray& objects) {
-        return plug_readings::ReadingsFill(table, labels(), false, true).fill(objects);
+        talvix::ReadingsFill::Options options;
+        options.sumMode = true;
+        return talvix::ReadingsFill(table, labels(), options).fill(objects);
     });
 }
 

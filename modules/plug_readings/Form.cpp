@@ -1,11 +1,10 @@
 #include "Form.h"
 #include "ui_Form.h"
 
-#include "ReadingsFill.h"
-
 #include "frame/BusyGuard.h"
 #include "frame/DevCmd.h"
 #include "frame/Fillers.h"
+#include "frame/ReadingsFill.h"
 
 #include "gui/GuiHelpers.h"
 #include "gui/WorkbookFill.h"
@@ -17,7 +16,6 @@
 #include <QCursor>
 #include <QJsonObject>
 #include <QMenu>
-#include <QSignalBlocker>
 
 namespace plug_readings {
 
@@ -27,7 +25,6 @@ const char kScript[] = "client.cgi";
 const char kCommand[] = "Get_PeriodValues";
 const char kReadingsModule[] = "plug_meterreadings";
 const char kTechDataModule[] = "plug_techdata";
-const char kDateFormat[] = "yyyy-MM-dd";
 const ushort kLastCompanyAccount = 128;
 const ushort kLastTechDataAccount = 129;
 const ushort kLastCommandAccount = 130;
@@ -59,6 +56,9 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    period = std::make_unique<talvix::PeriodChoice>(
+        talvix::PeriodChoice::Widgets{ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day,
+                                      ui->radioButton_Period, ui->dateEdit, ui->dateEdit_End, ui->label_Defis});
     setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."), talvix::ErrorOrder::AfterBusy);
     enableCopyKeys();
 }
@@ -96,38 +96,18 @@ bool Form::initInterface(const QJsonObject&)
     bindFilter(ui->comboBox_FilterRes);
     talvix::fillObjectTypeFilterCombo(ui->comboBox_FilterObjType);
     bindFilter(ui->comboBox_FilterObjType);
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             ui->radioButton_Day, ui->radioButton_Month, ui->radioButton_Year, ui->radioButton_Period,
-             ui->checkBox_TransKoef, ui->checkBox_MainValues})
+    const QList<QAbstractButton*> choices = period->buttons() << ui->checkBox_TransKoef << ui->checkBox_MainValues;
+    for (QAbstractButton* button : choices)
         restoreChecked(button);
     for (QDateEdit* edit : {ui->dateEdit, ui->dateEdit_End})
-        edit->setDate(session()->value(stateKey() + edit->objectName(), QDate::currentDate()).toDate());
+        restoreDate(edit);
     updateDateEdits();
     return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress);
 }
 
-void Form::restoreChecked(QAbstractButton* button)
-{
-    // A false on the ticked radio button leaves it ticked: the kind stays Month by default.
-    button->setChecked(session()->value(stateKey() + button->objectName(), false).toBool());
-}
-
-void Form::saveChoice(QWidget* widget, const QVariant& value)
-{
-    session()->setValue(stateKey() + widget->objectName(), value);
-}
-
 void Form::updateDateEdits()
 {
-    const bool period = ui->radioButton_Period->isChecked();
-    ui->dateEdit_End->setVisible(period);
-    ui->label_Defis->setVisible(period);
-    if (ui->radioButton_Year->isChecked())
-        ui->dateEdit->setDisplayFormat(QStringLiteral("yyyy"));
-    else if (ui->radioButton_Month->isChecked())
-        ui->dateEdit->setDisplayFormat(QStringLiteral("MMM yyyy"));
-    else
-        ui->dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    period->updateDateEdits();
 }
 
 void Form::showUpdateHint()
@@ -144,54 +124,9 @@ void Form::setResultActionsEnabled(bool enabled)
         button->setEnabled(enabled);
 }
 
-talvix::PeriodKind Form::periodKind() const
-{
-    if (ui->radioButton_Year->isChecked())
-        return talvix::PeriodKind::Year;
-    if (ui->radioButton_Month->isChecked())
-        return talvix::PeriodKind::Month;
-    if (ui->radioButton_Day->isChecked())
-        return talvix::PeriodKind::Day;
-    if (ui->radioButton_Period->isChecked())
-        return talvix::PeriodKind::Period;
-    return talvix::PeriodKind::None;
-}
-
-// A free period chosen backwards is put in order in the two edits, without the date
-// slots taking it for a choice of the user's.
-void Form::readDates(QDate* start, QDate* end, bool swap)
-{
-    *start = ui->dateEdit->date();
-    *end = ui->dateEdit_End->date();
-    if (!swap || !ui->radioButton_Period->isChecked() || *start <= *end)
-        return;
-    const QSignalBlocker startBlocker(ui->dateEdit);
-    const QSignalBlocker endBlocker(ui->dateEdit_End);
-    ui->dateEdit->setDate(*end);
-    ui->dateEdit_End->setDate(*start);
-    *start = ui->dateEdit->date();
-    *end = ui->dateEdit_End->date();
-}
-
 qint64 Form::companyId() const
 {
     return ui->comboBox_FilterCompany->currentIndex() < 0 ? 0 : ui->comboBox_FilterCompany->currentData().toLongLong();
-}
-
-void Form::addPeriodParameters(const QDate& start, const QDate& end)
-{
-    base_transport::Interface* transport = this->transport();
-    const talvix::PeriodKind kind = periodKind();
-    if (kind == talvix::PeriodKind::Period) {
-        transport->addParamString(QStringLiteral("Period"), QStringLiteral("period"));
-        transport->addParamString(QStringLiteral("StartDate"), start.toString(QLatin1String(kDateFormat)));
-        transport->addParamString(QStringLiteral("EndDate"), end.toString(QLatin1String(kDateFormat)));
-        return;
-    }
-    const QJsonObject parameters = periodParameters();
-    if (parameters.contains(QStringLiteral("Period")))
-        transport->addParamString(QStringLiteral("Period"), parameters.value(QStringLiteral("Period")).toString());
-    transport->addParamString(QStringLiteral("Date"), start.toString(QLatin1String(kDateFormat)));
 }
 
 bool Form::updateTable()
@@ -203,14 +138,14 @@ bool Form::updateTable()
     setResultActionsEnabled(false);
     QDate start;
     QDate end;
-    readDates(&start, &end, true);
-    if (periodKind() == talvix::PeriodKind::Period && start.daysTo(end) > kMaxPeriodDays)
+    period->readDates(&start, &end, true);
+    if (period->kind() == talvix::PeriodKind::Period && start.daysTo(end) > kMaxPeriodDays)
         return fail(tr("Слишком большой период выборки."));
     base_transport::Interface* transport = this->transport();
     transport->setCommand(QLatin1String(kCommand), true);
     if (user().userType <= kLastCompanyAccount)
         transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
-    addPeriodParameters(start, end);
+    period->addRequestFields(transport, start, end);
     const QVariant address = ui->comboBox_FilterAddress->currentData();
     if (address.isNull())
         return fail(tr("Не удалось определить параметры адреса."));
@@ -241,9 +176,11 @@ bool Form::fillTable()
     setResultActionsEnabled(false);
     QDate start;
     QDate end;
-    readDates(&start, &end, true);
-    ReadingsFill fill(table, talvix::periodLabels(periodKind(), start, end), ui->checkBox_MainValues->isChecked(),
-                      isSumMode());
+    period->readDates(&start, &end, true);
+    talvix::ReadingsFill::Options options;
+    options.mainValuesOnly = ui->checkBox_MainValues->isChecked();
+    options.sumMode = isSumMode();
+    talvix::ReadingsFill fill(table, talvix::periodLabels(period->kind(), start, end), options);
     if (!fill.fill(periodValues))
         return fail(tr("Неверная структура данных"));
     ui->label_ActCount->setText(tr("Всего приборов учета: ") + QString::number(fill.deviceCount()));
@@ -360,30 +297,12 @@ qint64 Form::currentDeviceId()
     return id;
 }
 
-// The period of the table as the one-meter views take it.
-QJsonObject Form::periodParameters() const
-{
-    const QString dateText = ui->dateEdit->date().toString(QLatin1String(kDateFormat));
-    if (ui->radioButton_Period->isChecked())
-        return {{QStringLiteral("Period"), QStringLiteral("period")},
-                {QStringLiteral("StartDate"), dateText},
-                {QStringLiteral("EndDate"), ui->dateEdit_End->date().toString(QLatin1String(kDateFormat))}};
-    QJsonObject parameters{{QStringLiteral("Date"), dateText}};
-    if (ui->radioButton_Day->isChecked())
-        parameters.insert(QStringLiteral("Period"), QStringLiteral("day"));
-    else if (ui->radioButton_Month->isChecked())
-        parameters.insert(QStringLiteral("Period"), QStringLiteral("month"));
-    else if (ui->radioButton_Year->isChecked())
-        parameters.insert(QStringLiteral("Period"), QStringLiteral("year"));
-    return parameters;
-}
-
 void Form::on_toolButton_NavShowDev_clicked()
 {
     const qint64 device = currentDeviceId();
     if (device <= 0)
         return;
-    QJsonObject parameters = periodParameters();
+    QJsonObject parameters = period->navigationFields();
     parameters.insert(QStringLiteral("DeviceId"), device);
     parameters.insert(QStringLiteral("CompanyId"), companyId());
     parameters.insert(QStringLiteral("TransKoef"), ui->checkBox_TransKoef->isChecked());
@@ -423,20 +342,9 @@ QString Form::exportTitle() const
 
 QString Form::exportHeader() const
 {
-    QString period;
-    const QString shownDate = ui->dateEdit->text();
-    if (ui->radioButton_Year->isChecked())
-        period = ui->radioButton_Year->text() + QStringLiteral(": ") + shownDate;
-    else if (ui->radioButton_Month->isChecked())
-        period = ui->radioButton_Month->text() + QStringLiteral(": ") + shownDate;
-    else if (ui->radioButton_Day->isChecked())
-        period = ui->radioButton_Day->text() + QStringLiteral(": ") + shownDate;
-    else if (ui->radioButton_Period->isChecked())
-        period = ui->radioButton_Period->text() + QStringLiteral(": ") + shownDate + QStringLiteral(" - ")
-            + ui->dateEdit_End->text();
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
         + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
-        + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period;
+        + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period->shownPeriod();
 }
 
 void Form::on_exportAll()

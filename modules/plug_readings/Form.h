@@ -1,11 +1,12 @@
 #pragma once
 
 #include "frame/FormFrame.h"
-#include "frame/ReadingsTable.h"
+#include "frame/PeriodChoice.h"
 
 #include <QJsonArray>
 
-class QAbstractButton;
+#include <memory>
+
 class QMenu;
 class QTableWidget;
 class QTableWidgetItem;
@@ -61,22 +62,17 @@ private slots:
     void on_checkBox_MainValues_toggled(bool checked);
 
 private:
-    talvix::PeriodKind periodKind() const;
-    void readDates(QDate* start, QDate* end, bool swap);
-    void addPeriodParameters(const QDate& start, const QDate& end);
     void setResultActionsEnabled(bool enabled);
     bool isSumMode() const;
     void periodToggled(QWidget* button, bool checked);
-    void saveChoice(QWidget* widget, const QVariant& value);
-    void restoreChecked(QAbstractButton* button);
     qint64 companyId() const;
     // The current row's device id, or 0 when the navigation does not apply to it.
     bool navigationAllowed() const;
     qint64 currentDeviceId();
-    QJsonObject periodParameters() const;
     QString exportTitle() const;
 
     Ui::Form* ui;
+    std::unique_ptr<talvix::PeriodChoice> period;
     QJsonArray periodValues;
     talvix::DevCmd* devCmd = nullptr;
     QMenu* exportMenu = nullptr;

@@ -1,8 +1,8 @@
 #include "Form.h"
 #include "ui_Form.h"
 
-#include "base/iface/BaseSessionInterface.h"
-#include "base/iface/BaseTransportInterface.h"
+#include "iface/BaseSessionInterface.h"
+#include "iface/BaseTransportInterface.h"
 #include "frame/BusyGuard.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "http/HttpTalvixClient.h"
-#include "metering/ServerErrors.h"
+#include "reply/ServerErrors.h"
 #include "testkit/StandinServer.h"
 
 #include <QJsonObject>

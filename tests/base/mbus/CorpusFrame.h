@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wmbus/Frame.h"
+#include "mbustypes/MbusTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "metering/ErrorFlagRecord.h"
 #include "metering/Identifiers.h"
 #include "metering/ValueRecord.h"
-#include "wmbus/Frame.h"
+#include "mbustypes/MbusTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,9 +5,9 @@
 #include "testkit/StandinServer.h"
 #include "testkit/Translation.h"
 
-#include "base/iface/BaseSessionInterface.h"
-#include "base/iface/BaseTransportInterface.h"
-#include "base/iface/ModuleInterface.h"
+#include "iface/BaseSessionInterface.h"
+#include "iface/BaseTransportInterface.h"
+#include "iface/ModuleInterface.h"
 #include "metering/DeviceListFile.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "testkit/StandinServer.h"
 #include "testkit/Translation.h"
 
-#include "base/iface/BaseSessionInterface.h"
-#include "base/iface/ModuleInterface.h"
+#include "iface/BaseSessionInterface.h"
+#include "iface/ModuleInterface.h"
 #include "frame/Clock.h"
 
 #include <QDateEdit>

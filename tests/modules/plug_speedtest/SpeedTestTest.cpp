@@ -4,7 +4,7 @@
 #include "testkit/StandinServer.h"
 #include "testkit/Translation.h"
 
-#include "base/iface/BaseSessionInterface.h"
+#include "iface/BaseSessionInterface.h"
 
 #include <QJsonArray>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/ReadingsTable.h"
+#include "ReadingsTable.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -8,16 +8,24 @@
 
 class QTableWidget;
 
-namespace plug_readings {
+namespace talvix {
 
-// Builds the readings table from the "data" of a "Get_PeriodValues" reply: the columns
-// of the sub-periods, one row per device (one per object without devices) with its
-// readings, consumption and whole-period consumption, then in sum mode the residential
-// sum row; rows and columns sized, subscriber cells merged.
+// Builds an address readings table from the "data" of a "Get_PeriodValues" reply: the
+// columns of the sub-periods, one row per device (one per object without devices) with
+// its readings, consumption and, when asked, whole-period consumption, then in sum mode
+// the residential sum row; rows and columns sized, subscriber cells merged.
 class ReadingsFill
 {
 public:
-    ReadingsFill(QTableWidget* table, const QStringList& labels, bool mainValuesOnly, bool sumMode);
+    struct Options
+    {
+        bool wholePeriod = true;     // the last column: consumption over the whole period
+        bool mainValuesOnly = false; // only each device's main value of tariff 0
+        bool sumMode = false;        // the residential sum row
+        bool markMissing = false;    // empty readings and consumption painted as faults
+    };
+
+    ReadingsFill(QTableWidget* table, const QStringList& labels, const Options& options);
 
     // False at the first element of the wrong kind; the rows before it stay.
     bool fill(const QJsonArray& periodValues);
@@ -33,17 +41,16 @@ private:
     QJsonArray filteredValues(const QJsonArray& records) const;
 
     QTableWidget* table;
-    talvix::ReadingsTable layout;
+    ReadingsTable layout;
     const QStringList labels;
-    const bool mainValuesOnly;
-    const bool sumMode;
+    const Options options;
     // Sized by the real number of sub-periods, so every day of a 366-day period is summed.
-    QVector<talvix::ReadingSums> sums;
-    talvix::ReadingSums wholePeriodSums;
+    QVector<ReadingSums> sums;
+    ReadingSums wholePeriodSums;
     int devices = 0;
     int stripe = 0;
     int resourceCode = 0;
     bool residential = false;
 };
 
-} // namespace plug_readings
+} // namespace talvix

@@ -1,4 +1,4 @@
-#include "metering/ServerErrors.h"
+#include "reply/ServerErrors.h"
 
 #include <QtTest>
 

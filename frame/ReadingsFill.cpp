@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QTableWidget>
 
-namespace plug_readings {
+namespace talvix {
 
 namespace {
 
@@ -51,22 +51,21 @@ private:
 
 } // namespace
 
-ReadingsFill::ReadingsFill(QTableWidget* table, const QStringList& labels, bool mainValuesOnly, bool sumMode)
-    : table(table), layout(table), labels(labels), mainValuesOnly(mainValuesOnly), sumMode(sumMode),
-      sums(labels.size())
+ReadingsFill::ReadingsFill(QTableWidget* table, const QStringList& labels, const Options& options)
+    : table(table), layout(table), labels(labels), options(options), sums(labels.size())
 {
 }
 
 bool ReadingsFill::fill(const QJsonArray& periodValues)
 {
     const UpdatesOff updatesOff(table);
-    layout.setColumns(labels, true);
+    layout.setColumns(labels, options.wholePeriod);
     for (const QJsonValue& element : periodValues) {
         if (!element.isObject() || !addObject(element.toObject()))
             return false;
         stripe = 1 - stripe;
     }
-    if (sumMode)
+    if (options.sumMode)
         layout.addSumRow(sums, wholePeriodSums, resourceCode);
     // A year by day has some 740 columns: each is measured on a sample of rows, and one
     // row per number of text lines, or sizing alone would take seconds.
@@ -81,12 +80,12 @@ bool ReadingsFill::addObject(const QJsonObject& object)
     if (!deviceRecords.isArray())
         return false;
     const int objectType = intField(object, "objType");
-    const QRgb colour = talvix::objectRowColour(objectType, stripe);
+    const QRgb colour = objectRowColour(objectType, stripe);
     const QString header = object.value(QStringLiteral("obj")).toString();
     QStringList texts = {object.value(QStringLiteral("abonentInfo")).toString(), QString(),
                          QString::number(idOf(object, "objectId")), QString::number(objectType),
                          QString::number(idOf(object, "abonentId"))};
-    residential = sumMode && objectType == talvix::kResidentialObjectType;
+    residential = options.sumMode && objectType == kResidentialObjectType;
     const QJsonArray records = deviceRecords.toArray();
     if (records.isEmpty())
         layout.addRow(colour, header, texts);
@@ -94,9 +93,9 @@ bool ReadingsFill::addObject(const QJsonObject& object)
         const QJsonObject device = value.toObject();
         if (!value.isObject() || !device.value(QStringLiteral("valTable")).isArray())
             return false;
-        texts[talvix::ReadingsTable::DeviceColumn] = device.value(QStringLiteral("info")).toString();
+        texts[ReadingsTable::DeviceColumn] = device.value(QStringLiteral("info")).toString();
         const int row = addDeviceRow(colour, header,
-                                     texts.mid(0, talvix::ReadingsTable::DeviceIdColumn)
+                                     texts.mid(0, ReadingsTable::DeviceIdColumn)
                                          << QString::number(idOf(device, "id"))
                                          << QString::number(intField(device, "titleId"))
                                          << QString::number(intField(device, "edId")),
@@ -112,19 +111,19 @@ int ReadingsFill::addDeviceRow(QRgb colour, const QString& header, const QString
 {
     const int row = layout.addRow(colour, header, fixedTexts);
     resourceCode = code;
-    table->item(row, talvix::ReadingsTable::DeviceIdColumn)->setData(Qt::UserRole, code);
+    table->item(row, ReadingsTable::DeviceIdColumn)->setData(Qt::UserRole, code);
     return row;
 }
 
 QJsonArray ReadingsFill::filteredValues(const QJsonArray& records) const
 {
-    if (!mainValuesOnly)
+    if (!options.mainValuesOnly)
         return records;
     QJsonArray kept;
     for (const QJsonValue& value : records) {
         const QJsonObject record = value.toObject();
         const QJsonValue postfix = record.value(QStringLiteral("postfixNum"));
-        if (talvix::isMainValueJson(resourceCode, record) && postfix.isDouble() && postfix.toDouble() == 0)
+        if (isMainValueJson(resourceCode, record) && postfix.isDouble() && postfix.toDouble() == 0)
             kept.append(value);
     }
     return kept;
@@ -149,25 +148,30 @@ bool ReadingsFill::fillValueCells(int row, const QJsonArray& valTable, QRgb rowC
                 last = records;
             for (const QJsonValue& value : records) {
                 const QJsonObject record = value.toObject();
-                appendLine(&reading, talvix::valueTextFromJson(resourceCode, record, QStringLiteral("val")));
+                appendLine(&reading, valueTextFromJson(resourceCode, record, QStringLiteral("val")));
                 if (rasText(record).isEmpty())
                     continue;
-                appendLine(&consumption, talvix::valueTextFromJson(resourceCode, record, QStringLiteral("ras")));
+                appendLine(&consumption, valueTextFromJson(resourceCode, record, QStringLiteral("ras")));
                 bool ok = false;
                 const double amount = vexa::strToDouble(rasText(record), &ok);
                 if (ok && amount < 0)
-                    consumptionColour = talvix::negativeConsumptionColour(stripe);
+                    consumptionColour = negativeConsumptionColour(stripe);
                 if (ok && residential)
                     sums[k].add(record, amount);
             }
         }
-        table->item(row, talvix::ReadingsTable::readingColumn(k))->setText(reading);
-        QTableWidgetItem* consumptionCell = table->item(row, talvix::ReadingsTable::consumptionColumn(k));
+        QTableWidgetItem* readingCell = table->item(row, ReadingsTable::readingColumn(k));
+        readingCell->setText(reading);
+        if (options.markMissing && reading.isEmpty())
+            readingCell->setBackground(QColor::fromRgba(negativeConsumptionColour(stripe)));
+        if (options.markMissing && consumption.isEmpty())
+            consumptionColour = negativeConsumptionColour(stripe);
+        QTableWidgetItem* consumptionCell = table->item(row, ReadingsTable::consumptionColumn(k));
         consumptionCell->setText(consumption);
         if (consumptionColour != rowColour)
             consumptionCell->setBackground(QColor::fromRgba(consumptionColour));
     }
-    if (!first.isEmpty() && !last.isEmpty())
+    if (options.wholePeriod && !first.isEmpty() && !last.isEmpty())
         fillWholePeriod(row, first, last);
     return true;
 }
@@ -183,7 +187,7 @@ void ReadingsFill::fillWholePeriod(int row, const QJsonArray& first, const QJson
         const QJsonObject a = firstValue.toObject();
         for (const QJsonValue& lastValue : last) {
             const QJsonObject b = lastValue.toObject();
-            if (!a.contains(QStringLiteral("ras")) || !b.contains(QStringLiteral("ras")) || !talvix::sameValueKey(a, b))
+            if (!a.contains(QStringLiteral("ras")) || !b.contains(QStringLiteral("ras")) || !sameValueKey(a, b))
                 continue;
             bool firstOk = false;
             bool lastOk = false;
@@ -195,10 +199,10 @@ void ReadingsFill::fillWholePeriod(int row, const QJsonArray& first, const QJson
             const int decimals = qMax(1, int(ras.length() - ras.indexOf(QLatin1Char('.')) - 1));
             const double total = lastReading - firstReading + vexa::strToDouble(ras);
             if (total < 0)
-                cell->setBackground(QColor::fromRgba(talvix::negativeConsumptionColour(stripe)));
+                cell->setBackground(QColor::fromRgba(negativeConsumptionColour(stripe)));
             QJsonObject shown = a;
             shown.insert(QStringLiteral("val"), vexa::doubleToStr(total, decimals));
-            appendLine(&text, talvix::valueTextFromJson(resourceCode, shown, QStringLiteral("val")));
+            appendLine(&text, valueTextFromJson(resourceCode, shown, QStringLiteral("val")));
             if (residential)
                 wholePeriodSums.add(a, total);
         }
@@ -206,4 +210,4 @@ void ReadingsFill::fillWholePeriod(int row, const QJsonArray& first, const QJson
     cell->setText(text);
 }
 
-} // namespace plug_readings
+} // namespace talvix
