@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPixmap>
 
 namespace {
@@ -17,7 +18,7 @@ const char kBannerStyle[] =
 
 } // namespace
 
-DialogAbout::DialogAbout(QWidget* parent, const QString& releaseDate)
+DialogAbout::DialogAbout(QWidget* parent, const QString& releaseDate, const QVector<PluginRecord>& refused)
     : QDialog(parent)
     , ui(new Ui::DialogAbout)
 {
@@ -25,6 +26,7 @@ DialogAbout::DialogAbout(QWidget* parent, const QString& releaseDate)
     setTitle();
     ui->label_Ver->setText(QCoreApplication::applicationVersion());
     ui->label_Date->setText(releaseDate);
+    showRefused(refused);
 }
 
 DialogAbout::~DialogAbout()
@@ -46,6 +48,20 @@ void DialogAbout::setTitle()
     ui->label_AboutTitle->setMinimumHeight(kBannerHeight);
     ui->label_AboutTitle->setStyleSheet(QLatin1String(kBannerStyle));
     ui->label_AboutTitle->setText(QCoreApplication::applicationName());
+}
+
+void DialogAbout::showRefused(const QVector<PluginRecord>& refused)
+{
+    if (refused.isEmpty())
+        return;
+    QString text = tr("Modules not loaded:");
+    for (const PluginRecord& record : refused)
+        text += QLatin1Char('\n') + record.fileName + QLatin1String(": ") + record.reason;
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("label_RefusedModules"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->gridLayout_Rows) + 1, label);
 }
 
 void DialogAbout::on_pushButton_clicked()

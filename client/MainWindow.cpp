@@ -3,6 +3,7 @@
 #include "ClientConstants.h"
 #include "DialogAbout.h"
 #include "DialogSplash.h"
+#include "ModuleHost.h"
 #include "Startup.h"
 #include "ui_MainWindow.h"
 
@@ -12,7 +13,6 @@
 #include "iface/BaseTransportInterface.h"
 #include "iface/BaseUpgradeInterface.h"
 #include "iface/ModuleInterface.h"
-#include "iface/PluginFile.h"
 #include "metering/Dictionaries.h"
 #include "reply/AccountTypes.h"
 #include "reply/UserDataReply.h"
@@ -31,7 +31,6 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QMenu>
-#include <QPluginLoader>
 #include <QResource>
 #include <QScreen>
 #include <QSplashScreen>
@@ -84,6 +83,8 @@ MainWindow::MainWindow(QWidget* parent)
     appDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     if (!appDir.endsWith(QDir::separator()))
         appDir += QDir::separator();
+    host = new ModuleHost(appDir, this);
+    connect(host, &ModuleHost::loadFailed, this, [this](const QString& text) { vexa::showError(text, this); });
 
     initialised = initCoreModules(true);
     if (!initialised) {
@@ -111,9 +112,8 @@ MainWindow::MainWindow(QWidget* parent)
     busyTimer.setSingleShot(false);
 
     loadModules();
-    sortModules();
     session->setUserId(0);
-    session->setModuleList(modules);
+    session->setModuleList(host->loaders());
 
     // The home page is never closed, so it shows no close button either.
     ui->tabWidget->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
@@ -249,7 +249,7 @@ void MainWindow::removeModuleEntries()
         button->setParent(nullptr);
         button->deleteLater();
     }
-    listedModules.clear();
+    host->clearListing();
 }
 
 void MainWindow::fillUserPanel()
@@ -407,7 +407,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     exitWithoutConfirm = true;
-    stopModules();
+    host->stopModules();
     QCoreApplication::processEvents();
     if (transport)
         transport->setAuthToken(QString());
@@ -537,7 +537,7 @@ void MainWindow::slotAboutAction()
         about->raise();
         return;
     }
-    auto* about = new DialogAbout(this, Startup::releaseDate());
+    auto* about = new DialogAbout(this, Startup::releaseDate(), host->refusedPlugins());
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
 }
@@ -565,38 +565,12 @@ void MainWindow::slotCheckUpdateAction()
 // ---- The module host ----
 
 template <typename Interface, typename Init>
-bool MainWindow::bindCoreModule(const char* moduleName, Interface** member, Init init)
+bool MainWindow::bindCoreModule(const char* name, Interface** member, Init init)
 {
-    const QString name = QLatin1String(moduleName);
-    const QString path = appDir + QLatin1String(client::kModulesDir) + QDir::separator()
-        + talvix::pluginFileName(name);
-    if (!vexa::fileExists(path)) {
-        lastError = tr("Core module not found: %1.").arg(name);
-        return false;
-    }
-    auto* loader = new QPluginLoader(path);
-    QObject* instance = loader->instance();
-    if (!instance) {
-        lastError = tr("Core module not load: %1.").arg(name) + QLatin1Char('\n') + loader->errorString();
-        delete loader;
-        return false;
-    }
-    auto* core = qobject_cast<Interface*>(instance);
-    QString failure;
-    if (!core || core->name() != name)
-        failure = tr("Core module not correct: %1.").arg(name);
-    else if (!init(core))
-        failure = tr("Core module not initialized: %1.").arg(name);
-    if (!failure.isEmpty()) {
-        lastError = failure;
-        loader->unload();
-        delete loader;
-        return false;
-    }
-    instance->setProperty(client::kModuleNameProperty, name);
-    coreModules.insert(name, loader);
-    *member = core;
-    return true;
+    *member = host->bindCoreModule<Interface>(name, init);
+    if (!*member)
+        lastError = host->lastError();
+    return *member != nullptr;
 }
 
 bool MainWindow::initCoreModules(bool first)
@@ -607,8 +581,8 @@ bool MainWindow::initCoreModules(bool first)
     const bool transportBound = bindCoreModule(client::kTransportModule, &transport,
                                                [this](base_transport::Interface* core) { return core->init(session); });
     if (transportBound)
-        connect(coreModules.value(QLatin1String(client::kTransportModule))->instance(),
-                SIGNAL(sessionUpdError(QString)), this, SLOT(slotSessionUpdError(QString)));
+        connect(host->coreInstance(client::kTransportModule), SIGNAL(sessionUpdError(QString)), this,
+                SLOT(slotSessionUpdError(QString)));
     const bool upgradeBound = bindCoreModule(client::kUpgradeModule, &upgrade, [this](base_upgrade::Interface* core) {
         return core->init(this, session, QCoreApplication::applicationVersion());
     });
@@ -633,7 +607,7 @@ bool MainWindow::bindSession()
     if (!bindCoreModule(client::kSessionModule, &session,
                         [this, &profile](base_session::Interface* core) { return core->init(this, appDir, profile); }))
         return false;
-    QObject* instance = coreModules.value(QLatin1String(client::kSessionModule))->instance();
+    QObject* instance = host->coreInstance(client::kSessionModule);
     connect(instance, SIGNAL(showBusy(QString)), this, SLOT(slotShowBusy(QString)));
     connect(instance, SIGNAL(hideBusy()), this, SLOT(slotHideBusy()));
     connect(instance, SIGNAL(callModule(QString,QJsonObject)), this, SLOT(slotCallModule(QString,QJsonObject)));
@@ -647,71 +621,20 @@ bool MainWindow::loadModules()
 {
     if (!initialised || !session)
         return false;
-    const QDir folder(appDir + QLatin1String(client::kModulesDir));
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& file : files) {
-        if (!file.fileName().startsWith(QLatin1String(client::kModulePrefix))
-            || !file.fileName().toLower().endsWith(QLatin1String(talvix::kPluginSuffix)))
-            continue;
-        auto* loader = new QPluginLoader(file.absoluteFilePath());
-        if (!loader->load()) {
-            vexa::showError(loader->errorString(), this);
-            delete loader;
-            continue;
-        }
-        auto* module = qobject_cast<module::Interface*>(loader->instance());
-        if (!module || findModule(module->name())) {
-            loader->unload();
-            delete loader;
-            continue;
-        }
-        modules.append(loader);
-        module->init(this, coreModules);
-        loader->instance()->setProperty(client::kModuleNameProperty, module->name());
-    }
-    return true;
-}
-
-void MainWindow::sortModules()
-{
-    const auto orderAt = [this](int index) {
-        return qobject_cast<module::Interface*>(modules.at(index)->instance())->order();
-    };
-    for (int pass = 0; pass < modules.size(); ++pass) {
-        for (int i = 0; i + 1 < modules.size(); ++i) {
-            if (orderAt(i) > orderAt(i + 1))
-                std::swap(modules[i], modules[i + 1]);
-        }
-    }
-}
-
-bool MainWindow::moduleGatePasses(const QString& name) const
-{
-    if (name == QLatin1String(client::kReportSheetsModule)) {
-        return loggedIn && session && session->serverUrl().contains(QLatin1String(client::kReferenceServer))
-            && (user.userType <= client::kSystemWideMaxType || company.companyId == client::kReportCompanyId
-                || company.companyName == QString::fromUtf8(client::kReportCompanyName));
-    }
-    if (name == QLatin1String(client::kRawDataModule))
-        return loggedIn && session && user.userType <= client::kRawDataMaxType;
-    for (const char* diagnostics : client::kDiagnosticsModules) {
-        if (name == QLatin1String(diagnostics))
-            return loggedIn && session && user.userType <= client::kDiagnosticsMaxType;
-    }
+    host->loadModules(this);
     return true;
 }
 
 void MainWindow::addModuleEntries()
 {
-    for (int i = 0; i < modules.size(); ++i) {
-        auto* module = qobject_cast<module::Interface*>(modules.at(i)->instance());
-        const QString name = module->name();
-        if (!moduleGatePasses(name) || !module->isAllowed(user.userType, loggedIn))
-            continue;
-        module->setUser(user, company);
-        listedModules.append(name);
-        addModuleEntry(module, i);
-    }
+    ModuleHost::Listing listing;
+    listing.loggedIn = loggedIn;
+    listing.hasSession = session != nullptr;
+    listing.serverUrl = session ? session->serverUrl() : QString();
+    listing.user = user;
+    listing.company = company;
+    for (int index : host->listModules(listing))
+        addModuleEntry(host->moduleAt(index), index);
 }
 
 void MainWindow::addModuleEntry(module::Interface* module, int index)
@@ -762,29 +685,11 @@ void MainWindow::addModuleEntry(module::Interface* module, int index)
     }
 }
 
-module::Interface* MainWindow::findModule(const QString& name) const
-{
-    for (QPluginLoader* loader : modules) {
-        auto* module = qobject_cast<module::Interface*>(loader->instance());
-        if (module->name() == name)
-            return module;
-    }
-    return nullptr;
-}
-
-module::Interface* MainWindow::findListedModule(const QString& name) const
-{
-    return listedModules.contains(name) ? findModule(name) : nullptr;
-}
-
 void MainWindow::openModule(module::Interface* module, const QJsonObject& parameters)
 {
     if (!loggedIn || !module)
         return;
-    QStringList names;
-    for (QPluginLoader* loader : qAsConst(modules))
-        names.append(qobject_cast<module::Interface*>(loader->instance())->name());
-    module->setModuleNames(names);
+    module->setModuleNames(host->moduleNames());
     switch (module->type()) {
     case 1:
         openModuleTab(module, parameters);
@@ -853,7 +758,7 @@ void MainWindow::slotModuleAction()
     const QVariant name = sender() ? sender()->property(client::kModuleProperty) : QVariant();
     if (!name.isValid())
         return;
-    if (module::Interface* module = findListedModule(name.toString())) {
+    if (module::Interface* module = host->findListedModule(name.toString())) {
         openModule(module, QJsonObject());
         return;
     }
@@ -866,7 +771,7 @@ void MainWindow::slotCallModule(const QString& name, const QJsonObject& paramete
     if (!loggedIn)
         return;
     // A module may open only what the user may use: one not listed counts as not found.
-    if (module::Interface* module = findListedModule(name)) {
+    if (module::Interface* module = host->findListedModule(name)) {
         openModule(module, parameters);
         return;
     }
@@ -882,7 +787,7 @@ void MainWindow::slotCallModule(const QString& name)
 void MainWindow::openProfile()
 {
     const QString name = QLatin1String(client::kProfileModule);
-    if (module::Interface* module = findListedModule(name)) {
+    if (module::Interface* module = host->findListedModule(name)) {
         openModule(module, QJsonObject{{QStringLiteral("UserId"), double(user.id)}});
         return;
     }
@@ -900,34 +805,19 @@ void MainWindow::on_cancelOperation()
         tableExport->cancel();
     if (upgrade)
         upgrade->cancel();
-    for (QPluginLoader* loader : qAsConst(modules))
-        qobject_cast<module::Interface*>(loader->instance())->cancel();
-}
-
-void MainWindow::stopModules()
-{
-    for (QPluginLoader* loader : qAsConst(modules))
-        qobject_cast<module::Interface*>(loader->instance())->stop();
+    host->cancelModules();
 }
 
 void MainWindow::unloadModules()
 {
     if (session)
         session->setModuleList({});
-    while (!modules.isEmpty()) {
-        QPluginLoader* loader = modules.takeLast();
-        loader->unload();
-        delete loader;
-    }
+    host->unloadModules();
 }
 
 void MainWindow::unloadCoreModules()
 {
-    for (QPluginLoader* loader : qAsConst(coreModules)) {
-        loader->unload();
-        delete loader;
-    }
-    coreModules.clear();
+    host->unloadCoreModules();
     session = nullptr;
     transport = nullptr;
     upgrade = nullptr;
@@ -967,18 +857,18 @@ void MainWindow::on_pushButton_EnterOK_clicked()
     slotShowBusy(tr("User Authentication..."));
     if (!session) {
         slotHideBusy();
-        vexa::showError(tr("Core module not load: %1.").arg(QLatin1String(client::kSessionModule)), this);
+        vexa::showError(ModuleHost::coreNotLoadedText(QLatin1String(client::kSessionModule)), this);
         return;
     }
     session->setUserId(0);
     if (!transport) {
         slotHideBusy();
-        vexa::showError(tr("Core module not load: %1.").arg(QLatin1String(client::kTransportModule)), this);
+        vexa::showError(ModuleHost::coreNotLoadedText(QLatin1String(client::kTransportModule)), this);
         return;
     }
     if (!transport->setAuthToken(QString())) {
         slotHideBusy();
-        vexa::showError(tr("Core module not initialized: %1.").arg(QLatin1String(client::kTransportModule)), this);
+        vexa::showError(ModuleHost::coreNotInitialisedText(QLatin1String(client::kTransportModule)), this);
         return;
     }
     if (!requestUserData()) {
@@ -1022,7 +912,7 @@ bool MainWindow::failUserData(const QString& text)
 bool MainWindow::requestUserData()
 {
     if (!transport)
-        return failUserData(tr("Core module not load: %1.").arg(QLatin1String(client::kTransportModule)));
+        return failUserData(ModuleHost::coreNotLoadedText(QLatin1String(client::kTransportModule)));
     transport->setCommand(QLatin1String(talvix::kUserDataCommand), false);
     transport->addParamString(QStringLiteral("Login"), ui->lineEdit_EnterLogin->text().trimmed());
     transport->addParamString(QStringLiteral("Password"), ui->lineEdit_EnterPassword->text().trimmed());
@@ -1058,7 +948,7 @@ bool MainWindow::readUserData(const QJsonObject& row, UserInfo* newUser, Company
 
 void MainWindow::logoutUserNow()
 {
-    stopModules();
+    host->stopModules();
     ui->stackedWidget->setCurrentWidget(ui->page_Enter);
     QCoreApplication::processEvents();
     forgetUser();

@@ -5,13 +5,11 @@
 
 #include <QJsonObject>
 #include <QMainWindow>
-#include <QMap>
 #include <QPointer>
 #include <QTimer>
-#include <QVector>
 
 class DialogSplash;
-class QPluginLoader;
+class ModuleHost;
 class QSplashScreen;
 
 namespace Ui {
@@ -34,9 +32,9 @@ namespace module {
 class Interface;
 }
 
-// The client's main window and module host: the login page, the main page with the home
-// tab and the opened modules, the menus and tool bar built for the logged-in user, the
-// core modules and module plug-ins it loads, and the busy window shown around requests.
+// The client's main window: the login page, the main page with the home tab and the
+// opened modules, the menus and tool bar built for the logged-in user from what the
+// module host lists, and the busy window shown around requests.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -111,26 +109,20 @@ private:
     void releaseSkin();
     void showSplash();
 
-    // The module host.
+    // The plug-ins, through the module host.
     bool initCoreModules(bool first);
-    // Loads, checks and initialises one core module; false with lastError set.
+    // Binds one core module through the host; false with lastError set.
     template <typename Interface, typename Init>
     bool bindCoreModule(const char* name, Interface** member, Init init);
     bool bindSession();
     bool loadModules();
-    void sortModules();
     void addModuleEntries();
-    bool moduleGatePasses(const QString& name) const;
     void addModuleEntry(module::Interface* module, int index);
-    module::Interface* findModule(const QString& name) const;
-    // The module of that name when it is listed for the user, so that it may be opened.
-    module::Interface* findListedModule(const QString& name) const;
     void openModule(module::Interface* module, const QJsonObject& parameters);
     void openModuleTab(module::Interface* module, const QJsonObject& parameters);
     void openModuleWindow(module::Interface* module, const QJsonObject& parameters);
     void showModuleInformation(module::Interface* module);
     void openProfile();
-    void stopModules();
     void unloadModules();
     void unloadCoreModules();
 
@@ -150,8 +142,7 @@ private:
     QTimer busyTimer;
     qint64 busyStart = 0;
     bool initialised = false;
-    QVector<QPluginLoader*> modules;
-    QMap<QString, QPluginLoader*> coreModules;
+    ModuleHost* host = nullptr;
     QString lastError;
     QString appDir;
     DialogSplash* busyWindow = nullptr;
@@ -162,8 +153,6 @@ private:
     base_transport::Interface* transport = nullptr;
     base_upgrade::Interface* upgrade = nullptr;
     base_tableexport::Interface* tableExport = nullptr;
-    // The modules listed for the user now; only they may be opened.
-    QStringList listedModules;
     // The separate windows opened for modules.
     QList<QPointer<QWidget>> moduleWindows;
     bool defaultPicturesRegistered = true;

@@ -4,6 +4,10 @@
 <context>
     <name>DialogAbout</name>
     <message>
+        <source>Modules not loaded:</source>
+        <translation>Модули не загружены:</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>О программе</translation>
     </message>
@@ -55,6 +59,33 @@ Please wait...</source>
     <message>
         <source>...</source>
         <translation>...</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleHost</name>
+    <message>
+        <source>Core module not found: %1.</source>
+        <translation>Не найден модуль ядра: %1.</translation>
+    </message>
+    <message>
+        <source>Core module not load: %1.</source>
+        <translation>Не загружен модуль ядра: %1.</translation>
+    </message>
+    <message>
+        <source>Core module not correct: %1.</source>
+        <translation>Некорректный модуль ядра: %1.</translation>
+    </message>
+    <message>
+        <source>Core module not initialized: %1.</source>
+        <translation>Не удалось инициализировать модуль ядра: %1.</translation>
+    </message>
+    <message>
+        <source>it is no module plug-in of this program</source>
+        <translation>это не модуль этой программы</translation>
+    </message>
+    <message>
+        <source>a module named %1 is already loaded</source>
+        <translation>модуль с именем %1 уже загружен</translation>
     </message>
 </context>
 <context>
@@ -182,22 +213,6 @@ Please wait...</source>
     <message>
         <source>Could not open file %1</source>
         <translation>Не удалось открыть файл %1</translation>
-    </message>
-    <message>
-        <source>Core module not found: %1.</source>
-        <translation>Не найден модуль ядра: %1.</translation>
-    </message>
-    <message>
-        <source>Core module not load: %1.</source>
-        <translation>Не загружен модуль ядра: %1.</translation>
-    </message>
-    <message>
-        <source>Core module not correct: %1.</source>
-        <translation>Некорректный модуль ядра: %1.</translation>
-    </message>
-    <message>
-        <source>Core module not initialized: %1.</source>
-        <translation>Не удалось инициализировать модуль ядра: %1.</translation>
     </message>
     <message>
         <source>Unknown module type</source>

@@ -162,6 +162,22 @@ void HostTest::loadCheckAndSort()
              QStringLiteral("base_session"));
     QCOMPARE(fixture.plugin(QStringLiteral("base_transport"))->property("moduleName").toString(),
              QStringLiteral("base_transport"));
+
+    // The about box names the refused files with their reasons.
+    QMetaObject::invokeMethod(window.get(), "slotAboutAction", Qt::DirectConnection);
+    auto* refused = window->findChild<QLabel*>(QStringLiteral("label_RefusedModules"));
+    QVERIFY(refused);
+    const QStringList lines = refused->text().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() == 4, qPrintable(refused->text()));
+    QCOMPARE(lines.first(), QStringLiteral("Модули не загружены:"));
+    // One of the two files of the name is refused, whichever the folder lists second.
+    const QString duplicateReason = QStringLiteral(".so: модуль с именем plug_alpha уже загружен");
+    QVERIFY2(lines.contains(QLatin1String("plug_alpha") + duplicateReason)
+                 != lines.contains(QLatin1String("plug_alpha_copy") + duplicateReason),
+             qPrintable(refused->text()));
+    QVERIFY(lines.contains(QStringLiteral("plug_transport.so: это не модуль этой программы")));
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+                        [](const QString& line) { return line.startsWith(QLatin1String("plug_broken.so: ")); }));
 }
 
 void HostTest::listingPerAccountType_data()

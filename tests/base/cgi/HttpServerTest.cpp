@@ -91,7 +91,8 @@ CgiRun runProbe(const Environment &variables, const QByteArray &input, bool dire
         return run;
     process.write(input);
     process.closeWriteChannel();
-    run.finished = process.waitForFinished(30000);
+    // Generous: the 20 MiB body takes seconds on a machine busy with the rest of the suite.
+    run.finished = process.waitForFinished(120000);
     if (!run.finished)
         process.kill();
     run.exitCode = process.exitCode();
