@@ -241,16 +241,16 @@ void Cron::readSettings()
     m_serverUrl = normalisedServerUrl(
         settings.value(cron::Settings::url, QStringLiteral(TALVIX_DEFAULT_SERVER_URL)).toString());
     m_timeout = settings.value(cron::Settings::timeout, cron::Settings::defaultTimeoutSeconds).toInt();
-    m_proxyUse = settings.value(cron::Settings::proxyUse, false).toBool();
-    m_proxyHost = settings.value(cron::Settings::proxyAddress).toString();
-    m_proxyPort = quint16(settings.value(cron::Settings::proxyPort, cron::Settings::defaultProxyPort).toInt());
-    m_proxyType = settings.value(cron::Settings::proxyType, QString(cron::Settings::httpProxy)).toString();
-    m_proxyAuth = settings.value(cron::Settings::proxyAuth, false).toBool();
-    m_proxyUser = settings.value(cron::Settings::proxyLogin).toString();
-    m_proxyPassword.clear();
+    m_proxy.use = settings.value(cron::Settings::proxyUse, false).toBool();
+    m_proxy.host = settings.value(cron::Settings::proxyAddress).toString();
+    m_proxy.port = quint16(settings.value(cron::Settings::proxyPort, cron::Settings::defaultProxyPort).toInt());
+    m_proxy.type = settings.value(cron::Settings::proxyType, QString(cron::Settings::httpProxy)).toString();
+    m_proxy.auth = settings.value(cron::Settings::proxyAuth, false).toBool();
+    m_proxy.login = settings.value(cron::Settings::proxyLogin).toString();
+    m_proxy.password.clear();
     const QString stored = settings.value(cron::Settings::proxyPassword).toString();
     vexa::SecretStore secrets(m_profileRoot);
-    if (!secrets.reveal(stored, m_proxyPassword))
+    if (!secrets.reveal(stored, m_proxy.password))
         error(secrets.lastError());
 }
 
@@ -260,8 +260,7 @@ void Cron::setupServerClient()
     m_client->defaultTimeout = qint64(m_timeout) * 1000;
     m_client->replyLogFile = QDir::toNativeSeparators(m_profileRoot + ProfileFiles::tempFolder)
         + cron::Program::savedQueryFile;
-    m_client->setProxy(m_proxyUse, m_proxyHost, m_proxyPort, m_proxyType == cron::Settings::socks5 ? 1 : 0,
-                       m_proxyAuth ? m_proxyUser : QString(), m_proxyAuth ? m_proxyPassword : QString());
+    vexa::applyProxy(m_client, m_proxy);
 }
 
 void Cron::loadTasks()

@@ -5,6 +5,7 @@
 #include "ExportWriters.h"
 #include "ImportTask.h"
 
+#include "http/ProxySettings.h"
 #include "log/LogType.h"
 #include "wmbus/Frame.h"
 
@@ -139,13 +140,7 @@ private:
     bool m_runLog = true;
     QString m_serverUrl;
     int m_timeout = 0;
-    bool m_proxyUse = false;
-    QString m_proxyHost;
-    quint16 m_proxyPort = 0;
-    QString m_proxyType;
-    bool m_proxyAuth = false;
-    QString m_proxyUser;
-    QString m_proxyPassword;
+    vexa::ProxySettings m_proxy;
     QDateTime m_runStart;
     QDateTime m_clock;
     bool m_stopped = false;

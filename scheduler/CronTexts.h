@@ -66,7 +66,6 @@ inline const QLatin1String proxyType(talvix::SettingsKeys::proxyType);
 inline const QLatin1String proxyAuth(talvix::SettingsKeys::proxyAuth);
 inline const QLatin1String proxyLogin(talvix::SettingsKeys::proxyLogin);
 inline const QLatin1String proxyPassword(talvix::SettingsKeys::proxyPassword);
-inline const QLatin1String socks5("socks5");
 inline const QLatin1String httpProxy("http");
 constexpr int defaultTimeoutSeconds = 120;
 constexpr int defaultProxyPort = 3128;

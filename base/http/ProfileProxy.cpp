@@ -1,22 +1,21 @@
 #include "http/ProfileProxy.h"
 
-#include "http/HttpClient.h"
+#include "http/ProxySettings.h"
 #include "iface/BaseSessionInterface.h"
 
 namespace vexa {
 
-namespace {
-
-const char kProxySocks5[] = "socks5";
-
-} // namespace
-
 void applyProfileProxy(HttpClient* client, const base_session::Interface& session)
 {
-    const bool auth = session.proxyAuth();
-    client->setProxy(session.useProxy(), session.proxyAddress(), session.proxyPort(),
-                     session.proxyType() == QLatin1String(kProxySocks5) ? 1 : 0,
-                     auth ? session.proxyLogin() : QString(), auth ? session.proxyPassword() : QString());
+    ProxySettings proxy;
+    proxy.use = session.useProxy();
+    proxy.host = session.proxyAddress();
+    proxy.port = session.proxyPort();
+    proxy.type = session.proxyType();
+    proxy.auth = session.proxyAuth();
+    proxy.login = session.proxyLogin();
+    proxy.password = session.proxyPassword();
+    applyProxy(client, proxy);
 }
 
 } // namespace vexa
