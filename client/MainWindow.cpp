@@ -80,9 +80,7 @@ MainWindow::MainWindow(QWidget* parent)
         move(available.topLeft());
         setGeometry(initialGeometry(available, minimumSize()));
     }
-    appDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    if (!appDir.endsWith(QDir::separator()))
-        appDir += QDir::separator();
+    appDir = vexa::applicationDir(true, true);
     host = new ModuleHost(appDir, this);
     connect(host, &ModuleHost::loadFailed, this, [this](const QString& text) { vexa::showError(text, this); });
 

@@ -4,12 +4,13 @@
 #include "ExportFormat.h"
 #include "ExportWriters.h"
 #include "tasks/ProfileRoot.h"
+#include "tasks/ServerAddress.h"
 #include "ScheduleRule.h"
-#include "ServerAddress.h"
 
 #include "http/HttpTalvixClient.h"
 #include "log/Log.h"
 #include "tasks/TaskFile.h"
+#include "util/FileUtils.h"
 #include "util/SecretStore.h"
 #include "wmbus/ComPort.h"
 
@@ -26,11 +27,6 @@
 using namespace talvix;
 
 namespace {
-
-QString withSeparator(const QString &folder)
-{
-    return folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
-}
 
 QString boolText(bool value)
 {
@@ -53,7 +49,7 @@ Cron::Cron(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<vexa::LogType>("vexa::LogType");
-    m_programFolder = withSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    m_programFolder = vexa::applicationDir(true, true);
     m_profileRoot = talvix::profileRootFolder(m_programFolder);
     QDir().mkpath(m_profileRoot);
 
@@ -392,7 +388,7 @@ void Cron::readExportTask(const QSettings &file, const QString &group, ExportTas
     task->dir = file.value(taskKey(group, TaskKeys::dir)).toString();
     if (task->dir.trimmed().isEmpty())
         task->dir = m_profileFolder + ProfileFiles::dataFolder;
-    task->dir = withSeparator(QDir::toNativeSeparators(task->dir));
+    task->dir = vexa::withTrailingSeparator(task->dir);
     QDir().mkpath(task->dir);
     task->onlyintval = taskValue(file, group, TaskKeys::onlyintval).toBool();
     task->showheaders = taskValue(file, group, TaskKeys::showheaders).toBool();

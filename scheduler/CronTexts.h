@@ -52,9 +52,6 @@ inline const QLatin1String lockFile("talvixcron.lock");
 namespace Server {
 inline const QLatin1String clientScript("bin/client.cgi");
 inline const QLatin1String uploadScript("bin/talvix.cgi");
-inline const QLatin1String http("http://");
-inline const QLatin1String https("https://");
-constexpr int shortestBareAddress = 7;
 } // namespace Server
 
 // Keys of talvix.cfg as the scheduler reads them, with its defaults.

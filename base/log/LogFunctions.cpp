@@ -1,5 +1,7 @@
 #include "log/LogFunctions.h"
 
+#include "util/FileUtils.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -129,12 +131,6 @@ QString renderLine(const RenderStyle &style, const QString &rawLine)
     return result + style.separator();
 }
 
-QString withSeparator(const QString &folder)
-{
-    const QString native = QDir::toNativeSeparators(folder);
-    return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
-}
-
 } // namespace
 
 QString logLinePrefix(LogType logType, const QDateTime &time)
@@ -147,7 +143,7 @@ QString logLinePrefix(LogType logType, const QDateTime &time)
 
 QString logDayFolder(const QString &baseFolder, const QDate &date)
 {
-    QString folder = withSeparator(baseFolder);
+    QString folder = vexa::withTrailingSeparator(baseFolder);
     for (const QString &format : DayFormats)
         folder += date.toString(format) + QDir::separator();
     return folder;

@@ -1,5 +1,7 @@
 #include "tasks/ProfileRoot.h"
 
+#include "util/FileUtils.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLatin1String>
@@ -14,15 +16,9 @@ const QLatin1String portableRoot("profiles");
 const QLatin1String parentFolder("..");
 const QLatin1String vendorFolder("QVR/talvix2/");
 
-QString withSeparator(const QString &folder)
-{
-    const QString native = QDir::toNativeSeparators(folder);
-    return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
-}
-
 QString parentOf(const QString &programFolder)
 {
-    return withSeparator(programFolder) + parentFolder + QDir::separator();
+    return vexa::withTrailingSeparator(programFolder) + parentFolder + QDir::separator();
 }
 
 // The per-user roaming data folder: the roaming application data on Windows, the XDG data
@@ -30,9 +26,9 @@ QString parentOf(const QString &programFolder)
 QString userDataFolder()
 {
 #ifdef Q_OS_WIN
-    return withSeparator(QDir::homePath()) + QDir::toNativeSeparators(QStringLiteral("AppData/Roaming/"));
+    return vexa::withTrailingSeparator(QDir::homePath()) + QDir::toNativeSeparators(QStringLiteral("AppData/Roaming/"));
 #else
-    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return vexa::withTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 #endif
 }
 

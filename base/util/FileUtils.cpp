@@ -100,10 +100,15 @@ QString filePathFromFileName(const QString &path, bool native)
 
 QString applicationDir(bool trailingSeparator, bool native)
 {
-    QString dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    if (trailingSeparator && !dir.endsWith(nativeSeparator))
-        dir.append(nativeSeparator);
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString dir = trailingSeparator ? withTrailingSeparator(folder) : QDir::toNativeSeparators(folder);
     return native ? dir : QDir::fromNativeSeparators(dir);
+}
+
+QString withTrailingSeparator(const QString &folder)
+{
+    const QString native = QDir::toNativeSeparators(folder);
+    return native.endsWith(nativeSeparator) ? native : native + nativeSeparator;
 }
 
 bool readJsonFile(const QString &path, QJsonDocument &document, QString &error)

@@ -24,6 +24,9 @@ QString fileExtension(const QString &path, bool withDot);
 // The folder part with its closing separator; "/" separators unless native is set.
 QString filePathFromFileName(const QString &path, bool native);
 QString applicationDir(bool trailingSeparator, bool native);
+// The folder in native separators, ending with one: the one form of a folder that file
+// names are appended to.
+QString withTrailingSeparator(const QString &folder);
 
 bool readJsonFile(const QString &path, QJsonDocument &document, QString &error);
 bool readJsonFile(const QString &path, QJsonArray &array, QString &error);

@@ -38,12 +38,6 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-QString withSeparator(const QString& folder)
-{
-    const QString nativeFolder = native(folder);
-    return nativeFolder.endsWith(QDir::separator()) ? nativeFolder : nativeFolder + QDir::separator();
-}
-
 // Keys without an inner "/" go into the "save/" group, so callers' bare names never clash
 // with the groups of other state.
 QString stateKey(const QString& key)
@@ -100,7 +94,7 @@ bool Module::init(QObject* hostObject, const QString& applicationDir, const QStr
     if (!isSafeProfileName(profileName))
         return false;
     host = hostObject;
-    programDir = withSeparator(applicationDir);
+    programDir = vexa::withTrailingSeparator(applicationDir);
     rootDir = talvix::profileRootFolder(programDir);
     profileFolder = rootDir + (profileName.isEmpty() ? QLatin1String(kDefaultProfile) : profileName)
         + QDir::separator();

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "tasks/ServerAddress.h"
 #include "tasks/SettingsKeys.h"
 #include "util/SecretStore.h"
 
@@ -47,9 +48,6 @@ const int kDefaultUnitVoda = 10;
 const int kNoPrecision = -1;
 
 // Schemes are told apart case-sensitively, as the server address always was.
-const char kHttp[] = "http://";
-const char kHttps[] = "https://";
-const int kShortestSchemelessUrl = 8;
 
 // Numbers read as int, a text that is no number as 0.
 int readInt(const QSettings& file, const char* key, int defaultValue)
@@ -76,13 +74,7 @@ void write(QSettings& file, const char* key, const QVariant& value)
 
 QString Settings::normaliseServerUrl(const QString& url)
 {
-    QString result = url;
-    if (result.size() >= kShortestSchemelessUrl && !result.startsWith(QLatin1String(kHttp))
-        && !result.startsWith(QLatin1String(kHttps)))
-        result.prepend(QLatin1String(kHttps));
-    if (!result.isEmpty() && !result.endsWith(QLatin1Char('/')))
-        result.append(QLatin1Char('/'));
-    return result;
+    return talvix::normalisedServerUrl(url);
 }
 
 QString Settings::defaultServerUrl()

@@ -40,7 +40,8 @@ struct Settings
     // Writes every key this module owns; other keys of the file stay as they are.
     void save(const QString& fileName, const QString& keyDir) const;
 
-    // "https://" in front of a longer address without a scheme, "/" at the end.
+    // "https://" in front of a longer address without a scheme, "/" at the end
+    // (talvix::normalisedServerUrl, which the scheduler uses too).
     static QString normaliseServerUrl(const QString& url);
     // The address a new profile starts with.
     static QString defaultServerUrl();

@@ -22,6 +22,8 @@ private slots:
     void folderPart_data();
     void folderPart();
     void applicationFolder();
+    void trailingSeparator_data();
+    void trailingSeparator();
     void existsAndMakePath();
     void jsonRoundTrip();
     void jsonReadFailures_data();
@@ -135,6 +137,24 @@ void FileUtilsTest::applicationFolder()
     QCOMPARE(applicationDir(true, false), plain + QLatin1Char('/'));
     QCOMPARE(applicationDir(true, true), QDir::toNativeSeparators(plain + QLatin1Char('/')));
     QVERIFY(!applicationDir(true, false).endsWith(QLatin1String("//")));
+}
+
+void FileUtilsTest::trailingSeparator_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("without") << "/opt/talvix" << "/opt/talvix/";
+    QTest::newRow("with") << "/opt/talvix/" << "/opt/talvix/";
+    QTest::newRow("relative") << "data" << "data/";
+    QTest::newRow("root") << "/" << "/";
+}
+
+void FileUtilsTest::trailingSeparator()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QCOMPARE(withTrailingSeparator(folder), QDir::toNativeSeparators(expected));
 }
 
 void FileUtilsTest::existsAndMakePath()

@@ -1,6 +1,7 @@
-// The server address of the settings file as the scheduler normalises it.
+// The server address of the settings file as the session profile and the scheduler
+// normalise it.
 
-#include "scheduler/ServerAddress.h"
+#include "tasks/ServerAddress.h"
 
 #include <QtTest>
 
@@ -30,7 +31,7 @@ void ServerAddressTest::normalised()
 {
     QFETCH(QString, url);
     QFETCH(QString, expected);
-    QCOMPARE(normalisedServerUrl(url), expected);
+    QCOMPARE(talvix::normalisedServerUrl(url), expected);
 }
 
 QTEST_GUILESS_MAIN(ServerAddressTest)
