@@ -256,6 +256,7 @@ void BatchForm::saveBatch(const BatchSave& save)
     for (int row = 0; row < m_table->rowCount(); ++row) {
         QJsonObject record;
         if (!rowObject(row, &record)) {
+            busy.hide();
             vexa::showError(lastErrorText(), messageParent());
             return;
         }
@@ -267,8 +268,7 @@ void BatchForm::saveBatch(const BatchSave& save)
         QString message = transport()->errorString();
         if (save.withReplyText && !transport()->replyText().isEmpty())
             message += QLatin1Char('\n') + transport()->replyText();
-        if (save.sendErrorOrder == ErrorOrder::AfterBusy)
-            busy.hide();
+        busy.hide();
         vexa::showError(message, messageParent());
         return;
     }

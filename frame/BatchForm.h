@@ -37,9 +37,7 @@ protected:
         QString question;       // asked first; no answer, no save
         QString busyText;
         QStringList fields;     // saveFields
-        // Whether a failed send's error comes while the busy text is up or after it, and
-        // whether the server's reply text follows the error.
-        ErrorOrder sendErrorOrder = ErrorOrder::WhileBusy;
+        // Whether the server's reply text follows a failed send's error.
         bool withReplyText = false;
         QString exportQuestion; // offered after a save, with the title, under the address
         QString exportTitle;

@@ -423,7 +423,6 @@ void Form::saveDevices()
     save.busyText = isNew ? tr("Добавление новых приборов в БД...") : tr("Сохранение данных прибора в БД...");
     save.fields = isNew ? saveFields(QStringLiteral("Add_Devices"), QString(), 0, companyId)
                         : saveFields(QStringLiteral("Upd_Device"), QStringLiteral("DeviceId"), deviceId, companyId);
-    save.sendErrorOrder = talvix::ErrorOrder::AfterBusy;
     save.withReplyText = true;
     save.exportQuestion = tr("Сохранить список приборов в файл?");
     save.exportTitle = tr("Приборы учета");

@@ -390,7 +390,7 @@ void AccountEditTest::emptyNumberRefusesTheSave()
     log.answerBoxesWith(kYes);
     server.reset();
     click(form.get(), "pushButton_Save");
-    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "Ошибка: " + error, "hide"}));
+    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide", "Ошибка: " + error}));
     QVERIFY(server.requests().isEmpty());
     QCOMPARE(cell<QLineEdit>(form.get(), 1, Number)->text(), numbers.at(1));
 }
@@ -404,7 +404,7 @@ void AccountEditTest::failedSaveKeepsTheForm()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     click(form.get(), "pushButton_Save");
-    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "Ошибка: Отказано сервером", "hide"}));
+    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide", "Ошибка: Отказано сервером"}));
     QCOMPARE(cell<QLineEdit>(form.get(), 0, Number)->text(), QStringLiteral("77-001"));
 }
 

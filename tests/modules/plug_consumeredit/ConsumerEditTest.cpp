@@ -499,7 +499,7 @@ void ConsumerEditTest::refusedRowsSendNothing()
     log.answerBoxesWith(kYes);
     QVERIFY(server.reset());
     click(form.get(), "pushButton_Save");
-    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "Ошибка: " + error, "hide"}));
+    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide", "Ошибка: " + error}));
     QVERIFY(server.requests().isEmpty());
     QCOMPARE(column(form.get(), Name), names);
 }
@@ -514,7 +514,7 @@ void ConsumerEditTest::failedSaveKeepsTheForm()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     click(form.data(), "pushButton_Save");
-    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "Ошибка: Отказано сервером", "hide"}));
+    QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide", "Ошибка: Отказано сервером"}));
     QCOMPARE(commandNames({server.lastRequest()}), QStringList{"Add_Abonents"});
     // The tab stays open with its rows.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -435,7 +435,7 @@ void MeterEditTest::saveChecksRowsInOrder()
     server.reset();
     QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
     QCOMPARE(log.events(), (QStringList{"Подтверждение: Добавить новые приборы в базу данных?",
-                                        "busy: Добавление новых приборов в БД...", "Ошибка: " + error, "hide"}));
+                                        "busy: Добавление новых приборов в БД...", "hide", "Ошибка: " + error}));
     QVERIFY(server.requests().isEmpty());
 }
 
