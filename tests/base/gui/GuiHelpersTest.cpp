@@ -1,6 +1,5 @@
 #include "gui/GuiHelpers.h"
 #include "widgets/DialogResponder.h"
-#include "widgets/MessageBoxes.h"
 
 #include "UrlRecorder.h"
 
@@ -22,7 +21,6 @@ private slots:
     void confirmationAnswers();
     void questionAnswers();
     void realConfirmationBox();
-    void bothFamiliesSideBySide();
     void toggleExpandFlips();
     void fitAddsMargins();
     void longListsFitByLineCount_data();
@@ -125,24 +123,6 @@ void GuiHelpersTest::realConfirmationBox()
     texts.sort();
     QCOMPARE(texts, QStringList({"Да", "Отмена"}));
     QCOMPARE(defaultText, QString("Да"));
-}
-
-void GuiHelpersTest::bothFamiliesSideBySide()
-{
-    // The toolkit's family (parent first) and this one (text first) live together.
-    DialogResponder responder;
-    responder.setMessageBoxAnswer([](const MessageBoxRequest &box) { return box.buttons.size() - 1; });
-    QWidget parent;
-    QCOMPARE(vexa::showQuestion(&parent, "toolkit"), int(QMessageBox::Cancel));
-    QCOMPARE(vexa::showQuestion("helpers", &parent), false);
-    QCOMPARE(vexa::showConfirmation(&parent, "toolkit"), false);
-    QCOMPARE(vexa::showConfirmation("helpers", &parent), false);
-    vexa::showInfo(&parent, "toolkit");
-    vexa::showInformation("helpers", &parent);
-    QCOMPARE(responder.messageBoxes().size(), 6);
-    QCOMPARE(responder.messageBoxes().at(0).buttons.size(), 3);
-    QCOMPARE(responder.messageBoxes().at(1).buttons.size(), 2);
-    QCOMPARE(responder.messageBoxes().at(3).buttons.at(1).text, QString("Отмена"));
 }
 
 void GuiHelpersTest::toggleExpandFlips()

@@ -1,10 +1,12 @@
 // A plug-in stand-in with its own copy of the toolkit: the dialog seam must answer it too.
 #include "widgets/Dialogs.h"
-#include "widgets/MessageBoxes.h"
 
 extern "C" Q_DECL_EXPORT bool moduleConfirms(const QString &text)
 {
-    return vexa::showConfirmation(nullptr, text);
+    const int yes = 0;
+    return vexa::execMessageBox(QMessageBox::Question, nullptr, QStringLiteral("Подтверждение"), text,
+                                {{QMessageBox::Yes, QString()}, {QMessageBox::Cancel, QString()}})
+           == yes;
 }
 
 extern "C" Q_DECL_EXPORT QString moduleAsksForFile(const QString &caption)

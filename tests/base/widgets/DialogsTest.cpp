@@ -1,18 +1,11 @@
 #include "widgets/DialogResponder.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QDialog>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 using namespace vexa;
-
-class MainWindow : public QMainWindow
-{
-    Q_OBJECT
-};
 
 namespace {
 
@@ -24,6 +17,13 @@ QList<int> standardButtons(const MessageBoxRequest &request)
     return buttons;
 }
 
+// Yes, No and Cancel; the index of the pressed button.
+int askYesNoCancel()
+{
+    return execMessageBox(QMessageBox::Question, nullptr, QStringLiteral("Вопрос"), QStringLiteral("?"),
+                          {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}, {QMessageBox::Cancel, QString()}});
+}
+
 } // namespace
 
 class DialogsTest : public QObject
@@ -31,10 +31,8 @@ class DialogsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void toolkitBoxes_data();
-    void toolkitBoxes();
-    void textOnlyBoxesUseMainWindow();
-    void confirmationAndQuestionAnswers();
+    void boxIsRecorded();
+    void answers();
     void responderDefaults();
     void fileDialogsAnswered();
     void dialogsAnswered();
@@ -44,90 +42,45 @@ private slots:
     void realBoxShowsPlainText();
 };
 
-void DialogsTest::toolkitBoxes_data()
+void DialogsTest::boxIsRecorded()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("icon");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QList<int>>("buttons");
-    QTest::addColumn<int>("defaultButton");
-
-    QTest::newRow("error") << 0 << int(QMessageBox::Critical) << "Ошибка" << QList<int>{QMessageBox::Ok} << -1;
-    QTest::newRow("warning") << 1 << int(QMessageBox::Warning) << "Внимание" << QList<int>{QMessageBox::Ok} << -1;
-    QTest::newRow("info") << 2 << int(QMessageBox::Information) << "Информация" << QList<int>{QMessageBox::Ok} << -1;
-    // Return on the confirmation presses Cancel.
-    QTest::newRow("confirmation") << 3 << int(QMessageBox::Question) << "Подтверждение"
-                                  << QList<int>{QMessageBox::Yes, QMessageBox::Cancel} << 1;
-    QTest::newRow("question") << 4 << int(QMessageBox::Question) << "Вопрос"
-                              << QList<int>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel} << -1;
-}
-
-void DialogsTest::toolkitBoxes()
-{
-    QFETCH(int, kind);
-    QFETCH(int, icon);
-    QFETCH(QString, caption);
-    QFETCH(QList<int>, buttons);
-    QFETCH(int, defaultButton);
-
     DialogResponder responder;
     QWidget parent;
-    const QString text = QStringLiteral("Текст сообщения");
-    switch (kind) {
-    case 0: showError(&parent, text); break;
-    case 1: showWarning(&parent, text); break;
-    case 2: showInfo(&parent, text); break;
-    case 3: showConfirmation(&parent, text); break;
-    default: showQuestion(&parent, text); break;
-    }
+    const int pressed = execMessageBox(QMessageBox::Question, &parent, QStringLiteral("Подтверждение"),
+                                       QStringLiteral("Текст сообщения"),
+                                       {{QMessageBox::Yes, QString()}, {QMessageBox::NoButton, QStringLiteral("Отмена")}}, 1);
+    // Unanswered, the responder presses the default button.
+    QCOMPARE(pressed, 1);
     QCOMPARE(responder.messageBoxes().size(), 1);
     const MessageBoxRequest &box = responder.messageBoxes().first();
-    QCOMPARE(int(box.icon), icon);
-    QCOMPARE(box.caption, caption);
-    QCOMPARE(box.text, text);
+    QCOMPARE(int(box.icon), int(QMessageBox::Question));
+    QCOMPARE(box.caption, QString("Подтверждение"));
+    QCOMPARE(box.text, QString("Текст сообщения"));
     QCOMPARE(box.parent, &parent);
-    QCOMPARE(standardButtons(box), buttons);
-    QCOMPARE(box.defaultButton, defaultButton);
+    QCOMPARE(standardButtons(box), (QList<int>{QMessageBox::Yes, QMessageBox::NoButton}));
+    QCOMPARE(box.buttons.at(1).text, QString("Отмена"));
+    QCOMPARE(box.defaultButton, 1);
 }
 
-void DialogsTest::textOnlyBoxesUseMainWindow()
-{
-    DialogResponder responder;
-    showError(QStringLiteral("без окна"));
-    MainWindow window;
-    window.show();
-    showInfo(QStringLiteral("с окном"));
-    showWarning(QStringLiteral("w"));
-    showConfirmation(QStringLiteral("c"));
-    showQuestion(QStringLiteral("q"));
-    QCOMPARE(responder.messageBoxes().size(), 5);
-    QCOMPARE(responder.messageBoxes().at(0).parent, nullptr);
-    for (int i = 1; i < 5; ++i)
-        QCOMPARE(responder.messageBoxes().at(i).parent, &window);
-}
-
-void DialogsTest::confirmationAndQuestionAnswers()
+void DialogsTest::answers()
 {
     DialogResponder responder;
     QMessageBox::StandardButton press = QMessageBox::Yes;
     responder.setMessageBoxAnswer([&](const MessageBoxRequest &box) { return box.indexOf(press); });
-    QVERIFY(showConfirmation(nullptr, "?"));
-    QCOMPARE(showQuestion(nullptr, "?"), int(QMessageBox::Yes));
+    QCOMPARE(askYesNoCancel(), 0);
     press = QMessageBox::Cancel;
-    QVERIFY(!showConfirmation(nullptr, "?"));
-    QCOMPARE(showQuestion(nullptr, "?"), int(QMessageBox::Cancel));
+    QCOMPARE(askYesNoCancel(), 2);
     press = QMessageBox::No;
-    QCOMPARE(showQuestion(nullptr, "?"), int(QMessageBox::No));
+    QCOMPARE(askYesNoCancel(), 1);
     // A box closed without a button.
     responder.setMessageBoxAnswer([](const MessageBoxRequest &) { return -1; });
-    QVERIFY(!showConfirmation(nullptr, "?"));
-    QCOMPARE(showQuestion(nullptr, "?"), int(QMessageBox::NoButton));
+    QCOMPARE(askYesNoCancel(), -1);
 }
 
 void DialogsTest::responderDefaults()
 {
     DialogResponder responder;
-    QCOMPARE(showQuestion(nullptr, "first button"), int(QMessageBox::Yes));
+    QCOMPARE(askYesNoCancel(), 0);
     QCOMPARE(getSaveFileName(nullptr, "c", "d", "f"), QString());
     QDialog dialog;
     QCOMPARE(execDialog(&dialog), int(QDialog::Rejected));
@@ -223,7 +176,9 @@ void DialogsTest::realBoxIsBuiltAsAsked()
         defaultButton = int(box->standardButton(box->defaultButton()));
         box->button(QMessageBox::Cancel)->click();
     });
-    QVERIFY(!showConfirmation(nullptr, QStringLiteral("Удалить?")));
+    QCOMPARE(execMessageBox(QMessageBox::Question, nullptr, QStringLiteral("Подтверждение"), QStringLiteral("Удалить?"),
+                            {{QMessageBox::Yes, QString()}, {QMessageBox::Cancel, QString()}}, 1),
+             1);
     QCOMPARE(caption, QString("Подтверждение"));
     std::sort(buttons.begin(), buttons.end());
     QCOMPARE(buttons, (QList<int>{int(QMessageBox::Yes), int(QMessageBox::Cancel)}));
@@ -242,7 +197,8 @@ void DialogsTest::realBoxShowsPlainText()
         text = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    showError(nullptr, QStringLiteral("<b>Ошибка</b> <img src=x>"));
+    execMessageBox(QMessageBox::Critical, nullptr, QStringLiteral("Ошибка"), QStringLiteral("<b>Ошибка</b> <img src=x>"),
+                   {{QMessageBox::Ok, QString()}});
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(text, QStringLiteral("<b>Ошибка</b> <img src=x>"));
 }
