@@ -2,7 +2,7 @@
 
 #include "CronTexts.h"
 #include "ExportFormat.h"
-#include "ExportWriters.h"
+#include "ReadingsExport.h"
 #include "tasks/ProfileRoot.h"
 #include "tasks/ServerAddress.h"
 #include "ScheduleRule.h"
@@ -450,6 +450,27 @@ void Cron::protectStoredAuth(QSettings &file)
         file.setValue(TaskValues::authKey, protectedAuth);
     else
         error(secrets.lastError());
+}
+
+TaskContext Cron::taskContext()
+{
+    TaskContext context;
+    context.client = m_client;
+    context.serverUrl = m_serverUrl;
+    context.auth = m_auth;
+    context.stopped = &m_stopped;
+    context.nowUtc = [this] { return nowUtc(); };
+    context.log = [this](vexa::LogType logType, const QString &text) { emit toLog(logType, text); };
+    context.error = [this](const QString &text) { error(text); };
+    return context;
+}
+
+bool Cron::runExport(const QDateTime &startTime, const ExportTask &task)
+{
+    ReadingsExport readingsExport(taskContext());
+    const bool succeeded = readingsExport.runExport(startTime, task);
+    m_lastError = readingsExport.lastError();
+    return succeeded;
 }
 
 void Cron::portOpen()

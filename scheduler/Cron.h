@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ExportColumn.h"
 #include "ExportTask.h"
-#include "ExportWriters.h"
 #include "ImportTask.h"
+#include "TaskContext.h"
 
 #include "http/ProxySettings.h"
 #include "log/LogType.h"
@@ -91,22 +90,9 @@ private:
     void finishTask(QSettings &file, const QString &group, const QDateTime &startTime, bool succeeded);
     void protectStoredAuth(QSettings &file);
 
-    // Readings export (CronExport.cpp).
+    // What the task classes need of this run; the readings export runs in a ReadingsExport.
+    TaskContext taskContext();
     bool runExport(const QDateTime &startTime, const ExportTask &task);
-    void prepareCommand(const QString &command);
-    bool getUserData();
-    bool failUser(const QString &text);
-    bool fetchAddressReadings(const ExportAddress &address, const ExportTask &task, const QDateTime &startTime,
-                              const QString &announcement, ExportOutcome *writer, QJsonArray *current,
-                              PreviousRows *previous);
-
-    // Export files (CronWriters.cpp).
-    bool prepareColumns(const ExportTask &task);
-    void columnsFromCodes(const QStringList &codes);
-    bool loadColumns(const QStringList &codes, const QString &description);
-    QString describedText(const QJsonValue &value, const char *badText);
-    bool writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
-    bool writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
 
     // Journal import (CronImport.cpp).
     bool importJournal(ImportTask task);
@@ -163,11 +149,4 @@ private:
     QVector<QByteArray> m_journal;
     QStringList m_numberList;
     bool m_allfind = true;
-
-    // Export state.
-    qint64 m_userId = 0;
-    quint8 m_userStatus = 0;
-    quint16 m_userType = 0;
-    qint64 m_companyId = 0;
-    QList<ExportColumn> m_columns;
 };
