@@ -1,6 +1,7 @@
 #include "Cron.h"
 
 #include "CronTexts.h"
+#include "JournalImport.h"
 #include "ExportFormat.h"
 #include "ReadingsExport.h"
 #include "tasks/ProfileRoot.h"
@@ -12,7 +13,6 @@
 #include "tasks/TaskFile.h"
 #include "util/FileUtils.h"
 #include "util/SecretStore.h"
-#include "wmbus/ComPort.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,7 +78,6 @@ Cron::Cron(QObject *parent)
 Cron::~Cron()
 {
     info(cron::tr(cron::Text::programEnd));
-    delete m_port;
     delete m_client;
     delete m_runLogFile;
     delete m_cronLog;
@@ -473,21 +472,45 @@ bool Cron::runExport(const QDateTime &startTime, const ExportTask &task)
     return succeeded;
 }
 
+bool Cron::importJournal(ImportTask task)
+{
+    JournalImport journalImport(taskContext());
+    connect(this, &Cron::done, &journalImport, &JournalImport::runEnded);
+    connect(&journalImport, &JournalImport::rx, this, &Cron::rx);
+    m_import = &journalImport;
+    const bool succeeded = journalImport.importJournal(task);
+    m_import = nullptr;
+    m_lastError = journalImport.lastError();
+    return succeeded;
+}
+
 void Cron::portOpen()
 {
-    m_state = 1;
+    if (m_import)
+        m_import->portOpen();
 }
 
 void Cron::portClose()
 {
-    m_state = 0;
+    if (m_import)
+        m_import->portClose();
 }
 
 void Cron::portLog(const QString &text)
 {
-    info(QLatin1String(cron::Text::portPrefix) + text);
+    if (m_import)
+        m_import->portLog(text);
 }
 
-void Cron::portError(QSerialPort::SerialPortError)
+void Cron::rxWMBus(FieldsStruct fields, DevStruct devMain, bool devSlaveExists, DevStruct devSlave,
+                   DataVector data, QVector<quint8> dataBytes, int modemSignal, bool ok)
 {
+    if (m_import)
+        m_import->rxWMBus(fields, devMain, devSlaveExists, devSlave, data, dataBytes, modemSignal, ok);
+}
+
+void Cron::portError(QSerialPort::SerialPortError error)
+{
+    if (m_import)
+        m_import->portError(error);
 }

@@ -27,9 +27,7 @@ struct TaskKey;
 namespace vexa {
 class Log;
 }
-namespace wmbus {
-class ComPort;
-}
+class JournalImport;
 class QSettings;
 class QTimer;
 
@@ -94,27 +92,8 @@ private:
     TaskContext taskContext();
     bool runExport(const QDateTime &startTime, const ExportTask &task);
 
-    // Journal import (CronImport.cpp).
+    // Journal import: runs a JournalImport, to which the radio port's slots forward.
     bool importJournal(ImportTask task);
-    bool readNumberList(const QString &numlist);
-    void createRadioPort(int baudrate);
-    void deleteRadioPort();
-    bool searchPort(QString *portName);
-    bool searchConcentrators();
-    bool pollConcentrator(const DevStruct &concentrator);
-    bool requestConfiguration();
-    bool requestMode();
-    bool requestJournalRecord();
-    bool sendRequest(const DevStruct &device, const DataVector &records);
-    bool waitForAnswer(int ms);
-    void waitFor(int ms);
-    static bool isSearchReply(const DataVector &data);
-    static bool isConfigReply(const DataVector &data);
-    static bool isModeReply(const DataVector &data);
-    static bool isJournalReply(const DataVector &data);
-    void appendJournalRecord(const QVector<quint8> &bytes);
-    bool uploadJournal();
-    bool uploadJournalChunk(const QByteArray &bytes);
 
     QString m_programFolder;
     QString m_profileRoot;
@@ -136,17 +115,7 @@ private:
     vexa::Log *m_cronLog = nullptr;
     vexa::Log *m_runLogFile = nullptr;
     talvix::HttpTalvixClient *m_client = nullptr;
-    wmbus::ComPort *m_port = nullptr;
+    JournalImport *m_import = nullptr;
     QPointer<QTimer> m_watchdog;
     QStringList m_taskGroups;
-
-    // Import state.
-    int m_state = 0;
-    QVector<DevStruct> m_concentrators;
-    DevStruct m_current;
-    quint32 m_recordIndex = 0xFFFFFFFF;
-    qint32 m_mode = 0;
-    QVector<QByteArray> m_journal;
-    QStringList m_numberList;
-    bool m_allfind = true;
 };
