@@ -5,7 +5,7 @@
 #include "ExportFormat.h"
 #include "ReadingsExport.h"
 #include "tasks/ProfileRoot.h"
-#include "tasks/ServerAddress.h"
+#include "tasks/ConnectionSettings.h"
 #include "ScheduleRule.h"
 
 #include "http/HttpTalvixClient.h"
@@ -237,20 +237,13 @@ void Cron::readSettings()
     QSettings settings(m_profileFolder + ProfileFiles::settingsFile, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     m_runLog = settings.value(cron::Settings::runLog, true).toBool();
-    m_serverUrl = normalisedServerUrl(
-        settings.value(cron::Settings::url, QStringLiteral(TALVIX_DEFAULT_SERVER_URL)).toString());
-    m_timeout = settings.value(cron::Settings::timeout, cron::Settings::defaultTimeoutSeconds).toInt();
-    m_proxy.use = settings.value(cron::Settings::proxyUse, false).toBool();
-    m_proxy.host = settings.value(cron::Settings::proxyAddress).toString();
-    m_proxy.port = quint16(settings.value(cron::Settings::proxyPort, cron::Settings::defaultProxyPort).toInt());
-    m_proxy.type = settings.value(cron::Settings::proxyType, QString(cron::Settings::httpProxy)).toString();
-    m_proxy.auth = settings.value(cron::Settings::proxyAuth, false).toBool();
-    m_proxy.login = settings.value(cron::Settings::proxyLogin).toString();
-    m_proxy.password.clear();
-    const QString stored = settings.value(cron::Settings::proxyPassword).toString();
-    vexa::SecretStore secrets(m_profileRoot);
-    if (!secrets.reveal(stored, m_proxy.password))
-        error(secrets.lastError());
+    const auto connection = talvix::ConnectionSettings::read(
+        settings, m_profileRoot, QStringLiteral(TALVIX_DEFAULT_SERVER_URL), cron::Settings::defaultTimeoutSeconds);
+    m_serverUrl = connection.serverUrl;
+    m_timeout = connection.timeoutSeconds;
+    m_proxy = connection.proxy;
+    if (!connection.passwordError.isEmpty())
+        error(connection.passwordError);
 }
 
 void Cron::setupServerClient()

@@ -57,18 +57,7 @@ inline const QLatin1String uploadScript("bin/talvix.cgi");
 // Keys of talvix.cfg as the scheduler reads them, with its defaults.
 namespace Settings {
 inline const QLatin1String runLog(talvix::SettingsKeys::cronLog);
-inline const QLatin1String url(talvix::SettingsKeys::serverUrl);
-inline const QLatin1String timeout(talvix::SettingsKeys::serverTimeout);
-inline const QLatin1String proxyUse(talvix::SettingsKeys::proxyUse);
-inline const QLatin1String proxyAddress(talvix::SettingsKeys::proxyAddress);
-inline const QLatin1String proxyPort(talvix::SettingsKeys::proxyPort);
-inline const QLatin1String proxyType(talvix::SettingsKeys::proxyType);
-inline const QLatin1String proxyAuth(talvix::SettingsKeys::proxyAuth);
-inline const QLatin1String proxyLogin(talvix::SettingsKeys::proxyLogin);
-inline const QLatin1String proxyPassword(talvix::SettingsKeys::proxyPassword);
-inline const QLatin1String httpProxy("http");
 constexpr int defaultTimeoutSeconds = 120;
-constexpr int defaultProxyPort = 3128;
 } // namespace Settings
 
 namespace Text {

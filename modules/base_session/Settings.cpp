@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "tasks/ConnectionSettings.h"
 #include "tasks/ServerAddress.h"
 #include "tasks/SettingsKeys.h"
 #include "util/SecretStore.h"
@@ -38,8 +39,6 @@ const char kPreciseGas[] = "edres/precisegas";
 const char kPreciseVoda[] = "edres/precisevoda";
 
 const int kDefaultTimeout = 360;
-const int kDefaultProxyPort = 3128;
-const char kDefaultProxyType[] = "http";
 const char kDefaultSkin[] = "blue";
 const int kDefaultUnitElectro = 2;
 const int kDefaultUnitTeplo = 9;
@@ -86,20 +85,21 @@ void Settings::load(const QString& fileName, const QString& keyDir)
 {
     QSettings file(fileName, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
-    serverUrl = normaliseServerUrl(readText(file, kServerUrl, defaultServerUrl()));
+    // A stored password that cannot be revealed is left empty without a word.
+    const auto connection = talvix::ConnectionSettings::read(file, keyDir, defaultServerUrl(), kDefaultTimeout);
+    serverUrl = connection.serverUrl;
     checkUpdates = readBool(file, kCheckUpdates, true);
     saveLogin = readBool(file, kSaveLogin, true);
     oneTab = readBool(file, kOneTab, false);
     skin = readText(file, kSkin, QLatin1String(kDefaultSkin));
-    serverTimeout = readInt(file, kServerTimeout, kDefaultTimeout);
-    useProxy = readBool(file, kUseProxy, false);
-    proxyAddress = readText(file, kProxyAddress, QString());
-    proxyPort = static_cast<quint16>(readInt(file, kProxyPort, kDefaultProxyPort));
-    proxyType = readText(file, kProxyType, QLatin1String(kDefaultProxyType));
-    proxyAuth = readBool(file, kProxyAuth, false);
-    proxyLogin = readText(file, kProxyLogin, QString());
-    if (!vexa::SecretStore(keyDir).reveal(readText(file, kProxyPassword, QString()), proxyPassword))
-        proxyPassword.clear();
+    serverTimeout = connection.timeoutSeconds;
+    useProxy = connection.proxy.use;
+    proxyAddress = connection.proxy.host;
+    proxyPort = connection.proxy.port;
+    proxyType = connection.proxy.type;
+    proxyAuth = connection.proxy.auth;
+    proxyLogin = connection.proxy.login;
+    proxyPassword = connection.proxy.password;
     recalcElectro = readBool(file, kRecalcElectro, false);
     recalcTeplo = readBool(file, kRecalcTeplo, false);
     recalcGas = readBool(file, kRecalcGas, false);
