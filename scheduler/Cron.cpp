@@ -1,8 +1,9 @@
 #include "Cron.h"
 
 #include "CronTexts.h"
+#include "JournalImport.h"
 #include "ExportFormat.h"
-#include "ExportWriters.h"
+#include "ReadingsExport.h"
 #include "tasks/ProfileRoot.h"
 #include "tasks/ConnectionSettings.h"
 #include "ScheduleRule.h"
@@ -12,7 +13,6 @@
 #include "tasks/TaskFile.h"
 #include "util/FileUtils.h"
 #include "util/SecretStore.h"
-#include "wmbus/ComPort.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,7 +78,6 @@ Cron::Cron(QObject *parent)
 Cron::~Cron()
 {
     info(cron::tr(cron::Text::programEnd));
-    delete m_port;
     delete m_client;
     delete m_runLogFile;
     delete m_cronLog;
@@ -445,21 +444,66 @@ void Cron::protectStoredAuth(QSettings &file)
         error(secrets.lastError());
 }
 
+TaskContext Cron::taskContext()
+{
+    TaskContext context;
+    context.client = m_client;
+    context.serverUrl = m_serverUrl;
+    context.auth = m_auth;
+    context.stopped = &m_stopped;
+    context.nowUtc = [this] { return nowUtc(); };
+    context.log = [this](vexa::LogType logType, const QString &text) { emit toLog(logType, text); };
+    context.error = [this](const QString &text) { error(text); };
+    return context;
+}
+
+bool Cron::runExport(const QDateTime &startTime, const ExportTask &task)
+{
+    ReadingsExport readingsExport(taskContext());
+    const bool succeeded = readingsExport.runExport(startTime, task);
+    m_lastError = readingsExport.lastError();
+    return succeeded;
+}
+
+bool Cron::importJournal(ImportTask task)
+{
+    JournalImport journalImport(taskContext());
+    connect(this, &Cron::done, &journalImport, &JournalImport::runEnded);
+    connect(&journalImport, &JournalImport::rx, this, &Cron::rx);
+    m_import = &journalImport;
+    const bool succeeded = journalImport.importJournal(task);
+    m_import = nullptr;
+    m_lastError = journalImport.lastError();
+    return succeeded;
+}
+
 void Cron::portOpen()
 {
-    m_state = 1;
+    if (m_import)
+        m_import->portOpen();
 }
 
 void Cron::portClose()
 {
-    m_state = 0;
+    if (m_import)
+        m_import->portClose();
 }
 
 void Cron::portLog(const QString &text)
 {
-    info(QLatin1String(cron::Text::portPrefix) + text);
+    if (m_import)
+        m_import->portLog(text);
 }
 
-void Cron::portError(QSerialPort::SerialPortError)
+void Cron::rxWMBus(FieldsStruct fields, DevStruct devMain, bool devSlaveExists, DevStruct devSlave,
+                   DataVector data, QVector<quint8> dataBytes, int modemSignal, bool ok)
 {
+    if (m_import)
+        m_import->rxWMBus(fields, devMain, devSlaveExists, devSlave, data, dataBytes, modemSignal, ok);
+}
+
+void Cron::portError(QSerialPort::SerialPortError error)
+{
+    if (m_import)
+        m_import->portError(error);
 }

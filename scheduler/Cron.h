@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ExportColumn.h"
 #include "ExportTask.h"
-#include "ExportWriters.h"
 #include "ImportTask.h"
+#include "TaskContext.h"
 
 #include "http/ProxySettings.h"
 #include "log/LogType.h"
@@ -28,9 +27,7 @@ struct TaskKey;
 namespace vexa {
 class Log;
 }
-namespace wmbus {
-class ComPort;
-}
+class JournalImport;
 class QSettings;
 class QTimer;
 
@@ -91,44 +88,12 @@ private:
     void finishTask(QSettings &file, const QString &group, const QDateTime &startTime, bool succeeded);
     void protectStoredAuth(QSettings &file);
 
-    // Readings export (CronExport.cpp).
+    // What the task classes need of this run; the readings export runs in a ReadingsExport.
+    TaskContext taskContext();
     bool runExport(const QDateTime &startTime, const ExportTask &task);
-    void prepareCommand(const QString &command);
-    bool getUserData();
-    bool failUser(const QString &text);
-    bool fetchAddressReadings(const ExportAddress &address, const ExportTask &task, const QDateTime &startTime,
-                              const QString &announcement, ExportOutcome *writer, QJsonArray *current,
-                              PreviousRows *previous);
 
-    // Export files (CronWriters.cpp).
-    bool prepareColumns(const ExportTask &task);
-    void columnsFromCodes(const QStringList &codes);
-    bool loadColumns(const QStringList &codes, const QString &description);
-    QString describedText(const QJsonValue &value, const char *badText);
-    bool writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
-    bool writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
-
-    // Journal import (CronImport.cpp).
+    // Journal import: runs a JournalImport, to which the radio port's slots forward.
     bool importJournal(ImportTask task);
-    bool readNumberList(const QString &numlist);
-    void createRadioPort(int baudrate);
-    void deleteRadioPort();
-    bool searchPort(QString *portName);
-    bool searchConcentrators();
-    bool pollConcentrator(const DevStruct &concentrator);
-    bool requestConfiguration();
-    bool requestMode();
-    bool requestJournalRecord();
-    bool sendRequest(const DevStruct &device, const DataVector &records);
-    bool waitForAnswer(int ms);
-    void waitFor(int ms);
-    static bool isSearchReply(const DataVector &data);
-    static bool isConfigReply(const DataVector &data);
-    static bool isModeReply(const DataVector &data);
-    static bool isJournalReply(const DataVector &data);
-    void appendJournalRecord(const QVector<quint8> &bytes);
-    bool uploadJournal();
-    bool uploadJournalChunk(const QByteArray &bytes);
 
     QString m_programFolder;
     QString m_profileRoot;
@@ -150,24 +115,7 @@ private:
     vexa::Log *m_cronLog = nullptr;
     vexa::Log *m_runLogFile = nullptr;
     talvix::HttpTalvixClient *m_client = nullptr;
-    wmbus::ComPort *m_port = nullptr;
+    JournalImport *m_import = nullptr;
     QPointer<QTimer> m_watchdog;
     QStringList m_taskGroups;
-
-    // Import state.
-    int m_state = 0;
-    QVector<DevStruct> m_concentrators;
-    DevStruct m_current;
-    quint32 m_recordIndex = 0xFFFFFFFF;
-    qint32 m_mode = 0;
-    QVector<QByteArray> m_journal;
-    QStringList m_numberList;
-    bool m_allfind = true;
-
-    // Export state.
-    qint64 m_userId = 0;
-    quint8 m_userStatus = 0;
-    quint16 m_userType = 0;
-    qint64 m_companyId = 0;
-    QList<ExportColumn> m_columns;
 };

@@ -146,6 +146,7 @@ private slots:
     void journal();
     void largeJournal();
     void silentConcentrator();
+    void watchdogEndsRadioWait();
     void badNumberList_data();
     void badNumberList();
     void portSearch();
@@ -312,6 +313,27 @@ void CronImportTest::silentConcentrator()
              QStringLiteral("2021-01-05"));
     QVERIFY(uploads(setup.server).isEmpty());
     QCOMPARE(setup.modem.events(QStringLiteral("frame")).size(), 1);
+}
+
+void CronImportTest::watchdogEndsRadioWait()
+{
+    // The concentrator search waits ten seconds for answers; the watchdog ends the wait.
+    Setup setup;
+    prepare(setup, {{QStringLiteral("allfind"), true}}, QJsonArray());
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    environment.insert(QStringLiteral("TALVIX_CRON_WATCHDOG_MS"), QStringLiteral("1000"));
+    QVERIFY2(setup.sandbox.run({}, environment, 8000), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 1);
+    const QString log = setup.sandbox.cronLog();
+    QVERIFY2(log.contains(QStringLiteral("Превышено время работы планировщика. Работа прервана.")), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("Запрос поиска концентраторов.")));
+    QVERIFY(log.contains(QStringLiteral("Завершение программы планировщика")));
+    QCOMPARE(setup.sandbox.taskValue(QStringLiteral("p"), group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-01-05"));
+    QVERIFY(uploads(setup.server).isEmpty());
 }
 
 void CronImportTest::badNumberList_data()

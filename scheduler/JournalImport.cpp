@@ -1,4 +1,4 @@
-#include "Cron.h"
+#include "JournalImport.h"
 
 #include "CronTexts.h"
 
@@ -104,7 +104,58 @@ void appendLittleEndian(QVector<quint8> *bytes, quint32 value, int count)
 
 } // namespace
 
-bool Cron::readNumberList(const QString &numlist)
+JournalImport::JournalImport(const TaskContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_stopped(*context.stopped)
+{
+}
+
+JournalImport::~JournalImport()
+{
+    delete m_port;
+}
+
+QString JournalImport::lastError() const
+{
+    return m_lastError;
+}
+
+void JournalImport::info(const QString &text)
+{
+    m_context.log(vexa::LogInfo, text);
+}
+
+void JournalImport::warning(const QString &text)
+{
+    m_context.log(vexa::LogWarning, text);
+}
+
+void JournalImport::error(const QString &text)
+{
+    m_context.error(text);
+}
+
+void JournalImport::portOpen()
+{
+    m_state = 1;
+}
+
+void JournalImport::portClose()
+{
+    m_state = 0;
+}
+
+void JournalImport::portLog(const QString &text)
+{
+    info(QLatin1String(cron::Text::portPrefix) + text);
+}
+
+void JournalImport::portError(QSerialPort::SerialPortError)
+{
+}
+
+bool JournalImport::readNumberList(const QString &numlist)
 {
     m_numberList = numlist.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (m_numberList.isEmpty()) {
@@ -128,21 +179,21 @@ bool Cron::readNumberList(const QString &numlist)
     return true;
 }
 
-void Cron::createRadioPort(int baudrate)
+void JournalImport::createRadioPort(int baudrate)
 {
     // The modem on the line is addressed directly; it needs no set-up commands.
     m_port = new wmbus::ComPort(this, true);
     m_port->setPortSettings(baudrate, QSerialPort::Data8, QSerialPort::OneStop, QSerialPort::NoParity,
                             QSerialPort::NoFlowControl);
     m_state = 0;
-    connect(m_port, &wmbus::ComPort::afterOpen, this, &Cron::portOpen);
-    connect(m_port, &wmbus::ComPort::afterClose, this, &Cron::portClose);
-    connect(m_port, &wmbus::ComPort::rxWMBus, this, &Cron::rxWMBus);
-    connect(m_port, &wmbus::ComPort::portError, this, &Cron::portError);
-    connect(m_port, &wmbus::ComPort::log, this, &Cron::portLog);
+    connect(m_port, &wmbus::ComPort::afterOpen, this, &JournalImport::portOpen);
+    connect(m_port, &wmbus::ComPort::afterClose, this, &JournalImport::portClose);
+    connect(m_port, &wmbus::ComPort::rxWMBus, this, &JournalImport::rxWMBus);
+    connect(m_port, &wmbus::ComPort::portError, this, &JournalImport::portError);
+    connect(m_port, &wmbus::ComPort::log, this, &JournalImport::portLog);
 }
 
-void Cron::deleteRadioPort()
+void JournalImport::deleteRadioPort()
 {
     m_port->closePort();
     disconnect(m_port, nullptr, this, nullptr);
@@ -150,7 +201,7 @@ void Cron::deleteRadioPort()
     m_port = nullptr;
 }
 
-bool Cron::importJournal(ImportTask task)
+bool JournalImport::importJournal(ImportTask task)
 {
     m_numberList.clear();
     m_concentrators.clear();
@@ -202,7 +253,7 @@ bool Cron::importJournal(ImportTask task)
     return result;
 }
 
-bool Cron::pollConcentrator(const DevStruct &concentrator)
+bool JournalImport::pollConcentrator(const DevStruct &concentrator)
 {
     m_state = 1;
     m_current = concentrator;
@@ -223,7 +274,7 @@ bool Cron::pollConcentrator(const DevStruct &concentrator)
     return true;
 }
 
-bool Cron::searchPort(QString *portName)
+bool JournalImport::searchPort(QString *portName)
 {
     m_port->closePort();
     m_lastError = cron::tr(cron::Text::noAnswer);
@@ -248,7 +299,7 @@ bool Cron::searchPort(QString *portName)
     return false;
 }
 
-bool Cron::sendRequest(const DevStruct &device, const DataVector &records)
+bool JournalImport::sendRequest(const DevStruct &device, const DataVector &records)
 {
     const quint32 header = quint32(requestC) | (quint32(requestCi) << 8);
     const quint32 manVerType = quint32(device.manId) | (quint32(device.ver) << 16) | (quint32(device.devType) << 24);
@@ -258,26 +309,26 @@ bool Cron::sendRequest(const DevStruct &device, const DataVector &records)
     return false;
 }
 
-void Cron::waitFor(int ms)
+void JournalImport::waitFor(int ms)
 {
     if (m_stopped)
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    connect(this, &Cron::done, &loop, &QEventLoop::quit);
+    connect(this, &JournalImport::runEnded, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-bool Cron::waitForAnswer(int ms)
+bool JournalImport::waitForAnswer(int ms)
 {
     if (!m_stopped) {
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(this, &Cron::rx, &timer, &QTimer::stop);
-        connect(this, &Cron::rx, &loop, &QEventLoop::quit);
-        connect(this, &Cron::done, &loop, &QEventLoop::quit);
+        connect(this, &JournalImport::rx, &timer, &QTimer::stop);
+        connect(this, &JournalImport::rx, &loop, &QEventLoop::quit);
+        connect(this, &JournalImport::runEnded, &loop, &QEventLoop::quit);
         timer.start(ms);
         loop.exec();
     }
@@ -286,7 +337,7 @@ bool Cron::waitForAnswer(int ms)
     return answered;
 }
 
-bool Cron::searchConcentrators()
+bool JournalImport::searchConcentrators()
 {
     info(QString());
     info(cron::tr(cron::Text::searchingConcentrators));
@@ -299,7 +350,7 @@ bool Cron::searchConcentrators()
     return !m_concentrators.isEmpty();
 }
 
-bool Cron::requestConfiguration()
+bool JournalImport::requestConfiguration()
 {
     info(cron::tr(cron::Text::requestingConfig));
     m_state = 3;
@@ -312,7 +363,7 @@ bool Cron::requestConfiguration()
     return false;
 }
 
-bool Cron::requestMode()
+bool JournalImport::requestMode()
 {
     info(cron::tr(cron::Text::requestingMode));
     m_state = 4;
@@ -329,10 +380,10 @@ bool Cron::requestMode()
     return true;
 }
 
-bool Cron::requestJournalRecord()
+bool JournalImport::requestJournalRecord()
 {
     info(cron::tr(cron::Text::requestingRecord) + QStringLiteral("0x") + hexIdent(m_recordIndex));
-    const QDateTime utc = nowUtc();
+    const QDateTime utc = m_context.nowUtc();
     QVector<quint8> data;
     appendLittleEndian(&data, m_recordIndex, 4);
     appendLittleEndian(&data, quint32(utc.date().year()), 2);
@@ -350,33 +401,33 @@ bool Cron::requestJournalRecord()
     return false;
 }
 
-bool Cron::isSearchReply(const DataVector &data)
+bool JournalImport::isSearchReply(const DataVector &data)
 {
     return isAnswerTo(data, searchCommand);
 }
 
-bool Cron::isConfigReply(const DataVector &data)
+bool JournalImport::isConfigReply(const DataVector &data)
 {
     return isAnswerTo(data, configCommand);
 }
 
-bool Cron::isModeReply(const DataVector &data)
+bool JournalImport::isModeReply(const DataVector &data)
 {
     return isAnswerTo(data, modeCommand);
 }
 
-bool Cron::isJournalReply(const DataVector &data)
+bool JournalImport::isJournalReply(const DataVector &data)
 {
     return isAnswerTo(data, journalCommand);
 }
 
-void Cron::appendJournalRecord(const QVector<quint8> &bytes)
+void JournalImport::appendJournalRecord(const QVector<quint8> &bytes)
 {
     m_journal.append(QByteArray(reinterpret_cast<const char *>(bytes.constData()), bytes.size()));
 }
 
-void Cron::rxWMBus(FieldsStruct fields, DevStruct devMain, bool, DevStruct, DataVector data,
-                   QVector<quint8> dataBytes, int, bool)
+void JournalImport::rxWMBus(FieldsStruct fields, DevStruct devMain, bool, DevStruct, DataVector data,
+                            QVector<quint8> dataBytes, int, bool)
 {
     if (m_state <= 1 || fields.cField != answerC || fields.ciField != answerCi)
         return;
@@ -418,7 +469,7 @@ void Cron::rxWMBus(FieldsStruct fields, DevStruct devMain, bool, DevStruct, Data
     QCoreApplication::processEvents();
 }
 
-bool Cron::uploadJournal()
+bool JournalImport::uploadJournal()
 {
     info(cron::tr(cron::Text::uploading));
     if (m_journal.isEmpty()) {
@@ -446,15 +497,15 @@ bool Cron::uploadJournal()
     return true;
 }
 
-bool Cron::uploadJournalChunk(const QByteArray &bytes)
+bool JournalImport::uploadJournalChunk(const QByteArray &bytes)
 {
-    m_client->params.clear();
-    m_client->url = m_serverUrl + cron::Server::uploadScript;
-    m_client->resultType = HttpTalvixClient::ResultOk;
+    m_context.client->params.clear();
+    m_context.client->url = m_context.serverUrl + cron::Server::uploadScript;
+    m_context.client->resultType = HttpTalvixClient::ResultOk;
     const QStringList fields{uploadCommand, uploadAllErrors, uploadNumber + hexIdent(m_current.identNum)};
     // The token travels along; a server reader that does not need it ignores it.
-    if (m_client->sendMultipartRequest(fields, bytes, 0, m_auth))
+    if (m_context.client->sendMultipartRequest(fields, bytes, 0, m_context.auth))
         return true;
-    m_lastError = m_client->errorString;
+    m_lastError = m_context.client->errorString;
     return false;
 }

@@ -1,14 +1,19 @@
-#include "Cron.h"
+#include "ReadingsExport.h"
 
 #include "CronTexts.h"
+#include "ExportFormat.h"
 
 #include "http/HttpTalvixClient.h"
 #include "reply/ReplyRows.h"
 #include "reply/RequestFields.h"
 #include "reply/UserDataReply.h"
+#include "tasks/ExportFieldTable.h"
 #include "tasks/TaskFile.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <limits>
@@ -73,25 +78,66 @@ const char *userFieldText(const QString &field)
     return cron::Text::badId;
 }
 
+const QLatin1String keyFields("fields");
+const QLatin1String keyLength("length");
+const QLatin1String keyType("type");
+const QLatin1String keyValue("value");
+const QLatin1String typeValue("Value");
+const QLatin1String typeVal1("Val1");
+constexpr int maxDescribedColumns = 32;
+constexpr int maxTypeLength = 20;
+constexpr int maxTextLength = 200;
+constexpr int minWidth = 5;
+constexpr int maxWidth = 100;
+
+QString lowerFirst(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
 } // namespace
 
-void Cron::prepareCommand(const QString &command)
+ReadingsExport::ReadingsExport(const TaskContext &context)
+    : m_context(context)
+    , m_client(context.client)
+    , m_stopped(*context.stopped)
+{
+}
+
+QString ReadingsExport::lastError() const
+{
+    return m_lastError;
+}
+
+void ReadingsExport::info(const QString &text)
+{
+    m_context.log(vexa::LogInfo, text);
+}
+
+void ReadingsExport::error(const QString &text)
+{
+    m_context.error(text);
+}
+
+void ReadingsExport::prepareCommand(const QString &command)
 {
     m_client->params.clear();
-    m_client->url = m_serverUrl + cron::Server::clientScript;
+    m_client->url = m_context.serverUrl + cron::Server::clientScript;
     m_client->params.insert(QLatin1String(talvix::kCommandField), command);
-    m_client->params.insert(QLatin1String(talvix::kAuthField), m_auth);
+    m_client->params.insert(QLatin1String(talvix::kAuthField), m_context.auth);
     m_client->params.insert(QLatin1String(talvix::kClientVersionField), QCoreApplication::applicationVersion());
 }
 
-bool Cron::failUser(const QString &text)
+bool ReadingsExport::failUser(const QString &text)
 {
     m_lastError = text;
     error(text);
     return false;
 }
 
-bool Cron::getUserData()
+bool ReadingsExport::getUserData()
 {
     info(cron::tr(cron::Text::requestingUser));
     prepareCommand(QLatin1String(talvix::kUserDataCommand));
@@ -116,7 +162,7 @@ bool Cron::getUserData()
     return true;
 }
 
-bool Cron::runExport(const QDateTime &startTime, const ExportTask &task)
+bool ReadingsExport::runExport(const QDateTime &startTime, const ExportTask &task)
 {
     if (task.fileformat != QLatin1String("txt") && task.fileformat != QLatin1String("csv")
         && task.fileformat != QLatin1String("xlsx")) {
@@ -160,9 +206,9 @@ bool Cron::runExport(const QDateTime &startTime, const ExportTask &task)
     return writeTextFiles(addresses, startTime, task);
 }
 
-bool Cron::fetchAddressReadings(const ExportAddress &address, const ExportTask &task, const QDateTime &startTime,
-                                const QString &announcement, ExportOutcome *writer, QJsonArray *current,
-                                PreviousRows *previous)
+bool ReadingsExport::fetchAddressReadings(const ExportAddress &address, const ExportTask &task,
+                                          const QDateTime &startTime, const QString &announcement,
+                                          ExportOutcome *writer, QJsonArray *current, PreviousRows *previous)
 {
     *current = QJsonArray();
     previous->clear();
@@ -224,4 +270,146 @@ bool Cron::fetchAddressReadings(const ExportAddress &address, const ExportTask &
             error(cron::tr(cron::Text::noDevId));
     }
     return true;
+}
+
+void ReadingsExport::columnsFromCodes(const QStringList &codes)
+{
+    int appended = 0;
+    for (const QString &code : codes) {
+        const talvix::ExportField *field = talvix::findExportField(code);
+        if (!field)
+            continue;
+        ExportColumn column;
+        column.key = lowerFirst(code);
+        column.caption = field->caption;
+        column.name = field->caption;
+        column.width = field->width;
+        column.value = field->value;
+        column.number = ++appended;
+        m_columns.append(column);
+    }
+}
+
+QString ReadingsExport::describedText(const QJsonValue &value, const char *badText)
+{
+    const QString text = value.toString();
+    if (text.size() > maxTextLength) {
+        error(cron::tr(badText) + text);
+        return QString();
+    }
+    return lowerFirst(text);
+}
+
+bool ReadingsExport::loadColumns(const QStringList &codes, const QString &description)
+{
+    if (description.isEmpty()) {
+        if (codes.isEmpty())
+            return false;
+        columnsFromCodes(codes);
+        return true;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(description.toUtf8());
+    if (document.isNull() || document.isEmpty())
+        return false;
+    const QJsonArray described = document.object().value(keyFields).toArray();
+    if (described.isEmpty()) {
+        if (codes.isEmpty())
+            return false;
+        columnsFromCodes(codes);
+    }
+    for (int i = 0; i < described.size() && i < maxDescribedColumns; ++i) {
+        const QJsonObject object = described.at(i).toObject();
+        ExportColumn column;
+        column.number = i + 1;
+        // The keys in the object's own (sorted) order; a bad type ends the reading.
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it.key() == keyType) {
+                QString type = it.value().toString();
+                if (type == typeValue)
+                    type = typeVal1;
+                if (!isValidFileName(type, maxTypeLength)) {
+                    error(cron::tr(cron::Text::badType) + type);
+                    break;
+                }
+                if (const talvix::ExportField *field = talvix::findExportField(type))
+                    column.caption = field->caption;
+                column.key = lowerFirst(type);
+            } else if (it.key() == keyName) {
+                column.name = describedText(it.value(), cron::Text::badName);
+            } else if (it.key() == keyLength) {
+                column.width = qBound(minWidth, it.value().toInt(0), maxWidth);
+            } else if (it.key() == keyValue) {
+                column.value = describedText(it.value(), cron::Text::badValue);
+            }
+        }
+        m_columns.append(column);
+    }
+    return true;
+}
+
+bool ReadingsExport::prepareColumns(const ExportTask &task)
+{
+    m_columns.clear();
+    const QStringList codes = task.fields.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (codes.isEmpty() || !loadColumns(codes, task.fieldsXLSX)) {
+        m_lastError = cron::tr(cron::Text::noColumns);
+        return false;
+    }
+    return true;
+}
+
+bool ReadingsExport::writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime,
+                                    const ExportTask &task)
+{
+    if (!prepareColumns(task))
+        return false;
+    ExportOutcome outcome;
+    ExportTextWriter writer(task, m_columns, [this](vexa::LogType type, const QString &text) {
+        m_context.log(type, text);
+    });
+    QJsonArray current;
+    PreviousRows previous;
+    for (const ExportAddress &address : addresses) {
+        if (m_stopped) {
+            outcome.fail(cron::tr(cron::Text::watchdog));
+            break;
+        }
+        if (!fetchAddressReadings(address, task, startTime, cron::tr(cron::Text::announceText), &outcome,
+                                  &current, &previous))
+            continue;
+        writer.writeAddress(writer.fileName(startTime, address.name), address.name, current, previous, &outcome);
+    }
+    writer.commit(&outcome);
+    m_lastError = outcome.errorText;
+    return outcome.success;
+}
+
+bool ReadingsExport::writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task)
+{
+    ExportXlsxWriter writer(task, m_columns, [this](vexa::LogType type, const QString &text) {
+        m_context.log(type, text);
+    });
+    if (!prepareColumns(task))
+        return false;
+    ExportOutcome outcome;
+    QJsonArray current;
+    PreviousRows previous;
+    int position = 0;
+    for (const ExportAddress &address : addresses) {
+        if (m_stopped) {
+            outcome.fail(cron::tr(cron::Text::watchdog));
+            break;
+        }
+        if (!writer.addSheet(++position, address.name, &outcome))
+            break;
+        if (!fetchAddressReadings(address, task, startTime, cron::tr(cron::Text::announceXlsx), &outcome,
+                                  &current, &previous))
+            continue;
+        if (!writer.writeAddress(address.name, current, previous, &outcome))
+            break;
+    }
+    if (outcome.success)
+        writer.save(writer.fileName(startTime), &outcome);
+    m_lastError = outcome.errorText;
+    return outcome.success;
 }
