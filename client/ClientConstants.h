@@ -24,9 +24,8 @@ inline constexpr char kTableExportModule[] = "base_tableexport";
 inline constexpr char kReportSheetsModule[] = "plug_reportsheets";
 inline constexpr char kRawDataModule[] = "plug_rawdata";
 inline constexpr char kProfileModule[] = "plug_profile";
-inline constexpr const char* kDiagnosticsModules[] = {"plug_rawreadings", "plug_sessionmap",
-                                                      "plug_sqlconsole", "plug_apilog",
-                                                      "plug_speedtest"};
+inline constexpr const char* kDiagnosticsModules[] = {"plug_rawreadings", "plug_sessionmap", "plug_sqlconsole",
+                                                      "plug_apilog", "plug_speedtest"};
 inline constexpr int kRawDataMaxType = 129;
 inline constexpr int kDiagnosticsMaxType = 2;
 inline constexpr int kSystemWideMaxType = 4;

@@ -64,7 +64,6 @@ const int kWindowSpareHeight = 140;
 const int kWindowExtraWidth = 10;
 const int kWindowExtraHeight = 20;
 
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -73,8 +72,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     ui->setupUi(this);
     initialised = true;
-    setWindowTitle(QCoreApplication::applicationName() + QLatin1Char(' ')
-                   + QCoreApplication::applicationVersion());
+    setWindowTitle(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         move(available.topLeft());
@@ -202,17 +200,17 @@ void MainWindow::rebuildInterface()
     addFixedAction(ui->menu_Edit, tr("Settings") + QLatin1String("..."), QStringLiteral(":png/32/settings.png"),
                    SLOT(slotSettingsAction()), QStringLiteral("menuAction_Settings"));
     if (loggedIn) {
-        addFixedAction(ui->menu_File, tr("Logout"), QStringLiteral(":png/32/exit.png"),
-                       SLOT(slotLogOutAction()), QStringLiteral("menuAction_LogOut"));
-        addFixedAction(ui->menu_Operations, tr("Home page"), QStringLiteral(":png/32/home.png"),
-                       SLOT(slotHomeAction()), QStringLiteral("menuAction_Home"));
-        addFixedAction(ui->mainToolBar, tr("Home page"), QStringLiteral(":png/32/home.png"),
-                       SLOT(slotHomeAction()), QStringLiteral("toolBarAction_Home"));
+        addFixedAction(ui->menu_File, tr("Logout"), QStringLiteral(":png/32/exit.png"), SLOT(slotLogOutAction()),
+                       QStringLiteral("menuAction_LogOut"));
+        addFixedAction(ui->menu_Operations, tr("Home page"), QStringLiteral(":png/32/home.png"), SLOT(slotHomeAction()),
+                       QStringLiteral("menuAction_Home"));
+        addFixedAction(ui->mainToolBar, tr("Home page"), QStringLiteral(":png/32/home.png"), SLOT(slotHomeAction()),
+                       QStringLiteral("toolBarAction_Home"));
     }
-    addFixedAction(ui->menu_Help, tr("User manual"), QStringLiteral(":png/32/manual.png"),
-                   SLOT(slotHelpAction()), QStringLiteral("menuAction_Help"));
-    addFixedAction(ui->menu_Help, tr("About..."), QStringLiteral(":png/32/info.png"),
-                   SLOT(slotAboutAction()), QStringLiteral("menuAction_About"));
+    addFixedAction(ui->menu_Help, tr("User manual"), QStringLiteral(":png/32/manual.png"), SLOT(slotHelpAction()),
+                   QStringLiteral("menuAction_Help"));
+    addFixedAction(ui->menu_Help, tr("About..."), QStringLiteral(":png/32/info.png"), SLOT(slotAboutAction()),
+                   QStringLiteral("menuAction_About"));
     if (upgrade)
         addFixedAction(ui->menu_Help, tr("Check for updates..."), QStringLiteral(":png/32/check-update.png"),
                        SLOT(slotCheckUpdateAction()), QStringLiteral("menuAction_CheckUpd"));
@@ -220,8 +218,8 @@ void MainWindow::rebuildInterface()
     addModuleEntries();
 
     if (loggedIn)
-        addFixedAction(ui->mainToolBar, tr("Logout"), QStringLiteral(":png/32/exit.png"),
-                       SLOT(slotLogOutAction()), QStringLiteral("toolBarAction_LogOut"));
+        addFixedAction(ui->mainToolBar, tr("Logout"), QStringLiteral(":png/32/exit.png"), SLOT(slotLogOutAction()),
+                       QStringLiteral("toolBarAction_LogOut"));
     addFixedAction(ui->menu_File, tr("Exit"), QStringLiteral(":png/32/close.png"), SLOT(slotExitAction()),
                    QStringLiteral("menuAction_Exit"));
     arrangeHomeButtons();
@@ -272,8 +270,8 @@ void MainWindow::fillUserPanel()
     }
 }
 
-QAction* MainWindow::addFixedAction(QWidget* target, const QString& text, const QString& icon,
-                                    const char* slot, const QString& objectName)
+QAction* MainWindow::addFixedAction(QWidget* target, const QString& text, const QString& icon, const char* slot,
+                                    const QString& objectName)
 {
     auto* action = new QAction(QIcon(icon), text, target);
     action->setObjectName(objectName);
@@ -584,8 +582,9 @@ bool MainWindow::initCoreModules(bool first)
     const bool upgradeBound = bindCoreModule(client::kUpgradeModule, &upgrade, [this](base_upgrade::Interface* core) {
         return core->init(this, session, QCoreApplication::applicationVersion());
     });
-    const bool tableExportBound = bindCoreModule(client::kTableExportModule, &tableExport,
-                                                 [this](base_tableexport::Interface* core) { return core->init(this, session); });
+    const bool tableExportBound =
+        bindCoreModule(client::kTableExportModule, &tableExport,
+                       [this](base_tableexport::Interface* core) { return core->init(this, session); });
     return transportBound && upgradeBound && tableExportBound;
 }
 
@@ -608,7 +607,7 @@ bool MainWindow::bindSession()
     QObject* instance = host->coreInstance(client::kSessionModule);
     connect(instance, SIGNAL(showBusy(QString)), this, SLOT(slotShowBusy(QString)));
     connect(instance, SIGNAL(hideBusy()), this, SLOT(slotHideBusy()));
-    connect(instance, SIGNAL(callModule(QString,QJsonObject)), this, SLOT(slotCallModule(QString,QJsonObject)));
+    connect(instance, SIGNAL(callModule(QString, QJsonObject)), this, SLOT(slotCallModule(QString, QJsonObject)));
     connect(instance, SIGNAL(logoutNow()), this, SLOT(logoutUserNow()));
     connect(instance, SIGNAL(exitNow()), this, SLOT(slotExitNow()));
     connect(instance, SIGNAL(exitWithoutConfirm()), this, SLOT(slotExitWithoutConfirmAction()));
@@ -745,9 +744,9 @@ void MainWindow::openModuleWindow(module::Interface* module, const QJsonObject& 
 void MainWindow::showModuleInformation(module::Interface* module)
 {
     const QString text = tr("Module %1 information").arg(module->name()) + QLatin1Char('\n') + tr("Author")
-        + QLatin1String(": ") + module->author() + QLatin1Char('\n') + tr("Version") + QLatin1String(": ")
-        + module->version() + QLatin1Char('\n') + tr("Description") + QLatin1String(": ")
-        + module->description();
+                         + QLatin1String(": ") + module->author() + QLatin1Char('\n') + tr("Version")
+                         + QLatin1String(": ") + module->version() + QLatin1Char('\n') + tr("Description")
+                         + QLatin1String(": ") + module->description();
     vexa::showInformation(text, this);
 }
 

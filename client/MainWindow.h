@@ -96,8 +96,8 @@ private:
     void rebuildInterface();
     void removeModuleEntries();
     void fillUserPanel();
-    QAction* addFixedAction(QWidget* target, const QString& text, const QString& icon,
-                            const char* slot, const QString& objectName);
+    QAction* addFixedAction(QWidget* target, const QString& text, const QString& icon, const char* slot,
+                            const QString& objectName);
     void arrangeHomeButtons();
     int findModuleTab(const QString& name) const;
     bool closeTab(int index);
@@ -112,8 +112,7 @@ private:
     // The plug-ins, through the module host.
     bool initCoreModules(bool first);
     // Binds one core module through the host; false with lastError set.
-    template <typename Interface, typename Init>
-    bool bindCoreModule(const char* name, Interface** member, Init init);
+    template <typename Interface, typename Init> bool bindCoreModule(const char* name, Interface** member, Init init);
     bool bindSession();
     bool loadModules();
     void addModuleEntries();

@@ -144,7 +144,7 @@ void ModuleHost::sortModules()
 {
     std::stable_sort(modules.begin(), modules.end(), [](QPluginLoader* a, QPluginLoader* b) {
         return qobject_cast<module::Interface*>(a->instance())->order()
-            < qobject_cast<module::Interface*>(b->instance())->order();
+               < qobject_cast<module::Interface*>(b->instance())->order();
     });
 }
 
@@ -186,8 +186,8 @@ bool ModuleHost::gatePasses(const QString& name, const Listing& listing)
     const int userType = listing.user.userType;
     if (name == QLatin1String(client::kReportSheetsModule)) {
         return loggedIn && listing.serverUrl.contains(QLatin1String(client::kReferenceServer))
-            && (userType <= client::kSystemWideMaxType || listing.company.companyId == client::kReportCompanyId
-                || listing.company.companyName == QString::fromUtf8(client::kReportCompanyName));
+               && (userType <= client::kSystemWideMaxType || listing.company.companyId == client::kReportCompanyId
+                   || listing.company.companyName == QString::fromUtf8(client::kReportCompanyName));
     }
     if (name == QLatin1String(client::kRawDataModule))
         return loggedIn && userType <= client::kRawDataMaxType;

@@ -44,8 +44,7 @@ public:
 
     // Loads the core module of that name, checks its interface and name and initialises
     // it with init; null with lastError set, the module unloaded again.
-    template <typename Interface, typename Init>
-    Interface* bindCoreModule(const char* name, Init init);
+    template <typename Interface, typename Init> Interface* bindCoreModule(const char* name, Init init);
     QObject* coreInstance(const char* name) const;
     const QMap<QString, QPluginLoader*>& coreModules() const { return cores; }
     void unloadCoreModules();
@@ -97,8 +96,7 @@ private:
     QStringList listed;
 };
 
-template <typename Interface, typename Init>
-Interface* ModuleHost::bindCoreModule(const char* moduleName, Init init)
+template <typename Interface, typename Init> Interface* ModuleHost::bindCoreModule(const char* moduleName, Init init)
 {
     const QString name = QLatin1String(moduleName);
     QPluginLoader* loader = nullptr;

@@ -94,6 +94,6 @@ QString Startup::releaseDate()
 
 QString Startup::versionText(const QString& date)
 {
-    return QLatin1String(kVersionPrefix) + QLatin1Char('.') + date.mid(2, 2) + QLatin1Char('.')
-        + date.mid(5, 2) + date.mid(8, 2);
+    return QLatin1String(kVersionPrefix) + QLatin1Char('.') + date.mid(2, 2) + QLatin1Char('.') + date.mid(5, 2)
+           + date.mid(8, 2);
 }

@@ -47,13 +47,15 @@ void BatchForm::setUpBatch(QTableWidget* table, QComboBox* addressBox, QSpinBox*
     m_countBox = countBox;
     m_objectColumn = objectColumn;
     m_batch = new BatchTable(table, actions, this);
-    const QList<QPair<QAction*, BatchTable::Fill>> fills{
-        {actions.all, BatchTable::Fill::All},         {actions.allNext, BatchTable::Fill::AllNext},
-        {actions.allNextInc, BatchTable::Fill::AllNextInc}, {actions.allPrev, BatchTable::Fill::AllPrev},
-        {actions.allPrevDec, BatchTable::Fill::AllPrevDec}};
+    const QList<QPair<QAction*, BatchTable::Fill>> fills{{actions.all, BatchTable::Fill::All},
+                                                         {actions.allNext, BatchTable::Fill::AllNext},
+                                                         {actions.allNextInc, BatchTable::Fill::AllNextInc},
+                                                         {actions.allPrev, BatchTable::Fill::AllPrev},
+                                                         {actions.allPrevDec, BatchTable::Fill::AllPrevDec}};
     for (const auto& fill : fills) {
         const BatchTable::Fill kind = fill.second;
-        connect(fill.first, &QAction::triggered, this, [this, kind] { whileLoading([this, kind] { m_batch->fill(kind); }); });
+        connect(fill.first, &QAction::triggered, this,
+                [this, kind] { whileLoading([this, kind] { m_batch->fill(kind); }); });
     }
     connect(countBox, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
         if (!isInitialising())

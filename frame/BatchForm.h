@@ -34,9 +34,9 @@ protected:
     // What a save of the batch sends and says.
     struct BatchSave
     {
-        QString question;       // asked first; no answer, no save
+        QString question; // asked first; no answer, no save
         QString busyText;
-        QStringList fields;     // saveFields
+        QStringList fields; // saveFields
         // Whether the server's reply text follows a failed send's error.
         bool withReplyText = false;
         QString exportQuestion; // offered after a save, with the title, under the address
@@ -49,8 +49,8 @@ protected:
     // From the constructor, after the designer form: the table, the address box whose
     // change refills the object column, the count box whose change rebuilds the rows, the
     // Form's five fill actions and the column of the object boxes.
-    void setUpBatch(QTableWidget* table, QComboBox* addressBox, QSpinBox* countBox,
-                    const BatchTable::Actions& actions, int objectColumn);
+    void setUpBatch(QTableWidget* table, QComboBox* addressBox, QSpinBox* countBox, const BatchTable::Actions& actions,
+                    int objectColumn);
     BatchTable* batch() const { return m_batch; }
     QTableWidget* batchTable() const { return m_table; }
 
@@ -64,8 +64,7 @@ protected:
 
     // Gives the cell its row, column, size and context menu and puts it into the table.
     void placeCell(int row, int column, QWidget* cell);
-    template <typename Widget>
-    Widget* cell(int row, int column) const
+    template <typename Widget> Widget* cell(int row, int column) const
     {
         return qobject_cast<Widget*>(m_table->cellWidget(row, column));
     }

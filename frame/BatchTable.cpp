@@ -28,8 +28,7 @@ bool readInt(const QObject* object, const char* name, int* value)
     return ok;
 }
 
-template <typename Number>
-Number clamped(Number value, Number minimum, Number maximum)
+template <typename Number> Number clamped(Number value, Number minimum, Number maximum)
 {
     return value > maximum ? maximum : (value < minimum ? minimum : value);
 }
@@ -186,7 +185,8 @@ void BatchTable::fillColumn(int row, int column, int from, int to, int inc)
         QWidget* cell = m_table->cellWidget(target, column);
         if (!cell)
             continue;
-        if (auto* targetLeader = sourceLeader ? qobject_cast<QComboBox*>(m_table->cellWidget(target, leader)) : nullptr) {
+        if (auto* targetLeader =
+                sourceLeader ? qobject_cast<QComboBox*>(m_table->cellWidget(target, leader)) : nullptr) {
             if (targetLeader->currentIndex() != sourceLeader->currentIndex())
                 targetLeader->setCurrentIndex(sourceLeader->currentIndex());
         }

@@ -13,8 +13,7 @@ const char kProperty[] = "talvixClockNow";
 
 QDateTime Clock::now()
 {
-    const QDateTime moment =
-        qApp ? qApp->property(kProperty).toDateTime() : QDateTime();
+    const QDateTime moment = qApp ? qApp->property(kProperty).toDateTime() : QDateTime();
     return moment.isValid() ? moment : QDateTime::currentDateTime();
 }
 

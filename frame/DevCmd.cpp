@@ -22,8 +22,8 @@ const char kQueueProperty[] = "queue";
 
 } // namespace
 
-DevCmd::DevCmd(QObject* parent, base_session::Interface* sessionModule,
-               base_transport::Interface* transportModule, QWidget* window)
+DevCmd::DevCmd(QObject* parent, base_session::Interface* sessionModule, base_transport::Interface* transportModule,
+               QWidget* window)
     : QObject(parent)
     , session(sessionModule)
     , transport(transportModule)
@@ -67,8 +67,8 @@ void DevCmd::on_MenuAction_Triggered(bool)
     if (!devcmd::commandValue(action, parentWindow, &value))
         return;
     BusyGuard busy(session, tr("Сохранение команды в очередь"));
-    const bool queued = devcmd::sendAddTask(transport, company.toLongLong(), device.toLongLong(),
-                                            command.toInt(), value);
+    const bool queued =
+        devcmd::sendAddTask(transport, company.toLongLong(), device.toLongLong(), command.toInt(), value);
     busy.hide();
     if (queued)
         vexa::showInformation(tr("Команда добавлена в очередь на исполнение."), parentWindow);

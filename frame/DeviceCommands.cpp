@@ -118,8 +118,7 @@ bool commandValue(const QAction* action, QWidget* parent, int* value)
     return true;
 }
 
-bool sendAddTask(base_transport::Interface* transport, qint64 companyId, qint64 deviceId,
-                 int command, int value)
+bool sendAddTask(base_transport::Interface* transport, qint64 companyId, qint64 deviceId, int command, int value)
 {
     transport->setCommand(QStringLiteral("Add_Task"), false);
     transport->addParamInt64(QStringLiteral("CompanyId"), companyId);

@@ -36,8 +36,7 @@ void showForResource(QMenu* menu, int resourceCode);
 // user cancelled.
 bool commandValue(const QAction* action, QWidget* parent, int* value);
 // Queues the command on the server ("Add_Task"); the transport's error text on false.
-bool sendAddTask(base_transport::Interface* transport, qint64 companyId, qint64 deviceId,
-                 int command, int value);
+bool sendAddTask(base_transport::Interface* transport, qint64 companyId, qint64 deviceId, int command, int value);
 
 } // namespace devcmd
 

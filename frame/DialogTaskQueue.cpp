@@ -24,8 +24,7 @@ namespace {
 
 const char kScript[] = "client.cgi";
 const int kColumnCount = 8;
-enum Column { IdColumn, NameColumn, ValueColumn, CreatedColumn, StateColumn, SentColumn,
-              AnsweredColumn, ResultColumn };
+enum Column { IdColumn, NameColumn, ValueColumn, CreatedColumn, StateColumn, SentColumn, AnsweredColumn, ResultColumn };
 const int kLimitCommand = 1;
 const int kPowerCommand = 2;
 const int kAveragingCommand = 3;
@@ -76,8 +75,7 @@ QString valueText(int command, const QJsonArray& values)
 } // namespace
 
 DialogTaskQueue::DialogTaskQueue(QWidget* parent, base_session::Interface* sessionModule,
-                                 base_transport::Interface* transportModule, qint64 device,
-                                 qint64 company)
+                                 base_transport::Interface* transportModule, qint64 device, qint64 company)
     : QDialog(parent)
     , ui(new Ui::DialogTaskQueue)
     , deviceId(device)
@@ -143,17 +141,21 @@ void DialogTaskQueue::showHeader(const QJsonObject& device)
 {
     const QJsonValue identNum = device.value(QLatin1String("identNum"));
     const QString serial = identNum.isDouble() ? talvix::serialNumberText(identNum.toVariant()) : QString();
-    ui->label_DeviceInfo->setText(tr("Прибор учета: ") + textField(device, "manId") + QLatin1Char(' ')
-                                  + serial + QLatin1Char(' ') + hexByte(device, "devType")
-                                  + QLatin1Char(' ') + hexByte(device, "ver") + QLatin1Char('\n')
-                                  + textField(device, "manufName") + QLatin1String(" - ")
-                                  + textField(device, "modelName"));
+    ui->label_DeviceInfo->setText(tr("Прибор учета: ") + textField(device, "manId") + QLatin1Char(' ') + serial
+                                  + QLatin1Char(' ') + hexByte(device, "devType") + QLatin1Char(' ')
+                                  + hexByte(device, "ver") + QLatin1Char('\n') + textField(device, "manufName")
+                                  + QLatin1String(" - ") + textField(device, "modelName"));
 }
 
 void DialogTaskQueue::setColumnTitles()
 {
-    const QStringList titles = {tr("Id"), tr("Наименование"), tr("Значение"), tr("UTC дата\nсоздания"),
-                                tr("Статус"), tr("UTC дата\nпередачи"), tr("UTC дата\nполучения ответа"),
+    const QStringList titles = {tr("Id"),
+                                tr("Наименование"),
+                                tr("Значение"),
+                                tr("UTC дата\nсоздания"),
+                                tr("Статус"),
+                                tr("UTC дата\nпередачи"),
+                                tr("UTC дата\nполучения ответа"),
                                 tr("Результат")};
     QTableWidget* table = ui->tableWidget_Result;
     table->setColumnCount(kColumnCount);
@@ -211,8 +213,7 @@ void DialogTaskQueue::on_lineEdit_ActSearch_returnPressed()
     ui->toolButton_ActSearch->click();
 }
 
-void DialogTaskQueue::on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int,
-                                                               int)
+void DialogTaskQueue::on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int, int)
 {
     QTableWidget* table = ui->tableWidget_Result;
     bool enabled = table->rowCount() > 0 && currentRow >= 0 && currentColumn >= 0;

@@ -26,8 +26,8 @@ class DialogTaskQueue : public QDialog
     Q_OBJECT
 
 public:
-    DialogTaskQueue(QWidget* parent, base_session::Interface* session,
-                    base_transport::Interface* transport, qint64 deviceId, qint64 companyId);
+    DialogTaskQueue(QWidget* parent, base_session::Interface* session, base_transport::Interface* transport,
+                    qint64 deviceId, qint64 companyId);
     ~DialogTaskQueue() override;
 
     // Loads the table; false with lastErrorText() telling why.

@@ -64,8 +64,7 @@ bool finishList(QComboBox* combo, QString* error, const QString& emptyText)
     return false;
 }
 
-template <typename NameOf>
-void addCodes(QComboBox* combo, std::initializer_list<int> codes, NameOf nameOf)
+template <typename NameOf> void addCodes(QComboBox* combo, std::initializer_list<int> codes, NameOf nameOf)
 {
     for (int code : codes)
         combo->addItem(nameOf(code), code);
@@ -97,8 +96,7 @@ QString valueTitleText(int code)
 }
 
 // Adds the codes from `first` upward while the dictionary has a text for them.
-template <typename NameOf>
-void addWhileNamed(QComboBox* combo, int first, NameOf nameOf)
+template <typename NameOf> void addWhileNamed(QComboBox* combo, int first, NameOf nameOf)
 {
     for (int code = first; code <= kMaxListedCode; ++code) {
         const QString text = nameOf(code);
@@ -122,8 +120,7 @@ struct ServerList
 };
 
 // Adds the rows of the request already begun on the transport; see fillAddressCombo.
-bool addServerRows(base_transport::Interface* transport, QComboBox* combo, QString* error,
-                   const ServerList& list)
+bool addServerRows(base_transport::Interface* transport, QComboBox* combo, QString* error, const ServerList& list)
 {
     if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript))) {
         setError(error, transport->errorString());
@@ -146,8 +143,7 @@ bool addServerRows(base_transport::Interface* transport, QComboBox* combo, QStri
         }
         combo->addItem(text, id);
         if (list.withAddressData)
-            combo->setItemData(combo->count() - 1, row.value(QLatin1String(kDataField)).toObject(),
-                               AddressDataRole);
+            combo->setItemData(combo->count() - 1, row.value(QLatin1String(kDataField)).toObject(), AddressDataRole);
     }
     return true;
 }
@@ -167,8 +163,7 @@ QString badNameError()
 
 } // namespace
 
-bool fillManufacturerCombo(base_transport::Interface* transport, QComboBox* combo, QString* error,
-                           bool addAll)
+bool fillManufacturerCombo(base_transport::Interface* transport, QComboBox* combo, QString* error, bool addAll)
 {
     startFilling(combo, error, addAll, QObject::tr("Все производители"));
     bool ok = !transportMissing(transport, error);
@@ -180,8 +175,7 @@ bool fillManufacturerCombo(base_transport::Interface* transport, QComboBox* comb
     return ok;
 }
 
-bool fillModelCombo(base_transport::Interface* transport, QComboBox* combo, QString* error,
-                    qint64 manufacturerId)
+bool fillModelCombo(base_transport::Interface* transport, QComboBox* combo, QString* error, qint64 manufacturerId)
 {
     startFilling(combo, error, false, QString());
     if (manufacturerId < 1)
@@ -191,14 +185,13 @@ bool fillModelCombo(base_transport::Interface* transport, QComboBox* combo, QStr
     transport->setCommand(QStringLiteral("Get_ModelTable"), false);
     transport->addParamInt64(QStringLiteral("ManufId"), manufacturerId);
     const bool ok = addServerRows(transport, combo, error,
-                                  {kModelNameField,
-                                   QObject::tr("Неправильный формат поля modelName."), false});
+                                  {kModelNameField, QObject::tr("Неправильный формат поля modelName."), false});
     selectFirst(combo);
     return ok;
 }
 
-bool fillCompanyCombo(const UserInfo& user, const CompanyInfo& company,
-                      base_transport::Interface* transport, QComboBox* combo, QString* error)
+bool fillCompanyCombo(const UserInfo& user, const CompanyInfo& company, base_transport::Interface* transport,
+                      QComboBox* combo, QString* error)
 {
     startFilling(combo, error, false, QString());
     if (isOrganisationAccount(user.userType)) {
@@ -218,16 +211,15 @@ bool fillCompanyCombo(const UserInfo& user, const CompanyInfo& company,
     return ok;
 }
 
-bool fillAddressCombo(const UserInfo& user, base_transport::Interface* transport, qint64 companyId,
-                      QComboBox* combo, QString* error, bool addAll)
+bool fillAddressCombo(const UserInfo& user, base_transport::Interface* transport, qint64 companyId, QComboBox* combo,
+                      QString* error, bool addAll)
 {
     startFilling(combo, error, addAll, QObject::tr("Все адреса"));
     bool ok = !transportMissing(transport, error);
     if (ok) {
         transport->setCommand(QStringLiteral("Get_AddressTable"), false);
         if (user.userType <= kLastSystemAccount)
-            transport->addParamString(QStringLiteral("CompanyId"),
-                                      vexa::intToHex(companyId, kCompanyIdDigits, true));
+            transport->addParamString(QStringLiteral("CompanyId"), vexa::intToHex(companyId, kCompanyIdDigits, true));
         ok = addServerRows(transport, combo, error, {kNameField, badNameError(), true});
     }
     selectFirst(combo);
@@ -367,35 +359,61 @@ void fillUnitComboByTitle(QComboBox* combo, int valueTitleId)
 {
     startFilling(combo, nullptr, false, QString());
     switch (valueTitleId) {
-    case 1: case 2: case 4: case 41: case 42:
+    case 1:
+    case 2:
+    case 4:
+    case 41:
+    case 42:
         addCodes(combo, {1, 2, 34, 42, 5, 6, 35, 36, 7, 8, 23, 9}, unitText);
         break;
-    case 3: case 40:
+    case 3:
+    case 40:
         addCodes(combo, {3, 4}, unitText);
         break;
-    case 5: case 28: case 39: case 44: case 45:
+    case 5:
+    case 28:
+    case 39:
+    case 44:
+    case 45:
         addCodes(combo, {10, 11}, unitText);
         break;
-    case 6: case 33: case 46: case 53: case 54:
+    case 6:
+    case 33:
+    case 46:
+    case 53:
+    case 54:
         addCodes(combo, {12, 13, 14}, unitText);
         break;
-    case 9: case 29:
+    case 9:
+    case 29:
         addCodes(combo, {21, 37, 38, 39, 22, 46, 47, 48}, unitText);
         break;
-    case 10: case 32:
+    case 10:
+    case 32:
         // Cubic metres per second, minute and hour, each once.
         addCodes(combo, {27, 26, 25}, unitText);
         break;
     case 11:
         addCodes(combo, {28}, unitText);
         break;
-    case 12: case 17: case 30: case 31: case 34: case 35: case 36:
+    case 12:
+    case 17:
+    case 30:
+    case 31:
+    case 34:
+    case 35:
+    case 36:
         addCodes(combo, {29, 30, 31}, unitText);
         break;
-    case 14: case 51: case 52:
+    case 14:
+    case 51:
+    case 52:
         addCodes(combo, {33, 49, 50, 51, 52, 53}, unitText);
         break;
-    case 15: case 16: case 37: case 38:
+    case 15:
+    case 16:
+    case 37:
+    case 38:
         addCodes(combo, {15, 16, 17, 18, 19, 20}, unitText);
         break;
     default:

@@ -21,18 +21,16 @@ namespace talvix {
 constexpr int AddressDataRole = Qt::UserRole + 1;
 
 // From the server ("client.cgi"). Server identifiers are 64-bit item values.
-bool fillManufacturerCombo(base_transport::Interface* transport, QComboBox* combo, QString* error,
-                           bool addAll);
+bool fillManufacturerCombo(base_transport::Interface* transport, QComboBox* combo, QString* error, bool addAll);
 // Nothing is asked for a manufacturer below 1: the box stays empty, true.
-bool fillModelCombo(base_transport::Interface* transport, QComboBox* combo, QString* error,
-                    qint64 manufacturerId);
+bool fillModelCombo(base_transport::Interface* transport, QComboBox* combo, QString* error, qint64 manufacturerId);
 // Account types 129 to 131: the user's own organisation only; up to 128: "Нет" (0) and
 // the server's organisations; 132 and above: nothing.
-bool fillCompanyCombo(const UserInfo& user, const CompanyInfo& company,
-                      base_transport::Interface* transport, QComboBox* combo, QString* error);
+bool fillCompanyCombo(const UserInfo& user, const CompanyInfo& company, base_transport::Interface* transport,
+                      QComboBox* combo, QString* error);
 // The organisation is sent only for account types up to 128.
-bool fillAddressCombo(const UserInfo& user, base_transport::Interface* transport, qint64 companyId,
-                      QComboBox* combo, QString* error, bool addAll);
+bool fillAddressCombo(const UserInfo& user, base_transport::Interface* transport, qint64 companyId, QComboBox* combo,
+                      QString* error, bool addAll);
 
 // From the metering dictionaries.
 bool fillDeviceStatusCombo(QComboBox* combo, QString* error, bool addAll);

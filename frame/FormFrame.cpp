@@ -62,13 +62,13 @@ FormFrame::FormFrame(QWidget* parent, module::Interface* creator)
     setWindowIcon(QIcon(QLatin1String(kIconPrefix) + m_module->icon() + QLatin1String(kIconSuffix)));
 }
 
-bool FormFrame::bindCoreModules(const QMap<QString, QPluginLoader*>& coreModules,
-                                const UserInfo& newUser, const CompanyInfo& newCompany)
+bool FormFrame::bindCoreModules(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
+                                const CompanyInfo& newCompany)
 {
     for (const char* required : {kSessionName, kTransportName}) {
         if (!coreModules.contains(QLatin1String(required)))
-            return fail(QCoreApplication::translate(kFormContext, "Core module not found: %1.")
-                            .arg(QLatin1String(required)));
+            return fail(
+                QCoreApplication::translate(kFormContext, "Core module not found: %1.").arg(QLatin1String(required)));
     }
     m_session = coreInterface<base_session::Interface>(coreModules, kSessionName);
     m_transport = coreInterface<base_transport::Interface>(coreModules, kTransportName);
@@ -202,8 +202,7 @@ void FormFrame::bindFilter(QComboBox* filter, const std::function<bool()>& refil
 void FormFrame::refreshTable(const QString& busyText, ErrorOrder order)
 {
     refreshUnderBusy(
-        m_session, busyText, order, [this] { return updateTable(); }, [this] { return m_lastError; },
-        m_messageParent);
+        m_session, busyText, order, [this] { return updateTable(); }, [this] { return m_lastError; }, m_messageParent);
 }
 
 void FormFrame::searchTable(QTableWidget* table, const QString& text)
@@ -257,7 +256,7 @@ bool FormFrame::bindOrganisationFilters(QComboBox* company, QComboBox* address, 
         QString fillError;
         return fillAddressCombo(m_user, m_transport, company->currentData().toLongLong(), address, &fillError,
                                 allAddresses)
-            || fail(fillError);
+               || fail(fillError);
     };
     bindFilter(company, fillAddresses, tr("Обновление списка адресов..."));
     if (!fillAddresses())
@@ -275,8 +274,7 @@ bool FormFrame::deleteOnServer(const QString& question, const QString& busyText,
     BusyGuard busy(m_session, busyText);
     m_transport->setCommand(command, false);
     addParameters();
-    const bool deleted =
-        m_transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kServerScript));
+    const bool deleted = m_transport->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kServerScript));
     busy.hide();
     if (!deleted) {
         vexa::showError(m_transport->errorString(), m_messageParent);

@@ -130,8 +130,7 @@ protected:
     // After a successful save of a batch: with the table export module, asks "Данные
     // успешно сохранены." followed by a line break and the question, and on yes exports
     // the table as exportTable does; without it, only tells that the data is saved.
-    void offerSavedExport(QTableWidget* table, const QString& question, const QString& title,
-                          const QString& header);
+    void offerSavedExport(QTableWidget* table, const QString& question, const QString& title, const QString& header);
 
     // Per-user choices of widgets that are not filter boxes, kept under stateKey followed
     // by the widget's object name. A saved false leaves a checked radio button checked, so

@@ -42,7 +42,7 @@ bool isUnknownManufacturer(const QString& name)
 {
     const QString lower = name.toLower();
     return lower == QStringLiteral("не указан") || lower.left(9) == QStringLiteral("неизвестн")
-        || lower == QStringLiteral("нет");
+           || lower == QStringLiteral("нет");
 }
 
 int integer(const QJsonValue& value, int fallback)
@@ -52,7 +52,8 @@ int integer(const QJsonValue& value, int fallback)
 }
 
 // Clears the box, adds the items and selects the one whose data matched (or the first).
-void fillBox(QComboBox* box, const std::function<void(const std::function<void(const QString&, const QVariant&, bool)>&)>& each)
+void fillBox(QComboBox* box,
+             const std::function<void(const std::function<void(const QString&, const QVariant&, bool)>&)>& each)
 {
     box->clear();
     int selected = -1;
@@ -171,8 +172,7 @@ void MeterCatalogue::fillManufCombo(QComboBox* box, int manufId) const
     });
 }
 
-void MeterCatalogue::fillModelCombo(QComboBox* box, int manufId, quint8 devType, ModelFilter filter,
-                                    int modelId) const
+void MeterCatalogue::fillModelCombo(QComboBox* box, int manufId, quint8 devType, ModelFilter filter, int modelId) const
 {
     fillBox(box, [&](const auto& add) {
         for (const QJsonValue& value : m_models) {
@@ -246,9 +246,8 @@ void fillDictionary(QComboBox* box, int selectedId, const std::function<QString(
 
 void fillChannelTitleCombo(QComboBox* box, quint8 devType, int titleId)
 {
-    fillDictionary(box, titleId, valueTitleName, [devType](quint16 id) {
-        return isMainEnergyValue(devType, id) || isMainVolumeValue(devType, id);
-    });
+    fillDictionary(box, titleId, valueTitleName,
+                   [devType](quint16 id) { return isMainEnergyValue(devType, id) || isMainVolumeValue(devType, id); });
 }
 
 void fillChannelUnitCombo(QComboBox* box, quint8 devType, int unitId)

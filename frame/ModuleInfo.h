@@ -8,12 +8,12 @@ namespace talvix {
 // Which account types may see a module, once a user is logged in. The bounds are
 // inclusive; the account type is an unsigned 16-bit number.
 enum class AccessRule {
-    AnyAccount,   // every account type but 0
-    UpTo130,      // 1 to 130
-    UpTo129,      // 1 to 129
-    UpTo128,      // 1 to 128
-    SystemRoles,  // 1 and 2
-    Everyone      // any account type, 0 included
+    AnyAccount,  // every account type but 0
+    UpTo130,     // 1 to 130
+    UpTo129,     // 1 to 129
+    UpTo128,     // 1 to 128
+    SystemRoles, // 1 and 2
+    Everyone     // any account type, 0 included
 };
 
 bool isAccessAllowed(AccessRule rule, ushort accountType, bool loggedIn);

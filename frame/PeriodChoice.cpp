@@ -19,7 +19,8 @@ QString wireDate(const QDate& date)
 
 } // namespace
 
-PeriodChoice::PeriodChoice(const Widgets& widgets) : w(widgets)
+PeriodChoice::PeriodChoice(const Widgets& widgets)
+    : w(widgets)
 {
 }
 

@@ -40,7 +40,11 @@ void appendLine(QString* text, const QString& line)
 class UpdatesOff
 {
 public:
-    explicit UpdatesOff(QTableWidget* table) : table(table) { table->setUpdatesEnabled(false); }
+    explicit UpdatesOff(QTableWidget* table)
+        : table(table)
+    {
+        table->setUpdatesEnabled(false);
+    }
     ~UpdatesOff() { table->setUpdatesEnabled(true); }
     UpdatesOff(const UpdatesOff&) = delete;
     UpdatesOff& operator=(const UpdatesOff&) = delete;
@@ -52,7 +56,11 @@ private:
 } // namespace
 
 ReadingsFill::ReadingsFill(QTableWidget* table, const QStringList& labels, const Options& options)
-    : table(table), layout(table), labels(labels), options(options), sums(labels.size())
+    : table(table)
+    , layout(table)
+    , labels(labels)
+    , options(options)
+    , sums(labels.size())
 {
 }
 
@@ -94,12 +102,12 @@ bool ReadingsFill::addObject(const QJsonObject& object)
         if (!value.isObject() || !device.value(QStringLiteral("valTable")).isArray())
             return false;
         texts[ReadingsTable::DeviceColumn] = device.value(QStringLiteral("info")).toString();
-        const int row = addDeviceRow(colour, header,
-                                     texts.mid(0, ReadingsTable::DeviceIdColumn)
-                                         << QString::number(idOf(device, "id"))
-                                         << QString::number(intField(device, "titleId"))
-                                         << QString::number(intField(device, "edId")),
-                                     intField(device, "resCode"));
+        const int row =
+            addDeviceRow(colour, header,
+                         texts.mid(0, ReadingsTable::DeviceIdColumn)
+                             << QString::number(idOf(device, "id")) << QString::number(intField(device, "titleId"))
+                             << QString::number(intField(device, "edId")),
+                         intField(device, "resCode"));
         if (!fillValueCells(row, device.value(QStringLiteral("valTable")).toArray(), colour))
             return false;
     }

@@ -24,7 +24,8 @@ const Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 const Qt::ItemFlags kReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 const char* const kValueKeys[] = {"titleId", "edId", "prefixNum", "postfixNum"};
 
-struct ObjectColours {
+struct ObjectColours
+{
     int objectType;
     QRgb stripes[2];
 };
@@ -38,10 +39,10 @@ const QRgb kNegativeColours[2] = {0xFFFFCCCC, 0xFFFFBBBB};
 
 QStringList monthNames()
 {
-    return {ReadingsTable::tr("Январь"), ReadingsTable::tr("Февраль"), ReadingsTable::tr("Март"),
-            ReadingsTable::tr("Апрель"), ReadingsTable::tr("Май"),     ReadingsTable::tr("Июнь"),
-            ReadingsTable::tr("Июль"),   ReadingsTable::tr("Август"),  ReadingsTable::tr("Сентябрь"),
-            ReadingsTable::tr("Октябрь"), ReadingsTable::tr("Ноябрь"), ReadingsTable::tr("Декабрь")};
+    return {ReadingsTable::tr("Январь"),  ReadingsTable::tr("Февраль"), ReadingsTable::tr("Март"),
+            ReadingsTable::tr("Апрель"),  ReadingsTable::tr("Май"),     ReadingsTable::tr("Июнь"),
+            ReadingsTable::tr("Июль"),    ReadingsTable::tr("Август"),  ReadingsTable::tr("Сентябрь"),
+            ReadingsTable::tr("Октябрь"), ReadingsTable::tr("Ноябрь"),  ReadingsTable::tr("Декабрь")};
 }
 
 QTableWidgetItem* headerItem(const QString& text, bool centred)
@@ -124,7 +125,8 @@ QString ReadingSums::text(int resourceCode) const
 {
     QString text;
     for (QJsonObject entry : entries) {
-        entry.insert(QStringLiteral("ras"), vexa::doubleToStr(entry.value(QStringLiteral("sum")).toDouble(), kSumDecimals));
+        entry.insert(QStringLiteral("ras"),
+                     vexa::doubleToStr(entry.value(QStringLiteral("sum")).toDouble(), kSumDecimals));
         const QString line = valueTextFromJson(resourceCode, entry, QStringLiteral("ras"));
         if (line.isEmpty())
             continue;
@@ -136,7 +138,8 @@ QString ReadingSums::text(int resourceCode) const
 }
 
 ReadingsTable::ReadingsTable(QTableWidget* table)
-    : table(table), wholePeriod(false)
+    : table(table)
+    , wholePeriod(false)
 {
 }
 

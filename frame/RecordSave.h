@@ -25,7 +25,7 @@ struct RecordSave
     qint64 id = 0;
     QList<QPair<QString, QString>> fields;
     QString busyText;
-    QString doneText;  // shown once the server has saved the record
+    QString doneText; // shown once the server has saved the record
 };
 
 // Sends the save to "client.cgi" under its busy text; after the busy text has gone, shows the

@@ -21,8 +21,7 @@ QString text(const char* source)
 
 } // namespace
 
-bool saveTextFile(base_session::Interface* session, const QString& path, const QString& content,
-                  QWidget* messageParent)
+bool saveTextFile(base_session::Interface* session, const QString& path, const QString& content, QWidget* messageParent)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

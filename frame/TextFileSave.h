@@ -14,7 +14,6 @@ namespace talvix {
 // break, under the busy text "Сохранение файла...". The file is replaced only when the
 // whole text was written. A file that cannot be opened or written gets its error box
 // over messageParent, after the busy text; false then. True with the busy text gone.
-bool saveTextFile(base_session::Interface* session, const QString& path, const QString& text,
-                  QWidget* messageParent);
+bool saveTextFile(base_session::Interface* session, const QString& path, const QString& text, QWidget* messageParent);
 
 } // namespace talvix

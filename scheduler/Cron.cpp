@@ -60,9 +60,8 @@ Cron::Cron(QObject *parent)
 
     m_cronLog = new vexa::Log(this, QDateTime(), QString(), false);
     connect(this, &Cron::toLog, m_cronLog, &vexa::Log::onLog);
-    m_cronLog->openLogFile(m_profileRoot + QDir::toNativeSeparators(ProfileFiles::tempFolder)
-                               + cron::Program::cronLogFile,
-                           true);
+    m_cronLog->openLogFile(
+        m_profileRoot + QDir::toNativeSeparators(ProfileFiles::tempFolder) + cron::Program::cronLogFile, true);
     info(cron::tr(cron::Text::programStart));
     checkLogs();
 
@@ -165,8 +164,9 @@ void Cron::onWatchdog()
 void Cron::startProcess()
 {
     info(cron::tr(cron::Text::searchingTasks));
-    const QFileInfoList folders = QDir(m_profileRoot).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList folders =
+        QDir(m_profileRoot)
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &folder : folders) {
         if (m_stopped)
             break;
@@ -250,8 +250,8 @@ void Cron::setupServerClient()
 {
     m_client->url = m_serverUrl + cron::Server::uploadScript;
     m_client->defaultTimeout = qint64(m_timeout) * 1000;
-    m_client->replyLogFile = QDir::toNativeSeparators(m_profileRoot + ProfileFiles::tempFolder)
-        + cron::Program::savedQueryFile;
+    m_client->replyLogFile =
+        QDir::toNativeSeparators(m_profileRoot + ProfileFiles::tempFolder) + cron::Program::savedQueryFile;
     vexa::applyProxy(m_client, m_proxy);
 }
 
@@ -495,8 +495,8 @@ void Cron::portLog(const QString &text)
         m_import->portLog(text);
 }
 
-void Cron::rxWMBus(FieldsStruct fields, DevStruct devMain, bool devSlaveExists, DevStruct devSlave,
-                   DataVector data, QVector<quint8> dataBytes, int modemSignal, bool ok)
+void Cron::rxWMBus(FieldsStruct fields, DevStruct devMain, bool devSlaveExists, DevStruct devSlave, DataVector data,
+                   QVector<quint8> dataBytes, int modemSignal, bool ok)
 {
     if (m_import)
         m_import->rxWMBus(fields, devMain, devSlaveExists, devSlave, data, dataBytes, modemSignal, ok);

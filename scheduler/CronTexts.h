@@ -87,20 +87,26 @@ inline const char typeExport[] = QT_TRANSLATE_NOOP("Cron", "Тип: экспор
 inline const char unknownExportFormat[] = QT_TRANSLATE_NOOP("Cron", "Неизвестный формат экспорта: ");
 inline const char formatFile[] = QT_TRANSLATE_NOOP("Cron", "Формат: экспорт в файл.");
 inline const char ranToday[] = QT_TRANSLATE_NOOP("Cron", "Задание уже выполнялось сегодня.");
-inline const char ranThisMonth[] = QT_TRANSLATE_NOOP("Cron", "Задание уже выполнялось в этом месяце. Дата выполнения: ");
+inline const char ranThisMonth[] =
+    QT_TRANSLATE_NOOP("Cron", "Задание уже выполнялось в этом месяце. Дата выполнения: ");
 inline const char notBefore[] = QT_TRANSLATE_NOOP("Cron", "Задание будет выполнено не раньше 12 часов %1 числа.");
 inline const char noTaskDefined[] = QT_TRANSLATE_NOOP("Cron", "Не определенно ни одного задания");
 inline const char taskDone[] = QT_TRANSLATE_NOOP("Cron", "Задание выполнено успешно.");
 inline const char taskFailed[] = QT_TRANSLATE_NOOP("Cron", "Ошибка при выполнении задания: ");
 inline const char unknownType[] = QT_TRANSLATE_NOOP("Cron", "Неизвестный тип: ");
 inline const char lastDateNotSaved[] = QT_TRANSLATE_NOOP("Cron", "Не удалось сохранить дату выполнения задания.");
-inline const char profileBusy[] = QT_TRANSLATE_NOOP("Cron", "Задания профиля уже выполняет другой запуск планировщика. Профиль пропущен.");
-inline const char noLockFile[] = QT_TRANSLATE_NOOP("Cron", "Не удалось создать файл блокировки профиля, задания выполняются без него.");
+inline const char profileBusy[] =
+    QT_TRANSLATE_NOOP("Cron", "Задания профиля уже выполняет другой запуск планировщика. Профиль пропущен.");
+inline const char noLockFile[] =
+    QT_TRANSLATE_NOOP("Cron", "Не удалось создать файл блокировки профиля, задания выполняются без него.");
 inline const char logFailed[] = QT_TRANSLATE_NOOP("Cron", "Не удалось записать журнал планировщика: ");
 inline const char badTaskDate[] = QT_TRANSLATE_NOOP("Cron", "Неверная дата задания: \"%1\".");
-inline const char badFileNamePart[] = QT_TRANSLATE_NOOP("Cron", "Недопустимое значение %1: \"%2\". Допустима только часть имени файла, без папок.");
-inline const char delimiterCut[] = QT_TRANSLATE_NOOP("Cron", "Значение %1 \"%2\" длиннее одного символа, используется \"%3\".");
-inline const char unknownCodePage[] = QT_TRANSLATE_NOOP("Cron", "Неизвестная кодовая страница \"%1\", файлы будут записаны в UTF-8.");
+inline const char badFileNamePart[] =
+    QT_TRANSLATE_NOOP("Cron", "Недопустимое значение %1: \"%2\". Допустима только часть имени файла, без папок.");
+inline const char delimiterCut[] =
+    QT_TRANSLATE_NOOP("Cron", "Значение %1 \"%2\" длиннее одного символа, используется \"%3\".");
+inline const char unknownCodePage[] =
+    QT_TRANSLATE_NOOP("Cron", "Неизвестная кодовая страница \"%1\", файлы будут записаны в UTF-8.");
 
 // Export requests.
 inline const char requestingUser[] = QT_TRANSLATE_NOOP("Cron", "Запрос информации о пользователе.");
@@ -117,7 +123,8 @@ inline const char address[] = QT_TRANSLATE_NOOP("Cron", "Адрес: ");
 inline const char addressCount[] = QT_TRANSLATE_NOOP("Cron", "Получено адресов: ");
 inline const char skippingAddress[] = QT_TRANSLATE_NOOP("Cron", "Пропуск адреса.");
 inline const char deviceCount[] = QT_TRANSLATE_NOOP("Cron", "Кол-во приборов: ");
-inline const char requestingPrevious[] = QT_TRANSLATE_NOOP("Cron", "Запрос данных с адреса (начальные показания (предыдущий месяц)): ");
+inline const char requestingPrevious[] =
+    QT_TRANSLATE_NOOP("Cron", "Запрос данных с адреса (начальные показания (предыдущий месяц)): ");
 inline const char noPrevious[] = QT_TRANSLATE_NOOP("Cron", "Не выбраны начальные показания");
 inline const char badPreviousData[] = QT_TRANSLATE_NOOP("Cron", "Неверный формат начальных данных.");
 inline const char noDevId[] = QT_TRANSLATE_NOOP("Cron", "Отсутствует поле \"devId\"");
@@ -152,7 +159,8 @@ inline const char requestingConfig[] = QT_TRANSLATE_NOOP("Cron", "Запрос �
 inline const char configReceived[] = QT_TRANSLATE_NOOP("Cron", "Конфигурация получена.");
 inline const char noConcentratorAnswer[] = QT_TRANSLATE_NOOP("Cron", "Нет ответа от концентратора.");
 inline const char requestingMode[] = QT_TRANSLATE_NOOP("Cron", "Запрос режима работы концентратора.");
-inline const char wrongMode[] = QT_TRANSLATE_NOOP("Cron", "Концентратор работает не в режиме приема данных. Выгрузка невозможна.");
+inline const char wrongMode[] =
+    QT_TRANSLATE_NOOP("Cron", "Концентратор работает не в режиме приема данных. Выгрузка невозможна.");
 inline const char receiveMode[] = QT_TRANSLATE_NOOP("Cron", "Режим работы концентратора: прием данных.");
 inline const char requestingRecord[] = QT_TRANSLATE_NOOP("Cron", "Запрос журнала данных с концентратора. RecInfo=");
 inline const char uploading[] = QT_TRANSLATE_NOOP("Cron", "Отправка данных на сервер.");

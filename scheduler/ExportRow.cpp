@@ -41,8 +41,8 @@ QString tr(const char *text)
 
 } // namespace
 
-ExportRow::ExportRow(const QJsonObject &row, const QJsonObject &previous, const QString &addressName,
-                     bool onlyIntVal, ErrorLog logError)
+ExportRow::ExportRow(const QJsonObject &row, const QJsonObject &previous, const QString &addressName, bool onlyIntVal,
+                     ErrorLog logError)
     : m_row(row)
     , m_previous(previous)
     , m_addressName(addressName)
@@ -93,9 +93,9 @@ ExportCell ExportRow::dateCell(const QString &text) const
 bool ExportRow::cell(const ExportColumn &column, ExportCell *cell)
 {
     static const QStringList readingKeys = {
-        QStringLiteral("val1"), QStringLiteral("val2"), QStringLiteral("val3"), QStringLiteral("sum"),
+        QStringLiteral("val1"),    QStringLiteral("val2"),    QStringLiteral("val3"),    QStringLiteral("sum"),
         QStringLiteral("val1Old"), QStringLiteral("val2Old"), QStringLiteral("val3Old"), QStringLiteral("sumOld"),
-        QStringLiteral("diff1"), QStringLiteral("diff2"), QStringLiteral("diff3"), QStringLiteral("diffSum")};
+        QStringLiteral("diff1"),   QStringLiteral("diff2"),   QStringLiteral("diff3"),   QStringLiteral("diffSum")};
     const QString &key = column.key;
     *cell = ExportCell();
     if (key == QLatin1String("date") || key == QLatin1String("datePov") || key == QLatin1String("dateNextPov")) {
@@ -105,8 +105,8 @@ bool ExportRow::cell(const ExportColumn &column, ExportCell *cell)
     } else if (key == QLatin1String("adrId") || key == QLatin1String("transKoef")) {
         cell->kind = ExportCell::Integer;
         // Address ids are 64-bit server identifiers.
-        cell->number = key == QLatin1String("adrId") ? m_row.value(key).toVariant().toLongLong()
-                                                     : m_row.value(key).toInt(0);
+        cell->number =
+            key == QLatin1String("adrId") ? m_row.value(key).toVariant().toLongLong() : m_row.value(key).toInt(0);
     } else if (key == QLatin1String("adr")) {
         cell->text = m_addressName;
     } else if (key == QLatin1String("zavNum")) {

@@ -16,8 +16,8 @@ class ExportRow
 public:
     using ErrorLog = std::function<void(const QString &)>;
 
-    ExportRow(const QJsonObject &row, const QJsonObject &previous, const QString &addressName,
-              bool onlyIntVal, ErrorLog logError);
+    ExportRow(const QJsonObject &row, const QJsonObject &previous, const QString &addressName, bool onlyIntVal,
+              ErrorLog logError);
 
     // The cell of one column. False when the row ends here; errorText() says why.
     bool cell(const ExportColumn &column, ExportCell *cell);

@@ -104,7 +104,7 @@ ExportTextWriter::~ExportTextWriter()
 QString ExportTextWriter::fileName(const QDateTime &startTime, const QString &addressName)
 {
     const QString name = m_task.dir + cron::Files::textFilePrefix + startTime.toString(cron::Files::fileTimeFormat)
-        + QStringLiteral("_(") + fileNamePart(addressName) + QStringLiteral(").") + m_task.fileformat;
+                         + QStringLiteral("_(") + fileNamePart(addressName) + QStringLiteral(").") + m_task.fileformat;
     // Letter case aside, as the file systems of the target system compare names.
     QString unique = name;
     for (int number = 2; m_usedNames.contains(unique.toCaseFolded()); ++number)
@@ -118,7 +118,7 @@ QString ExportTextWriter::quoted(const QString &text) const
     // Texts that would break the line into other cells or lines are quoted; all others
     // stay exactly as they are.
     const bool needsQuotes = text.contains(m_task.columndelimiter) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+                             || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!needsQuotes)
         return text;
     QString escaped = text;
@@ -256,8 +256,7 @@ void ExportTextWriter::commit(ExportOutcome *outcome)
     }
     for (const Written &file : written) {
         // Replaces a file of that name as one step, as the safe save did.
-        if (std::rename(QFile::encodeName(file.temporaryName).constData(),
-                        QFile::encodeName(file.fileName).constData())
+        if (std::rename(QFile::encodeName(file.temporaryName).constData(), QFile::encodeName(file.fileName).constData())
             != 0) {
             QFile::remove(file.temporaryName);
             drop(file.fileName, outcome);
@@ -277,15 +276,14 @@ ExportXlsxWriter::ExportXlsxWriter(const ExportTask &task, const QList<ExportCol
     m_headerFormat.setVerticalAlignment(vexa::XlsxFormat::VerticalAlignment::Center);
     m_headerFormat.setTextWrap(true);
     m_numberFormat.setNumberFormat(numberFormatText);
-    m_dateFormat.setNumberFormat(isValidDateFormat(task.dateformat, maxDateFormatLength)
-                                     ? task.dateformat
-                                     : QString(fallbackDateFormat));
+    m_dateFormat.setNumberFormat(isValidDateFormat(task.dateformat, maxDateFormatLength) ? task.dateformat
+                                                                                         : QString(fallbackDateFormat));
 }
 
 QString ExportXlsxWriter::fileName(const QDateTime &startTime) const
 {
     return m_task.dir + m_task.prefixfilename + startTime.toString(cron::Files::fileTimeFormat) + m_task.postfixfilename
-        + cron::Files::xlsxSuffix;
+           + cron::Files::xlsxSuffix;
 }
 
 bool ExportXlsxWriter::cellFailed(ExportOutcome *outcome)
@@ -302,8 +300,8 @@ bool ExportXlsxWriter::addSheet(int position, const QString &addressName, Export
     return true;
 }
 
-bool ExportXlsxWriter::writeAddress(const QString &addressName, const QJsonArray &rows,
-                                    const PreviousRows &previous, ExportOutcome *outcome)
+bool ExportXlsxWriter::writeAddress(const QString &addressName, const QJsonArray &rows, const PreviousRows &previous,
+                                    ExportOutcome *outcome)
 {
     if (!m_workbook.setRowHeight(1, headerRowHeight))
         return cellFailed(outcome);

@@ -32,7 +32,11 @@ struct ExportOutcome
 {
     QString errorText;
     bool success = true;
-    void fail(const QString &text) { errorText = text; success = false; }
+    void fail(const QString &text)
+    {
+        errorText = text;
+        success = false;
+    }
 };
 
 // A character-safe part of a file name made from an address name: every character a file
@@ -106,10 +110,9 @@ public:
     bool save(const QString &fileName, ExportOutcome *outcome);
 
 private:
-    bool writeRow(int sheetRow, const QString &addressName, const QJsonObject &row,
-                  const PreviousRows &previous, ExportOutcome *outcome);
-    bool writeCell(int sheetRow, const ExportColumn &column, const ExportCell &cell,
-                   ExportOutcome *outcome);
+    bool writeRow(int sheetRow, const QString &addressName, const QJsonObject &row, const PreviousRows &previous,
+                  ExportOutcome *outcome);
+    bool writeCell(int sheetRow, const ExportColumn &column, const ExportCell &cell, ExportOutcome *outcome);
     bool cellFailed(ExportOutcome *outcome);
 
     const ExportTask &m_task;

@@ -59,9 +59,9 @@ bool isAnswerTo(const DataVector &data, Command command)
     if (data.isEmpty())
         return false;
     const DataStruct &record = data.first();
-    return !record.dib.isEmpty() && record.dib.first() == 0x02 && !record.vib.isEmpty()
-        && record.vib.first() == 0xFF && record.vib.last() == 0x10 && !record.data.isEmpty()
-        && record.data.first() == command.first && record.data.last() == command.last;
+    return !record.dib.isEmpty() && record.dib.first() == 0x02 && !record.vib.isEmpty() && record.vib.first() == 0xFF
+           && record.vib.last() == 0x10 && !record.data.isEmpty() && record.data.first() == command.first
+           && record.data.last() == command.last;
 }
 
 // The application data of an answer: longer than the given size, 0D 7C after the command.
@@ -81,8 +81,8 @@ quint32 valueAt(const QVector<quint8> &bytes)
 quint32 parseNumber(const QString &text)
 {
     bool ok = false;
-    const quint32 value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
-                                                                                     : text.toUInt(&ok, 10);
+    const quint32 value =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16) : text.toUInt(&ok, 10);
     return ok ? value : 0;
 }
 
@@ -434,7 +434,7 @@ void JournalImport::rxWMBus(FieldsStruct fields, DevStruct devMain, bool, DevStr
     switch (m_state) {
     case 2: {
         const bool maker = devMain.manId == talvix::manufacturerIdFromText(otherMaker)
-            || devMain.manId == talvix::manufacturerIdFromText(searchMaker);
+                           || devMain.manId == talvix::manufacturerIdFromText(searchMaker);
         if (devMain.devType != concentratorType || !maker || !isSearchReply(data) || !hasMarkers(dataBytes, 6))
             return;
         if (m_concentrators.contains(devMain))

@@ -40,8 +40,8 @@ public slots:
     void portOpen();
     void portClose();
     void portLog(const QString &text);
-    void rxWMBus(FieldsStruct fields, DevStruct devMain, bool devSlaveExists, DevStruct devSlave,
-                 DataVector data, QVector<quint8> dataBytes, int modemSignal, bool ok);
+    void rxWMBus(FieldsStruct fields, DevStruct devMain, bool devSlaveExists, DevStruct devSlave, DataVector data,
+                 QVector<quint8> dataBytes, int modemSignal, bool ok);
     void portError(QSerialPort::SerialPortError error);
 
 private:

@@ -213,8 +213,8 @@ bool ReadingsExport::fetchAddressReadings(const ExportAddress &address, const Ex
     *current = QJsonArray();
     previous->clear();
     info(announcement + address.name);
-    const QDate date = task.currentMonth ? QDate(startTime.date().year(), startTime.date().month(), task.day)
-                                         : task.date;
+    const QDate date =
+        task.currentMonth ? QDate(startTime.date().year(), startTime.date().month(), task.day) : task.date;
     const QString dateText = date.toString(talvix::TaskValues::dateFormat);
 
     prepareCommand(commandReadings);
@@ -364,9 +364,8 @@ bool ReadingsExport::writeTextFiles(const QList<ExportAddress> &addresses, const
     if (!prepareColumns(task))
         return false;
     ExportOutcome outcome;
-    ExportTextWriter writer(task, m_columns, [this](vexa::LogType type, const QString &text) {
-        m_context.log(type, text);
-    });
+    ExportTextWriter writer(task, m_columns,
+                            [this](vexa::LogType type, const QString &text) { m_context.log(type, text); });
     QJsonArray current;
     PreviousRows previous;
     for (const ExportAddress &address : addresses) {
@@ -374,8 +373,8 @@ bool ReadingsExport::writeTextFiles(const QList<ExportAddress> &addresses, const
             outcome.fail(cron::tr(cron::Text::watchdog));
             break;
         }
-        if (!fetchAddressReadings(address, task, startTime, cron::tr(cron::Text::announceText), &outcome,
-                                  &current, &previous))
+        if (!fetchAddressReadings(address, task, startTime, cron::tr(cron::Text::announceText), &outcome, &current,
+                                  &previous))
             continue;
         writer.writeAddress(writer.fileName(startTime, address.name), address.name, current, previous, &outcome);
     }
@@ -384,11 +383,11 @@ bool ReadingsExport::writeTextFiles(const QList<ExportAddress> &addresses, const
     return outcome.success;
 }
 
-bool ReadingsExport::writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task)
+bool ReadingsExport::writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime,
+                               const ExportTask &task)
 {
-    ExportXlsxWriter writer(task, m_columns, [this](vexa::LogType type, const QString &text) {
-        m_context.log(type, text);
-    });
+    ExportXlsxWriter writer(task, m_columns,
+                            [this](vexa::LogType type, const QString &text) { m_context.log(type, text); });
     if (!prepareColumns(task))
         return false;
     ExportOutcome outcome;
@@ -402,8 +401,8 @@ bool ReadingsExport::writeXlsx(const QList<ExportAddress> &addresses, const QDat
         }
         if (!writer.addSheet(++position, address.name, &outcome))
             break;
-        if (!fetchAddressReadings(address, task, startTime, cron::tr(cron::Text::announceXlsx), &outcome,
-                                  &current, &previous))
+        if (!fetchAddressReadings(address, task, startTime, cron::tr(cron::Text::announceXlsx), &outcome, &current,
+                                  &previous))
             continue;
         if (!writer.writeAddress(address.name, current, previous, &outcome))
             break;

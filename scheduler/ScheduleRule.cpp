@@ -24,8 +24,7 @@ ScheduleDecision scheduleDecision(const QDateTime &startTime, int day, int srez,
             return decision;
         }
     }
-    if (today.day() < decision.runDay
-        || (today.day() == decision.runDay && startTime.time().hour() < firstRunHour))
+    if (today.day() < decision.runDay || (today.day() == decision.runDay && startTime.time().hour() < firstRunHour))
         decision.verdict = ScheduleDecision::TooEarly;
     return decision;
 }

@@ -36,7 +36,7 @@ QString applicationVersion()
 {
     const QString date = cron::Program::releaseDate;
     return cron::Program::versionBase + QLatin1Char('.') + date.mid(2, 2) + QLatin1Char('.') + date.mid(5, 2)
-        + date.mid(8, 2);
+           + date.mid(8, 2);
 }
 
 void applyTestHooks(Cron &cron)

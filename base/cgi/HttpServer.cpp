@@ -55,7 +55,8 @@ const char TextBlock[] = QT_TRANSLATE_NOOP("QObject", "БЛОК ");
 const char TextBytes[] = QT_TRANSLATE_NOOP("QObject", " Б]");
 const char TextIdleTimeout[] = QT_TRANSLATE_NOOP("QObject", "Тайм-аут ожидания данных содержимого запроса.");
 const char TextTotalTimeout[] = QT_TRANSLATE_NOOP("QObject", "Тайм-аут запроса. Слишком долгая передача данных.");
-const char TextLengthMismatch[] = QT_TRANSLATE_NOOP("QObject", "Значение 'Content-Length' не соответствует фактической длине ");
+const char TextLengthMismatch[] =
+    QT_TRANSLATE_NOOP("QObject", "Значение 'Content-Length' не соответствует фактической длине ");
 const char TextHeaders[] = QT_TRANSLATE_NOOP("QObject", "Заголовки HTTP запроса:");
 const char TextCookies[] = "Cookies:";
 const char TextGetParams[] = QT_TRANSLATE_NOOP("QObject", "GET параметры:");
@@ -64,7 +65,8 @@ const char TextRequestJson[] = QT_TRANSLATE_NOOP("QObject", "JSON содержи
 const char TextWriting[] = QT_TRANSLATE_NOOP("QObject", "Отправка HTTP ответа.");
 const char TextWriteDone[] = QT_TRANSLATE_NOOP("QObject", "Отправка HTTP ответа завершена успешно.");
 const char TextResponseHeaders[] = QT_TRANSLATE_NOOP("QObject", "Заголовки ответа:");
-const char TextNoStdout[] = QT_TRANSLATE_NOOP("QObject", "Не удалось открыть стандартный поток записи для отправки ответа.");
+const char TextNoStdout[] =
+    QT_TRANSLATE_NOOP("QObject", "Не удалось открыть стандартный поток записи для отправки ответа.");
 const char TextHeadersNotSent[] = QT_TRANSLATE_NOOP("QObject", "Не удалось отправить заголовки ответа.");
 const char TextContentNotSent[] = QT_TRANSLATE_NOOP("QObject", "Не удалось отправить содержимое ответа.");
 const char TextResponseJson[] = QT_TRANSLATE_NOOP("QObject", "JSON содержимое ответа:");
@@ -191,8 +193,8 @@ bool HttpServer::setResponseHeader(const QString &name, const QString &value)
 
 bool HttpServer::setResponseCookie(const QString &name, const QString &value)
 {
-    if (name.isEmpty() || hasLineBreak(name) || name.contains(QLatin1Char('='))
-        || name.contains(QLatin1Char(';')) || hasLineBreak(value))
+    if (name.isEmpty() || hasLineBreak(name) || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char(';'))
+        || hasLineBreak(value))
         return refuse(text(TextBadCookie).arg(name));
     m_responseCookies.insert(name, value);
     return true;
@@ -559,7 +561,8 @@ bool HttpServer::storePart(const QByteArray &part, const QByteArray &lineEnd)
     QString fileName;
     bool binary = false;
     bool json = false;
-    const QStringList lines = QString::fromUtf8(part.left(blank)).split(QString::fromLatin1(lineEnd), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(part.left(blank)).split(QString::fromLatin1(lineEnd), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         if (line.contains(QLatin1String("CONTENT-DISPOSITION:"), Qt::CaseInsensitive)) {
             name = quotedAttribute(line, QStringLiteral("name"), name);

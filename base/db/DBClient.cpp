@@ -33,7 +33,8 @@ const char TextClosed[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Завершен�
 const char TextReading[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Чтение настроек соединяния с БД из файла %1");
 const char TextWriting[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Запись настроек соединяния с БД в файл %1");
 const char TextWriteFailed[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Ошибка при сохранении настроек соединяния с БД");
-const char TextNoConnection[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Ошибка выполнения SQL запроса: Нет соединения с БД");
+const char TextNoConnection[] =
+    QT_TRANSLATE_NOOP("vexa::DBClient", "Ошибка выполнения SQL запроса: Нет соединения с БД");
 const char TextNoQuery[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Ошибка выполнения SQL запроса: QSqlQuery не задан");
 const char TextQueryFailed[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Ошибка выполнения SQL запроса: %1");
 const char TextNoTable[] = QT_TRANSLATE_NOOP("vexa::DBClient", "Ошибка выполнения SQL запроса: Таблица не найдена");
@@ -55,12 +56,12 @@ QString keyFolder(const QString &settingsFile)
 } // namespace
 
 DBClient::DBClient(QObject *parent, const QString &settingsFile, const QString &driverName)
-    : QObject(parent),
-      m_connectionName(newConnectionName()),
-      m_settingsFile(settingsFile),
-      m_driverName(driverName.isEmpty() ? QString::fromLatin1(DefaultDriver) : driverName),
-      m_hostName(QString::fromLatin1(DefaultHost)),
-      m_port(DefaultPort)
+    : QObject(parent)
+    , m_connectionName(newConnectionName())
+    , m_settingsFile(settingsFile)
+    , m_driverName(driverName.isEmpty() ? QString::fromLatin1(DefaultDriver) : driverName)
+    , m_hostName(QString::fromLatin1(DefaultHost))
+    , m_port(DefaultPort)
 {
     loadSettings();
 }
@@ -75,9 +76,7 @@ DBClient::~DBClient()
 QString DBClient::newConnectionName()
 {
     static QAtomicInteger<quint64> sequence;
-    return QStringLiteral("connect_%1_%2")
-        .arg(QDateTime::currentMSecsSinceEpoch())
-        .arg(sequence.fetchAndAddRelaxed(1));
+    return QStringLiteral("connect_%1_%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(sequence.fetchAndAddRelaxed(1));
 }
 
 bool DBClient::isConnected(bool open) const
@@ -113,10 +112,8 @@ bool DBClient::connect(bool reconnect)
         return false;
     }
     emit toLog(LogInfo, tr(TextOpened));
-    emit toLog(LogDebug, QString::fromLatin1(TextParams)
-                             .arg(db.hostName())
-                             .arg(db.port())
-                             .arg(db.databaseName(), db.userName()));
+    emit toLog(LogDebug,
+               QString::fromLatin1(TextParams).arg(db.hostName()).arg(db.port()).arg(db.databaseName(), db.userName()));
     emit dbOpen();
     return true;
 }
@@ -276,8 +273,8 @@ bool DBClient::tableFields(const QString &tableName, QStringList *fields)
         return fail(tr(TextNoTable));
 
     QSqlQuery select = query();
-    if (!exec(QLatin1String("SELECT * FROM ") + quotedIdentifier(tableName) + QLatin1String(" LIMIT 1"),
-              &select, false))
+    if (!exec(QLatin1String("SELECT * FROM ") + quotedIdentifier(tableName) + QLatin1String(" LIMIT 1"), &select,
+              false))
         return false;
     fields->clear();
     const QSqlRecord record = select.record();

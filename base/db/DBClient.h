@@ -25,8 +25,8 @@ public:
     bool connect(bool reconnect = false);
     bool disconnect();
 
-    bool setConnectionParams(const QString &hostName, quint16 port, const QString &userName,
-                             const QString &password, const QString &databaseName);
+    bool setConnectionParams(const QString &hostName, quint16 port, const QString &userName, const QString &password,
+                             const QString &databaseName);
     bool setDriver(const QString &driverName);
     // The driver's connect options ("KEY=value;..."), taken at the next connect.
     void setConnectOptions(const QString &options) { m_connectOptions = options; }

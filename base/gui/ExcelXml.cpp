@@ -24,35 +24,31 @@ const char ScriptName[] = "openxml.vbs";
 const char ScriptCodec[] = "CP1251";
 const char WorkbookTimeFormat[] = "yyyyMMddhhmmss";
 
-const char DocumentHead[] =
-    "<?xml version=\"1.0\"?>\n"
-    "<?mso-application progid=\"Excel.Sheet\"?>\n"
-    "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
-    " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
-    " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
-    " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
-    " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n"
-    "<Styles>\n";
+const char DocumentHead[] = "<?xml version=\"1.0\"?>\n"
+                            "<?mso-application progid=\"Excel.Sheet\"?>\n"
+                            "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
+                            " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
+                            " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+                            " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
+                            " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n"
+                            "<Styles>\n";
 
-const char DefaultStyle[] =
-    "<Style ss:ID=\"Default\" ss:Name=\"Normal\">\n"
-    "  <Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Center\"/>\n"
-    "  <Borders/>\n"
-    "  <Font ss:Size=\"10\" ss:Color=\"#000000\"/>\n"
-    "</Style>\n";
+const char DefaultStyle[] = "<Style ss:ID=\"Default\" ss:Name=\"Normal\">\n"
+                            "  <Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Center\"/>\n"
+                            "  <Borders/>\n"
+                            "  <Font ss:Size=\"10\" ss:Color=\"#000000\"/>\n"
+                            "</Style>\n";
 
-const char FourBorders[] =
-    "  <Borders>\n"
-    "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-    "    <Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-    "    <Border ss:Position=\"Right\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-    "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-    "  </Borders>\n";
+const char FourBorders[] = "  <Borders>\n"
+                           "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                           "    <Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                           "    <Border ss:Position=\"Right\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                           "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                           "  </Borders>\n";
 
 void writeCell(QTextStream &out, const QString &style, const QString &text)
 {
-    out << "<Cell ss:StyleID=\"" << style << "\"><Data ss:Type=\"String\">" << htmlEscape(text)
-        << "</Data></Cell>\n";
+    out << "<Cell ss:StyleID=\"" << style << "\"><Data ss:Type=\"String\">" << htmlEscape(text) << "</Data></Cell>\n";
 }
 
 QString itemStyle(const QTableWidgetItem *item)
@@ -80,9 +76,8 @@ void writeTable(QTableWidget *table, QTextStream &out, const QString &sheetName)
     writeExcelXmlCellStyle(out, StyleRight, "Right", "#000000", "#FFFFFF");
     out << "</Styles>\n";
     out << "<Worksheet ss:Name=\"" << htmlEscape(sheetName) << "\">\n";
-    out << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowNumbers ? 1 : 0)
-        << "\" ss:ExpandedRowCount=\"" << table->rowCount() + 1
-        << "\" x:FullColumns=\"1\" x:FullRows=\"1\" ss:DefaultRowHeight=\"54\">\n";
+    out << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowNumbers ? 1 : 0) << "\" ss:ExpandedRowCount=\""
+        << table->rowCount() + 1 << "\" x:FullColumns=\"1\" x:FullRows=\"1\" ss:DefaultRowHeight=\"54\">\n";
     if (rowNumbers)
         out << "<Column ss:AutoFitWidth=\"0\" ss:Width=\"" << RowNumberWidth << "\"/>\n";
     for (int column : columns)
@@ -144,14 +139,12 @@ void writeExcelXmlDefaultStyle(QTextStream &out)
     out << DefaultStyle;
 }
 
-void writeExcelXmlCellStyle(QTextStream &out, const QString &id, const char *horizontal,
-                            const char *fontColor, const char *fillColor)
+void writeExcelXmlCellStyle(QTextStream &out, const QString &id, const char *horizontal, const char *fontColor,
+                            const char *fillColor)
 {
     out << "<Style ss:ID=\"" << id << "\">\n"
-        << "  <Alignment ss:Horizontal=\"" << horizontal
-        << "\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
-        << FourBorders
-        << "  <Font ss:Color=\"" << fontColor << "\"/>\n"
+        << "  <Alignment ss:Horizontal=\"" << horizontal << "\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
+        << FourBorders << "  <Font ss:Color=\"" << fontColor << "\"/>\n"
         << "  <Interior ss:Color=\"" << fillColor << "\" ss:Pattern=\"Solid\"/>\n"
         << "</Style>\n";
 }
@@ -172,8 +165,7 @@ bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &
 bool openTableInExcel(QTableWidget *table, const QString &folder)
 {
     const QString workbookName =
-        folder + QDateTime::currentDateTime().toString(QLatin1String(WorkbookTimeFormat))
-        + QStringLiteral(".xml");
+        folder + QDateTime::currentDateTime().toString(QLatin1String(WorkbookTimeFormat)) + QStringLiteral(".xml");
     if (!writeExcelXml(table, workbookName, QObject::tr("Лист 1")))
         return false;
     const QString scriptName = folder + QLatin1String(ScriptName);

@@ -22,7 +22,7 @@ bool openTableInExcel(QTableWidget *table, const QString &folder);
 // all four sides with wrapped text, a horizontal alignment ("Left", "Center", "Right"),
 // a font colour and a solid fill ("#RRGGBB").
 void writeExcelXmlDefaultStyle(QTextStream &out);
-void writeExcelXmlCellStyle(QTextStream &out, const QString &id, const char *horizontal,
-                            const char *fontColor, const char *fillColor);
+void writeExcelXmlCellStyle(QTextStream &out, const QString &id, const char *horizontal, const char *fontColor,
+                            const char *fillColor);
 
 } // namespace vexa

@@ -40,8 +40,7 @@ bool showConfirmation(const QString &text, QWidget *parent)
 {
     const int yes = 0;
     return execMessageBox(QMessageBox::Question, parent, QObject::tr("Подтверждение"), text,
-                          {{QMessageBox::NoButton, QObject::tr("Да")},
-                           {QMessageBox::NoButton, QObject::tr("Отмена")}},
+                          {{QMessageBox::NoButton, QObject::tr("Да")}, {QMessageBox::NoButton, QObject::tr("Отмена")}},
                           yes)
            == yes;
 }

@@ -54,7 +54,8 @@ bool replaceWith(const QString& temporary, const QString& fileName)
 
 } // namespace
 
-HtmlReportOutput::HtmlReportOutput(QPageLayout::Orientation orientation) : m_orientation(orientation)
+HtmlReportOutput::HtmlReportOutput(QPageLayout::Orientation orientation)
+    : m_orientation(orientation)
 {
 }
 
@@ -102,7 +103,7 @@ HtmlReportOutput::SaveResult HtmlReportOutput::save(QWidget* dialogParent, const
     if (fileName.isEmpty())
         return SaveResult::Cancelled;
     return write(fileName, formatOfFilter(filter), paperDocument, screenDocument) ? SaveResult::Saved
-                                                                                    : SaveResult::Failed;
+                                                                                  : SaveResult::Failed;
 }
 
 bool HtmlReportOutput::write(const QString& fileName, Format format, const QTextDocument& paperDocument,
@@ -116,7 +117,7 @@ bool HtmlReportOutput::write(const QString& fileName, Format format, const QText
     bool written = false;
     if (format == Format::Pdf) {
         printPdf(temporary, paperDocument);
-        written = true;  // a PDF that could not be written is an empty file
+        written = true; // a PDF that could not be written is an empty file
     } else if (format == Format::Odf)
         written = QTextDocumentWriter(temporary, QByteArrayLiteral("odf")).write(&paperDocument);
     else

@@ -58,8 +58,7 @@ public:
 
     // Information box with savedText or error box with failedText over parent; nothing
     // for a cancelled save.
-    static void showSaveResult(SaveResult result, QWidget* parent, const QString& savedText,
-                               const QString& failedText);
+    static void showSaveResult(SaveResult result, QWidget* parent, const QString& savedText, const QString& failedText);
 
 private:
     void printPdf(const QString& fileName, const QTextDocument& document) const;

@@ -46,7 +46,8 @@ QFont sizedFont(QFont font, int pixelSize)
 
 } // namespace
 
-MultiChart::MultiChart(QWidget *parent, const QString &title) : QChartView(parent)
+MultiChart::MultiChart(QWidget *parent, const QString &title)
+    : QChartView(parent)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -280,8 +281,7 @@ bool MultiChart::saveImage(const QString &fileName)
 {
     QString name = fileName;
     if (name.isEmpty()) {
-        name = getSaveFileName(nullptr, tr("Сохранить файл"), QString(),
-                               tr("Файлы изображений (*.png)"));
+        name = getSaveFileName(nullptr, tr("Сохранить файл"), QString(), tr("Файлы изображений (*.png)"));
         if (name.isEmpty())
             return false;
     }
@@ -335,8 +335,7 @@ void MultiChart::updateLegend()
         marker->setVisible(true);
         for (const SeriesPair *pair : qAsConst(seriesList)) {
             if (pair->line == marker->series()) {
-                marker->setLabel((pair->visible ? CheckedGlyph : UncheckedGlyph)
-                                 + pair->line->name());
+                marker->setLabel((pair->visible ? CheckedGlyph : UncheckedGlyph) + pair->line->name());
                 break;
             }
         }

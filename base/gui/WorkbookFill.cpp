@@ -31,7 +31,10 @@ WorkbookFill::WorkbookFill(XlsxWorkbook& workbook, QTableWidget* table)
 }
 
 WorkbookFill::WorkbookFill(XlsxWorkbook& workbook, QTableWidget* table, const QList<int>& columns)
-    : book(workbook), table(table), rowHeader(isShown(table->verticalHeader())), columns(columns)
+    : book(workbook)
+    , table(table)
+    , rowHeader(isShown(table->verticalHeader()))
+    , columns(columns)
 {
 }
 
@@ -41,7 +44,7 @@ bool WorkbookFill::save(QTableWidget* table, const QList<int>& columns, const QS
     XlsxWorkbook workbook(XlsxWorkbook::Mode::RowOrder);
     WorkbookFill fill(workbook, table, columns);
     return workbook.addSheet(title.isEmpty() ? QLatin1String(kDefaultSheet) : title) && fill.title(title)
-        && fill.header(header) && fill.columnHeaders() && fill.rows() && workbook.save(fileName);
+           && fill.header(header) && fill.columnHeaders() && fill.rows() && workbook.save(fileName);
 }
 
 bool WorkbookFill::title(const QString& text)
@@ -57,7 +60,7 @@ bool WorkbookFill::header(const QString& text)
     if (text.isEmpty())
         return true;
     const bool ok = book.setRowHeight(row, xlsxTextRowHeight(text))
-        && book.mergeRange(row, 1, row, kMergedColumns, workbookText(text), formats.base());
+                    && book.mergeRange(row, 1, row, kMergedColumns, workbookText(text), formats.base());
     ++row;
     return ok;
 }
@@ -70,11 +73,12 @@ bool WorkbookFill::columnHeaders()
     int column = 1;
     if (rowHeader) {
         ok = ok && book.setColumnWidth(1, xlsxColumnWidth(table->verticalHeader()->width()))
-            && book.writeString(row, column++, QString(), formats.columnHeader());
+             && book.writeString(row, column++, QString(), formats.columnHeader());
     }
     for (int section : columns) {
-        ok = ok && book.writeString(row, column++, workbookText(headerText(table->horizontalHeaderItem(section))),
-                                    formats.columnHeader());
+        ok = ok
+             && book.writeString(row, column++, workbookText(headerText(table->horizontalHeaderItem(section))),
+                                 formats.columnHeader());
     }
     return ok;
 }
@@ -109,7 +113,7 @@ bool WorkbookFill::dataRow(int source)
         const XlsxFormat& format = formats.cellFormat(Qt::Alignment(alignment));
         double number = 0;
         const bool ok = isPlainDecimal(text, &number) ? book.writeNumber(row, column, number, format)
-                                                             : book.writeString(row, column, text, format);
+                                                      : book.writeString(row, column, text, format);
         if (!ok)
             return false;
         ++column;

@@ -60,8 +60,8 @@ HttpClient::~HttpClient()
     emit abortRequest();
 }
 
-void HttpClient::setProxy(bool use, const QString &host, quint16 port, int socks5,
-                          const QString &user, const QString &password)
+void HttpClient::setProxy(bool use, const QString &host, quint16 port, int socks5, const QString &user,
+                          const QString &password)
 {
     useProxy = use;
     proxy.setHostName(host);
@@ -84,8 +84,7 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
     for (auto header = headers.cbegin(); header != headers.cend(); ++header)
         request.setRawHeader(header.key(), header.value());
     // Redirects are answers of their own: the server's scripts never redirect on success.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkAccessManager manager;
     if (useProxy)
@@ -128,10 +127,12 @@ void HttpClient::writeReplyDump() const
 
 bool HttpClient::postRaw()
 {
-    return perform([this](QNetworkAccessManager &manager, QNetworkRequest request) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-        return manager.post(request, body);
-    }, false);
+    return perform(
+        [this](QNetworkAccessManager &manager, QNetworkRequest request) {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+            return manager.post(request, body);
+        },
+        false);
 }
 
 bool HttpClient::postForm()
@@ -139,34 +140,37 @@ bool HttpClient::postForm()
     const bool form = !params.isEmpty();
     if (form)
         body = paramsToUrlEncoded();
-    const bool sent = perform([this, form](QNetworkAccessManager &manager, QNetworkRequest request) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          form ? http::MimeFormUrlEncoded : http::MimeJson);
-        return manager.post(request, body);
-    }, true);
+    const bool sent = perform(
+        [this, form](QNetworkAccessManager &manager, QNetworkRequest request) {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, form ? http::MimeFormUrlEncoded : http::MimeJson);
+            return manager.post(request, body);
+        },
+        true);
     return sent && checkErrorReply();
 }
 
 bool HttpClient::postMultipart(QHttpMultiPart *multiPart)
 {
-    return perform([multiPart](QNetworkAccessManager &manager, const QNetworkRequest &request) {
-        return manager.post(request, multiPart);
-    }, false);
+    return perform([multiPart](QNetworkAccessManager &manager,
+                               const QNetworkRequest &request) { return manager.post(request, multiPart); },
+                   false);
 }
 
 bool HttpClient::getOrPost(bool useGet)
 {
     const QByteArray encoded = paramsToUrlEncoded();
-    return perform([useGet, encoded](QNetworkAccessManager &manager, QNetworkRequest request) {
-        if (useGet) {
-            QUrl target = request.url();
-            target.setQuery(QString::fromUtf8(encoded));
-            request.setUrl(target);
-            return manager.get(request);
-        }
-        request.setHeader(QNetworkRequest::ContentTypeHeader, http::MimeFormUrlEncoded);
-        return manager.post(request, encoded);
-    }, false);
+    return perform(
+        [useGet, encoded](QNetworkAccessManager &manager, QNetworkRequest request) {
+            if (useGet) {
+                QUrl target = request.url();
+                target.setQuery(QString::fromUtf8(encoded));
+                request.setUrl(target);
+                return manager.get(request);
+            }
+            request.setHeader(QNetworkRequest::ContentTypeHeader, http::MimeFormUrlEncoded);
+            return manager.post(request, encoded);
+        },
+        false);
 }
 
 bool HttpClient::postRaw(qint64 timeoutMs)
@@ -254,8 +258,7 @@ bool HttpClient::checkErrorReply()
     }
     const QJsonObject object = document.object();
     if (!object.contains(QLatin1String("error")) || !object.contains(QLatin1String("server"))
-        || !object.value(QLatin1String("error")).isObject()
-        || !object.value(QLatin1String("server")).isObject()) {
+        || !object.value(QLatin1String("error")).isObject() || !object.value(QLatin1String("server")).isObject()) {
         errorString = badErrorReplyText();
         return false;
     }

@@ -73,22 +73,47 @@ const QString HeaderSetCookie = QStringLiteral("Set-Cookie");
 const QStringList &mediaTypes()
 {
     static const QStringList list = {
-        MimeImageGif, MimeImageJpeg, MimeImageJpg, MimeImagePng, MimeImageSvg, MimeImageTiff,
-        MimeFont, MimeFontEot, MimeFontOpenType, MimeFontTtf, MimeFontWoff, MimeTextEcmaScript,
-        MimeTextVbScript, MimeTextCss, MimeTextHtml, MimeTextJavaScript, MimeJson, MimeTextPlain,
-        MimeTextXml, MimeFormUrlEncoded, MimeMultipartFormData, MimeOctetStream};
+        MimeImageGif,          MimeImageJpeg,      MimeImageJpg,     MimeImagePng,     MimeImageSvg,
+        MimeImageTiff,         MimeFont,           MimeFontEot,      MimeFontOpenType, MimeFontTtf,
+        MimeFontWoff,          MimeTextEcmaScript, MimeTextVbScript, MimeTextCss,      MimeTextHtml,
+        MimeTextJavaScript,    MimeJson,           MimeTextPlain,    MimeTextXml,      MimeFormUrlEncoded,
+        MimeMultipartFormData, MimeOctetStream};
     return list;
 }
 
 const QStringList &cgiVariableNames()
 {
-    static const QStringList list = {
-        CgiComSpec, CgiDocumentRoot, CgiGatewayInterface, CgiHttpAccept, CgiHttpAcceptEncoding,
-        CgiHttpAcceptLanguage, CgiHttpConnection, CgiHttpCookie, CgiHttpHost, CgiHttpUserAgent,
-        CgiHttps, CgiPath, CgiQueryString, CgiRemoteAddr, CgiRemotePort, CgiRequestMethod,
-        CgiRequestScheme, CgiRequestUri, CgiScriptFileName, CgiScriptName, CgiServerAddr,
-        CgiServerAdmin, CgiServerName, CgiServerPort, CgiServerProtocol, CgiServerSignature,
-        CgiServerSoftware, CgiContentType, CgiContentLength, CgiContextPrefix, CgiOrigin};
+    static const QStringList list = {CgiComSpec,
+                                     CgiDocumentRoot,
+                                     CgiGatewayInterface,
+                                     CgiHttpAccept,
+                                     CgiHttpAcceptEncoding,
+                                     CgiHttpAcceptLanguage,
+                                     CgiHttpConnection,
+                                     CgiHttpCookie,
+                                     CgiHttpHost,
+                                     CgiHttpUserAgent,
+                                     CgiHttps,
+                                     CgiPath,
+                                     CgiQueryString,
+                                     CgiRemoteAddr,
+                                     CgiRemotePort,
+                                     CgiRequestMethod,
+                                     CgiRequestScheme,
+                                     CgiRequestUri,
+                                     CgiScriptFileName,
+                                     CgiScriptName,
+                                     CgiServerAddr,
+                                     CgiServerAdmin,
+                                     CgiServerName,
+                                     CgiServerPort,
+                                     CgiServerProtocol,
+                                     CgiServerSignature,
+                                     CgiServerSoftware,
+                                     CgiContentType,
+                                     CgiContentLength,
+                                     CgiContextPrefix,
+                                     CgiOrigin};
     return list;
 }
 

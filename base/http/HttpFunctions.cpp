@@ -27,12 +27,9 @@ const int DefaultFunctionTimeoutMs = 2000;
 QStringList &endpointList()
 {
     static QStringList list = {
-        QStringLiteral("https://api.ipify.org"),
-        QStringLiteral("https://icanhazip.com"),
-        QStringLiteral("http://api.ipify.org"),
-        QStringLiteral("http://icanhazip.com"),
-        QStringLiteral("http://checkip.amazonaws.com"),
-        QStringLiteral("http://ifconfig.me/ip"),
+        QStringLiteral("https://api.ipify.org"),        QStringLiteral("https://icanhazip.com"),
+        QStringLiteral("http://api.ipify.org"),         QStringLiteral("http://icanhazip.com"),
+        QStringLiteral("http://checkip.amazonaws.com"), QStringLiteral("http://ifconfig.me/ip"),
         QStringLiteral("http://ipecho.net/plain"),
     };
     return list;
@@ -113,8 +110,8 @@ bool replySucceeded(const QNetworkReply *reply)
     return reply->isFinished() && reply->error() == QNetworkReply::NoError;
 }
 
-bool httpRequest(const QString &url, QByteArray &reply, qint64 timeout,
-                 const QMap<QString, QString> &headers, const QMap<QString, QString> &params)
+bool httpRequest(const QString &url, QByteArray &reply, qint64 timeout, const QMap<QString, QString> &headers,
+                 const QMap<QString, QString> &params)
 {
     reply.clear();
     QNetworkAccessManager manager;
@@ -183,8 +180,8 @@ bool httpDownloadToFile(const QString &url, const QString &filePath, qint64 time
     return file.commit();
 }
 
-bool httpPostJson(const QString &url, const QJsonObject &request, QJsonObject &reply,
-                  qint64 timeout, const QMap<QString, QString> &headers)
+bool httpPostJson(const QString &url, const QJsonObject &request, QJsonObject &reply, qint64 timeout,
+                  const QMap<QString, QString> &headers)
 {
     QNetworkAccessManager manager;
     QNetworkRequest networkRequest = requestWithHeaders(url, headers);

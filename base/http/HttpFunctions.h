@@ -33,11 +33,11 @@ bool replySucceeded(const QNetworkReply *reply);
 
 bool httpGetText(const QString &url, QString &text);
 bool publicIpAddress(QString &address);
-bool httpRequest(const QString &url, QByteArray &reply, qint64 timeout,
-                 const QMap<QString, QString> &headers, const QMap<QString, QString> &params);
+bool httpRequest(const QString &url, QByteArray &reply, qint64 timeout, const QMap<QString, QString> &headers,
+                 const QMap<QString, QString> &params);
 bool httpDownloadToFile(const QString &url, const QString &filePath, qint64 timeout);
-bool httpPostJson(const QString &url, const QJsonObject &request, QJsonObject &reply,
-                  qint64 timeout, const QMap<QString, QString> &headers);
+bool httpPostJson(const QString &url, const QJsonObject &request, QJsonObject &reply, qint64 timeout,
+                  const QMap<QString, QString> &headers);
 
 // The address-echo endpoints tried by publicIpAddress, in order of trial; each answers
 // with the caller's IPv4 address as plain text.

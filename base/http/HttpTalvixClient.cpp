@@ -109,8 +109,8 @@ bool HttpTalvixClient::sendFormRequest(int expectedResultType, qint64 timeoutMs)
     return readEnvelope();
 }
 
-bool HttpTalvixClient::sendMultipartRequest(const QStringList &fields, const QByteArray &bytes,
-                                            qint64 timeoutMs, const QString &auth)
+bool HttpTalvixClient::sendMultipartRequest(const QStringList &fields, const QByteArray &bytes, qint64 timeoutMs,
+                                            const QString &auth)
 {
     params.clear();
     applyTimeout(timeoutMs);
@@ -132,8 +132,7 @@ bool HttpTalvixClient::sendMultipartRequest(const QStringList &fields, const QBy
     return readEnvelope();
 }
 
-bool HttpTalvixClient::sendJsonRequest(int expectedResultType, const QJsonDocument &document,
-                                       qint64 timeoutMs)
+bool HttpTalvixClient::sendJsonRequest(int expectedResultType, const QJsonDocument &document, qint64 timeoutMs)
 {
     params.clear();
     resultType = expectedResultType;
@@ -145,8 +144,7 @@ bool HttpTalvixClient::sendJsonRequest(int expectedResultType, const QJsonDocume
     return readEnvelope();
 }
 
-bool HttpTalvixClient::sendFields(const QString &requestUrl, const QStringList &fields, bool useGet,
-                                  QByteArray &bytes)
+bool HttpTalvixClient::sendFields(const QString &requestUrl, const QStringList &fields, bool useGet, QByteArray &bytes)
 {
     params.clear();
     url = requestUrl;
@@ -198,8 +196,8 @@ bool HttpTalvixClient::parseReply(const QJsonDocument &document)
         serverSoftVer = info.value(QLatin1String("serverSoftVer")).toString();
     if (!info.contains(QLatin1String("serverDateTime")))
         return failParse(tr("Ошибка при разборе JSON: объект 'serverDateTime' не найден."));
-    serverDateTime = QDateTime::fromString(info.value(QLatin1String("serverDateTime")).toString(),
-                                           ServerDateTimeFormat);
+    serverDateTime =
+        QDateTime::fromString(info.value(QLatin1String("serverDateTime")).toString(), ServerDateTimeFormat);
     if (!info.contains(QLatin1String("resultType")))
         return failParse(tr("Ошибка при разборе JSON: объект 'resultType' не найден."));
     const int receivedType = resultTypeCode(info.value(QLatin1String("resultType")));
@@ -209,9 +207,8 @@ bool HttpTalvixClient::parseReply(const QJsonDocument &document)
     if (code == BadErrorCode)
         return failParse(tr("Ошибка при разборе JSON: Неверное значение 'errorCode'."));
 
-    errorString = info.contains(QLatin1String("errorText"))
-        ? info.value(QLatin1String("errorText")).toString()
-        : serverErrorText(static_cast<quint16>(code));
+    errorString = info.contains(QLatin1String("errorText")) ? info.value(QLatin1String("errorText")).toString()
+                                                            : serverErrorText(static_cast<quint16>(code));
     const QJsonValue textValue = object.value(QLatin1String("text"));
     if (textValue.isString())
         text = textValue.toString();

@@ -45,8 +45,7 @@ public:
 private:
     void applyTimeout(qint64 timeoutMs);
     bool readEnvelope();
-    bool sendFields(const QString &requestUrl, const QStringList &fields, bool useGet,
-                    QByteArray &bytes);
+    bool sendFields(const QString &requestUrl, const QStringList &fields, bool useGet, QByteArray &bytes);
     bool failParse(const QString &message);
 };
 

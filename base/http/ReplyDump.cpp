@@ -47,9 +47,9 @@ QString replaceMatches(const QString &text, const QRegularExpression &re,
 bool isSecretKey(const QString &key)
 {
     const QString lower = key.toLower();
-    return lower == QLatin1String("auth") || lower == QLatin1String("authtoken")
-        || lower == QLatin1String("pas") || lower.contains(QLatin1String("pass"))
-        || lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("secret"));
+    return lower == QLatin1String("auth") || lower == QLatin1String("authtoken") || lower == QLatin1String("pas")
+           || lower.contains(QLatin1String("pass")) || lower.contains(QLatin1String("token"))
+           || lower.contains(QLatin1String("secret"));
 }
 
 QString maskSecrets(const QString &text)
@@ -57,8 +57,8 @@ QString maskSecrets(const QString &text)
     const QString json = replaceMatches(text, jsonMember(), [](const QRegularExpressionMatch &m) -> QString {
         if (!isSecretKey(m.captured(1)))
             return m.captured(0);
-        return QLatin1Char('"') + m.captured(1) + QLatin1Char('"') + m.captured(2)
-            + QLatin1Char('"') + Mask + QLatin1Char('"');
+        return QLatin1Char('"') + m.captured(1) + QLatin1Char('"') + m.captured(2) + QLatin1Char('"') + Mask
+               + QLatin1Char('"');
     });
     return replaceMatches(json, formPair(), [](const QRegularExpressionMatch &m) -> QString {
         if (!isSecretKey(m.captured(2)))

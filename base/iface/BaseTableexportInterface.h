@@ -22,8 +22,7 @@ public:
     virtual bool init(QWidget* parent, base_session::Interface* session) = 0;
     // Asks for a file and a format and writes the table; fileName receives the chosen name
     // (empty when the file dialog was cancelled).
-    virtual bool exportTable(QTableWidget* table, const QString& title, const QString& header,
-                             QString* fileName) = 0;
+    virtual bool exportTable(QTableWidget* table, const QString& title, const QString& header, QString* fileName) = 0;
     // Empty after a success or a cancellation.
     virtual QString lastError() const = 0;
 

@@ -38,8 +38,7 @@ public:
     // Each send blocks until the reply or the timeout (0: the configured default) and is
     // true only for a reply without error and of the expected result type.
     virtual bool sendRequest(int resultType, qint64 timeoutMs, const QString& script) = 0;
-    virtual bool sendJson(int resultType, const QJsonDocument& document, qint64 timeoutMs,
-                          const QString& script) = 0;
+    virtual bool sendJson(int resultType, const QJsonDocument& document, qint64 timeoutMs, const QString& script) = 0;
     // The token of the open server session; empty when there is none.
     virtual QString authToken() const = 0;
     // fields: "name=value" texts, the first "CMD=" and the command; data goes as the body.

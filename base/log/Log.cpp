@@ -53,8 +53,7 @@ bool Log::fail(const QString &error)
 
 QDateTime Log::now() const
 {
-    return m_startTime.offsetFromUtc() == 0 ? QDateTime::currentDateTimeUtc()
-                                            : QDateTime::currentDateTime();
+    return m_startTime.offsetFromUtc() == 0 ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
 }
 
 // Numbers count down from 99 so that the newest of several logs of one millisecond sorts

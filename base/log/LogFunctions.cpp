@@ -30,12 +30,9 @@ const ColourPair TimeColour{QStringLiteral("#333333"), QStringLiteral("#929292")
 const ColourPair TagColour{QStringLiteral("#562873"), QStringLiteral("#c88dee")};
 const ColourPair OtherColour{QStringLiteral("#888888"), QStringLiteral("#8f8f8f")};
 const ColourPair KindColours[] = {
-    {QStringLiteral("#000000"), QStringLiteral("#ffffff")},
-    {QStringLiteral("#8d3c00"), QStringLiteral("#ff9c54")},
-    {QStringLiteral("#a50000"), QStringLiteral("#ff4040")},
-    {QStringLiteral("#003706"), QStringLiteral("#55d864")},
-    {QStringLiteral("#53003b"), QStringLiteral("#dd69bb")},
-    {QStringLiteral("#1f1f1f"), QStringLiteral("#d8d8d8")},
+    {QStringLiteral("#000000"), QStringLiteral("#ffffff")}, {QStringLiteral("#8d3c00"), QStringLiteral("#ff9c54")},
+    {QStringLiteral("#a50000"), QStringLiteral("#ff4040")}, {QStringLiteral("#003706"), QStringLiteral("#55d864")},
+    {QStringLiteral("#53003b"), QStringLiteral("#dd69bb")}, {QStringLiteral("#1f1f1f"), QStringLiteral("#d8d8d8")},
     {QStringLiteral("#006766"), QStringLiteral("#00ddc6")},
 };
 
@@ -57,10 +54,10 @@ struct RenderStyle
     {
         if (mode == LogHtmlFont)
             return QStringLiteral("<font color=\"") + colour + QStringLiteral("\">") + content
-                + QStringLiteral("</font>");
+                   + QStringLiteral("</font>");
         if (mode == LogHtmlSpan)
             return QStringLiteral("<span style=\"color: ") + colour + QStringLiteral(";\">") + content
-                + QStringLiteral("</span>");
+                   + QStringLiteral("</span>");
         return content;
     }
 
@@ -99,7 +96,7 @@ int kindOfTag(const QString &tag)
 bool hasPrefix(const QString &line)
 {
     return line.size() > PrefixLength && line.at(0) == QLatin1Char('[') && line.at(13) == QLatin1Char(']')
-        && line.at(14) == QLatin1Char('[') && line.at(18) == QLatin1Char(']');
+           && line.at(14) == QLatin1Char('[') && line.at(18) == QLatin1Char(']');
 }
 
 QString chopLineEnds(QString line)
@@ -137,8 +134,7 @@ QString logLinePrefix(LogType logType, const QDateTime &time)
 {
     if (logType < 0 || logType >= TagCount)
         return QString();
-    return QLatin1Char('[') + time.toString(PrefixTimeFormat) + QLatin1Char(']') + Tags[logType]
-        + QLatin1Char(' ');
+    return QLatin1Char('[') + time.toString(PrefixTimeFormat) + QLatin1Char(']') + Tags[logType] + QLatin1Char(' ');
 }
 
 QString logDayFolder(const QString &baseFolder, const QDate &date)
@@ -159,8 +155,7 @@ QString logLineToHtml(int mode, const QString &text, bool darkBackground)
     return result;
 }
 
-QString logEntryToHtml(int mode, const QDateTime &time, LogType logType, const QString &text,
-                       bool darkBackground)
+QString logEntryToHtml(int mode, const QDateTime &time, LogType logType, const QString &text, bool darkBackground)
 {
     const RenderStyle style{mode, darkBackground};
     const QString prefix = logLinePrefix(logType, time);

@@ -19,8 +19,7 @@ QString logLinePrefix(LogType logType, const QDateTime &time);
 QString logDayFolder(const QString &baseFolder, const QDate &date);
 
 QString logLineToHtml(int mode, const QString &text, bool darkBackground);
-QString logEntryToHtml(int mode, const QDateTime &time, LogType logType, const QString &text,
-                       bool darkBackground);
+QString logEntryToHtml(int mode, const QDateTime &time, LogType logType, const QString &text, bool darkBackground);
 QString logEntryToHtml(int mode, LogType logType, const QString &text, bool darkBackground);
 QString logFileToHtml(int mode, const QString &fileName, bool darkBackground);
 

@@ -12,12 +12,21 @@ class ByteSpan
 {
 public:
     ByteSpan() = default;
-    ByteSpan(const quint8 *data, int size) : m_data(data), m_size(size) {}
-    ByteSpan(const QByteArray &bytes)
-        : m_data(reinterpret_cast<const quint8 *>(bytes.constData())), m_size(bytes.size())
+    ByteSpan(const quint8 *data, int size)
+        : m_data(data)
+        , m_size(size)
     {
     }
-    ByteSpan(const QVector<quint8> &bytes) : m_data(bytes.constData()), m_size(bytes.size()) {}
+    ByteSpan(const QByteArray &bytes)
+        : m_data(reinterpret_cast<const quint8 *>(bytes.constData()))
+        , m_size(bytes.size())
+    {
+    }
+    ByteSpan(const QVector<quint8> &bytes)
+        : m_data(bytes.constData())
+        , m_size(bytes.size())
+    {
+    }
 
     int size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }

@@ -9,9 +9,9 @@ namespace talvix {
 
 namespace {
 
-const quint8 kTextLimit = 0xC0;     // LVAR below: characters
-const quint8 kNegativeBcd = 0xD0;   // LVAR from here: negative BCD
-const quint8 kNoValueLvar = 0xE0;   // LVAR from here: no value
+const quint8 kTextLimit = 0xC0;   // LVAR below: characters
+const quint8 kNegativeBcd = 0xD0; // LVAR from here: negative BCD
+const quint8 kNoValueLvar = 0xE0; // LVAR from here: no value
 
 // Bytes of the fixed-length data field codes; -1 for variable length.
 int dataLength(quint8 code)
@@ -44,13 +44,22 @@ int RawValue::read(ByteSpan block, int pos, quint8 dif, int &end)
         if (end > block.size())
             return MbusUnexpectedEnd;
         switch (code) {
-        case 1: case 2: case 3: case 4: case 6: case 7:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 7:
             readInteger(block, pos, length);
             return MbusOk;
         case 5:
             readReal(block, pos);
             return MbusOk;
-        case 9: case 10: case 11: case 12: case 14:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 14:
             m_bits = littleEndian(block, pos, length);
             m_traceDigits = length * 2;
             m_width = length * 8;

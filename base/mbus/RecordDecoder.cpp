@@ -52,10 +52,14 @@ void traceLine(QString *trace, const QString &text)
 class Walk
 {
 public:
-    Walk(const DevStruct &device, QDateTime &readingTime, QVector<ValueRecord> &values,
-         QVector<ErrorFlagRecord> &flags, QString *trace, QVector<ValueRecord> &other)
-        : device(device), readingTime(readingTime), values(values), flags(flags), trace(trace),
-          other(other)
+    Walk(const DevStruct &device, QDateTime &readingTime, QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
+         QString *trace, QVector<ValueRecord> &other)
+        : device(device)
+        , readingTime(readingTime)
+        , values(values)
+        , flags(flags)
+        , trace(trace)
+        , other(other)
     {
     }
 
@@ -138,9 +142,9 @@ int readDateTime(const DataRecord &rec, Walk &walk)
     }
     if (walk.trace) {
         *walk.trace += QStringLiteral("   Date and Time: ") + QString::number(year) + QLatin1Char('-')
-            + fieldText(month) + QLatin1Char('-') + fieldText(day) + QLatin1Char(' ')
-            + fieldText(hour) + QLatin1Char(':') + fieldText(minute) + QLatin1Char(':')
-            + fieldText(second) + QLatin1Char('\n');
+                       + fieldText(month) + QLatin1Char('-') + fieldText(day) + QLatin1Char(' ') + fieldText(hour)
+                       + QLatin1Char(':') + fieldText(minute) + QLatin1Char(':') + fieldText(second)
+                       + QLatin1Char('\n');
     }
     // Built from its fields in UTC, so no local clock change can make a valid date invalid.
     const QDate date(year, month, day);
@@ -170,11 +174,16 @@ void readErrorFlags(const RawValue &raw, Walk &walk)
 quint16 heatPowerUnit(quint16 unit, bool perMinute)
 {
     switch (unit) {
-    case 7: return perMinute ? 54 : 43;
-    case 8: return perMinute ? 55 : 44;
-    case 23: return perMinute ? 56 : 24;
-    case 9: return perMinute ? 57 : 45;
-    default: return 0;
+    case 7:
+        return perMinute ? 54 : 43;
+    case 8:
+        return perMinute ? 55 : 44;
+    case 23:
+        return perMinute ? 56 : 24;
+    case 9:
+        return perMinute ? 57 : 45;
+    default:
+        return 0;
     }
 }
 
@@ -196,16 +205,14 @@ void interpretPlainTextExtension(const DataRecord &rec, Walk &walk)
 {
     ValueRecord record;
     const quint8 vife = rec.vife();
-    if (parsePlainTextUnit(walk.device.devType, rec.value().text().toString(), rec.unitText(),
-                           record)) {
+    if (parsePlainTextUnit(walk.device.devType, rec.value().text().toString(), rec.unitText(), record)) {
         if (!applyCorrectionFactor(vife, record)) {
             ValueRecord scratch;
             if (!decodePrimaryVif(record.val, rec.dib(), vife, walk.device, scratch, walk.stepTrace()))
                 return; // the extension names nothing this system knows: drop the record
             const bool perMinute = scratch.edId == 16;
             const quint16 powerUnit = heatPowerUnit(record.edId, perMinute);
-            if (isHeatDevice(walk.device.devType) && powerUnit != 0
-                && (scratch.edId == 16 || scratch.edId == 17)) {
+            if (isHeatDevice(walk.device.devType) && powerUnit != 0 && (scratch.edId == 16 || scratch.edId == 17)) {
                 record.titleId = 29;
                 record.edId = powerUnit;
             }
@@ -226,8 +233,7 @@ void interpretSingleVif(const DataRecord &rec, Walk &walk)
             plainTextFallback(rec, 0, record);
         if (!Walk::keptAsCurrent(record, rec)) {
             if (walk.trace)
-                *walk.trace += kLineStart + valueText(walk.device.devType, record)
-                    + QStringLiteral(" arhiv value\n");
+                *walk.trace += kLineStart + valueText(walk.device.devType, record) + QStringLiteral(" arhiv value\n");
             walk.other.append(std::move(record));
         } else {
             walk.file(record, false, rec);
@@ -268,8 +274,7 @@ void interpretSingleVif(const DataRecord &rec, Walk &walk)
     walk.file(record, false, rec);
 }
 
-using ExtensionDecoder = bool (*)(QStringView, ByteSpan, quint8, const DevStruct &, ValueRecord &,
-                                  bool &, QString &);
+using ExtensionDecoder = bool (*)(QStringView, ByteSpan, quint8, const DevStruct &, ValueRecord &, bool &, QString &);
 
 void interpretExtension(ExtensionDecoder decode, const DataRecord &rec, QStringView value, Walk &walk)
 {
@@ -321,8 +326,8 @@ void interpretTwoBytes(const DataRecord &rec, Walk &walk)
         return;
     }
     if (walk.trace)
-        *walk.trace += QStringLiteral("   - Неизвестное значение VIFE: ")
-            + vexa::intToHex(vife, 2, true) + QLatin1Char('\n');
+        *walk.trace +=
+            QStringLiteral("   - Неизвестное значение VIFE: ") + vexa::intToHex(vife, 2, true) + QLatin1Char('\n');
     appendUnknownRecord(value, rec.vib(), walk.other);
 }
 
@@ -341,8 +346,8 @@ int interpret(const DataRecord &rec, Walk &walk)
         return MbusOk;
     }
     if (walk.trace)
-        *walk.trace += QStringLiteral("   - Неизвестное значение VIF: ")
-            + vexa::intToHex(rec.vif(), 2, true) + QLatin1Char('\n');
+        *walk.trace +=
+            QStringLiteral("   - Неизвестное значение VIF: ") + vexa::intToHex(rec.vif(), 2, true) + QLatin1Char('\n');
     appendUnknownRecord(rec.value().text(), rec.vib(), walk.other);
     return MbusOk;
 }
@@ -509,7 +514,14 @@ int heatTotal(const DevStruct &device, QVector<ValueRecord> &values, QString *tr
 bool isNegativeMainValue(const ValueRecord &r)
 {
     switch (r.titleId) {
-    case 1: case 2: case 4: case 5: case 6: case 44: case 45: case 46:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 44:
+    case 45:
+    case 46:
         return r.val.startsWith(QLatin1Char('-'));
     default:
         return false;
@@ -542,8 +554,8 @@ int decodeEntry(const QVector<quint8> &data, Walk &walk)
 } // namespace
 
 int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
-                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
-                      QString &trace, QVector<ValueRecord> &other)
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags, QString &trace,
+                      QVector<ValueRecord> &other)
 {
     if (data.size() < kMinRecordBytes)
         return MbusUnexpectedEnd;
@@ -553,8 +565,7 @@ int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDat
 }
 
 int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
-                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
-                      QVector<ValueRecord> &other)
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags, QVector<ValueRecord> &other)
 {
     if (data.size() < kMinRecordBytes)
         return MbusUnexpectedEnd;
@@ -563,8 +574,8 @@ int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDat
 }
 
 int decodeDataRecords(const QByteArray &data, const DevStruct &device, QDateTime &readingTime,
-                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
-                      QString &trace, QVector<ValueRecord> &other)
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags, QString &trace,
+                      QVector<ValueRecord> &other)
 {
     if (data.size() < kMinRecordBytes)
         return MbusUnexpectedEnd;
@@ -580,20 +591,20 @@ int parseDevHeader(const QByteArray &bytes, DevStruct &device, QString &trace)
     const ByteSpan address(bytes);
     device.manId = quint16(address.at(0) | address.at(1) << 8);
     const QString code = manufacturerCodeText(device.manId);
-    trace += QStringLiteral("   wmbManId: ") + vexa::intToHex(device.manId, 4, true)
-        + QStringLiteral(" (") + code + QStringLiteral(")\n");
+    trace += QStringLiteral("   wmbManId: ") + vexa::intToHex(device.manId, 4, true) + QStringLiteral(" (") + code
+             + QStringLiteral(")\n");
     if (!isValidManufacturerText(code))
         return MbusBadManufacturer;
-    device.identNum = quint32(address.at(2)) | quint32(address.at(3)) << 8
-        | quint32(address.at(4)) << 16 | quint32(address.at(5)) << 24;
+    device.identNum = quint32(address.at(2)) | quint32(address.at(3)) << 8 | quint32(address.at(4)) << 16
+                      | quint32(address.at(5)) << 24;
     trace += QStringLiteral("   wmbIdentNum: ") + vexa::intToHex(device.identNum, 8) + QLatin1Char('\n');
     if (!isBcd8(device.identNum))
         return MbusBadIdentNumber;
     device.ver = address.at(6);
     trace += QStringLiteral("   wmbVer: ") + vexa::intToHex(device.ver, 2, true) + QLatin1Char('\n');
     device.devType = address.at(7);
-    trace += QStringLiteral("   wmbDevType: ") + vexa::intToHex(device.devType, 2, true)
-        + QStringLiteral(" - ") + mbusDeviceTypeName(device.devType) + QLatin1Char('\n');
+    trace += QStringLiteral("   wmbDevType: ") + vexa::intToHex(device.devType, 2, true) + QStringLiteral(" - ")
+             + mbusDeviceTypeName(device.devType) + QLatin1Char('\n');
     return MbusOk;
 }
 
@@ -619,8 +630,8 @@ int indexOfValueRecord(const QVector<ValueRecord> &records, const ValueRecord &r
 {
     for (int i = 0; i < records.size(); ++i) {
         const ValueRecord &r = records.at(i);
-        if (r.edId == record.edId && r.titleId == record.titleId
-            && r.prefixNum == record.prefixNum && r.postfixNum == record.postfixNum)
+        if (r.edId == record.edId && r.titleId == record.titleId && r.prefixNum == record.prefixNum
+            && r.postfixNum == record.postfixNum)
             return i;
     }
     return -1;

@@ -17,16 +17,15 @@ namespace talvix {
 
 // Walks the records, clears the trace first and adds derived totals after a clean walk.
 int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
-                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
-                      QString &trace, QVector<ValueRecord> &other);
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags, QString &trace,
+                      QVector<ValueRecord> &other);
 // The same without a trace, for callers that do not read it: nothing of it is built.
 int decodeDataRecords(const QVector<quint8> &data, const DevStruct &device, QDateTime &readingTime,
-                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
-                      QVector<ValueRecord> &other);
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags, QVector<ValueRecord> &other);
 // The walk alone: appends to the trace and adds no totals.
 int decodeDataRecords(const QByteArray &data, const DevStruct &device, QDateTime &readingTime,
-                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags,
-                      QString &trace, QVector<ValueRecord> &other);
+                      QVector<ValueRecord> &values, QVector<ErrorFlagRecord> &flags, QString &trace,
+                      QVector<ValueRecord> &other);
 
 // Reads the 8-byte device address block (manufacturer, number, version, type).
 int parseDevHeader(const QByteArray &bytes, DevStruct &device, QString &trace);

@@ -15,25 +15,85 @@ const quint8 kHeatMeterType = 4;
 
 // Units by id
 enum Unit : quint16 {
-    kWh = 2, VARh = 3, kVARh = 4, kJ = 6, Gcal = 9, m3 = 10, kg = 13, t = 14, hourUnit = 17,
-    W = 21, Mcal = 23, McalPerHour = 24, m3PerHour = 25, m3PerMinute = 26, m3PerSecond = 27,
-    kgPerHour = 28, degC = 29, degCDifference = 30, degF = 31, bar = 32, kgPerCm2 = 33, MWh = 34,
-    GJ = 36, MW = 38, dBm = 41, GJPerHour = 48, volt = 58, ampere = 59, usGallon = 77,
-    galPerMinute = 78, galPerHour = 79, ft3 = 82, kBTU = 83, mBTUPerSecond = 84,
+    kWh = 2,
+    VARh = 3,
+    kVARh = 4,
+    kJ = 6,
+    Gcal = 9,
+    m3 = 10,
+    kg = 13,
+    t = 14,
+    hourUnit = 17,
+    W = 21,
+    Mcal = 23,
+    McalPerHour = 24,
+    m3PerHour = 25,
+    m3PerMinute = 26,
+    m3PerSecond = 27,
+    kgPerHour = 28,
+    degC = 29,
+    degCDifference = 30,
+    degF = 31,
+    bar = 32,
+    kgPerCm2 = 33,
+    MWh = 34,
+    GJ = 36,
+    MW = 38,
+    dBm = 41,
+    GJPerHour = 48,
+    volt = 58,
+    ampere = 59,
+    usGallon = 77,
+    galPerMinute = 78,
+    galPerHour = 79,
+    ft3 = 82,
+    kBTU = 83,
+    mBTUPerSecond = 84,
 };
 
 // Titles by id
 enum Title : quint16 {
-    Energy = 1, ElectricEnergy = 2, ReactiveEnergy = 3, HeatEnergy = 4, Volume = 5, Mass = 6,
-    OnTime = 7, Power = 9, VolumeFlow = 10, MassFlow = 11, TemperatureDifference = 12,
-    ExternalTemperature = 13, Pressure = 14, ActualityDuration = 15, AveragingDuration = 16,
-    Temperature = 17, SignalLevel = 27, HeatCarrierVolume = 28, HeatPower = 29,
-    FlowTemperature = 30, ReturnTemperature = 31, HeatCarrierFlow = 32, TappedWaterMass = 33,
-    ColdWaterTemperature = 34, AirTemperature = 36, OperatingTime = 37, NoCountPeriod = 38,
-    ExtraInputVolume = 39, ReactiveEnergyDelivered = 40, ElectricEnergyDelivered = 41,
-    WaterVolume = 44, GasVolume = 45, WaterMass = 46, FirmwareVersion = 49, FirmwareId = 50,
+    Energy = 1,
+    ElectricEnergy = 2,
+    ReactiveEnergy = 3,
+    HeatEnergy = 4,
+    Volume = 5,
+    Mass = 6,
+    OnTime = 7,
+    Power = 9,
+    VolumeFlow = 10,
+    MassFlow = 11,
+    TemperatureDifference = 12,
+    ExternalTemperature = 13,
+    Pressure = 14,
+    ActualityDuration = 15,
+    AveragingDuration = 16,
+    Temperature = 17,
+    SignalLevel = 27,
+    HeatCarrierVolume = 28,
+    HeatPower = 29,
+    FlowTemperature = 30,
+    ReturnTemperature = 31,
+    HeatCarrierFlow = 32,
+    TappedWaterMass = 33,
+    ColdWaterTemperature = 34,
+    AirTemperature = 36,
+    OperatingTime = 37,
+    NoCountPeriod = 38,
+    ExtraInputVolume = 39,
+    ReactiveEnergyDelivered = 40,
+    ElectricEnergyDelivered = 41,
+    WaterVolume = 44,
+    GasVolume = 45,
+    WaterMass = 46,
+    FirmwareVersion = 49,
+    FirmwareId = 50,
     MeterStops = 55,
-    SpecialFlags = 56, Voltage = 58, Current = 59, TemperatureLimit = 60, MaximumPower = 61,
+    SpecialFlags = 56,
+    Voltage = 58,
+    Current = 59,
+    TemperatureLimit = 60,
+    MaximumPower = 61,
 };
 
 bool isQuarterStep(quint8 d, quint8 first, quint8 last)
@@ -51,14 +111,12 @@ bool isOwnMaker(const DevStruct &device)
 
 void traceUnknownVif(QString &trace, quint8 vif)
 {
-    trace += QStringLiteral("   - Неизвестное значение VIF: ") + vexa::intToHex(vif, 2, true)
-        + QLatin1Char('\n');
+    trace += QStringLiteral("   - Неизвестное значение VIF: ") + vexa::intToHex(vif, 2, true) + QLatin1Char('\n');
 }
 
 void traceUnknownVife(QString &trace, quint8 vife)
 {
-    trace += QStringLiteral("   - Неизвестное значение VIFE: ") + vexa::intToHex(vife, 2, true)
-        + QLatin1Char('\n');
+    trace += QStringLiteral("   - Неизвестное значение VIFE: ") + vexa::intToHex(vife, 2, true) + QLatin1Char('\n');
 }
 
 const int kMaxFastDigits = 40;
@@ -103,8 +161,7 @@ bool scaleIntegerText(QStringView text, int exponent, QString &scaled)
         const int decimals = -exponent;
         const int count = int(digits.size());
         const int wholeDigits = count - decimals;
-        const QStringView whole = wholeDigits > 0 ? withoutLeadingZeros(digits.left(wholeDigits))
-                                                  : QStringView(u"0");
+        const QStringView whole = wholeDigits > 0 ? withoutLeadingZeros(digits.left(wholeDigits)) : QStringView(u"0");
         append(whole);
         out[n++] = u'.';
         for (int i = wholeDigits; i < 0; ++i)
@@ -285,11 +342,24 @@ void externalTemperatureRule(ByteSpan dib, ValueRecord &record)
 {
     record.titleId = ExternalTemperature;
     switch (singleDife(dib)) {
-    case 0x00: record.prefixNum = 1; record.titleId = ColdWaterTemperature; break;
-    case 0x10: record.prefixNum = 1; record.titleId = AirTemperature; break;
-    case 0x40: record.prefixNum = 2; record.titleId = ColdWaterTemperature; break;
-    case 0x50: record.prefixNum = 2; record.titleId = AirTemperature; break;
-    default: break;
+    case 0x00:
+        record.prefixNum = 1;
+        record.titleId = ColdWaterTemperature;
+        break;
+    case 0x10:
+        record.prefixNum = 1;
+        record.titleId = AirTemperature;
+        break;
+    case 0x40:
+        record.prefixNum = 2;
+        record.titleId = ColdWaterTemperature;
+        break;
+    case 0x50:
+        record.prefixNum = 2;
+        record.titleId = AirTemperature;
+        break;
+    default:
+        break;
     }
 }
 
@@ -346,51 +416,96 @@ void applyMakerCut(const DevStruct &device, ValueRecord &record)
 QString descriptiveText(quint8 vife)
 {
     switch (vife) {
-    case 0x08: return QStringLiteral("Access Number (transmission count): %1");
-    case 0x09: return QStringLiteral("Device type: %1");
-    case 0x0A: return QStringLiteral("Manufacturer: %1");
-    case 0x0B: return QStringLiteral("Parameter set identification: %1");
-    case 0x0C: return QStringLiteral("Model/Version: %1");
-    case 0x0D: return QStringLiteral("Hardware version #: %1");
-    case 0x0F: return QStringLiteral("Other software version #: %1");
-    case 0x10: return QStringLiteral("Customer location: %1");
-    case 0x11: return QStringLiteral("Customer: %1");
-    case 0x12: return QStringLiteral("Access Code User: %1");
-    case 0x13: return QStringLiteral("Access Code Operator: %1");
-    case 0x14: return QStringLiteral("Access Code System Operator: %1");
-    case 0x15: return QStringLiteral("Access Code Developer: %1");
-    case 0x16: return QStringLiteral("Password: %1");
-    case 0x17: return QStringLiteral("Error flags (binary) (Device type specific): %1");
-    case 0x18: return QStringLiteral("Error mask: %1");
-    case 0x1A: return QStringLiteral("Digital Output (binary): %1");
-    case 0x1B: return QStringLiteral("Digital Input (binary): %1");
-    case 0x1C: return QStringLiteral("Baud rate [Baud]: %1");
-    case 0x1D: return QStringLiteral("Response delay time [bittimes]: %1");
-    case 0x1E: return QStringLiteral("Retry: %1");
-    case 0x1F: return QStringLiteral("Remote control (device specific): %1");
-    case 0x20: return QStringLiteral("First storage # for cyclic storage: %1");
-    case 0x21: return QStringLiteral("Last storage # for cyclic storage: %1");
-    case 0x22: return QStringLiteral("Size of storage block: %1");
-    case 0x28: return QStringLiteral("Storage interval month(s): %1");
-    case 0x29: return QStringLiteral("Storage interval year(s): %1");
-    case 0x2B: return QStringLiteral("Time point second: %1");
-    case 0x30: return QStringLiteral("Start (date/time) of tariff: %1");
-    case 0x38: return QStringLiteral("Period of tariff months(s): %1");
-    case 0x39: return QStringLiteral("Period of tariff year(s): %1");
-    case 0x3A: return QStringLiteral("Dimensionless/no VIF: %1");
-    case 0x60: return QStringLiteral("Reset counter: %1");
-    case 0x61: return QStringLiteral("Cumulation counter: %1");
-    case 0x62: return QStringLiteral("Control signal: %1");
-    case 0x63: return QStringLiteral("Day of week: %1");
-    case 0x64: return QStringLiteral("Week number: %1");
-    case 0x65: return QStringLiteral("Time point of day change: %1");
-    case 0x66: return QStringLiteral("State of parameter activation: %1");
-    case 0x67: return QStringLiteral("Special supplier information: %1");
-    case 0x70: return QStringLiteral("Date and time of battery change: %1");
-    case 0x72: return QStringLiteral("Day light saving (beginning, ending, deviation): %1");
-    case 0x73: return QStringLiteral("Listening window management: %1");
-    case 0x74: return QStringLiteral("Remaining battery life time (days): %1");
-    default: return QString();
+    case 0x08:
+        return QStringLiteral("Access Number (transmission count): %1");
+    case 0x09:
+        return QStringLiteral("Device type: %1");
+    case 0x0A:
+        return QStringLiteral("Manufacturer: %1");
+    case 0x0B:
+        return QStringLiteral("Parameter set identification: %1");
+    case 0x0C:
+        return QStringLiteral("Model/Version: %1");
+    case 0x0D:
+        return QStringLiteral("Hardware version #: %1");
+    case 0x0F:
+        return QStringLiteral("Other software version #: %1");
+    case 0x10:
+        return QStringLiteral("Customer location: %1");
+    case 0x11:
+        return QStringLiteral("Customer: %1");
+    case 0x12:
+        return QStringLiteral("Access Code User: %1");
+    case 0x13:
+        return QStringLiteral("Access Code Operator: %1");
+    case 0x14:
+        return QStringLiteral("Access Code System Operator: %1");
+    case 0x15:
+        return QStringLiteral("Access Code Developer: %1");
+    case 0x16:
+        return QStringLiteral("Password: %1");
+    case 0x17:
+        return QStringLiteral("Error flags (binary) (Device type specific): %1");
+    case 0x18:
+        return QStringLiteral("Error mask: %1");
+    case 0x1A:
+        return QStringLiteral("Digital Output (binary): %1");
+    case 0x1B:
+        return QStringLiteral("Digital Input (binary): %1");
+    case 0x1C:
+        return QStringLiteral("Baud rate [Baud]: %1");
+    case 0x1D:
+        return QStringLiteral("Response delay time [bittimes]: %1");
+    case 0x1E:
+        return QStringLiteral("Retry: %1");
+    case 0x1F:
+        return QStringLiteral("Remote control (device specific): %1");
+    case 0x20:
+        return QStringLiteral("First storage # for cyclic storage: %1");
+    case 0x21:
+        return QStringLiteral("Last storage # for cyclic storage: %1");
+    case 0x22:
+        return QStringLiteral("Size of storage block: %1");
+    case 0x28:
+        return QStringLiteral("Storage interval month(s): %1");
+    case 0x29:
+        return QStringLiteral("Storage interval year(s): %1");
+    case 0x2B:
+        return QStringLiteral("Time point second: %1");
+    case 0x30:
+        return QStringLiteral("Start (date/time) of tariff: %1");
+    case 0x38:
+        return QStringLiteral("Period of tariff months(s): %1");
+    case 0x39:
+        return QStringLiteral("Period of tariff year(s): %1");
+    case 0x3A:
+        return QStringLiteral("Dimensionless/no VIF: %1");
+    case 0x60:
+        return QStringLiteral("Reset counter: %1");
+    case 0x61:
+        return QStringLiteral("Cumulation counter: %1");
+    case 0x62:
+        return QStringLiteral("Control signal: %1");
+    case 0x63:
+        return QStringLiteral("Day of week: %1");
+    case 0x64:
+        return QStringLiteral("Week number: %1");
+    case 0x65:
+        return QStringLiteral("Time point of day change: %1");
+    case 0x66:
+        return QStringLiteral("State of parameter activation: %1");
+    case 0x67:
+        return QStringLiteral("Special supplier information: %1");
+    case 0x70:
+        return QStringLiteral("Date and time of battery change: %1");
+    case 0x72:
+        return QStringLiteral("Day light saving (beginning, ending, deviation): %1");
+    case 0x73:
+        return QStringLiteral("Listening window management: %1");
+    case 0x74:
+        return QStringLiteral("Remaining battery life time (days): %1");
+    default:
+        return QString();
     }
 }
 
@@ -429,24 +544,18 @@ struct PlainUnit
 };
 
 const PlainUnit kPlainUnits[] = {
-    {QLatin1String("cal"), true, 7}, {QLatin1String("kcal"), true, 8},
-    {QLatin1String("MCal"), false, 23}, {QLatin1String("Mcal"), false, 23},
-    {QLatin1String("GCal"), false, 9}, {QLatin1String("Gcal"), false, 9},
-    {QLatin1String("cal/h"), true, 43}, {QLatin1String("kcal/h"), true, 44},
-    {QLatin1String("MCal/h"), false, 24}, {QLatin1String("Mcal/h"), false, 24},
-    {QLatin1String("GCal/h"), false, 45}, {QLatin1String("Gcal/h"), false, 45},
-    {QLatin1String("c"), true, 29}, {QLatin1String("k"), true, 30},
-    {QLatin1String("f"), true, 31}, {QLatin1String("j"), true, 5},
-    {QLatin1String("kj"), true, 6}, {QLatin1String("MJ"), false, 35},
-    {QLatin1String("GJ"), false, 36}, {QLatin1String("J/h"), false, 22},
-    {QLatin1String("kJ/h"), false, 46}, {QLatin1String("KJ/h"), false, 46},
-    {QLatin1String("MJ/h"), false, 47}, {QLatin1String("GJ/h"), false, 48},
-    {QLatin1String("Wh"), false, 1}, {QLatin1String("kWh"), false, 2},
-    {QLatin1String("KWh"), false, 2}, {QLatin1String("MWh"), false, 34},
-    {QLatin1String("GWh"), false, 42}, {QLatin1String("m3"), false, 10},
-    {QLatin1String("m3/h"), false, 25}, {QLatin1String("l"), false, 11},
-    {QLatin1String("W"), false, 21}, {QLatin1String("kW"), false, 37},
-    {QLatin1String("KW"), false, 37}, {QLatin1String("MW"), false, 38},
+    {QLatin1String("cal"), true, 7},      {QLatin1String("kcal"), true, 8},     {QLatin1String("MCal"), false, 23},
+    {QLatin1String("Mcal"), false, 23},   {QLatin1String("GCal"), false, 9},    {QLatin1String("Gcal"), false, 9},
+    {QLatin1String("cal/h"), true, 43},   {QLatin1String("kcal/h"), true, 44},  {QLatin1String("MCal/h"), false, 24},
+    {QLatin1String("Mcal/h"), false, 24}, {QLatin1String("GCal/h"), false, 45}, {QLatin1String("Gcal/h"), false, 45},
+    {QLatin1String("c"), true, 29},       {QLatin1String("k"), true, 30},       {QLatin1String("f"), true, 31},
+    {QLatin1String("j"), true, 5},        {QLatin1String("kj"), true, 6},       {QLatin1String("MJ"), false, 35},
+    {QLatin1String("GJ"), false, 36},     {QLatin1String("J/h"), false, 22},    {QLatin1String("kJ/h"), false, 46},
+    {QLatin1String("KJ/h"), false, 46},   {QLatin1String("MJ/h"), false, 47},   {QLatin1String("GJ/h"), false, 48},
+    {QLatin1String("Wh"), false, 1},      {QLatin1String("kWh"), false, 2},     {QLatin1String("KWh"), false, 2},
+    {QLatin1String("MWh"), false, 34},    {QLatin1String("GWh"), false, 42},    {QLatin1String("m3"), false, 10},
+    {QLatin1String("m3/h"), false, 25},   {QLatin1String("l"), false, 11},      {QLatin1String("W"), false, 21},
+    {QLatin1String("kW"), false, 37},     {QLatin1String("KW"), false, 37},     {QLatin1String("MW"), false, 38},
     {QLatin1String("GW"), false, 39},
 };
 
@@ -475,8 +584,8 @@ quint16 plainTextTitle(quint8 type, quint16 unit)
 
 } // namespace
 
-bool decodePrimaryVif(QStringView value, ByteSpan dib, quint8 vif, const DevStruct &device,
-                      ValueRecord &record, QString &trace)
+bool decodePrimaryVif(QStringView value, ByteSpan dib, quint8 vif, const DevStruct &device, ValueRecord &record,
+                      QString &trace)
 {
     const quint8 code = vif & 0x7F;
     const int nnn = code & 0x07;
@@ -546,8 +655,8 @@ bool decodePrimaryVif(QStringView value, ByteSpan dib, quint8 vif, const DevStru
     return true;
 }
 
-bool decodeVifeFB(QStringView value, ByteSpan dib, quint8 vife, const DevStruct &device,
-                  ValueRecord &record, bool &toOther, QString &trace)
+bool decodeVifeFB(QStringView value, ByteSpan dib, quint8 vife, const DevStruct &device, ValueRecord &record,
+                  bool &toOther, QString &trace)
 {
     toOther = false;
     const quint8 code = vife & 0x7F;
@@ -610,8 +719,8 @@ bool decodeVifeFB(QStringView value, ByteSpan dib, quint8 vife, const DevStruct 
     return true;
 }
 
-bool decodeVifeFD(QStringView value, ByteSpan, quint8 vife, const DevStruct &,
-                  ValueRecord &record, bool &toOther, QString &trace)
+bool decodeVifeFD(QStringView value, ByteSpan, quint8 vife, const DevStruct &, ValueRecord &record, bool &toOther,
+                  QString &trace)
 {
     const quint8 code = vife & 0x7F;
     const int nnnn = code & 0x0F;
@@ -649,15 +758,22 @@ bool decodeVifeFD(QStringView value, ByteSpan, quint8 vife, const DevStruct &,
     return true;
 }
 
-bool decodeVifeFF(QStringView value, ByteSpan, quint8 vife, const DevStruct &,
-                  ValueRecord &record, bool &toOther, QString &trace)
+bool decodeVifeFF(QStringView value, ByteSpan, quint8 vife, const DevStruct &, ValueRecord &record, bool &toOther,
+                  QString &trace)
 {
     toOther = true;
     record.val = value.toString();
     switch (vife & 0x7F) {
-    case 0x11: record.titleId = SpecialFlags; return true;
-    case 0x12: record.titleId = FirmwareId; return true;
-    case 0x17: record.titleId = SignalLevel; record.edId = dBm; return true;
+    case 0x11:
+        record.titleId = SpecialFlags;
+        return true;
+    case 0x12:
+        record.titleId = FirmwareId;
+        return true;
+    case 0x17:
+        record.titleId = SignalLevel;
+        record.edId = dBm;
+        return true;
     case 0x18:
         record.titleId = NoCountPeriod;
         record.edId = hourUnit;
@@ -675,10 +791,18 @@ bool applyUsUnits(quint8 vif, ValueRecord &record)
     const quint8 code = vif & 0x7F;
     quint16 unit = 0;
     switch (code >> 3) {
-    case 0x0: unit = kBTU; break;
-    case 0x2: unit = usGallon; break;
-    case 0x5: unit = mBTUPerSecond; break;
-    case 0x8: unit = galPerMinute; break;
+    case 0x0:
+        unit = kBTU;
+        break;
+    case 0x2:
+        unit = usGallon;
+        break;
+    case 0x5:
+        unit = mBTUPerSecond;
+        break;
+    case 0x8:
+        unit = galPerMinute;
+        break;
     default:
         if ((code >= 0x58 && code <= 0x63) || (code >= 0x74 && code <= 0x77))
             unit = degF;
@@ -698,8 +822,7 @@ bool applyCorrectionFactor(quint8 vife, ValueRecord &record)
     return true;
 }
 
-bool parsePlainTextUnit(quint8 deviceType, QString value, const QString &unitText,
-                        ValueRecord &record)
+bool parsePlainTextUnit(quint8 deviceType, QString value, const QString &unitText, ValueRecord &record)
 {
     QString unit = unitText.trimmed();
     if (!unit.isEmpty()) {

@@ -2,8 +2,8 @@
 
 bool operator==(const FieldsStruct& a, const FieldsStruct& b)
 {
-    return a.cField == b.cField && a.ciField == b.ciField && a.accessNum == b.accessNum
-        && a.status == b.status && a.config == b.config;
+    return a.cField == b.cField && a.ciField == b.ciField && a.accessNum == b.accessNum && a.status == b.status
+           && a.config == b.config;
 }
 
 bool operator==(const DevStruct& a, const DevStruct& b)

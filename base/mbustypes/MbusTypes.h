@@ -7,7 +7,8 @@
 // and the metering dictionaries read: a leaf, so neither side has to include the other.
 
 // Header fields of the link and transport layers of one wireless M-Bus frame.
-struct FieldsStruct {
+struct FieldsStruct
+{
     quint8 cField = 0;
     quint8 ciField = 0;
     quint8 accessNum = 0;
@@ -16,7 +17,8 @@ struct FieldsStruct {
 };
 
 // One device address as it stands in a link or long transport header.
-struct DevStruct {
+struct DevStruct
+{
     quint32 identNum = 0;
     quint16 manId = 0;
     quint8 ver = 0;
@@ -24,7 +26,8 @@ struct DevStruct {
 };
 
 // One raw data record: DIB, VIB and data bytes as they stand in the frame.
-struct DataStruct {
+struct DataStruct
+{
     QVector<quint8> dib;
     QVector<quint8> vib;
     QVector<quint8> data;
@@ -35,7 +38,10 @@ using DataVector = QVector<DataStruct>;
 bool operator==(const FieldsStruct& a, const FieldsStruct& b);
 bool operator==(const DevStruct& a, const DevStruct& b);
 bool operator==(const DataStruct& a, const DataStruct& b);
-inline bool operator!=(const DevStruct& a, const DevStruct& b) { return !(a == b); }
+inline bool operator!=(const DevStruct& a, const DevStruct& b)
+{
+    return !(a == b);
+}
 
 Q_DECLARE_METATYPE(FieldsStruct)
 Q_DECLARE_METATYPE(DevStruct)

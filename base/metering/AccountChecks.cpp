@@ -6,14 +6,13 @@ namespace {
 
 bool isLatinLetter(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
 bool isLoginChar(QChar c)
 {
-    return isLatinLetter(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.');
+    return isLatinLetter(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')
+           || c == QLatin1Char('-') || c == QLatin1Char('.');
 }
 
 } // namespace

@@ -7,8 +7,8 @@ namespace talvix {
 // The texts pass through the translation installed at static initialisation; they are not
 // translated again later.
 const QString monthNames[12] = {
-    QObject::tr("Январь"),   QObject::tr("Февраль"), QObject::tr("Март"),    QObject::tr("Апрель"),
-    QObject::tr("Май"),      QObject::tr("Июнь"),    QObject::tr("Июль"),    QObject::tr("Август"),
+    QObject::tr("Январь"),   QObject::tr("Февраль"), QObject::tr("Март"),   QObject::tr("Апрель"),
+    QObject::tr("Май"),      QObject::tr("Июнь"),    QObject::tr("Июль"),   QObject::tr("Август"),
     QObject::tr("Сентябрь"), QObject::tr("Октябрь"), QObject::tr("Ноябрь"), QObject::tr("Декабрь"),
 };
 

@@ -16,8 +16,7 @@ struct CodeText
 };
 
 // Translated text of a code, or a null string when the table has no entry for it.
-template <std::size_t N>
-QString lookupCodeText(const CodeText (&table)[N], int code)
+template <std::size_t N> QString lookupCodeText(const CodeText (&table)[N], int code)
 {
     for (const CodeText &entry : table) {
         if (entry.code == code)

@@ -114,8 +114,7 @@ bool DeviceListFile::write(const QStringList& lines)
     return true;
 }
 
-template <typename Take>
-bool DeviceListFile::readEach(const Take& take)
+template <typename Take> bool DeviceListFile::readEach(const Take& take)
 {
     m_allLinesRead = true;
     m_lastError.clear();
@@ -196,8 +195,8 @@ bool DeviceListFile::parseDeviceLine(const QString& text, quint8* type, quint32*
     if (!parseLine(text, &line))
         return false;
     *type = quint8(line.type);
-    *identNum = line.hasIdentNum ? vexa::strToUInt(QLatin1String(kHexPrefix) + line.identToken, 0xFFFFFFFF)
-                                 : 0xFFFFFFFF;
+    *identNum =
+        line.hasIdentNum ? vexa::strToUInt(QLatin1String(kHexPrefix) + line.identToken, 0xFFFFFFFF) : 0xFFFFFFFF;
     *version = quint8(line.version);
     *manufacturer = line.manufacturer.isEmpty() ? quint16(0xFFFF) : manufacturerIdFromText(line.manufacturer);
     return true;

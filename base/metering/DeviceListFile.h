@@ -10,13 +10,13 @@ namespace talvix {
 // What one line of a device list gives, each value "not found" until a token gives it.
 struct DeviceListLine
 {
-    int type = 255;          // wireless M-Bus device type, 8 bits
+    int type = 255; // wireless M-Bus device type, 8 bits
     bool hasIdentNum = false;
-    QString identToken;      // the token of the identification number
-    qint64 identNum = -1;    // that token as a number (decimal unless "0x")
-    int version = 255;       // 8 bits
-    QString manufacturer;    // three capital letters
-    QString serial;          // a longer token after the identification number
+    QString identToken;   // the token of the identification number
+    qint64 identNum = -1; // that token as a number (decimal unless "0x")
+    int version = 255;    // 8 bits
+    QString manufacturer; // three capital letters
+    QString serial;       // a longer token after the identification number
 
     bool hasType() const { return type != 255; }
     bool hasVersion() const { return version != 255; }
@@ -70,8 +70,7 @@ public:
     static QByteArray deviceRecord(quint8 type, quint32 identNum, quint8 version, quint16 manufacturer);
 
 private:
-    template <typename Take>
-    bool readEach(const Take& take);
+    template <typename Take> bool readEach(const Take& take);
     bool fail(const QString& message);
 
     QString m_fileName;

@@ -111,169 +111,165 @@ const CodeText kConcentratorTypes[] = {
 };
 
 const CodeText kConcentratorEvents[] = {
-    {0, QT_TRANSLATE_NOOP("QObject", "POWER_ON")},
-    {1, QT_TRANSLATE_NOOP("QObject", "POWER_ON1")},
-    {2, QT_TRANSLATE_NOOP("QObject", "POWER_OFF")},
-    {3, QT_TRANSLATE_NOOP("QObject", "RESTART_RF")},
-    {4, QT_TRANSLATE_NOOP("QObject", "CASE_OPEN")},
-    {5, QT_TRANSLATE_NOOP("QObject", "CASE_CLOSED")},
-    {6, QT_TRANSLATE_NOOP("QObject", "EX_CASE_OPEN")},
-    {7, QT_TRANSLATE_NOOP("QObject", "EX_CASE_CLOSED")},
+    {0, QT_TRANSLATE_NOOP("QObject", "POWER_ON")},     {1, QT_TRANSLATE_NOOP("QObject", "POWER_ON1")},
+    {2, QT_TRANSLATE_NOOP("QObject", "POWER_OFF")},    {3, QT_TRANSLATE_NOOP("QObject", "RESTART_RF")},
+    {4, QT_TRANSLATE_NOOP("QObject", "CASE_OPEN")},    {5, QT_TRANSLATE_NOOP("QObject", "CASE_CLOSED")},
+    {6, QT_TRANSLATE_NOOP("QObject", "EX_CASE_OPEN")}, {7, QT_TRANSLATE_NOOP("QObject", "EX_CASE_CLOSED")},
     {8, QT_TRANSLATE_NOOP("QObject", "RESTART_IrDA")},
 };
 
 // Value titles by id, from 1 on without gaps.
 const char *const kValueTitles[] = {
-    QT_TRANSLATE_NOOP("QObject", "Энергия"), // 1
-    QT_TRANSLATE_NOOP("QObject", "Электроэнергия"), // 2
-    QT_TRANSLATE_NOOP("QObject", "Реактивная энергия"), // 3
-    QT_TRANSLATE_NOOP("QObject", "Тепловая энергия"), // 4
-    QT_TRANSLATE_NOOP("QObject", "Объем"), // 5
-    QT_TRANSLATE_NOOP("QObject", "Масса"), // 6
-    QT_TRANSLATE_NOOP("QObject", "Время работы"), // 7
-    QT_TRANSLATE_NOOP("QObject", "Время заряда"), // 8
-    QT_TRANSLATE_NOOP("QObject", "Мощность"), // 9
-    QT_TRANSLATE_NOOP("QObject", "Объемный расход"), // 10
-    QT_TRANSLATE_NOOP("QObject", "Массовый расход"), // 11
-    QT_TRANSLATE_NOOP("QObject", "Разность температур"), // 12
-    QT_TRANSLATE_NOOP("QObject", "Внешняя температура"), // 13
-    QT_TRANSLATE_NOOP("QObject", "Давление"), // 14
-    QT_TRANSLATE_NOOP("QObject", "Длительность"), // 15
-    QT_TRANSLATE_NOOP("QObject", "Средняя длительность"), // 16
-    QT_TRANSLATE_NOOP("QObject", "Температура"), // 17
-    QT_TRANSLATE_NOOP("QObject", "Модификация устройства"), // 18
-    QT_TRANSLATE_NOOP("QObject", "Версия программной части"), // 19
-    QT_TRANSLATE_NOOP("QObject", "Версия аппаратной части"), // 20
-    QT_TRANSLATE_NOOP("QObject", "Состояние"), // 21
-    QT_TRANSLATE_NOOP("QObject", "Статус"), // 22
-    QT_TRANSLATE_NOOP("QObject", "Версия"), // 23
-    QT_TRANSLATE_NOOP("QObject", "Дата, переданная устройством"), // 24
-    QT_TRANSLATE_NOOP("QObject", "Время, переданное устройством"), // 25
+    QT_TRANSLATE_NOOP("QObject", "Энергия"),                               // 1
+    QT_TRANSLATE_NOOP("QObject", "Электроэнергия"),                        // 2
+    QT_TRANSLATE_NOOP("QObject", "Реактивная энергия"),                    // 3
+    QT_TRANSLATE_NOOP("QObject", "Тепловая энергия"),                      // 4
+    QT_TRANSLATE_NOOP("QObject", "Объем"),                                 // 5
+    QT_TRANSLATE_NOOP("QObject", "Масса"),                                 // 6
+    QT_TRANSLATE_NOOP("QObject", "Время работы"),                          // 7
+    QT_TRANSLATE_NOOP("QObject", "Время заряда"),                          // 8
+    QT_TRANSLATE_NOOP("QObject", "Мощность"),                              // 9
+    QT_TRANSLATE_NOOP("QObject", "Объемный расход"),                       // 10
+    QT_TRANSLATE_NOOP("QObject", "Массовый расход"),                       // 11
+    QT_TRANSLATE_NOOP("QObject", "Разность температур"),                   // 12
+    QT_TRANSLATE_NOOP("QObject", "Внешняя температура"),                   // 13
+    QT_TRANSLATE_NOOP("QObject", "Давление"),                              // 14
+    QT_TRANSLATE_NOOP("QObject", "Длительность"),                          // 15
+    QT_TRANSLATE_NOOP("QObject", "Средняя длительность"),                  // 16
+    QT_TRANSLATE_NOOP("QObject", "Температура"),                           // 17
+    QT_TRANSLATE_NOOP("QObject", "Модификация устройства"),                // 18
+    QT_TRANSLATE_NOOP("QObject", "Версия программной части"),              // 19
+    QT_TRANSLATE_NOOP("QObject", "Версия аппаратной части"),               // 20
+    QT_TRANSLATE_NOOP("QObject", "Состояние"),                             // 21
+    QT_TRANSLATE_NOOP("QObject", "Статус"),                                // 22
+    QT_TRANSLATE_NOOP("QObject", "Версия"),                                // 23
+    QT_TRANSLATE_NOOP("QObject", "Дата, переданная устройством"),          // 24
+    QT_TRANSLATE_NOOP("QObject", "Время, переданное устройством"),         // 25
     QT_TRANSLATE_NOOP("QObject", "Уровень заряда аккумуляторной батареи"), // 26
-    QT_TRANSLATE_NOOP("QObject", "Уровень сигнала"), // 27
-    QT_TRANSLATE_NOOP("QObject", "Объем теплоносителя"), // 28
-    QT_TRANSLATE_NOOP("QObject", "Тепловая мощность"), // 29
-    QT_TRANSLATE_NOOP("QObject", "Температура на подающем трубопроводе"), // 30
-    QT_TRANSLATE_NOOP("QObject", "Температура на обратном трубопроводе"), // 31
-    QT_TRANSLATE_NOOP("QObject", "Расход теплоносителя"), // 32
-    QT_TRANSLATE_NOOP("QObject", "Масса водоразбора"), // 33
-    QT_TRANSLATE_NOOP("QObject", "Температура холодной воды"), // 34
-    QT_TRANSLATE_NOOP("QObject", "Температура горячей воды"), // 35
-    QT_TRANSLATE_NOOP("QObject", "Температура воздуха"), // 36
-    QT_TRANSLATE_NOOP("QObject", "Период нормальной работы"), // 37
-    QT_TRANSLATE_NOOP("QObject", "Период отсутствия счета"), // 38
-    QT_TRANSLATE_NOOP("QObject", "Объем воды по дополнительному входу"), // 39
-    QT_TRANSLATE_NOOP("QObject", "Реактивная энергия отпущенная"), // 40
-    QT_TRANSLATE_NOOP("QObject", "Электроэнергия отпущенная"), // 41
-    QT_TRANSLATE_NOOP("QObject", "Тепловая энергия отпущенная"), // 42
-    QT_TRANSLATE_NOOP("QObject", "Энергия отпущенная"), // 43
-    QT_TRANSLATE_NOOP("QObject", "Объем воды"), // 44
-    QT_TRANSLATE_NOOP("QObject", "Объем газа"), // 45
-    QT_TRANSLATE_NOOP("QObject", "Масса воды"), // 46
-    QT_TRANSLATE_NOOP("QObject", "Период запуска"), // 47
-    QT_TRANSLATE_NOOP("QObject", "Неизвестное значение VIB"), // 48
-    QT_TRANSLATE_NOOP("QObject", "Firmware ver"), // 49
-    QT_TRANSLATE_NOOP("QObject", "Firmware id"), // 50
-    QT_TRANSLATE_NOOP("QObject", "Давление в подающем трубопроводе"), // 51
-    QT_TRANSLATE_NOOP("QObject", "Давление в обратном трубопроводе"), // 52
-    QT_TRANSLATE_NOOP("QObject", "Масса воды в подающем трубопроводе"), // 53
-    QT_TRANSLATE_NOOP("QObject", "Масса воды в обратном трубопроводе"), // 54
-    QT_TRANSLATE_NOOP("QObject", "Кол-во остановок счетчика"), // 55
-    QT_TRANSLATE_NOOP("QObject", "Спец.флаги"), // 56
-    QT_TRANSLATE_NOOP("QObject", "Кол-во импульсов"), // 57
-    QT_TRANSLATE_NOOP("QObject", "Напряжение"), // 58
-    QT_TRANSLATE_NOOP("QObject", "Сила тока"), // 59
-    QT_TRANSLATE_NOOP("QObject", "Хол./гор. предел температуры"), // 60
-    QT_TRANSLATE_NOOP("QObject", "Макс. кол-во кум. мощности"), // 61
-    QT_TRANSLATE_NOOP("QObject", "Масса теплоносителя"), // 62
-    QT_TRANSLATE_NOOP("QObject", "Серийный номер"), // 63
+    QT_TRANSLATE_NOOP("QObject", "Уровень сигнала"),                       // 27
+    QT_TRANSLATE_NOOP("QObject", "Объем теплоносителя"),                   // 28
+    QT_TRANSLATE_NOOP("QObject", "Тепловая мощность"),                     // 29
+    QT_TRANSLATE_NOOP("QObject", "Температура на подающем трубопроводе"),  // 30
+    QT_TRANSLATE_NOOP("QObject", "Температура на обратном трубопроводе"),  // 31
+    QT_TRANSLATE_NOOP("QObject", "Расход теплоносителя"),                  // 32
+    QT_TRANSLATE_NOOP("QObject", "Масса водоразбора"),                     // 33
+    QT_TRANSLATE_NOOP("QObject", "Температура холодной воды"),             // 34
+    QT_TRANSLATE_NOOP("QObject", "Температура горячей воды"),              // 35
+    QT_TRANSLATE_NOOP("QObject", "Температура воздуха"),                   // 36
+    QT_TRANSLATE_NOOP("QObject", "Период нормальной работы"),              // 37
+    QT_TRANSLATE_NOOP("QObject", "Период отсутствия счета"),               // 38
+    QT_TRANSLATE_NOOP("QObject", "Объем воды по дополнительному входу"),   // 39
+    QT_TRANSLATE_NOOP("QObject", "Реактивная энергия отпущенная"),         // 40
+    QT_TRANSLATE_NOOP("QObject", "Электроэнергия отпущенная"),             // 41
+    QT_TRANSLATE_NOOP("QObject", "Тепловая энергия отпущенная"),           // 42
+    QT_TRANSLATE_NOOP("QObject", "Энергия отпущенная"),                    // 43
+    QT_TRANSLATE_NOOP("QObject", "Объем воды"),                            // 44
+    QT_TRANSLATE_NOOP("QObject", "Объем газа"),                            // 45
+    QT_TRANSLATE_NOOP("QObject", "Масса воды"),                            // 46
+    QT_TRANSLATE_NOOP("QObject", "Период запуска"),                        // 47
+    QT_TRANSLATE_NOOP("QObject", "Неизвестное значение VIB"),              // 48
+    QT_TRANSLATE_NOOP("QObject", "Firmware ver"),                          // 49
+    QT_TRANSLATE_NOOP("QObject", "Firmware id"),                           // 50
+    QT_TRANSLATE_NOOP("QObject", "Давление в подающем трубопроводе"),      // 51
+    QT_TRANSLATE_NOOP("QObject", "Давление в обратном трубопроводе"),      // 52
+    QT_TRANSLATE_NOOP("QObject", "Масса воды в подающем трубопроводе"),    // 53
+    QT_TRANSLATE_NOOP("QObject", "Масса воды в обратном трубопроводе"),    // 54
+    QT_TRANSLATE_NOOP("QObject", "Кол-во остановок счетчика"),             // 55
+    QT_TRANSLATE_NOOP("QObject", "Спец.флаги"),                            // 56
+    QT_TRANSLATE_NOOP("QObject", "Кол-во импульсов"),                      // 57
+    QT_TRANSLATE_NOOP("QObject", "Напряжение"),                            // 58
+    QT_TRANSLATE_NOOP("QObject", "Сила тока"),                             // 59
+    QT_TRANSLATE_NOOP("QObject", "Хол./гор. предел температуры"),          // 60
+    QT_TRANSLATE_NOOP("QObject", "Макс. кол-во кум. мощности"),            // 61
+    QT_TRANSLATE_NOOP("QObject", "Масса теплоносителя"),                   // 62
+    QT_TRANSLATE_NOOP("QObject", "Серийный номер"),                        // 63
 };
 
 // Units by id, from 1 on without gaps; 29 and 30 share one text.
 const char *const kUnits[] = {
-    QT_TRANSLATE_NOOP("QObject", "Вт⋅час"), // 1
-    QT_TRANSLATE_NOOP("QObject", "кВт⋅час"), // 2
-    QT_TRANSLATE_NOOP("QObject", "ВАР⋅час"), // 3
+    QT_TRANSLATE_NOOP("QObject", "Вт⋅час"),   // 1
+    QT_TRANSLATE_NOOP("QObject", "кВт⋅час"),  // 2
+    QT_TRANSLATE_NOOP("QObject", "ВАР⋅час"),  // 3
     QT_TRANSLATE_NOOP("QObject", "кВАР⋅час"), // 4
-    QT_TRANSLATE_NOOP("QObject", "Дж"), // 5
-    QT_TRANSLATE_NOOP("QObject", "кДж"), // 6
-    QT_TRANSLATE_NOOP("QObject", "кал"), // 7
-    QT_TRANSLATE_NOOP("QObject", "ккал"), // 8
-    QT_TRANSLATE_NOOP("QObject", "Гкал"), // 9
-    QT_TRANSLATE_NOOP("QObject", "м³"), // 10
-    QT_TRANSLATE_NOOP("QObject", "л"), // 11
-    QT_TRANSLATE_NOOP("QObject", "г"), // 12
-    QT_TRANSLATE_NOOP("QObject", "кг"), // 13
-    QT_TRANSLATE_NOOP("QObject", "т"), // 14
-    QT_TRANSLATE_NOOP("QObject", "сек"), // 15
-    QT_TRANSLATE_NOOP("QObject", "мин"), // 16
-    QT_TRANSLATE_NOOP("QObject", "час"), // 17
-    QT_TRANSLATE_NOOP("QObject", "дн"), // 18
-    QT_TRANSLATE_NOOP("QObject", "мес"), // 19
-    QT_TRANSLATE_NOOP("QObject", "год"), // 20
-    QT_TRANSLATE_NOOP("QObject", "Вт"), // 21
-    QT_TRANSLATE_NOOP("QObject", "Дж/час"), // 22
-    QT_TRANSLATE_NOOP("QObject", "Мкал"), // 23
+    QT_TRANSLATE_NOOP("QObject", "Дж"),       // 5
+    QT_TRANSLATE_NOOP("QObject", "кДж"),      // 6
+    QT_TRANSLATE_NOOP("QObject", "кал"),      // 7
+    QT_TRANSLATE_NOOP("QObject", "ккал"),     // 8
+    QT_TRANSLATE_NOOP("QObject", "Гкал"),     // 9
+    QT_TRANSLATE_NOOP("QObject", "м³"),       // 10
+    QT_TRANSLATE_NOOP("QObject", "л"),        // 11
+    QT_TRANSLATE_NOOP("QObject", "г"),        // 12
+    QT_TRANSLATE_NOOP("QObject", "кг"),       // 13
+    QT_TRANSLATE_NOOP("QObject", "т"),        // 14
+    QT_TRANSLATE_NOOP("QObject", "сек"),      // 15
+    QT_TRANSLATE_NOOP("QObject", "мин"),      // 16
+    QT_TRANSLATE_NOOP("QObject", "час"),      // 17
+    QT_TRANSLATE_NOOP("QObject", "дн"),       // 18
+    QT_TRANSLATE_NOOP("QObject", "мес"),      // 19
+    QT_TRANSLATE_NOOP("QObject", "год"),      // 20
+    QT_TRANSLATE_NOOP("QObject", "Вт"),       // 21
+    QT_TRANSLATE_NOOP("QObject", "Дж/час"),   // 22
+    QT_TRANSLATE_NOOP("QObject", "Мкал"),     // 23
     QT_TRANSLATE_NOOP("QObject", "Мкал/час"), // 24
-    QT_TRANSLATE_NOOP("QObject", "м³/час"), // 25
-    QT_TRANSLATE_NOOP("QObject", "м³/мин"), // 26
-    QT_TRANSLATE_NOOP("QObject", "м³/сек"), // 27
-    QT_TRANSLATE_NOOP("QObject", "кг/час"), // 28
-    QT_TRANSLATE_NOOP("QObject", "°С"), // 29
-    QT_TRANSLATE_NOOP("QObject", "°С"), // 30
-    QT_TRANSLATE_NOOP("QObject", "°F"), // 31
-    QT_TRANSLATE_NOOP("QObject", "бар"), // 32
-    QT_TRANSLATE_NOOP("QObject", "кг/см²"), // 33
-    QT_TRANSLATE_NOOP("QObject", "МВт⋅час"), // 34
-    QT_TRANSLATE_NOOP("QObject", "МДж"), // 35
-    QT_TRANSLATE_NOOP("QObject", "ГДж"), // 36
-    QT_TRANSLATE_NOOP("QObject", "кВт"), // 37
-    QT_TRANSLATE_NOOP("QObject", "МВт"), // 38
-    QT_TRANSLATE_NOOP("QObject", "ГВт"), // 39
-    QT_TRANSLATE_NOOP("QObject", "%"), // 40
-    QT_TRANSLATE_NOOP("QObject", "дБм"), // 41
-    QT_TRANSLATE_NOOP("QObject", "ГВт⋅час"), // 42
-    QT_TRANSLATE_NOOP("QObject", "кал/час"), // 43
+    QT_TRANSLATE_NOOP("QObject", "м³/час"),   // 25
+    QT_TRANSLATE_NOOP("QObject", "м³/мин"),   // 26
+    QT_TRANSLATE_NOOP("QObject", "м³/сек"),   // 27
+    QT_TRANSLATE_NOOP("QObject", "кг/час"),   // 28
+    QT_TRANSLATE_NOOP("QObject", "°С"),       // 29
+    QT_TRANSLATE_NOOP("QObject", "°С"),       // 30
+    QT_TRANSLATE_NOOP("QObject", "°F"),       // 31
+    QT_TRANSLATE_NOOP("QObject", "бар"),      // 32
+    QT_TRANSLATE_NOOP("QObject", "кг/см²"),   // 33
+    QT_TRANSLATE_NOOP("QObject", "МВт⋅час"),  // 34
+    QT_TRANSLATE_NOOP("QObject", "МДж"),      // 35
+    QT_TRANSLATE_NOOP("QObject", "ГДж"),      // 36
+    QT_TRANSLATE_NOOP("QObject", "кВт"),      // 37
+    QT_TRANSLATE_NOOP("QObject", "МВт"),      // 38
+    QT_TRANSLATE_NOOP("QObject", "ГВт"),      // 39
+    QT_TRANSLATE_NOOP("QObject", "%"),        // 40
+    QT_TRANSLATE_NOOP("QObject", "дБм"),      // 41
+    QT_TRANSLATE_NOOP("QObject", "ГВт⋅час"),  // 42
+    QT_TRANSLATE_NOOP("QObject", "кал/час"),  // 43
     QT_TRANSLATE_NOOP("QObject", "ккал/час"), // 44
     QT_TRANSLATE_NOOP("QObject", "Гкал/час"), // 45
-    QT_TRANSLATE_NOOP("QObject", "кДж/час"), // 46
-    QT_TRANSLATE_NOOP("QObject", "МДж/час"), // 47
-    QT_TRANSLATE_NOOP("QObject", "ГДж/час"), // 48
-    QT_TRANSLATE_NOOP("QObject", "мПа"), // 49
-    QT_TRANSLATE_NOOP("QObject", "Па"), // 50
-    QT_TRANSLATE_NOOP("QObject", "кПа"), // 51
-    QT_TRANSLATE_NOOP("QObject", "МПа"), // 52
-    QT_TRANSLATE_NOOP("QObject", "ГПа"), // 53
-    QT_TRANSLATE_NOOP("QObject", "кал/мин"), // 54
+    QT_TRANSLATE_NOOP("QObject", "кДж/час"),  // 46
+    QT_TRANSLATE_NOOP("QObject", "МДж/час"),  // 47
+    QT_TRANSLATE_NOOP("QObject", "ГДж/час"),  // 48
+    QT_TRANSLATE_NOOP("QObject", "мПа"),      // 49
+    QT_TRANSLATE_NOOP("QObject", "Па"),       // 50
+    QT_TRANSLATE_NOOP("QObject", "кПа"),      // 51
+    QT_TRANSLATE_NOOP("QObject", "МПа"),      // 52
+    QT_TRANSLATE_NOOP("QObject", "ГПа"),      // 53
+    QT_TRANSLATE_NOOP("QObject", "кал/мин"),  // 54
     QT_TRANSLATE_NOOP("QObject", "ккал/мин"), // 55
     QT_TRANSLATE_NOOP("QObject", "Мкал/мин"), // 56
     QT_TRANSLATE_NOOP("QObject", "Гкал/мин"), // 57
-    QT_TRANSLATE_NOOP("QObject", "В"), // 58
-    QT_TRANSLATE_NOOP("QObject", "А"), // 59
-    QT_TRANSLATE_NOOP("QObject", "мВ"), // 60
-    QT_TRANSLATE_NOOP("QObject", "кВ"), // 61
-    QT_TRANSLATE_NOOP("QObject", "МВ"), // 62
-    QT_TRANSLATE_NOOP("QObject", "ГВ"), // 63
-    QT_TRANSLATE_NOOP("QObject", "мА"), // 64
-    QT_TRANSLATE_NOOP("QObject", "кА"), // 65
-    QT_TRANSLATE_NOOP("QObject", "МА"), // 66
-    QT_TRANSLATE_NOOP("QObject", "ГА"), // 67
-    QT_TRANSLATE_NOOP("QObject", "мл"), // 68
-    QT_TRANSLATE_NOOP("QObject", "мг"), // 69
-    QT_TRANSLATE_NOOP("QObject", "см²"), // 70
-    QT_TRANSLATE_NOOP("QObject", "м²"), // 71
-    QT_TRANSLATE_NOOP("QObject", "мВА"), // 72
-    QT_TRANSLATE_NOOP("QObject", "ВА"), // 73
-    QT_TRANSLATE_NOOP("QObject", "кВА"), // 74
-    QT_TRANSLATE_NOOP("QObject", "МВА"), // 75
-    QT_TRANSLATE_NOOP("QObject", "ГВА"), // 76
-    QT_TRANSLATE_NOOP("QObject", "гал"), // 77
-    QT_TRANSLATE_NOOP("QObject", "гал/мин"), // 78
-    QT_TRANSLATE_NOOP("QObject", "гал/час"), // 79
-    QT_TRANSLATE_NOOP("QObject", "фут"), // 80
-    QT_TRANSLATE_NOOP("QObject", "фут²"), // 81
-    QT_TRANSLATE_NOOP("QObject", "фут³"), // 82
-    QT_TRANSLATE_NOOP("QObject", "кБТЕ"), // 83
+    QT_TRANSLATE_NOOP("QObject", "В"),        // 58
+    QT_TRANSLATE_NOOP("QObject", "А"),        // 59
+    QT_TRANSLATE_NOOP("QObject", "мВ"),       // 60
+    QT_TRANSLATE_NOOP("QObject", "кВ"),       // 61
+    QT_TRANSLATE_NOOP("QObject", "МВ"),       // 62
+    QT_TRANSLATE_NOOP("QObject", "ГВ"),       // 63
+    QT_TRANSLATE_NOOP("QObject", "мА"),       // 64
+    QT_TRANSLATE_NOOP("QObject", "кА"),       // 65
+    QT_TRANSLATE_NOOP("QObject", "МА"),       // 66
+    QT_TRANSLATE_NOOP("QObject", "ГА"),       // 67
+    QT_TRANSLATE_NOOP("QObject", "мл"),       // 68
+    QT_TRANSLATE_NOOP("QObject", "мг"),       // 69
+    QT_TRANSLATE_NOOP("QObject", "см²"),      // 70
+    QT_TRANSLATE_NOOP("QObject", "м²"),       // 71
+    QT_TRANSLATE_NOOP("QObject", "мВА"),      // 72
+    QT_TRANSLATE_NOOP("QObject", "ВА"),       // 73
+    QT_TRANSLATE_NOOP("QObject", "кВА"),      // 74
+    QT_TRANSLATE_NOOP("QObject", "МВА"),      // 75
+    QT_TRANSLATE_NOOP("QObject", "ГВА"),      // 76
+    QT_TRANSLATE_NOOP("QObject", "гал"),      // 77
+    QT_TRANSLATE_NOOP("QObject", "гал/мин"),  // 78
+    QT_TRANSLATE_NOOP("QObject", "гал/час"),  // 79
+    QT_TRANSLATE_NOOP("QObject", "фут"),      // 80
+    QT_TRANSLATE_NOOP("QObject", "фут²"),     // 81
+    QT_TRANSLATE_NOOP("QObject", "фут³"),     // 82
+    QT_TRANSLATE_NOOP("QObject", "кБТЕ"),     // 83
     QT_TRANSLATE_NOOP("QObject", "мБТЕ/сек"), // 84
 };
 
@@ -341,16 +337,14 @@ QString unknownUserSuffix()
     return QObject::tr(" - Неизвестный");
 }
 
-template <std::size_t N>
-QString textAt(const char *const (&table)[N], int index)
+template <std::size_t N> QString textAt(const char *const (&table)[N], int index)
 {
     if (index < 0 || std::size_t(index) >= N)
         return QString();
     return QString::fromLatin1(table[index]);
 }
 
-template <std::size_t N>
-QString translatedAt(const char *const (&table)[N], int oneBasedId)
+template <std::size_t N> QString translatedAt(const char *const (&table)[N], int oneBasedId)
 {
     if (oneBasedId < 1 || std::size_t(oneBasedId) > N)
         return QString();
@@ -415,13 +409,12 @@ int resourceCodeFromText(const QString &text)
     if (upper == QLatin1String("EM") || lower.contains(QStringLiteral("электр"))
         || lower.contains(QLatin1String("electr")))
         return 4;
-    if (upper == QLatin1String("WM") || upper == QLatin1String("CWM")
-        || lower.contains(QStringLiteral("холодная")) || lower == QStringLiteral("хв"))
+    if (upper == QLatin1String("WM") || upper == QLatin1String("CWM") || lower.contains(QStringLiteral("холодная"))
+        || lower == QStringLiteral("хв"))
         return 2;
     if (upper == QLatin1String("HM") || lower.contains(QStringLiteral("тепло")))
         return 6;
-    if (upper == QLatin1String("WWM") || lower.contains(QStringLiteral("горяч"))
-        || lower == QStringLiteral("гв"))
+    if (upper == QLatin1String("WWM") || lower.contains(QStringLiteral("горяч")) || lower == QStringLiteral("гв"))
         return 3;
     if (upper == QLatin1String("GM") || lower.contains(QStringLiteral("газ")))
         return 5;

@@ -45,15 +45,18 @@ const FlagText kHeatFlags[] = {
     {0xF, 0x3, QT_TRANSLATE_NOOP("QObject", "Воздействие внешнего магнитного поля в данный момент и в текущем месяце")},
     {0xF00, 0x300, QT_TRANSLATE_NOOP("QObject", "Обрыв токовой цепи датчика подающего трубопровода")},
     {0xF00, 0x400, QT_TRANSLATE_NOOP("QObject", "Обрыв потенциальной цепи датчика подающего трубопровода")},
-    {0xF00, 0x500, QT_TRANSLATE_NOOP("QObject", "Короткое замыкание потенциальной цепи датчика подающего трубопровода")},
+    {0xF00, 0x500,
+     QT_TRANSLATE_NOOP("QObject", "Короткое замыкание потенциальной цепи датчика подающего трубопровода")},
     {0xF000, 0x3000, QT_TRANSLATE_NOOP("QObject", "Обратное вращение вертушки")},
     {0xF000, 0x5000, QT_TRANSLATE_NOOP("QObject", "Обрыв цепи датчика расхода")},
     {0xF0000, 0x10000, QT_TRANSLATE_NOOP("QObject", "Разность температуры отрицательна")},
-    {0xF0000, 0x40000, QT_TRANSLATE_NOOP("QObject", "Ошибка расчета разности температур из-за ошибки измерения одной из температур")},
+    {0xF0000, 0x40000,
+     QT_TRANSLATE_NOOP("QObject", "Ошибка расчета разности температур из-за ошибки измерения одной из температур")},
     {0xF0000, 0x50000, QT_TRANSLATE_NOOP("QObject", "Разность температуры меньше -5 °С")},
     {0xF00000, 0x300000, QT_TRANSLATE_NOOP("QObject", "Обрыв токовой цепи датчика обратного трубопровода")},
     {0xF00000, 0x400000, QT_TRANSLATE_NOOP("QObject", "Обрыв потенциальной цепи датчика обратного трубопровода")},
-    {0xF00000, 0x500000, QT_TRANSLATE_NOOP("QObject", "Короткое замыкание потенциальной цепи датчика обратного трубопровода")},
+    {0xF00000, 0x500000,
+     QT_TRANSLATE_NOOP("QObject", "Короткое замыкание потенциальной цепи датчика обратного трубопровода")},
 };
 
 const FlagText kGasFlags[] = {
@@ -78,8 +81,7 @@ const FlagText kPulseCounterFlags[] = {
 const quint8 kPulseCounter = 25;
 
 template <std::size_t N>
-QString flagLines(const FlagText (&table)[N], quint32 flags, const QString &prefix,
-                  const QString &suffix)
+QString flagLines(const FlagText (&table)[N], quint32 flags, const QString &prefix, const QString &suffix)
 {
     QStringList lines;
     for (const FlagText &flag : table) {
@@ -110,12 +112,10 @@ ErrorFlagRecord errorFlagRecordFromJson(const QJsonObject &json)
 
 QString errorFlagsText(const DevStruct &device, quint32 flags, qint32 prefixNum, qint32 postfixNum)
 {
-    const QString prefix = prefixNum >= 1
-        ? QObject::tr("Канал ") + QString::number(prefixNum) + QStringLiteral(": ")
-        : QString();
-    const QString suffix = postfixNum >= 1
-        ? QStringLiteral(" (") + QString::number(postfixNum) + QLatin1Char(')')
-        : QString();
+    const QString prefix =
+        prefixNum >= 1 ? QObject::tr("Канал ") + QString::number(prefixNum) + QStringLiteral(": ") : QString();
+    const QString suffix =
+        postfixNum >= 1 ? QStringLiteral(" (") + QString::number(postfixNum) + QLatin1Char(')') : QString();
     const quint8 type = device.devType;
     if (isElectricityDevice(type))
         return flagLines(kElectricityFlags, flags, prefix, suffix);

@@ -22,12 +22,18 @@ bool isOneOf(int value, std::initializer_list<int> values)
 quint8 deviceTypeOfResource(int resourceCode)
 {
     switch (resourceCode) {
-    case 2: return 22;
-    case 3: return 6;
-    case 4: return 2;
-    case 5: return 3;
-    case 6: return 4;
-    default: return 0;
+    case 2:
+        return 22;
+    case 3:
+        return 6;
+    case 4:
+        return 2;
+    case 5:
+        return 3;
+    case 6:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -61,11 +67,10 @@ bool isMainValue(quint8 deviceType, const ValueRecord &record, bool extended)
     return extended && isHeatDevice(deviceType) && isOneOf(title, {5, 28, 33, 39, 44, 46, 53, 54});
 }
 
-bool isMainValueAt(quint8 deviceType, const ValueRecord &record, qint32 prefixNum,
-                   qint32 postfixNum, bool extended)
+bool isMainValueAt(quint8 deviceType, const ValueRecord &record, qint32 prefixNum, qint32 postfixNum, bool extended)
 {
     return record.prefixNum == prefixNum && record.postfixNum == postfixNum
-        && isMainValue(deviceType, record, extended);
+           && isMainValue(deviceType, record, extended);
 }
 
 bool isMainValueJson(int resourceCode, const QJsonObject &json)
@@ -76,12 +81,21 @@ bool isMainValueJson(int resourceCode, const QJsonObject &json)
 int resourceOfDeviceType(quint8 deviceType)
 {
     switch (deviceType) {
-    case 2: return 4;
-    case 3: return 5;
-    case 4: case 12: return 6;
-    case 6: case 21: return 3;
-    case 7: case 22: return 2;
-    default: return 0;
+    case 2:
+        return 4;
+    case 3:
+        return 5;
+    case 4:
+    case 12:
+        return 6;
+    case 6:
+    case 21:
+        return 3;
+    case 7:
+    case 22:
+        return 2;
+    default:
+        return 0;
     }
 }
 

@@ -11,8 +11,7 @@ bool isMainEnergyValue(quint8 deviceType, quint16 titleId);
 bool isMainVolumeValue(quint8 deviceType, quint16 titleId);
 // `extended` also accepts the further volume and mass titles of heat meters.
 bool isMainValue(quint8 deviceType, const ValueRecord &record, bool extended);
-bool isMainValueAt(quint8 deviceType, const ValueRecord &record, qint32 prefixNum,
-                   qint32 postfixNum, bool extended);
+bool isMainValueAt(quint8 deviceType, const ValueRecord &record, qint32 prefixNum, qint32 postfixNum, bool extended);
 bool isMainValueJson(int resourceCode, const QJsonObject &json);
 
 int resourceOfDeviceType(quint8 deviceType);

@@ -145,10 +145,9 @@ QString bcdDigitsText(const QString &hexDigits, bool *ok)
 
 QString deviceAddressText(quint64 address)
 {
-    return manufacturerCodeText(quint16(address >> 48)) + QLatin1Char(' ')
-        + vexa::intToHex(quint32(address >> 16), 8) + QLatin1Char(' ')
-        + vexa::intToHex(quint8(address >> 8), 2) + QLatin1Char(' ')
-        + vexa::intToHex(quint8(address), 2);
+    return manufacturerCodeText(quint16(address >> 48)) + QLatin1Char(' ') + vexa::intToHex(quint32(address >> 16), 8)
+           + QLatin1Char(' ') + vexa::intToHex(quint8(address >> 8), 2) + QLatin1Char(' ')
+           + vexa::intToHex(quint8(address), 2);
 }
 
 } // namespace talvix

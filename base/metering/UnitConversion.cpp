@@ -16,12 +16,10 @@ struct UnitScale
 };
 
 const UnitScale kUnitScales[] = {
-    {1, Family::WattHour, 1},  {2, Family::WattHour, 1e3}, {34, Family::WattHour, 1e6},
-    {42, Family::WattHour, 1e9}, {5, Family::Joule, 1},    {6, Family::Joule, 1e3},
-    {35, Family::Joule, 1e6},  {36, Family::Joule, 1e9},   {7, Family::Calorie, 1},
-    {8, Family::Calorie, 1e3}, {23, Family::Calorie, 1e6}, {9, Family::Calorie, 1e9},
-    {10, Family::Volume, 1000}, {11, Family::Volume, 1},
-    {32, Family::Pressure, 1}, {33, Family::Pressure, 0.9807},
+    {1, Family::WattHour, 1},   {2, Family::WattHour, 1e3}, {34, Family::WattHour, 1e6}, {42, Family::WattHour, 1e9},
+    {5, Family::Joule, 1},      {6, Family::Joule, 1e3},    {35, Family::Joule, 1e6},    {36, Family::Joule, 1e9},
+    {7, Family::Calorie, 1},    {8, Family::Calorie, 1e3},  {23, Family::Calorie, 1e6},  {9, Family::Calorie, 1e9},
+    {10, Family::Volume, 1000}, {11, Family::Volume, 1},    {32, Family::Pressure, 1},   {33, Family::Pressure, 0.9807},
 };
 
 const quint16 kLastSourceUnit = 42;
@@ -38,10 +36,14 @@ const double kCalorieToWattHour = 0.001163;
 double jouleToWattHour(quint16 unit)
 {
     switch (unit) {
-    case 5: return 0.00027778;
-    case 6: return 0.27778;
-    case 35: return 277.777778;
-    default: return 277777.7777778; // 36, GJ
+    case 5:
+        return 0.00027778;
+    case 6:
+        return 0.27778;
+    case 35:
+        return 277.777778;
+    default:
+        return 277777.7777778; // 36, GJ
     }
 }
 

@@ -30,9 +30,15 @@ QString numberSuffix(Suffix kind, qint32 number)
 {
     QString opening;
     switch (kind) {
-    case Suffix::Tariff: opening = QObject::tr(" (тариф "); break;
-    case Suffix::Pipe: opening = QObject::tr(" (трубопровод "); break;
-    case Suffix::Plain: opening = QObject::tr(" ("); break;
+    case Suffix::Tariff:
+        opening = QObject::tr(" (тариф ");
+        break;
+    case Suffix::Pipe:
+        opening = QObject::tr(" (трубопровод ");
+        break;
+    case Suffix::Plain:
+        opening = QObject::tr(" (");
+        break;
     }
     return opening + QString::number(number) + QLatin1Char(')');
 }
@@ -49,10 +55,24 @@ Suffix suffixOfDevice(quint8 deviceType)
 Suffix suffixOfTitle(quint16 titleId)
 {
     switch (titleId) {
-    case 2: case 3: case 40: case 41:
+    case 2:
+    case 3:
+    case 40:
+    case 41:
         return Suffix::Tariff;
-    case 4: case 5: case 6: case 10: case 11: case 12: case 28: case 33: case 39: case 44:
-    case 46: case 53: case 54:
+    case 4:
+    case 5:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+    case 28:
+    case 33:
+    case 39:
+    case 44:
+    case 46:
+    case 53:
+    case 54:
         return Suffix::Pipe;
     default:
         return Suffix::Plain;
@@ -95,8 +115,7 @@ QString valueText(quint8 deviceType, const ValueRecord &record)
     if (record.val.isEmpty())
         return QString();
     QString title = valueTitleName(record.titleId);
-    const bool channel = record.titleId == kPulseCountTitle
-        || (record.prefixNum > 0 && deviceType == kCompositeDevice);
+    const bool channel = record.titleId == kPulseCountTitle || (record.prefixNum > 0 && deviceType == kCompositeDevice);
     if (channel)
         title.prepend(channelPrefix(record.prefixNum));
     else if (record.prefixNum > 0)
@@ -144,11 +163,48 @@ bool isQuantityValue(const ValueRecord &value, bool &instantaneous)
 {
     instantaneous = false;
     switch (value.titleId) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 15: case 28: case 33: case 37: case 38:
-    case 39: case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 53: case 54:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 15:
+    case 28:
+    case 33:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 53:
+    case 54:
         return true;
-    case 9: case 10: case 11: case 12: case 13: case 14: case 16: case 17: case 29: case 30:
-    case 31: case 32: case 34: case 35: case 36: case 47: case 51: case 52: case 58: case 59:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 34:
+    case 35:
+    case 36:
+    case 47:
+    case 51:
+    case 52:
+    case 58:
+    case 59:
         instantaneous = true;
         return true;
     default:

@@ -30,8 +30,7 @@ bool readNumberInRange(const QJsonValue& value, qint64 minimum, qint64 maximum, 
 
 // The same into a fixed-width type, whose own limits are the default range.
 template <typename Number>
-bool readNumberAs(const QJsonValue& value, Number* out,
-                  qint64 minimum = qint64(std::numeric_limits<Number>::min()),
+bool readNumberAs(const QJsonValue& value, Number* out, qint64 minimum = qint64(std::numeric_limits<Number>::min()),
                   qint64 maximum = qint64(std::numeric_limits<Number>::max()))
 {
     qint64 number = 0;

@@ -21,8 +21,7 @@ ReplyRow::ReplyRow(const QJsonValue& value, int index, std::shared_ptr<Error> sh
         error->text = QCoreApplication::translate(kContext, "Неверный формат данных: строка %1.").arg(index + 1);
 }
 
-template <typename Value>
-Value ReplyRow::refuse(QLatin1String field, Value fallback) const
+template <typename Value> Value ReplyRow::refuse(QLatin1String field, Value fallback) const
 {
     if (error->text.isEmpty())
         error->text = QCoreApplication::translate(kContext, "Неверный формат данных: строка %1, поле %2.")

@@ -49,8 +49,7 @@ public:
 
 private:
     // Records the first failure; returns the fallback so reads stay one line.
-    template <typename Value>
-    Value refuse(QLatin1String field, Value fallback) const;
+    template <typename Value> Value refuse(QLatin1String field, Value fallback) const;
     bool present(QLatin1String field) const;
 
     QJsonObject row;

@@ -35,7 +35,8 @@ const ErrorEntry kErrors[] = {
     {15, QT_TRANSLATE_NOOP("QObject", "Неправильный формат параметра wmbId.")},
     {16, QT_TRANSLATE_NOOP("QObject", "Неправильный формат параметра wmbDev.")},
     {17, QT_TRANSLATE_NOOP("QObject", "Неправильный формат параметра wmbVer.")},
-    {18, QT_TRANSLATE_NOOP("QObject", "Отсутствуют показания и флаги состояний устройства. Нет данных для сохранения.")},
+    {18,
+     QT_TRANSLATE_NOOP("QObject", "Отсутствуют показания и флаги состояний устройства. Нет данных для сохранения.")},
     {19, QT_TRANSLATE_NOOP("QObject", "Не удалось подключиться к серверу БД.")},
     {20, QT_TRANSLATE_NOOP("QObject", "Не удалось подключиться к БД после соединения с сервером.")},
     {21, QT_TRANSLATE_NOOP("QObject", "Не удалось установить нужную кодировку на сервере БД.")},
@@ -113,7 +114,9 @@ const ErrorEntry kErrors[] = {
     {122, QT_TRANSLATE_NOOP("QObject", "В таблице Абонентов уже имеется такая запись.")},
     {123, QT_TRANSLATE_NOOP("QObject", "Не удалось вставить запись в таблицу Абонентов.")},
     {124, QT_TRANSLATE_NOOP("QObject", "Отсутствует параметр AbonentId.")},
-    {125, QT_TRANSLATE_NOOP("QObject", "Дата и время указаны неверно. Указанное время еще не настало в этой вселенной на нашей планете.")},
+    {125,
+     QT_TRANSLATE_NOOP(
+         "QObject", "Дата и время указаны неверно. Указанное время еще не настало в этой вселенной на нашей планете.")},
     {126, QT_TRANSLATE_NOOP("QObject", "Отсутствует параметр TimeShift.")},
     {127, QT_TRANSLATE_NOOP("QObject", "Неправильный формат параметра TimeShift.")},
     {128, QT_TRANSLATE_NOOP("QObject", "Неправильный формат параметра ObjectId.")},
@@ -289,10 +292,12 @@ const ErrorEntry kErrors[] = {
     {321, QT_TRANSLATE_NOOP("QObject", "Ошибка при определении версии.")},
     {322, QT_TRANSLATE_NOOP("QObject", "Параметра Name, превышена длина или использован запрещенный символ.")},
     {323, QT_TRANSLATE_NOOP("QObject", "Параметра Login, превышена длина или использован запрещенный символ.")},
-    {324, QT_TRANSLATE_NOOP("QObject", "Параметра Mail, превышена длина, нарушен формат адреса или использован запрещенный символ.")},
+    {324, QT_TRANSLATE_NOOP(
+              "QObject", "Параметра Mail, превышена длина, нарушен формат адреса или использован запрещенный символ.")},
     {325, QT_TRANSLATE_NOOP("QObject", "Параметра Phone, превышена длина или использован запрещенный символ.")},
     {326, QT_TRANSLATE_NOOP("QObject", "Параметра Password, превышена длина или использован пробельный символ.")},
-    {327, QT_TRANSLATE_NOOP("QObject", "Параметра Note(Информация), превышена длина или использован запрещенный символ.")},
+    {327,
+     QT_TRANSLATE_NOOP("QObject", "Параметра Note(Информация), превышена длина или использован запрещенный символ.")},
     {328, QT_TRANSLATE_NOOP("QObject", "Отсутствует параметр Note.")},
     {329, QT_TRANSLATE_NOOP("QObject", "Неизвестный формат данных.")},
 };
@@ -306,8 +311,8 @@ QString serverErrorText(quint16 code)
     if (code > kLastKnownCode)
         return QObject::tr("Неизвестная ошибка.");
     const auto end = std::end(kErrors);
-    const auto it = std::lower_bound(std::begin(kErrors), end, code,
-                                     [](const ErrorEntry &e, quint16 c) { return e.code < c; });
+    const auto it =
+        std::lower_bound(std::begin(kErrors), end, code, [](const ErrorEntry &e, quint16 c) { return e.code < c; });
     if (it == end || it->code != code)
         return QString();
     return QObject::tr(it->text);

@@ -32,8 +32,7 @@ UserDataProblem problem(UserDataProblem::Kind kind, QLatin1String field)
 
 } // namespace
 
-UserDataProblem readUserData(const QJsonObject& row, const UserDataRules& rules, UserInfo* user,
-                             CompanyInfo* company)
+UserDataProblem readUserData(const QJsonObject& row, const UserDataRules& rules, UserInfo* user, CompanyInfo* company)
 {
     if (!row.contains(kId))
         return problem(UserDataProblem::Missing, kId);

@@ -23,9 +23,9 @@ inline constexpr char kUserCompanyNameField[] = "companyName";
 // account type and, for an organisation's account, the organisation's id).
 struct UserDataRules
 {
-    bool needsAuthToken = true;    // the login reply opens the server session
-    bool needsCompanyName = true;  // shown on the client's home page
-    QString zeroIdLogin;           // the one login whose id may be 0; empty: none
+    bool needsAuthToken = true;   // the login reply opens the server session
+    bool needsCompanyName = true; // shown on the client's home page
+    QString zeroIdLogin;          // the one login whose id may be 0; empty: none
 };
 
 // The first field of the record that failed, and how.
@@ -43,7 +43,6 @@ struct UserDataProblem
 // (1 to 65535), then, for an organisation's account, its id (not 0) and name. A number
 // that is not whole or out of its field's range is Invalid, never cut. The company record
 // is touched only for an organisation's account. The caller words the message.
-UserDataProblem readUserData(const QJsonObject& row, const UserDataRules& rules, UserInfo* user,
-                             CompanyInfo* company);
+UserDataProblem readUserData(const QJsonObject& row, const UserDataRules& rules, UserInfo* user, CompanyInfo* company);
 
 } // namespace talvix

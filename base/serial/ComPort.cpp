@@ -95,8 +95,7 @@ void selectData(QComboBox* box, int value)
         box->setCurrentIndex(index);
 }
 
-template <typename Texter>
-void fillCombo(QComboBox* box, const int* begin, const int* end, int value, Texter text)
+template <typename Texter> void fillCombo(QComboBox* box, const int* begin, const int* end, int value, Texter text)
 {
     if (!box)
         return;
@@ -237,14 +236,12 @@ bool ComPort::setBaudRate(int baudRate)
 
 bool ComPort::setDataBits(int dataBits)
 {
-    return report(m_port.setDataBits(QSerialPort::DataBits(dataBits)), dataSet, dataFailed,
-                  dataBitsToText(dataBits));
+    return report(m_port.setDataBits(QSerialPort::DataBits(dataBits)), dataSet, dataFailed, dataBitsToText(dataBits));
 }
 
 bool ComPort::setStopBits(int stopBits)
 {
-    return report(m_port.setStopBits(QSerialPort::StopBits(stopBits)), stopSet, stopFailed,
-                  stopBitsToText(stopBits));
+    return report(m_port.setStopBits(QSerialPort::StopBits(stopBits)), stopSet, stopFailed, stopBitsToText(stopBits));
 }
 
 bool ComPort::setParity(int parity)
@@ -281,8 +278,8 @@ bool ComPort::clearBuffers(QSerialPort::Directions directions)
 
 bool ComPort::applySettings(const ComPortSettings& settings)
 {
-    return applySettings(settings.portName, settings.baudRate, settings.dataBits, settings.stopBits,
-                         settings.parity, settings.bufferSize);
+    return applySettings(settings.portName, settings.baudRate, settings.dataBits, settings.stopBits, settings.parity,
+                         settings.bufferSize);
 }
 
 bool ComPort::applySettings(const QString& portName, int baudRate, int dataBits, int stopBits, int parity,
@@ -333,22 +330,32 @@ QString ComPort::dataBitsToText(int dataBits)
 QString ComPort::stopBitsToText(int stopBits)
 {
     switch (stopBits) {
-    case 1: return QStringLiteral("1");
-    case 3: return QStringLiteral("1.5");
-    case 2: return QStringLiteral("2");
-    default: return QStringLiteral("Unknown");
+    case 1:
+        return QStringLiteral("1");
+    case 3:
+        return QStringLiteral("1.5");
+    case 2:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
 QString ComPort::parityToText(int parity)
 {
     switch (parity) {
-    case 0: return QStringLiteral("No");
-    case 2: return QStringLiteral("Even");
-    case 3: return QStringLiteral("Odd");
-    case 4: return QStringLiteral("Space");
-    case 5: return QStringLiteral("Mark");
-    default: return QStringLiteral("Unknown");
+    case 0:
+        return QStringLiteral("No");
+    case 2:
+        return QStringLiteral("Even");
+    case 3:
+        return QStringLiteral("Odd");
+    case 4:
+        return QStringLiteral("Space");
+    case 5:
+        return QStringLiteral("Mark");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
@@ -382,7 +389,8 @@ int ComPort::parityFromText(const QString& text)
 QString ComPort::settingsToText(const ComPortSettings& settings, bool withName)
 {
     const QString text = QString::number(settings.baudRate) + QLatin1Char(':') + dataBitsToText(settings.dataBits)
-        + QLatin1Char(':') + stopBitsToText(settings.stopBits) + QLatin1Char(':') + parityToText(settings.parity);
+                         + QLatin1Char(':') + stopBitsToText(settings.stopBits) + QLatin1Char(':')
+                         + parityToText(settings.parity);
     return withName ? settings.portName + QLatin1Char(':') + text : text;
 }
 
@@ -467,8 +475,7 @@ void ComPort::fillBaudRateCombo(QComboBox* box, int value)
 
 void ComPort::fillDataBitsCombo(QComboBox* box, int value)
 {
-    fillCombo(box, std::begin(dataBitValues), std::end(dataBitValues), value,
-              [](int v) { return QString::number(v); });
+    fillCombo(box, std::begin(dataBitValues), std::end(dataBitValues), value, [](int v) { return QString::number(v); });
 }
 
 void ComPort::fillStopBitsCombo(QComboBox* box, int value)

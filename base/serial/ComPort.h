@@ -50,8 +50,7 @@ public:
     static int parityFromText(const QString& text);
     static QString settingsToText(const ComPortSettings& settings, bool withName);
     static ComPortSettings settingsFromText(const QString& text);
-    static ComPortSettings loadSettings(const QString& filePath, const QString& group,
-                                        const ComPortSettings& defaults);
+    static ComPortSettings loadSettings(const QString& filePath, const QString& group, const ComPortSettings& defaults);
     static bool saveSettings(const QString& filePath, const QString& group, const ComPortSettings& settings);
 
     static void fillPortCombo(QComboBox* box, const QString& portName);

@@ -5,7 +5,8 @@
 namespace vexa {
 
 // The line settings of one serial port, as kept in a settings text or an INI group.
-struct ComPortSettings {
+struct ComPortSettings
+{
     QString portName = QStringLiteral("COM1");
     qint32 baudRate = 9600;
     qint32 dataBits = 8;

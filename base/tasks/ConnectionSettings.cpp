@@ -20,8 +20,8 @@ QVariant value(const QSettings &file, const char *key, const QVariant &defaultVa
 
 } // namespace
 
-ConnectionSettings ConnectionSettings::read(const QSettings &file, const QString &keyDir,
-                                            const QString &defaultUrl, int defaultTimeoutSeconds)
+ConnectionSettings ConnectionSettings::read(const QSettings &file, const QString &keyDir, const QString &defaultUrl,
+                                            int defaultTimeoutSeconds)
 {
     ConnectionSettings settings;
     settings.serverUrl = normalisedServerUrl(value(file, SettingsKeys::serverUrl, defaultUrl).toString());

@@ -22,8 +22,8 @@ struct ConnectionSettings
 
     // Reads the keys of the open file, each missing key with its default; keyDir is the
     // folder of the key that protects the proxy password (the profile root).
-    static ConnectionSettings read(const QSettings &file, const QString &keyDir,
-                                   const QString &defaultUrl, int defaultTimeoutSeconds);
+    static ConnectionSettings read(const QSettings &file, const QString &keyDir, const QString &defaultUrl,
+                                   int defaultTimeoutSeconds);
 };
 
 } // namespace talvix

@@ -44,8 +44,8 @@ bool columnFromObject(const QJsonObject &object, TaskColumn *column)
 
 bool TaskColumn::operator==(const TaskColumn &other) const
 {
-    return code == other.code && caption == other.caption && name == other.name
-        && width == other.width && value == other.value;
+    return code == other.code && caption == other.caption && name == other.name && width == other.width
+           && value == other.value;
 }
 
 QList<TaskColumn> taskColumnsFromCodes(const QString &fields)
@@ -64,9 +64,9 @@ QList<TaskColumn> taskColumnsFromCodes(const QString &fields)
 bool loadTaskColumns(const QString &fields, const QString &fieldsXlsx, QList<TaskColumn> *columns)
 {
     columns->clear();
-    const QJsonArray entries = fieldsXlsx.isEmpty()
-        ? QJsonArray()
-        : QJsonDocument::fromJson(fieldsXlsx.toUtf8()).object().value(fieldsMember).toArray();
+    const QJsonArray entries =
+        fieldsXlsx.isEmpty() ? QJsonArray()
+                             : QJsonDocument::fromJson(fieldsXlsx.toUtf8()).object().value(fieldsMember).toArray();
     if (entries.isEmpty()) {
         *columns = taskColumnsFromCodes(fields);
         return true;
@@ -94,9 +94,7 @@ QString taskColumnsToFieldsXlsx(const QList<TaskColumn> &columns)
 {
     QJsonArray entries;
     for (const TaskColumn &column : columns) {
-        QJsonObject object{{lengthMember, column.width},
-                           {nameMember, column.name},
-                           {typeMember, column.code}};
+        QJsonObject object{{lengthMember, column.width}, {nameMember, column.name}, {typeMember, column.code}};
         if (!column.value.isEmpty())
             object.insert(valueMember, column.value);
         entries.append(object);

@@ -109,7 +109,7 @@ QString newTaskGroupName(const QDateTime &created)
 {
     // Qt 5 pads "z" to three digits; the stored names carry the milliseconds unpadded.
     return TaskValues::groupPrefix + created.toString(TaskValues::groupTimeFormat)
-        + QString::number(created.time().msec());
+           + QString::number(created.time().msec());
 }
 
 int clampDay(int day)

@@ -10,12 +10,10 @@ namespace vexa {
 
 namespace {
 
-template<typename T>
-using CrcTable = std::array<T, 256>;
+template <typename T> using CrcTable = std::array<T, 256>;
 
 // Entry i: i placed in the top byte and shifted through eight steps of the polynomial.
-template<typename T, int Width>
-constexpr CrcTable<T> normalTable(T polynomial)
+template <typename T, int Width> constexpr CrcTable<T> normalTable(T polynomial)
 {
     CrcTable<T> table{};
     constexpr T topBit = T(T(1) << (Width - 1));
@@ -29,8 +27,7 @@ constexpr CrcTable<T> normalTable(T polynomial)
 }
 
 // Entry i: i shifted right through eight steps of the reflected polynomial.
-template<typename T>
-constexpr CrcTable<T> reflectedTable(T polynomial)
+template <typename T> constexpr CrcTable<T> reflectedTable(T polynomial)
 {
     CrcTable<T> table{};
     for (int i = 0; i < 256; ++i) {
@@ -47,7 +44,10 @@ constexpr CrcTable<quint16> crc16NormalTable = normalTable<quint16, 16>(0x1021);
 constexpr CrcTable<quint16> crc16ReflectedTable = reflectedTable<quint16>(0xA001);
 constexpr CrcTable<quint32> crc32Table = reflectedTable<quint32>(0xEDB88320u);
 
-const quint8 *bytesOf(const QByteArray &data) { return reinterpret_cast<const quint8 *>(data.constData()); }
+const quint8 *bytesOf(const QByteArray &data)
+{
+    return reinterpret_cast<const quint8 *>(data.constData());
+}
 
 quint8 crc8NormalFeed(quint8 reg, const quint8 *data, int length)
 {
@@ -84,23 +84,62 @@ quint8 crc8Maxim(const quint8 *data, int length)
     }
     return reg;
 }
-quint8 crc8Maxim(const QByteArray &data) { return crc8Maxim(bytesOf(data), data.size()); }
-quint8 crc8Maxim(const QVector<quint8> &data) { return crc8Maxim(data.constData(), data.size()); }
+quint8 crc8Maxim(const QByteArray &data)
+{
+    return crc8Maxim(bytesOf(data), data.size());
+}
+quint8 crc8Maxim(const QVector<quint8> &data)
+{
+    return crc8Maxim(data.constData(), data.size());
+}
 
-quint8 crc8Nrsc5(const quint8 *data, int length) { return crc8NormalFeed(0xFF, data, length); }
-quint8 crc8Nrsc5(const QByteArray &data) { return crc8Nrsc5(bytesOf(data), data.size()); }
-quint8 crc8Nrsc5(const QVector<quint8> &data) { return crc8Nrsc5(data.constData(), data.size()); }
+quint8 crc8Nrsc5(const quint8 *data, int length)
+{
+    return crc8NormalFeed(0xFF, data, length);
+}
+quint8 crc8Nrsc5(const QByteArray &data)
+{
+    return crc8Nrsc5(bytesOf(data), data.size());
+}
+quint8 crc8Nrsc5(const QVector<quint8> &data)
+{
+    return crc8Nrsc5(data.constData(), data.size());
+}
 
-quint16 crc16Ccitt(const quint8 *data, int length) { return crc16NormalFeed(0xFFFF, data, length); }
-quint16 crc16Ccitt(const QByteArray &data) { return crc16Ccitt(bytesOf(data), data.size()); }
-quint16 crc16Ccitt(const QVector<quint8> &data) { return crc16Ccitt(data.constData(), data.size()); }
+quint16 crc16Ccitt(const quint8 *data, int length)
+{
+    return crc16NormalFeed(0xFFFF, data, length);
+}
+quint16 crc16Ccitt(const QByteArray &data)
+{
+    return crc16Ccitt(bytesOf(data), data.size());
+}
+quint16 crc16Ccitt(const QVector<quint8> &data)
+{
+    return crc16Ccitt(data.constData(), data.size());
+}
 
-quint16 crc16Arc(const QByteArray &data) { return crc16ReflectedFeed(0x0000, bytesOf(data), data.size()); }
-quint16 crc16Arc(const QVector<quint8> &data) { return crc16ReflectedFeed(0x0000, data.constData(), data.size()); }
+quint16 crc16Arc(const QByteArray &data)
+{
+    return crc16ReflectedFeed(0x0000, bytesOf(data), data.size());
+}
+quint16 crc16Arc(const QVector<quint8> &data)
+{
+    return crc16ReflectedFeed(0x0000, data.constData(), data.size());
+}
 
-quint16 crc16Modbus(const quint8 *data, int length) { return crc16ReflectedFeed(0xFFFF, data, length); }
-quint16 crc16Modbus(const QByteArray &data) { return crc16Modbus(bytesOf(data), data.size()); }
-quint16 crc16Modbus(const QVector<quint8> &data) { return crc16Modbus(data.constData(), data.size()); }
+quint16 crc16Modbus(const quint8 *data, int length)
+{
+    return crc16ReflectedFeed(0xFFFF, data, length);
+}
+quint16 crc16Modbus(const QByteArray &data)
+{
+    return crc16Modbus(bytesOf(data), data.size());
+}
+quint16 crc16Modbus(const QVector<quint8> &data)
+{
+    return crc16Modbus(data.constData(), data.size());
+}
 
 quint16 crc16En13757(const quint8 *data, int length)
 {
@@ -112,8 +151,14 @@ quint16 crc16En13757(const quint8 *data, int length)
     }
     return quint16(~reg);
 }
-quint16 crc16En13757(const QByteArray &data) { return crc16En13757(bytesOf(data), data.size()); }
-quint16 crc16En13757(const QVector<quint8> &data) { return crc16En13757(data.constData(), data.size()); }
+quint16 crc16En13757(const QByteArray &data)
+{
+    return crc16En13757(bytesOf(data), data.size());
+}
+quint16 crc16En13757(const QVector<quint8> &data)
+{
+    return crc16En13757(data.constData(), data.size());
+}
 
 quint32 crc32(const quint8 *data, int length)
 {
@@ -122,8 +167,14 @@ quint32 crc32(const quint8 *data, int length)
         reg = (reg >> 8) ^ crc32Table[(reg ^ data[i]) & 0xFF];
     return ~reg;
 }
-quint32 crc32(const QByteArray &data) { return crc32(bytesOf(data), data.size()); }
-quint32 crc32(const QVector<quint8> &data) { return crc32(data.constData(), data.size()); }
+quint32 crc32(const QByteArray &data)
+{
+    return crc32(bytesOf(data), data.size());
+}
+quint32 crc32(const QVector<quint8> &data)
+{
+    return crc32(data.constData(), data.size());
+}
 
 int crc16TableIndex(quint8 highByte)
 {

@@ -11,30 +11,30 @@ class QObject;
 // an empty message.
 namespace vexa {
 
-quint8 crc8Maxim(const QByteArray &data);           // CRC-8/MAXIM-DOW
+quint8 crc8Maxim(const QByteArray &data); // CRC-8/MAXIM-DOW
 quint8 crc8Maxim(const QVector<quint8> &data);
 quint8 crc8Maxim(const quint8 *data, int length);
 
-quint8 crc8Nrsc5(const QByteArray &data);           // CRC-8/NRSC-5
+quint8 crc8Nrsc5(const QByteArray &data); // CRC-8/NRSC-5
 quint8 crc8Nrsc5(const QVector<quint8> &data);
 quint8 crc8Nrsc5(const quint8 *data, int length);
 
-quint16 crc16Ccitt(const QByteArray &data);         // CRC-16/IBM-3740 (CCITT-FALSE)
+quint16 crc16Ccitt(const QByteArray &data); // CRC-16/IBM-3740 (CCITT-FALSE)
 quint16 crc16Ccitt(const QVector<quint8> &data);
 quint16 crc16Ccitt(const quint8 *data, int length);
 
-quint16 crc16Arc(const QByteArray &data);           // CRC-16/ARC
+quint16 crc16Arc(const QByteArray &data); // CRC-16/ARC
 quint16 crc16Arc(const QVector<quint8> &data);
 
-quint16 crc16Modbus(const QByteArray &data);        // CRC-16/MODBUS
+quint16 crc16Modbus(const QByteArray &data); // CRC-16/MODBUS
 quint16 crc16Modbus(const QVector<quint8> &data);
 quint16 crc16Modbus(const quint8 *data, int length);
 
-quint16 crc16En13757(const QByteArray &data);       // CRC-16/EN-13757
+quint16 crc16En13757(const QByteArray &data); // CRC-16/EN-13757
 quint16 crc16En13757(const QVector<quint8> &data);
 quint16 crc16En13757(const quint8 *data, int length);
 
-quint32 crc32(const QByteArray &data);              // CRC-32/ISO-HDLC
+quint32 crc32(const QByteArray &data); // CRC-32/ISO-HDLC
 quint32 crc32(const QVector<quint8> &data);
 quint32 crc32(const quint8 *data, int length);
 

@@ -8,9 +8,8 @@
 
 namespace vexa {
 
-const QStringList htmlEntities = {
-    QStringLiteral("&quot;"), QStringLiteral("&amp;"), QStringLiteral("&lt;"),
-    QStringLiteral("&gt;"), QStringLiteral("&#10;"), QStringLiteral("&#13;")};
+const QStringList htmlEntities = {QStringLiteral("&quot;"), QStringLiteral("&amp;"), QStringLiteral("&lt;"),
+                                  QStringLiteral("&gt;"),   QStringLiteral("&#10;"), QStringLiteral("&#13;")};
 
 namespace {
 
@@ -49,7 +48,7 @@ QString decText(quint64 value, int digits)
 }
 
 // Reads a trimmed text with an optional "0x" prefix through the Qt conversion of one width.
-template<typename T, typename R>
+template <typename T, typename R>
 T readInteger(const QString &text, T defaultValue, R (QString::*convert)(bool *, int) const)
 {
     const QString trimmed = text.trimmed();
@@ -106,19 +105,55 @@ QString multiplyByPowerOfTen(QString number, int places)
 
 } // namespace
 
-QString intToHex(quint8 value, int digits, bool prefix) { return hexText(value, digits, prefix); }
-QString intToHex(quint16 value, int digits, bool prefix) { return hexText(value, digits, prefix); }
-QString intToHex(quint32 value, int digits, bool prefix) { return hexText(value, digits, prefix); }
-QString intToHex(quint64 value, int digits, bool prefix) { return hexText(value, digits, prefix); }
-QString intToHex(qint8 value, int digits, bool prefix) { return intToHex(quint8(value), digits, prefix); }
-QString intToHex(qint16 value, int digits, bool prefix) { return intToHex(quint16(value), digits, prefix); }
-QString intToHex(qint32 value, int digits, bool prefix) { return intToHex(quint32(value), digits, prefix); }
-QString intToHex(qint64 value, int digits, bool prefix) { return intToHex(quint64(value), digits, prefix); }
+QString intToHex(quint8 value, int digits, bool prefix)
+{
+    return hexText(value, digits, prefix);
+}
+QString intToHex(quint16 value, int digits, bool prefix)
+{
+    return hexText(value, digits, prefix);
+}
+QString intToHex(quint32 value, int digits, bool prefix)
+{
+    return hexText(value, digits, prefix);
+}
+QString intToHex(quint64 value, int digits, bool prefix)
+{
+    return hexText(value, digits, prefix);
+}
+QString intToHex(qint8 value, int digits, bool prefix)
+{
+    return intToHex(quint8(value), digits, prefix);
+}
+QString intToHex(qint16 value, int digits, bool prefix)
+{
+    return intToHex(quint16(value), digits, prefix);
+}
+QString intToHex(qint32 value, int digits, bool prefix)
+{
+    return intToHex(quint32(value), digits, prefix);
+}
+QString intToHex(qint64 value, int digits, bool prefix)
+{
+    return intToHex(quint64(value), digits, prefix);
+}
 
-QString intToDec(quint8 value, int digits) { return decText(value, digits); }
-QString intToDec(quint16 value, int digits) { return decText(value, digits); }
-QString intToDec(quint32 value, int digits) { return decText(value, digits); }
-QString intToDec(quint64 value, int digits) { return decText(value, digits); }
+QString intToDec(quint8 value, int digits)
+{
+    return decText(value, digits);
+}
+QString intToDec(quint16 value, int digits)
+{
+    return decText(value, digits);
+}
+QString intToDec(quint32 value, int digits)
+{
+    return decText(value, digits);
+}
+QString intToDec(quint64 value, int digits)
+{
+    return decText(value, digits);
+}
 
 QString doubleToStr(double value, int decimals)
 {
@@ -151,12 +186,30 @@ char strToChar(const QString &text, char defaultValue)
     return char(quint8(readInteger<int>(text, defaultValue, &QString::toInt) & 0xFF));
 }
 
-qint16 strToShort(const QString &text, qint16 defaultValue) { return readInteger(text, defaultValue, &QString::toShort); }
-quint16 strToUShort(const QString &text, quint16 defaultValue) { return readInteger(text, defaultValue, &QString::toUShort); }
-int strToInt(const QString &text, int defaultValue) { return readInteger(text, defaultValue, &QString::toInt); }
-uint strToUInt(const QString &text, uint defaultValue) { return readInteger(text, defaultValue, &QString::toUInt); }
-qint64 strToInt64(const QString &text, qint64 defaultValue) { return readInteger(text, defaultValue, &QString::toLongLong); }
-quint64 strToUInt64(const QString &text, quint64 defaultValue) { return readInteger(text, defaultValue, &QString::toULongLong); }
+qint16 strToShort(const QString &text, qint16 defaultValue)
+{
+    return readInteger(text, defaultValue, &QString::toShort);
+}
+quint16 strToUShort(const QString &text, quint16 defaultValue)
+{
+    return readInteger(text, defaultValue, &QString::toUShort);
+}
+int strToInt(const QString &text, int defaultValue)
+{
+    return readInteger(text, defaultValue, &QString::toInt);
+}
+uint strToUInt(const QString &text, uint defaultValue)
+{
+    return readInteger(text, defaultValue, &QString::toUInt);
+}
+qint64 strToInt64(const QString &text, qint64 defaultValue)
+{
+    return readInteger(text, defaultValue, &QString::toLongLong);
+}
+quint64 strToUInt64(const QString &text, quint64 defaultValue)
+{
+    return readInteger(text, defaultValue, &QString::toULongLong);
+}
 
 double strToDouble(const QString &text, bool *ok)
 {
@@ -199,9 +252,18 @@ bool isHexString(const QByteArray &bytes)
     return isHexString(QString::fromLocal8Bit(bytes.constData()));
 }
 
-bool isPrintable(char byte) { return isPrintable((unsigned char)byte); }
-bool isPrintable(signed char byte) { return isPrintable((unsigned char)byte); }
-bool isPrintable(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
+bool isPrintable(char byte)
+{
+    return isPrintable((unsigned char)byte);
+}
+bool isPrintable(signed char byte)
+{
+    return isPrintable((unsigned char)byte);
+}
+bool isPrintable(unsigned char byte)
+{
+    return byte >= 0x20 && byte <= 0x7E;
+}
 
 QString htmlEscape(const QString &text)
 {
@@ -294,8 +356,7 @@ QString jsonValueToStr(const QJsonValue &value)
         QStringList items;
         for (const QJsonValue &item : value.toObject())
             items += jsonValueToStr(item);
-        return QLatin1String("QObject -> ") + items.join(QLatin1Char(','))
-            + QLatin1String("\\QObject");
+        return QLatin1String("QObject -> ") + items.join(QLatin1Char(',')) + QLatin1String("\\QObject");
     }
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");

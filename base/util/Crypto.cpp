@@ -98,21 +98,33 @@ void addRoundKey(quint8 *state, const quint8 *key)
 void shiftRows(quint8 *s)
 {
     quint8 t = s[1];
-    s[1] = s[5]; s[5] = s[9]; s[9] = s[13]; s[13] = t;
+    s[1] = s[5];
+    s[5] = s[9];
+    s[9] = s[13];
+    s[13] = t;
     std::swap(s[2], s[10]);
     std::swap(s[6], s[14]);
     t = s[15];
-    s[15] = s[11]; s[11] = s[7]; s[7] = s[3]; s[3] = t;
+    s[15] = s[11];
+    s[11] = s[7];
+    s[7] = s[3];
+    s[3] = t;
 }
 
 void inverseShiftRows(quint8 *s)
 {
     quint8 t = s[13];
-    s[13] = s[9]; s[9] = s[5]; s[5] = s[1]; s[1] = t;
+    s[13] = s[9];
+    s[9] = s[5];
+    s[5] = s[1];
+    s[1] = t;
     std::swap(s[2], s[10]);
     std::swap(s[6], s[14]);
     t = s[3];
-    s[3] = s[7]; s[7] = s[11]; s[11] = s[15]; s[15] = t;
+    s[3] = s[7];
+    s[7] = s[11];
+    s[11] = s[15];
+    s[15] = t;
 }
 
 void mixColumns(quint8 *s)

@@ -43,8 +43,7 @@ quint64 readHex64(const QString &text)
 }
 
 // The sign as a leading F, then the decimal digits of the absolute value.
-template<typename T>
-QString signedBcdText(T value)
+template <typename T> QString signedBcdText(T value)
 {
     // The most negative value has no absolute value in its own width.
     if (value == std::numeric_limits<T>::min())
@@ -65,8 +64,7 @@ QString bcdDecimalText(const QString &hex)
 }
 
 // A decimal text through one Qt conversion; 0 and false in ok when it does not read.
-template<typename R>
-R readDecimal(const QString &text, bool *ok, R (QString::*convert)(bool *, int) const)
+template <typename R> R readDecimal(const QString &text, bool *ok, R (QString::*convert)(bool *, int) const)
 {
     bool read = false;
     const R value = (text.*convert)(&read, 10);
@@ -83,10 +81,14 @@ const int *byteOrderIndexes(int byteOrder)
     static const int badc[4] = {2, 3, 0, 1};
     static const int cdab[4] = {1, 0, 3, 2};
     switch (byteOrder) {
-    case ByteOrderAbcd: return abcd;
-    case ByteOrderBadc: return badc;
-    case ByteOrderCdab: return cdab;
-    default: return dcba;
+    case ByteOrderAbcd:
+        return abcd;
+    case ByteOrderBadc:
+        return badc;
+    case ByteOrderCdab:
+        return cdab;
+    default:
+        return dcba;
     }
 }
 
@@ -109,33 +111,108 @@ QDateTime epochSentinel()
 
 } // namespace
 
-quint32 intToBcd(qint8 value) { return readHex32(signedBcdText(value)); }
-quint32 intToBcd(qint16 value) { return readHex32(signedBcdText(value)); }
-quint32 intToBcd(qint32 value) { return readHex32(signedBcdText(value)); }
-quint64 intToBcd(qint64 value) { return readHex64(signedBcdText(value)); }
-quint32 intToBcd(quint8 value) { return readHex32(QString::number(value)); }
-quint32 intToBcd(quint16 value) { return readHex32(QString::number(value)); }
-quint32 intToBcd(quint32 value) { return readHex32(QString::number(value)); }
-quint64 intToBcd(quint64 value) { return readHex64(QString::number(value)); }
+quint32 intToBcd(qint8 value)
+{
+    return readHex32(signedBcdText(value));
+}
+quint32 intToBcd(qint16 value)
+{
+    return readHex32(signedBcdText(value));
+}
+quint32 intToBcd(qint32 value)
+{
+    return readHex32(signedBcdText(value));
+}
+quint64 intToBcd(qint64 value)
+{
+    return readHex64(signedBcdText(value));
+}
+quint32 intToBcd(quint8 value)
+{
+    return readHex32(QString::number(value));
+}
+quint32 intToBcd(quint16 value)
+{
+    return readHex32(QString::number(value));
+}
+quint32 intToBcd(quint32 value)
+{
+    return readHex32(QString::number(value));
+}
+quint64 intToBcd(quint64 value)
+{
+    return readHex64(QString::number(value));
+}
 
-int bcdToInt(quint8 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 2)), ok, &QString::toInt); }
-int bcdToInt(quint16 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 4)), ok, &QString::toInt); }
-qint32 bcdToInt(quint32 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 8)), ok, &QString::toInt); }
-qint64 bcdToInt(quint64 bcd, bool *ok) { return readDecimal(bcdDecimalText(intToHex(bcd, 16)), ok, &QString::toLongLong); }
-uint bcdToUInt(quint8 bcd, bool *ok) { return readDecimal(intToHex(bcd, 2), ok, &QString::toUInt); }
-uint bcdToUInt(quint16 bcd, bool *ok) { return readDecimal(intToHex(bcd, 4), ok, &QString::toUInt); }
-quint32 bcdToUInt(quint32 bcd, bool *ok) { return readDecimal(intToHex(bcd, 8), ok, &QString::toUInt); }
-quint64 bcdToUInt(quint64 bcd, bool *ok) { return readDecimal(intToHex(bcd, 16), ok, &QString::toULongLong); }
+int bcdToInt(quint8 bcd, bool *ok)
+{
+    return readDecimal(bcdDecimalText(intToHex(bcd, 2)), ok, &QString::toInt);
+}
+int bcdToInt(quint16 bcd, bool *ok)
+{
+    return readDecimal(bcdDecimalText(intToHex(bcd, 4)), ok, &QString::toInt);
+}
+qint32 bcdToInt(quint32 bcd, bool *ok)
+{
+    return readDecimal(bcdDecimalText(intToHex(bcd, 8)), ok, &QString::toInt);
+}
+qint64 bcdToInt(quint64 bcd, bool *ok)
+{
+    return readDecimal(bcdDecimalText(intToHex(bcd, 16)), ok, &QString::toLongLong);
+}
+uint bcdToUInt(quint8 bcd, bool *ok)
+{
+    return readDecimal(intToHex(bcd, 2), ok, &QString::toUInt);
+}
+uint bcdToUInt(quint16 bcd, bool *ok)
+{
+    return readDecimal(intToHex(bcd, 4), ok, &QString::toUInt);
+}
+quint32 bcdToUInt(quint32 bcd, bool *ok)
+{
+    return readDecimal(intToHex(bcd, 8), ok, &QString::toUInt);
+}
+quint64 bcdToUInt(quint64 bcd, bool *ok)
+{
+    return readDecimal(intToHex(bcd, 16), ok, &QString::toULongLong);
+}
 
-quint8 lowByte(quint16 word) { return quint8(word & 0xFF); }
-quint8 highByte(quint16 word) { return quint8(word >> 8); }
-quint16 lowWord(quint32 value) { return quint16(value & 0xFFFF); }
-quint16 highWord(quint32 value) { return quint16(value >> 16); }
-quint32 lowDWord(quint64 value) { return quint32(value & 0xFFFFFFFFu); }
-quint32 highDWord(quint64 value) { return quint32(value >> 32); }
-quint16 swapBytes(quint16 value) { return qbswap(value); }
-quint32 swapBytes(quint32 value) { return qbswap(value); }
-quint64 swapBytes(quint64 value) { return qbswap(value); }
+quint8 lowByte(quint16 word)
+{
+    return quint8(word & 0xFF);
+}
+quint8 highByte(quint16 word)
+{
+    return quint8(word >> 8);
+}
+quint16 lowWord(quint32 value)
+{
+    return quint16(value & 0xFFFF);
+}
+quint16 highWord(quint32 value)
+{
+    return quint16(value >> 16);
+}
+quint32 lowDWord(quint64 value)
+{
+    return quint32(value & 0xFFFFFFFFu);
+}
+quint32 highDWord(quint64 value)
+{
+    return quint32(value >> 32);
+}
+quint16 swapBytes(quint16 value)
+{
+    return qbswap(value);
+}
+quint32 swapBytes(quint32 value)
+{
+    return qbswap(value);
+}
+quint64 swapBytes(quint64 value)
+{
+    return qbswap(value);
+}
 
 QByteArray toByteArray(quint8 value)
 {
@@ -210,13 +287,10 @@ QByteArray dateTimeToTypeF(const QDateTime &dateTime)
     const QTime time = dateTime.time();
     const int hundredYears = (date.year() - 1900) / 100;
     const int yearInCentury = date.year() - 1900 - 100 * hundredYears;
-    const quint32 bits = quint32(time.minute() & 0x3F)
-        | quint32(time.hour() & 0x1F) << 8
-        | quint32(hundredYears & 0x03) << 13
-        | quint32(date.day() & 0x1F) << 16
-        | quint32(yearInCentury & 0x07) << 21
-        | quint32(date.month() & 0x0F) << 24
-        | quint32((yearInCentury >> 3) & 0x0F) << 28;
+    const quint32 bits = quint32(time.minute() & 0x3F) | quint32(time.hour() & 0x1F) << 8
+                         | quint32(hundredYears & 0x03) << 13 | quint32(date.day() & 0x1F) << 16
+                         | quint32(yearInCentury & 0x07) << 21 | quint32(date.month() & 0x0F) << 24
+                         | quint32((yearInCentury >> 3) & 0x0F) << 28;
     return littleEndian32(bits);
 }
 
@@ -259,8 +333,7 @@ QDateTime strToDateTime(const QString &text)
     int day = 0;
     const bool isoOrder = trimmed.contains(QLatin1Char('-'));
     if (isoOrder || trimmed.contains(QLatin1Char('.'))) {
-        const QStringList date = parts.at(0).split(isoOrder ? QLatin1Char('-') : QLatin1Char('.'),
-                                                   Qt::SkipEmptyParts);
+        const QStringList date = parts.at(0).split(isoOrder ? QLatin1Char('-') : QLatin1Char('.'), Qt::SkipEmptyParts);
         if (date.size() != 3)
             return epochSentinel();
         year = strToInt(date.at(isoOrder ? 0 : 2), -1);
@@ -288,8 +361,8 @@ QPointF geoToPixel(double latitude, double longitude, double size, double dx, do
     const double phi = latitude * radiansPerDegree;
     const double lambda = longitude * radiansPerDegree;
     const double eSinPhi = eccentricity * std::sin(phi);
-    const double psi = std::log(std::tan(quarterPi + phi / 2)
-                                * std::pow((1 - eSinPhi) / (1 + eSinPhi), halfEccentricity));
+    const double psi =
+        std::log(std::tan(quarterPi + phi / 2) * std::pow((1 - eSinPhi) / (1 + eSinPhi), halfEccentricity));
     return QPointF(dx + scale * (equatorRadius * lambda + halfEquator),
                    dy + size - scale * (equatorRadius * psi + halfEquator));
 }

@@ -12,10 +12,10 @@ namespace vexa {
 
 // Byte orders of the four-byte packers and readers (B3 the most significant byte).
 enum ByteOrder {
-    ByteOrderDcba = 0,  // B0 B1 B2 B3, little-endian; also any unknown code
-    ByteOrderAbcd = 1,  // B3 B2 B1 B0, big-endian
-    ByteOrderBadc = 2,  // B2 B3 B0 B1, bytes swapped within each half
-    ByteOrderCdab = 3   // B1 B0 B3 B2, halves swapped
+    ByteOrderDcba = 0, // B0 B1 B2 B3, little-endian; also any unknown code
+    ByteOrderAbcd = 1, // B3 B2 B1 B0, big-endian
+    ByteOrderBadc = 2, // B2 B3 B0 B1, bytes swapped within each half
+    ByteOrderCdab = 3  // B1 B0 B3 B2, halves swapped
 };
 
 // 0 when the value has no BCD form in the result's width (or, for signed values,

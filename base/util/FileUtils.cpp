@@ -19,7 +19,7 @@ QString fileError(const char *text, const QString &path)
 }
 
 // A document of the wanted kind read from the file; false leaves the caller's value alone.
-template<typename T>
+template <typename T>
 bool readJsonValue(const QString &path, T &value, QString &error, bool (QJsonDocument::*isKind)() const,
                    T (QJsonDocument::*take)() const, const char *wrongKindText)
 {
@@ -128,7 +128,7 @@ bool readJsonFile(const QString &path, QJsonDocument &document, QString &error)
     file.close();
     if (parseError.error != QJsonParseError::NoError) {
         error = fileError(QT_TRANSLATE_NOOP("QObject", "Ошибка при разборе файла \"%1\"."), path) + QLatin1Char('\n')
-            + parseError.errorString();
+                + parseError.errorString();
         return false;
     }
     return true;

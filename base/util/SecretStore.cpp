@@ -26,8 +26,8 @@ const char *const keyCreateText = QT_TRANSLATE_NOOP("vexa::SecretStore", "Не �
 const char *const keyReadText = QT_TRANSLATE_NOOP("vexa::SecretStore", "Не удалось прочитать файл ключа \"%1\".");
 const char *const keyDamagedText = QT_TRANSLATE_NOOP("vexa::SecretStore", "Файл ключа \"%1\" повреждён.");
 const char *const encryptText = QT_TRANSLATE_NOOP("vexa::SecretStore", "Не удалось зашифровать значение.");
-const char *const decryptText = QT_TRANSLATE_NOOP("vexa::SecretStore",
-                                                  "Не удалось расшифровать значение: ключ не подходит или данные повреждены.");
+const char *const decryptText =
+    QT_TRANSLATE_NOOP("vexa::SecretStore", "Не удалось расшифровать значение: ключ не подходит или данные повреждены.");
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -129,8 +129,8 @@ bool SecretStore::reveal(const QString &stored, QString &secret)
     }
     if (!loadKey(false))
         return false;
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(marker.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.mid(marker.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     QByteArray plain;
     if (!decoded || !open(m_key, *decoded, plain))
         return fail(decryptText);
@@ -162,8 +162,7 @@ bool SecretStore::createKey()
         return failOnKey(keyCreateText);
     QSaveFile file(m_keyFilePath);
     // Owner-only before the key is written, so it is never readable by others.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(key) != keySize || !file.commit())
         return failOnKey(keyCreateText);
     m_key = key;

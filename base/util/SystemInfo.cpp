@@ -70,8 +70,7 @@ qint64 julianDay(int year, int month, int day)
     const int a = floorDiv(14 - month, 12);
     const qint64 y = qint64(year) + 4800 - a;
     const int m = month + 12 * a - 3;
-    return day + floorDiv(153 * m + 2, 5) + 365 * y + floorDiv(y, 4) - floorDiv(y, 100)
-        + floorDiv(y, 400) - 32045;
+    return day + floorDiv(153 * m + 2, 5) + 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400) - 32045;
 }
 
 int julianDayOfWeek(int year, int month, int day)

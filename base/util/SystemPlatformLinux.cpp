@@ -66,8 +66,7 @@ bool readMemoryCounters(MemoryCounters &counters)
     quint64 data = 0;
     quint64 stack = 0;
     MemoryCounters read;
-    if (!statusBytes(status, "VmHWM", read.peakWorkingSetSize)
-        || !statusBytes(status, "VmRSS", read.workingSetSize)
+    if (!statusBytes(status, "VmHWM", read.peakWorkingSetSize) || !statusBytes(status, "VmRSS", read.workingSetSize)
         || !statusBytes(status, "VmData", data) || !statusBytes(status, "VmStk", stack)
         || !statusBytes(status, "VmPeak", read.peakPagefileUsage))
         return false;

@@ -10,7 +10,8 @@ namespace {
 const char ResponderProperty[] = "vexaDialogResponder";
 } // namespace
 
-DialogResponder::DialogResponder(QObject *parent) : QObject(parent)
+DialogResponder::DialogResponder(QObject *parent)
+    : QObject(parent)
 {
     if (QCoreApplication *application = QCoreApplication::instance())
         application->setProperty(ResponderProperty, QVariant::fromValue<QObject *>(this));

@@ -39,17 +39,15 @@ QString askFileDialog(const FileDialogRequest &request, QString *selectedFilter)
 {
     QObject *responder = DialogResponder::installed();
     QVariantMap answer;
-    QMetaObject::invokeMethod(responder, "answerFileDialog", Qt::DirectConnection,
-                              Q_RETURN_ARG(QVariantMap, answer),
+    QMetaObject::invokeMethod(responder, "answerFileDialog", Qt::DirectConnection, Q_RETURN_ARG(QVariantMap, answer),
                               Q_ARG(QVariantMap, request.toMap()));
     if (selectedFilter)
         *selectedFilter = answer.value(KeySelectedFilter).toString();
     return answer.value(KeyPath).toString();
 }
 
-FileDialogRequest fileRequest(FileDialogKind kind, QWidget *parent, const QString &caption,
-                              const QString &directory, const QString &filter,
-                              const QString *selectedFilter, QFileDialog::Options options)
+FileDialogRequest fileRequest(FileDialogKind kind, QWidget *parent, const QString &caption, const QString &directory,
+                              const QString &filter, const QString *selectedFilter, QFileDialog::Options options)
 {
     FileDialogRequest request;
     request.kind = kind;
@@ -62,18 +60,17 @@ FileDialogRequest fileRequest(FileDialogKind kind, QWidget *parent, const QStrin
     return request;
 }
 
-using FileNameDialog = QString (*)(QWidget *, const QString &, const QString &, const QString &,
-                                   QString *, QFileDialog::Options);
+using FileNameDialog = QString (*)(QWidget *, const QString &, const QString &, const QString &, QString *,
+                                   QFileDialog::Options);
 
 // Asks the responder when one is installed, otherwise shows Qt's dialog.
-QString askForFile(FileDialogKind kind, FileNameDialog show, QWidget *parent,
-                   const QString &caption, const QString &directory, const QString &filter,
-                   QString *selectedFilter, QFileDialog::Options options)
+QString askForFile(FileDialogKind kind, FileNameDialog show, QWidget *parent, const QString &caption,
+                   const QString &directory, const QString &filter, QString *selectedFilter,
+                   QFileDialog::Options options)
 {
     if (DialogResponder::installed()) {
-        return askFileDialog(
-            fileRequest(kind, parent, caption, directory, filter, selectedFilter, options),
-            selectedFilter);
+        return askFileDialog(fileRequest(kind, parent, caption, directory, filter, selectedFilter, options),
+                             selectedFilter);
     }
     return show(parent, caption, directory, filter, selectedFilter, options);
 }
@@ -162,14 +159,13 @@ int execMessageBox(const MessageBoxRequest &request)
 {
     if (QObject *responder = DialogResponder::installed()) {
         int answer = -1;
-        QMetaObject::invokeMethod(responder, "answerMessageBox", Qt::DirectConnection,
-                                  Q_RETURN_ARG(int, answer), Q_ARG(QVariantMap, request.toMap()));
+        QMetaObject::invokeMethod(responder, "answerMessageBox", Qt::DirectConnection, Q_RETURN_ARG(int, answer),
+                                  Q_ARG(QVariantMap, request.toMap()));
         return answer;
     }
     // Built as QMessageBox's static functions build their boxes; buttons with their own
     // text take the action role, as the classic static functions give them.
-    QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton,
-                    request.parent);
+    QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton, request.parent);
     // Texts often carry the server's words: never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton *> buttons;
@@ -185,8 +181,8 @@ int execMessageBox(const MessageBoxRequest &request)
     return buttons.indexOf(box.clickedButton());
 }
 
-int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption,
-                   const QString &text, const QList<MessageBoxButton> &buttons, int defaultButton)
+int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption, const QString &text,
+                   const QList<MessageBoxButton> &buttons, int defaultButton)
 {
     MessageBoxRequest request;
     request.icon = icon;
@@ -198,29 +194,27 @@ int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &capti
     return execMessageBox(request);
 }
 
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
-                        const QString &filter, QString *selectedFilter,
-                        QFileDialog::Options options)
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter, QFileDialog::Options options)
 {
-    return askForFile(FileDialogKind::OpenFile, &QFileDialog::getOpenFileName, parent, caption,
-                      directory, filter, selectedFilter, options);
+    return askForFile(FileDialogKind::OpenFile, &QFileDialog::getOpenFileName, parent, caption, directory, filter,
+                      selectedFilter, options);
 }
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
-                        const QString &filter, QString *selectedFilter,
-                        QFileDialog::Options options)
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter, QFileDialog::Options options)
 {
-    return askForFile(FileDialogKind::SaveFile, &QFileDialog::getSaveFileName, parent, caption,
-                      directory, filter, selectedFilter, options);
+    return askForFile(FileDialogKind::SaveFile, &QFileDialog::getSaveFileName, parent, caption, directory, filter,
+                      selectedFilter, options);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory,
                              QFileDialog::Options options)
 {
     if (DialogResponder::installed()) {
-        return askFileDialog(fileRequest(FileDialogKind::ExistingDirectory, parent, caption,
-                                         directory, QString(), nullptr, options),
-                             nullptr);
+        return askFileDialog(
+            fileRequest(FileDialogKind::ExistingDirectory, parent, caption, directory, QString(), nullptr, options),
+            nullptr);
     }
     return QFileDialog::getExistingDirectory(parent, caption, directory, options);
 }
@@ -229,8 +223,8 @@ int execDialog(QDialog *dialog)
 {
     if (QObject *responder = DialogResponder::installed()) {
         int answer = QDialog::Rejected;
-        QMetaObject::invokeMethod(responder, "answerDialog", Qt::DirectConnection,
-                                  Q_RETURN_ARG(int, answer), Q_ARG(QObject *, dialog));
+        QMetaObject::invokeMethod(responder, "answerDialog", Qt::DirectConnection, Q_RETURN_ARG(int, answer),
+                                  Q_ARG(QObject *, dialog));
         return answer;
     }
     return dialog->exec();

@@ -35,8 +35,8 @@ struct MessageBoxRequest
     QWidget *parent = nullptr;
     QString caption;
     QString text;
-    QList<MessageBoxButton> buttons;  // in the order the box shows them
-    int defaultButton = -1;           // index into buttons, -1: none named
+    QList<MessageBoxButton> buttons; // in the order the box shows them
+    int defaultButton = -1;          // index into buttons, -1: none named
 
     // The index of a button, -1 when the box has no such button.
     int indexOf(QMessageBox::StandardButton standard) const;
@@ -55,7 +55,7 @@ struct FileDialogRequest
     QString caption;
     QString directory;
     QString filter;
-    QString selectedFilter;  // in: the filter offered first; out: the one chosen
+    QString selectedFilter; // in: the filter offered first; out: the one chosen
     QFileDialog::Options options;
 
     QVariantMap toMap() const;
@@ -64,17 +64,14 @@ struct FileDialogRequest
 
 // Shows the box modally; returns the index of the pressed button, -1 when none was.
 int execMessageBox(const MessageBoxRequest &request);
-int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption,
-                   const QString &text, const QList<MessageBoxButton> &buttons,
-                   int defaultButton = -1);
+int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption, const QString &text,
+                   const QList<MessageBoxButton> &buttons, int defaultButton = -1);
 
 // QFileDialog's static functions behind the seam; an empty result means cancelled.
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
-                        const QString &filter, QString *selectedFilter = nullptr,
-                        QFileDialog::Options options = {});
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
-                        const QString &filter, QString *selectedFilter = nullptr,
-                        QFileDialog::Options options = {});
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter = nullptr, QFileDialog::Options options = {});
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter = nullptr, QFileDialog::Options options = {});
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory,
                              QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 

@@ -4,7 +4,10 @@
 
 namespace vexa {
 
-ExSpinBox::ExSpinBox(QWidget *parent) : QSpinBox(parent) {}
+ExSpinBox::ExSpinBox(QWidget *parent)
+    : QSpinBox(parent)
+{
+}
 
 ExSpinBox::~ExSpinBox() = default;
 

@@ -6,39 +6,40 @@ namespace {
 
 // Block states handed from one block to the next.
 const int StateNone = 0;
-const int StateComment = 1;     // SQL, C++ and generic modes
-const int StateOpenTag = 1;     // HTML
+const int StateComment = 1; // SQL, C++ and generic modes
+const int StateOpenTag = 1; // HTML
 const int StateHtmlComment = 2;
 const int StateOpenQuote = 3;
 
-const QStringList SqlWords = {
-    "select", "insert", "alter", "is", "create", "add", "column", "table", "drop", "on",
-    "order", "show", "database", "databases", "inner", "dublicate", "update", "delete",
-    "truncate", "from", "as", "where", "set", "values", "count", "into", "like", "in", "and",
-    "or", "not", "between", "returning", "by", "asc", "desc", "left", "right", "join", "limit",
-    "outer"};
+const QStringList SqlWords = {"select", "insert",    "alter",  "is",      "create",    "add",      "column",
+                              "table",  "drop",      "on",     "order",   "show",      "database", "databases",
+                              "inner",  "dublicate", "update", "delete",  "truncate",  "from",     "as",
+                              "where",  "set",       "values", "count",   "into",      "like",     "in",
+                              "and",    "or",        "not",    "between", "returning", "by",       "asc",
+                              "desc",   "left",      "right",  "join",    "limit",     "outer"};
 
 const QStringList CppWords = {
-    "char", "class", "const", "double", "enum", "explicit", "friend", "inline", "int", "long",
-    "namespace", "operator", "private", "protected", "public", "short", "signals", "signed",
-    "slots", "static", "struct", "template", "typedef", "typename", "union", "unsigned",
-    "virtual", "void", "volatile", "bool"};
+    "char",      "class",    "const",   "double",    "enum",   "explicit", "friend",  "inline", "int",      "long",
+    "namespace", "operator", "private", "protected", "public", "short",    "signals", "signed", "slots",    "static",
+    "struct",    "template", "typedef", "typename",  "union",  "unsigned", "virtual", "void",   "volatile", "bool"};
 
 const QStringList HtmlElements = {
-    "a", "abbr", "acronym", "address", "applet", "area", "article", "aside", "audio", "b",
-    "base", "basefont", "bdi", "bdo", "bgsound", "blockquote", "big", "body", "blink", "br",
-    "button", "canvas", "caption", "center", "cite", "code", "col", "colgroup", "command",
-    "comment", "data", "datalist", "dd", "del", "details", "dfn", "dialog", "dir", "div", "dl",
-    "dt", "em", "embed", "fieldset", "figcaption", "figure", "font", "footer", "form", "frame",
-    "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html",
-    "i", "iframe", "img", "input", "ins", "isindex", "kbd", "keygen", "label", "legend", "li",
-    "link", "listing", "main", "map", "marquee", "mark", "menu", "menuitem", "meta", "meter",
-    "multicol", "nav", "nobr", "noembed", "noindex", "noframes", "noscript", "object", "ol",
-    "optgroup", "option", "output", "p", "param", "picture", "plaintext", "pre", "progress",
-    "q", "rp", "rt", "rtc", "ruby", "s", "samp", "script", "section", "select", "small",
-    "source", "spacer", "span", "strike", "strong", "style", "sub", "summary", "sup", "table",
-    "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "time", "title", "tr",
-    "track", "tt", "u", "ul", "var", "video", "wbr", "xmp"};
+    "a",        "abbr",     "acronym",  "address", "applet",   "area",     "article",    "aside",    "audio",
+    "b",        "base",     "basefont", "bdi",     "bdo",      "bgsound",  "blockquote", "big",      "body",
+    "blink",    "br",       "button",   "canvas",  "caption",  "center",   "cite",       "code",     "col",
+    "colgroup", "command",  "comment",  "data",    "datalist", "dd",       "del",        "details",  "dfn",
+    "dialog",   "dir",      "div",      "dl",      "dt",       "em",       "embed",      "fieldset", "figcaption",
+    "figure",   "font",     "footer",   "form",    "frame",    "frameset", "h1",         "h2",       "h3",
+    "h4",       "h5",       "h6",       "head",    "header",   "hgroup",   "hr",         "html",     "i",
+    "iframe",   "img",      "input",    "ins",     "isindex",  "kbd",      "keygen",     "label",    "legend",
+    "li",       "link",     "listing",  "main",    "map",      "marquee",  "mark",       "menu",     "menuitem",
+    "meta",     "meter",    "multicol", "nav",     "nobr",     "noembed",  "noindex",    "noframes", "noscript",
+    "object",   "ol",       "optgroup", "option",  "output",   "p",        "param",      "picture",  "plaintext",
+    "pre",      "progress", "q",        "rp",      "rt",       "rtc",      "ruby",       "s",        "samp",
+    "script",   "section",  "select",   "small",   "source",   "spacer",   "span",       "strike",   "strong",
+    "style",    "sub",      "summary",  "sup",     "table",    "tbody",    "td",         "template", "textarea",
+    "tfoot",    "th",       "thead",    "time",    "title",    "tr",       "track",      "tt",       "u",
+    "ul",       "var",      "video",    "wbr",     "xmp"};
 
 const QString FunctionPattern = QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()");
 
@@ -56,7 +57,8 @@ QTextCharFormat makeFormat(const QColor &color, bool bold, bool italic = false)
 } // namespace
 
 Highlighter::Highlighter(QTextDocument *document, int mode, bool darkTheme)
-    : QSyntaxHighlighter(document), mode(mode)
+    : QSyntaxHighlighter(document)
+    , mode(mode)
 {
     tagBracketFormat = makeFormat(QColor(darkTheme ? "#35aaee" : "#2090ba"), false);
     tagFormat = makeFormat(darkTheme ? QColor("#3055f0") : QColor(Qt::blue), true);
@@ -77,8 +79,7 @@ Highlighter::Highlighter(QTextDocument *document, int mode, bool darkTheme)
         closeTagRules.append({QRegularExpression(QStringLiteral("<!\\bDOCTYPE\\b")), tagNameFormat});
         for (const QString &name : HtmlElements) {
             closeTagRules.append(
-                {QRegularExpression(QStringLiteral("</\\b") + name + QStringLiteral("\\b")),
-                 tagNameFormat});
+                {QRegularExpression(QStringLiteral("</\\b") + name + QStringLiteral("\\b")), tagNameFormat});
         }
     }
 
@@ -105,9 +106,8 @@ void Highlighter::compilePatterns()
         for (HighlightingRule &rule : *list)
             rule.pattern.optimize();
     }
-    for (QRegularExpression *expression :
-         {&tagStartExpression, &tagEndExpression, &commentStartExpression, &commentEndExpression,
-          &quotationExpression}) {
+    for (QRegularExpression *expression : {&tagStartExpression, &tagEndExpression, &commentStartExpression,
+                                           &commentEndExpression, &quotationExpression}) {
         expression->optimize();
     }
 }
@@ -119,12 +119,9 @@ void Highlighter::buildWordRules(const QStringList &words)
     for (const QString &word : words) {
         if (mode == Html) {
             openTagRules.append(
-                {QRegularExpression(QStringLiteral("<\\b") + word + QStringLiteral("\\b")),
-                 tagNameFormat});
+                {QRegularExpression(QStringLiteral("<\\b") + word + QStringLiteral("\\b")), tagNameFormat});
         } else {
-            rules.append(
-                {QRegularExpression(QStringLiteral("\\b") + word + QStringLiteral("\\b")),
-                 keywordFormat});
+            rules.append({QRegularExpression(QStringLiteral("\\b") + word + QStringLiteral("\\b")), keywordFormat});
         }
     }
 }
@@ -198,9 +195,7 @@ void Highlighter::highlightTags(const QString &text)
 {
     const int previous = previousBlockState();
     bool continuation = previous == StateOpenTag;
-    int start = (previous == StateOpenTag || previous == StateOpenQuote)
-                    ? 0
-                    : text.indexOf(tagStartExpression);
+    int start = (previous == StateOpenTag || previous == StateOpenQuote) ? 0 : text.indexOf(tagStartExpression);
     while (start >= 0) {
         const int end = text.indexOf(tagEndExpression, start);
         const bool closed = end >= 0;
@@ -225,8 +220,7 @@ void Highlighter::highlightTags(const QString &text)
 
 void Highlighter::highlightQuotes(const QString &text, int tagStart, int tagEnd, bool closed)
 {
-    int quote = previousBlockState() == StateOpenQuote ? 0
-                                                       : text.indexOf(quotationExpression, tagStart);
+    int quote = previousBlockState() == StateOpenQuote ? 0 : text.indexOf(quotationExpression, tagStart);
     while (quote >= 0 && (!closed || quote < tagEnd)) {
         const int closing = text.indexOf(quotationExpression, quote + 1);
         int valueEnd = closing + 1;

@@ -75,8 +75,7 @@ bool drawImage(QPainter *painter, const QImage &image, const QRectF &target)
 {
     if (!painter)
         return false;
-    painter->drawImage(target, image, QRectF(0, 0, image.width(), image.height()),
-                       Qt::AutoColor);
+    painter->drawImage(target, image, QRectF(0, 0, image.width(), image.height()), Qt::AutoColor);
     return true;
 }
 
@@ -90,14 +89,13 @@ bool drawImageFile(QPainter *painter, const QString &fileName, const QRectF &tar
     return drawImage(painter, image, target);
 }
 
-bool drawImageFile(QPainter *painter, const QString &fileName, qreal x, qreal y, qreal width,
-                   qreal height)
+bool drawImageFile(QPainter *painter, const QString &fileName, qreal x, qreal y, qreal width, qreal height)
 {
     return drawImageFile(painter, fileName, QRectF(x, y, width, height));
 }
 
-bool drawRoundedRect(QPainter *painter, const QRectF &rect, const QColor &fill, const QColor &pen,
-                     qreal penWidth, qreal topRadius, qreal bottomRadius)
+bool drawRoundedRect(QPainter *painter, const QRectF &rect, const QColor &fill, const QColor &pen, qreal penWidth,
+                     qreal topRadius, qreal bottomRadius)
 {
     if (!painter)
         return false;
@@ -124,31 +122,27 @@ bool drawRoundedRect(QPainter *painter, const QRectF &rect, const QColor &fill, 
     return true;
 }
 
-bool drawRoundedRect(QPainter *painter, qreal x, qreal y, qreal width, qreal height,
-                     const QColor &fill, const QColor &pen, qreal penWidth, qreal topRadius,
-                     qreal bottomRadius)
+bool drawRoundedRect(QPainter *painter, qreal x, qreal y, qreal width, qreal height, const QColor &fill,
+                     const QColor &pen, qreal penWidth, qreal topRadius, qreal bottomRadius)
 {
-    return drawRoundedRect(painter, QRectF(x, y, width, height), fill, pen, penWidth, topRadius,
-                           bottomRadius);
+    return drawRoundedRect(painter, QRectF(x, y, width, height), fill, pen, penWidth, topRadius, bottomRadius);
 }
 
-bool drawRoundedRect(QPainter *painter, qreal x, qreal y, qreal width, qreal height,
-                     const QJsonArray &fill, const QJsonArray &pen, qreal penWidth,
-                     qreal topRadius, qreal bottomRadius)
-{
-    return drawRoundedRect(painter, QRectF(x, y, width, height), colorFromJson(fill),
-                           colorFromJson(pen), penWidth, topRadius, bottomRadius);
-}
-
-bool drawRoundedRect(QPainter *painter, const QRectF &rect, const QJsonArray &fill,
+bool drawRoundedRect(QPainter *painter, qreal x, qreal y, qreal width, qreal height, const QJsonArray &fill,
                      const QJsonArray &pen, qreal penWidth, qreal topRadius, qreal bottomRadius)
 {
-    return drawRoundedRect(painter, rect, colorFromJson(fill), colorFromJson(pen), penWidth,
+    return drawRoundedRect(painter, QRectF(x, y, width, height), colorFromJson(fill), colorFromJson(pen), penWidth,
                            topRadius, bottomRadius);
 }
 
-bool drawCircle(QPainter *painter, const QPointF &centre, qreal radius, const QColor &fill,
-                const QColor &pen, qreal penWidth)
+bool drawRoundedRect(QPainter *painter, const QRectF &rect, const QJsonArray &fill, const QJsonArray &pen,
+                     qreal penWidth, qreal topRadius, qreal bottomRadius)
+{
+    return drawRoundedRect(painter, rect, colorFromJson(fill), colorFromJson(pen), penWidth, topRadius, bottomRadius);
+}
+
+bool drawCircle(QPainter *painter, const QPointF &centre, qreal radius, const QColor &fill, const QColor &pen,
+                qreal penWidth)
 {
     if (!painter)
         return false;
@@ -158,41 +152,38 @@ bool drawCircle(QPainter *painter, const QPointF &centre, qreal radius, const QC
     return true;
 }
 
-bool drawCircle(QPainter *painter, qreal centreX, qreal centreY, qreal radius, const QColor &fill,
-                const QColor &pen, qreal penWidth)
+bool drawCircle(QPainter *painter, qreal centreX, qreal centreY, qreal radius, const QColor &fill, const QColor &pen,
+                qreal penWidth)
 {
     return drawCircle(painter, QPointF(centreX, centreY), radius, fill, pen, penWidth);
 }
 
-bool drawCircle(QPainter *painter, const QPoint &centre, qreal radius, const QColor &fill,
-                const QColor &pen, qreal penWidth)
+bool drawCircle(QPainter *painter, const QPoint &centre, qreal radius, const QColor &fill, const QColor &pen,
+                qreal penWidth)
 {
     return drawCircle(painter, QPointF(centre), radius, fill, pen, penWidth);
 }
 
-bool drawCircle(QPainter *painter, qreal centreX, qreal centreY, qreal radius,
-                const QJsonArray &fill, const QJsonArray &pen, qreal penWidth)
-{
-    return drawCircle(painter, QPointF(centreX, centreY), radius, colorFromJson(fill),
-                      colorFromJson(pen), penWidth);
-}
-
-bool drawCircle(QPainter *painter, const QPoint &centre, qreal radius, const QJsonArray &fill,
+bool drawCircle(QPainter *painter, qreal centreX, qreal centreY, qreal radius, const QJsonArray &fill,
                 const QJsonArray &pen, qreal penWidth)
 {
-    return drawCircle(painter, QPointF(centre), radius, colorFromJson(fill), colorFromJson(pen),
-                      penWidth);
+    return drawCircle(painter, QPointF(centreX, centreY), radius, colorFromJson(fill), colorFromJson(pen), penWidth);
 }
 
-bool drawCircle(QPainter *painter, const QPointF &centre, qreal radius, const QJsonArray &fill,
-                const QJsonArray &pen, qreal penWidth)
+bool drawCircle(QPainter *painter, const QPoint &centre, qreal radius, const QJsonArray &fill, const QJsonArray &pen,
+                qreal penWidth)
+{
+    return drawCircle(painter, QPointF(centre), radius, colorFromJson(fill), colorFromJson(pen), penWidth);
+}
+
+bool drawCircle(QPainter *painter, const QPointF &centre, qreal radius, const QJsonArray &fill, const QJsonArray &pen,
+                qreal penWidth)
 {
     return drawCircle(painter, centre, radius, colorFromJson(fill), colorFromJson(pen), penWidth);
 }
 
-bool drawText(QPainter *painter, qreal x, qreal y, const QString &text, const QString &family,
-              qreal pointSize, qreal weight, const QColor &color, int flags,
-              const QColor &shadowColor, int shadowDx, int shadowDy)
+bool drawText(QPainter *painter, qreal x, qreal y, const QString &text, const QString &family, qreal pointSize,
+              qreal weight, const QColor &color, int flags, const QColor &shadowColor, int shadowDx, int shadowDy)
 {
     if (!painter)
         return false;
@@ -202,9 +193,7 @@ bool drawText(QPainter *painter, qreal x, qreal y, const QString &text, const QS
     font.setWeight(qRound(weight * 100));
     painter->setFont(font);
 
-    const QSizeF size =
-        painter->boundingRect(QRectF(0, 0, MeasureExtent, MeasureExtent), text, QTextOption())
-            .size();
+    const QSizeF size = painter->boundingRect(QRectF(0, 0, MeasureExtent, MeasureExtent), text, QTextOption()).size();
     const QRectF textRect = anchoredRect(x, y, size, flags);
     if (shadowColor.alpha() > 0) {
         QRectF shadowRect = textRect;
@@ -218,28 +207,27 @@ bool drawText(QPainter *painter, qreal x, qreal y, const QString &text, const QS
     return true;
 }
 
-bool drawText(QPainter *painter, const QPointF &anchor, const QString &text,
-              const QString &family, qreal pointSize, qreal weight, const QColor &color, int flags,
-              const QColor &shadowColor, int shadowDx, int shadowDy)
+bool drawText(QPainter *painter, const QPointF &anchor, const QString &text, const QString &family, qreal pointSize,
+              qreal weight, const QColor &color, int flags, const QColor &shadowColor, int shadowDx, int shadowDy)
 {
-    return drawText(painter, anchor.x(), anchor.y(), text, family, pointSize, weight, color, flags,
-                    shadowColor, shadowDx, shadowDy);
+    return drawText(painter, anchor.x(), anchor.y(), text, family, pointSize, weight, color, flags, shadowColor,
+                    shadowDx, shadowDy);
 }
 
-bool drawText(QPainter *painter, qreal x, qreal y, const QString &text, const QString &family,
-              qreal pointSize, qreal weight, const QJsonArray &color, int flags,
-              const QJsonArray &shadowColor, int shadowDx, int shadowDy)
+bool drawText(QPainter *painter, qreal x, qreal y, const QString &text, const QString &family, qreal pointSize,
+              qreal weight, const QJsonArray &color, int flags, const QJsonArray &shadowColor, int shadowDx,
+              int shadowDy)
 {
     return drawText(painter, x, y, text, family, pointSize, weight, colorFromJson(color), flags,
                     colorFromJson(shadowColor), shadowDx, shadowDy);
 }
 
-bool drawText(QPainter *painter, const QPointF &anchor, const QString &text,
-              const QString &family, qreal pointSize, qreal weight, const QJsonArray &color,
-              int flags, const QJsonArray &shadowColor, int shadowDx, int shadowDy)
+bool drawText(QPainter *painter, const QPointF &anchor, const QString &text, const QString &family, qreal pointSize,
+              qreal weight, const QJsonArray &color, int flags, const QJsonArray &shadowColor, int shadowDx,
+              int shadowDy)
 {
-    return drawText(painter, anchor.x(), anchor.y(), text, family, pointSize, weight,
-                    colorFromJson(color), flags, colorFromJson(shadowColor), shadowDx, shadowDy);
+    return drawText(painter, anchor.x(), anchor.y(), text, family, pointSize, weight, colorFromJson(color), flags,
+                    colorFromJson(shadowColor), shadowDx, shadowDy);
 }
 
 } // namespace vexa

@@ -37,8 +37,7 @@ bool cellMatches(QTableWidget *table, int row, int column, const QString &text)
 }
 
 // Searches the cells from (fromRow, fromColumn) up to, not including, (toRow, toColumn).
-bool findInRange(QTableWidget *table, const QString &text, int fromRow, int fromColumn,
-                 int toRow, int toColumn)
+bool findInRange(QTableWidget *table, const QString &text, int fromRow, int fromColumn, int toRow, int toColumn)
 {
     const int columns = table->columnCount();
     for (int row = fromRow; row <= toRow && row < table->rowCount(); ++row) {
@@ -69,8 +68,7 @@ bool findTextInTable(QTableWidget *table, const QString &text)
     const int startRow = qMax(table->currentRow(), 0);
     const int startColumn = qMax(table->currentColumn(), 0);
     // The current cell itself is left to the end of neither pass.
-    return findInRange(table, text, startRow, startColumn + 1, table->rowCount() - 1,
-                       table->columnCount())
+    return findInRange(table, text, startRow, startColumn + 1, table->rowCount() - 1, table->columnCount())
            || findInRange(table, text, 0, 0, startRow, startColumn);
 }
 
@@ -83,8 +81,7 @@ void copyTableSelection(QTableWidget *table)
     const QTableWidgetItem *previous = nullptr;
     const QList<QTableWidgetItem *> items = table->selectedItems();
     for (const QTableWidgetItem *item : items) {
-        const QChar separator = previous && previous->row() == item->row() ? QLatin1Char('\t')
-                                                                            : QLatin1Char('\n');
+        const QChar separator = previous && previous->row() == item->row() ? QLatin1Char('\t') : QLatin1Char('\n');
         if (!text.isEmpty())
             text += separator;
         text += item->text();
@@ -221,8 +218,7 @@ void resizeWideTableToSample(QTableWidget *table, int sampleRows)
 
 void swapTableRows(QTableWidget *table, int rowA, int rowB)
 {
-    if (!table || rowA == rowB || rowA < 0 || rowB < 0 || rowA >= table->rowCount()
-        || rowB >= table->rowCount()) {
+    if (!table || rowA == rowB || rowA < 0 || rowB < 0 || rowA >= table->rowCount() || rowB >= table->rowCount()) {
         return;
     }
     for (int column = 0; column < table->columnCount(); ++column) {

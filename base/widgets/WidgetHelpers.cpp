@@ -33,8 +33,7 @@ struct StateHandler
     std::function<bool(QObject *, const QVariant &)> apply;
 };
 
-template <typename T>
-T *as(QObject *object)
+template <typename T> T *as(QObject *object)
 {
     return static_cast<T *>(object);
 }
@@ -147,8 +146,7 @@ void swapComboBoxes(QComboBox *a, QComboBox *b)
 }
 
 // The limits go first, so that neither value is clipped by the other box's old limits.
-template <typename SpinBox>
-void swapSpinBoxes(SpinBox *a, SpinBox *b)
+template <typename SpinBox> void swapSpinBoxes(SpinBox *a, SpinBox *b)
 {
     constexpr bool hasDecimals = std::is_same<SpinBox, QDoubleSpinBox>::value;
     const auto minimum = a->minimum();

@@ -39,11 +39,16 @@ DevStruct directIdentity()
 QString powerCode(qint8 power)
 {
     switch (power) {
-    case -10: return QStringLiteral("52");
-    case 0: return QStringLiteral("81");
-    case 5: return QStringLiteral("132");
-    case 10: return QStringLiteral("192");
-    default: return QString();
+    case -10:
+        return QStringLiteral("52");
+    case 0:
+        return QStringLiteral("81");
+    case 5:
+        return QStringLiteral("132");
+    case 10:
+        return QStringLiteral("192");
+    default:
+        return QString();
     }
 }
 
@@ -55,20 +60,34 @@ QString onOff(bool on)
 const char* portErrorText(QSerialPort::SerialPortError error)
 {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "DeviceNotFoundError");
-    case QSerialPort::PermissionError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "PermissionError");
-    case QSerialPort::OpenError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "OpenError");
-    case QSerialPort::ParityError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "ParityError");
-    case QSerialPort::FramingError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "FramingError");
-    case QSerialPort::BreakConditionError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "BreakConditionError");
-    case QSerialPort::WriteError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "WriteError");
-    case QSerialPort::ReadError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "ReadError");
-    case QSerialPort::ResourceError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "ResourceError");
-    case QSerialPort::UnsupportedOperationError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "UnsupportedOperationError");
-    case QSerialPort::UnknownError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "UnknownError");
-    case QSerialPort::TimeoutError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "TimeoutError");
-    case QSerialPort::NotOpenError: return QT_TRANSLATE_NOOP("wmbus::ComPort", "NotOpenError");
-    case QSerialPort::NoError: break;
+    case QSerialPort::DeviceNotFoundError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "DeviceNotFoundError");
+    case QSerialPort::PermissionError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "PermissionError");
+    case QSerialPort::OpenError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "OpenError");
+    case QSerialPort::ParityError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "ParityError");
+    case QSerialPort::FramingError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "FramingError");
+    case QSerialPort::BreakConditionError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "BreakConditionError");
+    case QSerialPort::WriteError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "WriteError");
+    case QSerialPort::ReadError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "ReadError");
+    case QSerialPort::ResourceError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "ResourceError");
+    case QSerialPort::UnsupportedOperationError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "UnsupportedOperationError");
+    case QSerialPort::UnknownError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "UnknownError");
+    case QSerialPort::TimeoutError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "TimeoutError");
+    case QSerialPort::NotOpenError:
+        return QT_TRANSLATE_NOOP("wmbus::ComPort", "NotOpenError");
+    case QSerialPort::NoError:
+        break;
     }
     return nullptr;
 }
@@ -151,7 +170,7 @@ bool ComPort::setPortSettings(qint32 baudRate, QSerialPort::DataBits dataBits, Q
     if (!m_port)
         return false;
     return m_port->setBaudRate(baudRate, QSerialPort::AllDirections) && m_port->setDataBits(dataBits)
-        && m_port->setStopBits(stopBits) && m_port->setParity(parity) && m_port->setFlowControl(flowControl);
+           && m_port->setStopBits(stopBits) && m_port->setParity(parity) && m_port->setFlowControl(flowControl);
 }
 
 QString ComPort::errorString() const
@@ -239,8 +258,8 @@ void ComPort::releasePort()
     emit log(texts::tr(texts::portClosed));
 }
 
-bool ComPort::sendPacket(quint32 header, quint16 config, bool longHeader, quint32 slaveIdent,
-                         quint32 slaveManVerType, const DataVector& records)
+bool ComPort::sendPacket(quint32 header, quint16 config, bool longHeader, quint32 slaveIdent, quint32 slaveManVerType,
+                         const DataVector& records)
 {
     if (!checkWork())
         return false;
@@ -321,7 +340,7 @@ bool ComPort::setRadioParameters(quint8 channel, qint8 power, quint8 packetLengt
     vexa::pause(configurePauseMs);
     setWorkMode(CommandMode);
     const bool steps = (packetLength == m_packetLength || setPacketLength(packetLength))
-        && (rate == m_radioRate || setRadioSpeed(rate)) && (channel == m_channel || setChannel(channel));
+                       && (rate == m_radioRate || setRadioSpeed(rate)) && (channel == m_channel || setChannel(channel));
     if (!steps) {
         setWorkMode(ProtocolMode);
         return false;
@@ -490,12 +509,15 @@ bool ComPort::queryModemInfo()
 
 bool ComPort::readModemInfo(const QString& reply)
 {
-    struct Key {
+    struct Key
+    {
         QLatin1String name;
         int length;
     };
-    const Key keys[] = {{QLatin1String("Manufacturer:"), 3}, {QLatin1String("Serial:"), 8},
-                        {QLatin1String("Ver.:"), 2}, {QLatin1String("Type:"), 2}};
+    const Key keys[] = {{QLatin1String("Manufacturer:"), 3},
+                        {QLatin1String("Serial:"), 8},
+                        {QLatin1String("Ver.:"), 2},
+                        {QLatin1String("Type:"), 2}};
     bool found[std::size(keys)] = {};
     const QStringList lines = reply.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& rawLine : lines) {
@@ -508,10 +530,18 @@ bool ComPort::readModemInfo(const QString& reply)
             if (value.size() == keys[k].length) {
                 const QString hex = QStringLiteral("0x") + value;
                 switch (k) {
-                case 0: m_own.manId = talvix::manufacturerIdFromText(value); break;
-                case 1: m_own.identNum = vexa::strToUInt(hex, 0); break;
-                case 2: m_own.ver = quint8(vexa::strToInt(hex, 0)); break;
-                case 3: m_own.devType = quint8(vexa::strToInt(hex, 0)); break;
+                case 0:
+                    m_own.manId = talvix::manufacturerIdFromText(value);
+                    break;
+                case 1:
+                    m_own.identNum = vexa::strToUInt(hex, 0);
+                    break;
+                case 2:
+                    m_own.ver = quint8(vexa::strToInt(hex, 0));
+                    break;
+                case 3:
+                    m_own.devType = quint8(vexa::strToInt(hex, 0));
+                    break;
                 }
                 found[k] = true;
             }
@@ -535,7 +565,7 @@ bool ComPort::setChannel(quint8 channel)
 {
     emit log(texts::tr(texts::channelCommand) + QString::number(channel) + texts::tr(texts::modemCommandEnd));
     const QString command = m_own.ver < newCommandsVersion ? QStringLiteral("RM+REG=10,%1").arg(channel)
-                                                          : QStringLiteral("RM+CH=%1").arg(channel);
+                                                           : QStringLiteral("RM+CH=%1").arg(channel);
     if (!runModemCommand(command, texts::channelFailed))
         return false;
     m_channel = channel;

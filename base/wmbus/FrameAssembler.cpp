@@ -76,8 +76,8 @@ bool FrameAssembler::testLastBlock()
     const int remainder = talvix::wmbusLastBlockLength(m_buffer.first());
     const int n = remainder == 0 ? blockData : remainder;
     if (m_log)
-        log(texts::tr(texts::lastBlock) + tail(n + 2) + texts::tr(texts::lastBlockLength)
-            + QString::number(n) + texts::tr(texts::plusCrc));
+        log(texts::tr(texts::lastBlock) + tail(n + 2) + texts::tr(texts::lastBlockLength) + QString::number(n)
+            + texts::tr(texts::plusCrc));
     const int size = m_buffer.size();
     const int crc = talvix::crc16En13757(m_buffer.constData() + size - n - 2, n) & 0xFFFF;
     const int received = storedCrc(m_buffer, size - 2);

@@ -12,7 +12,10 @@ constexpr int maxLField = 255;
 class Writer
 {
 public:
-    explicit Writer(QByteArray& frame) : m_frame(frame) {}
+    explicit Writer(QByteArray& frame)
+        : m_frame(frame)
+    {
+    }
 
     void byte(quint8 value) { m_frame.append(char(value)); }
     void word(quint16 value)

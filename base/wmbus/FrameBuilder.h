@@ -6,7 +6,8 @@ namespace wmbus {
 
 // What goes into the headers of a frame to send; see ComPort::sendPacket for the packing
 // of header and slaveManVerType.
-struct FrameRequest {
+struct FrameRequest
+{
     DevStruct own;
     quint32 header = 0;
     quint16 config = 0;

@@ -36,7 +36,7 @@ quint16 word(const QVector<quint8>& f, int at)
 quint32 dword(const QVector<quint8>& f, int at)
 {
     return quint32(f.at(at)) | (quint32(f.at(at + 1)) << 8) | (quint32(f.at(at + 2)) << 16)
-        | (quint32(f.at(at + 3)) << 24);
+           | (quint32(f.at(at + 3)) << 24);
 }
 
 // The configuration word arrives with its first byte as the high byte.
@@ -53,8 +53,8 @@ bool isInnerCrc(int position)
 }
 
 // Reads one DIB or VIB from index onward; on success index points past it.
-bool readBlock(const QVector<quint8>& bytes, int& index, QVector<quint8>& block, const char* tooLong,
-               const char* cut, const char* missingNext, QString& error)
+bool readBlock(const QVector<quint8>& bytes, int& index, QVector<quint8>& block, const char* tooLong, const char* cut,
+               const char* missingNext, QString& error)
 {
     block.append(bytes.at(index++));
     for (;;) {
@@ -78,14 +78,28 @@ bool readBlock(const QVector<quint8>& bytes, int& index, QVector<quint8>& block,
 int recordDataLength(quint8 dif, const quint8* lvar)
 {
     switch (dif & 0x0F) {
-    case 1: case 9: return 1;
-    case 2: case 10: return 2;
-    case 3: case 11: return 3;
-    case 4: case 5: case 12: return 4;
-    case 6: case 14: return 6;
-    case 7: return 8;
-    case 13: break;
-    default: return -1;
+    case 1:
+    case 9:
+        return 1;
+    case 2:
+    case 10:
+        return 2;
+    case 3:
+    case 11:
+        return 3;
+    case 4:
+    case 5:
+    case 12:
+        return 4;
+    case 6:
+    case 14:
+        return 6;
+    case 7:
+        return 8;
+    case 13:
+        break;
+    default:
+        return -1;
     }
     const quint8 v = *lvar;
     if (v <= 0xBF)

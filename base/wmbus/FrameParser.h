@@ -5,7 +5,8 @@
 namespace wmbus {
 
 // Everything one complete frame carries, as handed on with the driver's rxWMBus signal.
-struct ParsedFrame {
+struct ParsedFrame
+{
     FieldsStruct fields;
     DevStruct devMain;
     bool devSlaveExists = false;

@@ -10,7 +10,8 @@ class QSerialPort;
 namespace wmbus {
 
 // One serial port as the system lists it.
-struct PortEntry {
+struct PortEntry
+{
     QString name;
     QString description;
 };

@@ -13,15 +13,18 @@ inline QString tr(const char* text)
 }
 
 // Frame assembly.
-inline constexpr const char* firstBlockOk = QT_TRANSLATE_NOOP("wmbus::ComPort", "Получено байт: 10 + CRC - корректный блок 0: [");
+inline constexpr const char* firstBlockOk =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Получено байт: 10 + CRC - корректный блок 0: [");
 inline constexpr const char* fullLength = QT_TRANSLATE_NOOP("wmbus::ComPort", " ] Полная длина пакета в байтах: ");
 inline constexpr const char* lastBlock = QT_TRANSLATE_NOOP("wmbus::ComPort", "Получен последний блок: [");
 inline constexpr const char* lastBlockLength = QT_TRANSLATE_NOOP("wmbus::ComPort", " ] Длина последнего блока: ");
 inline constexpr const char* plusCrc = QT_TRANSLATE_NOOP("wmbus::ComPort", " + CRC");
-inline constexpr const char* badLastCrc = QT_TRANSLATE_NOOP("wmbus::ComPort", "Неверная контрольная сумма последнего блока. CRC=");
+inline constexpr const char* badLastCrc =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Неверная контрольная сумма последнего блока. CRC=");
 inline constexpr const char* innerBlock = QT_TRANSLATE_NOOP("wmbus::ComPort", "Получен очередной блок: [");
 inline constexpr const char* innerBlockLength = QT_TRANSLATE_NOOP("wmbus::ComPort", " ] Длина блока: 16 + CRC");
-inline constexpr const char* badInnerCrc = QT_TRANSLATE_NOOP("wmbus::ComPort", "Неверная контрольная сумма блока. CRC=");
+inline constexpr const char* badInnerCrc =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Неверная контрольная сумма блока. CRC=");
 inline constexpr const char* expected = QT_TRANSLATE_NOOP("wmbus::ComPort", ", ожидается ");
 
 // Frame parsing and record splitting.
@@ -41,7 +44,8 @@ inline constexpr const char* dataCut = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не
 inline constexpr const char* sizePrefix = QT_TRANSLATE_NOOP("wmbus::ComPort", "Размер ");
 inline constexpr const char* dibSizeSuffix = QT_TRANSLATE_NOOP("wmbus::ComPort", " блока DIB больше 11.");
 inline constexpr const char* vibSizeSuffix = QT_TRANSLATE_NOOP("wmbus::ComPort", " блока VIB больше 11.");
-inline constexpr const char* frameTooLarge = QT_TRANSLATE_NOOP("wmbus::ComPort", "Размер данных превышает допустимый для WMBus.");
+inline constexpr const char* frameTooLarge =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Размер данных превышает допустимый для WMBus.");
 
 // Driver state and operation failures.
 inline constexpr const char* noPort = QT_TRANSLATE_NOOP("wmbus::ComPort", "Функция инициализации не выполнена.");
@@ -56,33 +60,44 @@ inline constexpr const char* noResult = QT_TRANSLATE_NOOP("wmbus::ComPort", "К�
 inline constexpr const char* writeFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Ошибка при записи пакета в порт.");
 inline constexpr const char* notSent = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось отправить пакет.");
 inline constexpr const char* openFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось открыть порт ");
-inline constexpr const char* notForVersion = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда недоступна для данной версии модема.");
+inline constexpr const char* notForVersion =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда недоступна для данной версии модема.");
 
 // Modem commands: the log line before the command and the failure text.
-inline constexpr const char* rssiCommand = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда включения отображения уровня сигнала RSSI.");
-inline constexpr const char* rssiFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось включить отображение уровня сигнала RSSI.");
+inline constexpr const char* rssiCommand =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда включения отображения уровня сигнала RSSI.");
+inline constexpr const char* rssiFailed =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось включить отображение уровня сигнала RSSI.");
 inline constexpr const char* channelCommand = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда установки канала ");
 inline constexpr const char* channelFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось установить канал модема.");
 inline constexpr const char* lengthCommand = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда установки длины пакета ");
-inline constexpr const char* lengthFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось установить длину пакета модема.");
+inline constexpr const char* lengthFailed =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось установить длину пакета модема.");
 inline constexpr const char* rateCommand = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда установки скорости ");
 inline constexpr const char* rateCommandEnd = QT_TRANSLATE_NOOP("wmbus::ComPort", " радиоканала модема:");
-inline constexpr const char* rateFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось установить скорость радиоканала модема.");
+inline constexpr const char* rateFailed =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось установить скорость радиоканала модема.");
 inline constexpr const char* powerCommand = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда установки мощности сигнала ");
-inline constexpr const char* powerFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось установить мощность сигнала модема.");
+inline constexpr const char* powerFailed =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось установить мощность сигнала модема.");
 inline constexpr const char* modemCommandEnd = QT_TRANSLATE_NOOP("wmbus::ComPort", " модема:");
-inline constexpr const char* carrierOnFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда включения несущей частоты не выполнена.");
-inline constexpr const char* carrierOffFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда выключения несущей частоты не выполнена.");
+inline constexpr const char* carrierOnFailed =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда включения несущей частоты не выполнена.");
+inline constexpr const char* carrierOffFailed =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда выключения несущей частоты не выполнена.");
 inline constexpr const char* infoCommand = QT_TRANSLATE_NOOP("wmbus::ComPort", "Команда чтения информации о модеме:");
-inline constexpr const char* infoFailed = QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось прочитать информацию о модеме.");
+inline constexpr const char* infoFailed =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Не удалось прочитать информацию о модеме.");
 inline constexpr const char* atCommand = QT_TRANSLATE_NOOP("wmbus::ComPort", "AT Команда:");
 
 // Port life and line notifications.
 inline constexpr const char* portPrefix = QT_TRANSLATE_NOOP("wmbus::ComPort", "Порт ");
 inline constexpr const char* portOpened = QT_TRANSLATE_NOOP("wmbus::ComPort", " открыт.");
-inline constexpr const char* protocolMode = QT_TRANSLATE_NOOP("wmbus::ComPort", "Перевод в рабочий режим (DTR=0). Протокол WMBus.");
+inline constexpr const char* protocolMode =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Перевод в рабочий режим (DTR=0). Протокол WMBus.");
 inline constexpr const char* commandMode = QT_TRANSLATE_NOOP("wmbus::ComPort", "Перевод в режим команд (DTR=1).");
-inline constexpr const char* freeMode = QT_TRANSLATE_NOOP("wmbus::ComPort", "Перевод в рабочий режим (DTR=0). Свободный режим.");
+inline constexpr const char* freeMode =
+    QT_TRANSLATE_NOOP("wmbus::ComPort", "Перевод в рабочий режим (DTR=0). Свободный режим.");
 inline constexpr const char* clearing = QT_TRANSLATE_NOOP("wmbus::ComPort", "Очистка буфера");
 inline constexpr const char* clearingFrame = QT_TRANSLATE_NOOP("wmbus::ComPort", "Очистка буфера входящего пакета.");
 inline constexpr const char* errorPrefix = QT_TRANSLATE_NOOP("wmbus::ComPort", "Ошибка: ");

@@ -75,9 +75,12 @@ lxw_color_t colorOf(QRgb rgb)
 uint8_t horizontalAlignmentOf(XlsxFormat::HorizontalAlignment alignment)
 {
     switch (alignment) {
-    case XlsxFormat::HorizontalAlignment::Left: return LXW_ALIGN_LEFT;
-    case XlsxFormat::HorizontalAlignment::Center: return LXW_ALIGN_CENTER;
-    case XlsxFormat::HorizontalAlignment::Right: return LXW_ALIGN_RIGHT;
+    case XlsxFormat::HorizontalAlignment::Left:
+        return LXW_ALIGN_LEFT;
+    case XlsxFormat::HorizontalAlignment::Center:
+        return LXW_ALIGN_CENTER;
+    case XlsxFormat::HorizontalAlignment::Right:
+        return LXW_ALIGN_RIGHT;
     }
     return LXW_ALIGN_NONE;
 }
@@ -85,8 +88,10 @@ uint8_t horizontalAlignmentOf(XlsxFormat::HorizontalAlignment alignment)
 uint8_t verticalAlignmentOf(XlsxFormat::VerticalAlignment alignment)
 {
     switch (alignment) {
-    case XlsxFormat::VerticalAlignment::Bottom: return LXW_ALIGN_VERTICAL_BOTTOM;
-    case XlsxFormat::VerticalAlignment::Center: return LXW_ALIGN_VERTICAL_CENTER;
+    case XlsxFormat::VerticalAlignment::Bottom:
+        return LXW_ALIGN_VERTICAL_BOTTOM;
+    case XlsxFormat::VerticalAlignment::Center:
+        return LXW_ALIGN_VERTICAL_CENTER;
     }
     return LXW_ALIGN_NONE;
 }
@@ -156,8 +161,8 @@ bool XlsxWorkbook::writeString(int row, int column, const QString &text, const X
         return false;
     if (text.size() > maxTextLength)
         return fail(tr("A cell text is longer than %1 characters").arg(maxTextLength));
-    return check(worksheet_write_string(m_sheet, row - 1, column - 1,
-                                        protectEscapes(text).toUtf8().constData(), formatFor(format)));
+    return check(worksheet_write_string(m_sheet, row - 1, column - 1, protectEscapes(text).toUtf8().constData(),
+                                        formatFor(format)));
 }
 
 bool XlsxWorkbook::writeNumber(int row, int column, double value, const XlsxFormat &format)
@@ -185,17 +190,16 @@ bool XlsxWorkbook::writeDate(int row, int column, const QDate &date, const XlsxF
     return check(worksheet_write_datetime(m_sheet, row - 1, column - 1, &value, formatFor(dateFormat)));
 }
 
-bool XlsxWorkbook::mergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn,
-                              const QString &text, const XlsxFormat &format)
+bool XlsxWorkbook::mergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString &text,
+                              const XlsxFormat &format)
 {
     if (!checkCell(firstRow, firstColumn) || !checkCell(lastRow, lastColumn))
         return false;
-    if (lastRow < firstRow || lastColumn < firstColumn
-        || (firstRow == lastRow && firstColumn == lastColumn))
+    if (lastRow < firstRow || lastColumn < firstColumn || (firstRow == lastRow && firstColumn == lastColumn))
         return fail(tr("A merged range needs at least two cells, first to last"));
     for (const Range &merged : qAsConst(m_merges)) {
-        if (firstRow <= merged.lastRow && merged.firstRow <= lastRow
-            && firstColumn <= merged.lastColumn && merged.firstColumn <= lastColumn)
+        if (firstRow <= merged.lastRow && merged.firstRow <= lastRow && firstColumn <= merged.lastColumn
+            && merged.firstColumn <= lastColumn)
             return fail(tr("Merged ranges must not overlap"));
     }
     if (text.size() > maxTextLength)

@@ -62,8 +62,8 @@ public:
     // A date cell; a format without a number format shows it as yyyy-mm-dd.
     bool writeDate(int row, int column, const QDate &date, const XlsxFormat &format = {});
     // Merges the range and puts the text, with the format, into its first cell.
-    bool mergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn,
-                    const QString &text, const XlsxFormat &format = {});
+    bool mergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString &text,
+                    const XlsxFormat &format = {});
 
     bool setRowHeight(int row, double points);
     bool setColumnWidth(int column, double characters);
@@ -75,7 +75,8 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
-    struct Range {
+    struct Range
+    {
         int firstRow, firstColumn, lastRow, lastColumn;
     };
 

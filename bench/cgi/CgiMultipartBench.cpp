@@ -24,7 +24,7 @@ QByteArray multipartBody(int mebibytes)
     const QByteArray content(PartBytes, 'x');
     for (int part = 0; body.size() < mebibytes * 1024 * 1024; ++part) {
         body += QByteArray("--") + Boundary + "\r\nContent-Disposition: form-data; name=\"f" + QByteArray::number(part)
-            + "\"; filename=\"f.bin\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
+                + "\"; filename=\"f.bin\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
     }
     body += QByteArray("--") + Boundary + "--\r\n";
     return body;

@@ -51,9 +51,10 @@ const QByteArray& reply()
         QJsonArray rows;
         for (int index = 0; index < kRows; ++index)
             rows.append(meter(index));
-        const QJsonObject envelope = {{QStringLiteral("info"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
-                                                                             {QStringLiteral("errorCode"), 0}}},
-                                      {QStringLiteral("data"), rows}};
+        const QJsonObject envelope = {
+            {QStringLiteral("info"),
+             QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")}, {QStringLiteral("errorCode"), 0}}},
+            {QStringLiteral("data"), rows}};
         return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
     }();
     return bytes;
@@ -101,10 +102,12 @@ void plainFill(benchmark::State& state)
         for (int row = 0; row < rows.size(); ++row) {
             const QJsonObject meter = rows.at(row).toObject();
             int column = 0;
-            table->setItem(row, column++, new QTableWidgetItem(QString::number(meter.value(QLatin1String("id")).toInt())));
+            table->setItem(row, column++,
+                           new QTableWidgetItem(QString::number(meter.value(QLatin1String("id")).toInt())));
             for (const char* name : {"wmbus", "devInfo", "install", "abonent", "poverka", "note"})
                 table->setItem(row, column++, new QTableWidgetItem(meter.value(QLatin1String(name)).toString()));
-            table->setItem(row, column, new QTableWidgetItem(QString::number(meter.value(QLatin1String("resCode")).toInt())));
+            table->setItem(row, column,
+                           new QTableWidgetItem(QString::number(meter.value(QLatin1String("resCode")).toInt())));
         }
         table->setUpdatesEnabled(true);
         peak = heapMegabytes() - before;

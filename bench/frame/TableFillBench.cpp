@@ -19,9 +19,9 @@ constexpr int columnCount = 10;
 const QLatin1String idField("id");
 const QLatin1String nameField("name");
 const QLatin1String codeField("resCode");
-const QLatin1String textFields[columnCount - 2] = {QLatin1String("serial"), QLatin1String("address"), QLatin1String("model"),
-                                    QLatin1String("maker"), QLatin1String("state"), QLatin1String("date"), QLatin1String("phone"),
-                                    QLatin1String("note")};
+const QLatin1String textFields[columnCount - 2] = {
+    QLatin1String("serial"), QLatin1String("address"), QLatin1String("model"), QLatin1String("maker"),
+    QLatin1String("state"),  QLatin1String("date"),    QLatin1String("phone"), QLatin1String("note")};
 
 const QByteArray &replyText()
 {

@@ -23,12 +23,12 @@ const QByteArray &tableReply()
         for (int row = 0; row < TableRows; ++row) {
             if (row > 0)
                 out += ',';
-            out += R"({"DeviceId":)" + QByteArray::number(100000 + row)
-                + R"(,"SerialNumber":")" + QByteArray::number(12345678 + row)
-                + R"(","Address":"г. Москва, ул. Профсоюзная, д. 12, корп. 3, кв. )" + QByteArray::number(row % 400)
-                + R"(","ResCode":2,"UnitId":17,"TitleId":5,"Value":")" + QByteArray::number(row * 0.125, 'f', 3)
-                + R"(","ValueDate":"2024-03-05 00:00:00","Channel":1,)"
-                  R"("Comment":"Показания переданы концентратором; проверено оператором без замечаний"})";
+            out += R"({"DeviceId":)" + QByteArray::number(100000 + row) + R"(,"SerialNumber":")"
+                   + QByteArray::number(12345678 + row)
+                   + R"(","Address":"г. Москва, ул. Профсоюзная, д. 12, корп. 3, кв. )" + QByteArray::number(row % 400)
+                   + R"(","ResCode":2,"UnitId":17,"TitleId":5,"Value":")" + QByteArray::number(row * 0.125, 'f', 3)
+                   + R"(","ValueDate":"2024-03-05 00:00:00","Channel":1,)"
+                     R"("Comment":"Показания переданы концентратором; проверено оператором без замечаний"})";
         }
         out += "]}";
         return out;
@@ -73,8 +73,7 @@ void BM_ParseAndUnpackTable(benchmark::State &state)
             const QJsonObject row = value.toObject();
             rows.append({row.value(QLatin1String("DeviceId")).toVariant().toLongLong(),
                          row.value(QLatin1String("SerialNumber")).toString(),
-                         row.value(QLatin1String("Address")).toString(),
-                         row.value(QLatin1String("ResCode")).toInt(),
+                         row.value(QLatin1String("Address")).toString(), row.value(QLatin1String("ResCode")).toInt(),
                          row.value(QLatin1String("Value")).toString(),
                          row.value(QLatin1String("ValueDate")).toString()});
         }

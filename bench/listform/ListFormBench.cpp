@@ -34,7 +34,8 @@ const QJsonArray& reply()
                 {"coordLong", QString::number(37.5 + row * 1e-6, 'f', 6)},
                 {"timeShift", 180},
                 {"note", row % 3 ? QString() : QStringLiteral("Два подъезда, тепловой пункт в подвале")},
-                {"data", QJsonObject{{"fias", QStringLiteral("a1b2c3d4-%1-4f00-9000").arg(row, 6, 10, QLatin1Char('0'))}}}});
+                {"data",
+                 QJsonObject{{"fias", QStringLiteral("a1b2c3d4-%1-4f00-9000").arg(row, 6, 10, QLatin1Char('0'))}}}});
         return out;
     }();
     return rows;
@@ -64,10 +65,14 @@ double heldMegabytes()
 // The texts of the plain fill's cells, as the list shows them.
 QStringList cellTexts(const QJsonObject& record)
 {
-    return {QString::number(record.value("id").toInt()), record.value("name").toString(),
-            record.value("postIndex").toString(), record.value("coordLat").toString(),
-            record.value("coordLong").toString(), QString::number(record.value("timeShift").toInt()),
-            record.value("note").toString(), record.value("data").toObject().value("fias").toString()};
+    return {QString::number(record.value("id").toInt()),
+            record.value("name").toString(),
+            record.value("postIndex").toString(),
+            record.value("coordLat").toString(),
+            record.value("coordLong").toString(),
+            QString::number(record.value("timeShift").toInt()),
+            record.value("note").toString(),
+            record.value("data").toObject().value("fias").toString()};
 }
 
 void listFormFill(benchmark::State& state)

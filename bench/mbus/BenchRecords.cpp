@@ -95,9 +95,7 @@ int recordCount(const Block &block)
 {
     Outputs out;
     QString trace;
-    if (talvix::decodeDataRecords(block.bytes, block.device, out.time, out.values, out.flags, trace,
-                                  out.other)
-        != 0)
+    if (talvix::decodeDataRecords(block.bytes, block.device, out.time, out.values, out.flags, trace, out.other) != 0)
         return -1;
     return trace.count(QStringLiteral("   DIB: "));
 }
@@ -151,9 +149,8 @@ void decodeCorpusTraced(benchmark::State &state)
     for (auto _ : state) {
         for (const Block &block : corpus(which)) {
             out.clear();
-            benchmark::DoNotOptimize(talvix::decodeDataRecords(block.bytes, block.device, out.time,
-                                                               out.values, out.flags, trace,
-                                                               out.other));
+            benchmark::DoNotOptimize(talvix::decodeDataRecords(block.bytes, block.device, out.time, out.values,
+                                                               out.flags, trace, out.other));
         }
     }
     setRate(state, records);

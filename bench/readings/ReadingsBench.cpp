@@ -82,9 +82,10 @@ const QByteArray& reply()
                                        {QStringLiteral("obj"), QStringLiteral("кв. %1").arg(flat)},
                                        {QStringLiteral("devices"), devices}});
         }
-        const QJsonObject envelope = {{QStringLiteral("info"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
-                                                                             {QStringLiteral("errorCode"), 0}}},
-                                      {QStringLiteral("data"), objects}};
+        const QJsonObject envelope = {
+            {QStringLiteral("info"),
+             QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")}, {QStringLiteral("errorCode"), 0}}},
+            {QStringLiteral("data"), objects}};
         return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
     }();
     return bytes;
@@ -95,8 +96,7 @@ QJsonArray parsedObjects()
     return QJsonDocument::fromJson(reply()).object().value(QLatin1String("data")).toArray();
 }
 
-template <typename Fill>
-void measure(benchmark::State& state, Fill fill)
+template <typename Fill> void measure(benchmark::State& state, Fill fill)
 {
     reply();
     double peak = 0;
@@ -146,7 +146,8 @@ void plainFill(benchmark::State& state)
         int stripe = 0;
         for (const QJsonValue& objectValue : objects) {
             const QJsonObject object = objectValue.toObject();
-            const QBrush colour(QColor::fromRgba(talvix::objectRowColour(object.value(QLatin1String("objType")).toInt(), stripe)));
+            const QBrush colour(
+                QColor::fromRgba(talvix::objectRowColour(object.value(QLatin1String("objType")).toInt(), stripe)));
             for (const QJsonValue& deviceValue : object.value(QLatin1String("devices")).toArray()) {
                 const QJsonObject device = deviceValue.toObject();
                 table->setItem(row, 0, plainItem(object.value(QLatin1String("abonentInfo")).toString(), colour));

@@ -62,7 +62,8 @@ const QVector<Address> &addresses()
             for (int d = 0; d < deviceCount; ++d) {
                 const double value = 100 + a + d * 1.25;
                 made[a].rows.append(device(a, d, value, QStringLiteral("2021-07-25")));
-                made[a].previous.insert(a * deviceCount + d + 1, device(a, d, value - 7.5, QStringLiteral("2021-06-25")));
+                made[a].previous.insert(a * deviceCount + d + 1,
+                                        device(a, d, value - 7.5, QStringLiteral("2021-06-25")));
             }
         }
         return made;
@@ -73,7 +74,8 @@ const QVector<Address> &addresses()
 QList<ExportColumn> columns()
 {
     QList<ExportColumn> list;
-    const char *keys[] = {"adr", "licNum", "zavNum", "date", "val1", "val2", "sum", "dateOld", "val1Old", "diff1", "ed"};
+    const char *keys[] = {"adr", "licNum",  "zavNum",  "date",  "val1", "val2",
+                          "sum", "dateOld", "val1Old", "diff1", "ed"};
     int number = 0;
     for (const char *key : keys) {
         ExportColumn column;
@@ -132,8 +134,8 @@ void csvFiles(benchmark::State &state)
         ExportTextWriter writer(export_, list, quiet);
         ExportOutcome outcome;
         for (const Address &address : data)
-            writer.writeAddress(writer.fileName(startTime, address.name), address.name, address.rows,
-                                address.previous, &outcome);
+            writer.writeAddress(writer.fileName(startTime, address.name), address.name, address.rows, address.previous,
+                                &outcome);
         writer.commit(&outcome);
         if (!outcome.success)
             state.SkipWithError(qPrintable(outcome.errorText));
@@ -253,7 +255,8 @@ void xlsxDirectly(benchmark::State &state)
         const QList<ExportColumn> list = columns();
         int line = 0;
         for (int a = 0; a < data.size(); ++a) {
-            const QByteArray name = QString(QStringLiteral("(%1)").arg(a + 1) + data.at(a).name).replace('/', '_').left(31).toUtf8();
+            const QByteArray name =
+                QString(QStringLiteral("(%1)").arg(a + 1) + data.at(a).name).replace('/', '_').left(31).toUtf8();
             lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.constData());
             worksheet_set_row(sheet, 0, 39.676, nullptr);
             for (const ExportColumn &column : list) {

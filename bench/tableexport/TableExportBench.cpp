@@ -39,20 +39,27 @@ constexpr int columnCount = textColumns + numberColumns;
 QString cellText(int row, int column)
 {
     switch (column) {
-    case 0: return QStringLiteral("ул. Ленина, %1 кв. %2").arg(row / 100).arg(row % 100);
-    case 1: return QStringLiteral("Холодная вода");
-    case 2: return QStringLiteral("ЛС%1").arg(100000 + row);
-    case 3: return QString::number(70000000 + row).rightJustified(10, QLatin1Char('0'));
-    case 4: return QStringLiteral("26.07.2021");
-    default: return QString::number(row * 1.5 + column * 0.125, 'f', 3);
+    case 0:
+        return QStringLiteral("ул. Ленина, %1 кв. %2").arg(row / 100).arg(row % 100);
+    case 1:
+        return QStringLiteral("Холодная вода");
+    case 2:
+        return QStringLiteral("ЛС%1").arg(100000 + row);
+    case 3:
+        return QString::number(70000000 + row).rightJustified(10, QLatin1Char('0'));
+    case 4:
+        return QStringLiteral("26.07.2021");
+    default:
+        return QString::number(row * 1.5 + column * 0.125, 'f', 3);
     }
 }
 
-struct Fixture {
+struct Fixture
+{
     QTemporaryDir dir;
     QTableWidget table{rowCount, columnCount};
-    QVector<QByteArray> utf8;      // the text columns, row by row
-    QVector<double> numbers;       // the number columns, row by row
+    QVector<QByteArray> utf8; // the text columns, row by row
+    QVector<double> numbers;  // the number columns, row by row
     QPluginLoader loader;
     base_tableexport::Interface* module = nullptr;
 
@@ -75,7 +82,8 @@ struct Fixture {
             }
         }
         table.verticalHeader()->hide();
-        loader.setFileName(QStringLiteral(TALVIX_BINARY_DIR "/bin/modules/") + talvix::pluginFileName(QStringLiteral("base_tableexport")));
+        loader.setFileName(QStringLiteral(TALVIX_BINARY_DIR "/bin/modules/")
+                           + talvix::pluginFileName(QStringLiteral("base_tableexport")));
         module = qobject_cast<base_tableexport::Interface*>(loader.instance());
         if (module)
             module->init(nullptr, nullptr);
@@ -102,12 +110,13 @@ class HeapPeak
 {
 public:
     HeapPeak()
-        : baseline(heapMegabytes()), sampler([this] {
-              while (!done) {
-                  peak = std::max(peak.load(), heapMegabytes());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              }
-          })
+        : baseline(heapMegabytes())
+        , sampler([this] {
+            while (!done) {
+                peak = std::max(peak.load(), heapMegabytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
     {
     }
 
@@ -213,9 +222,11 @@ void libxlsxwriterDirectly(benchmark::State& state)
             const lxw_row_t target = row + 2;
             worksheet_set_row(sheet, target, 25, nullptr);
             for (int column = 0; column < textColumns; ++column)
-                worksheet_write_string(sheet, target, column, data.utf8.at(row * textColumns + column).constData(), left);
+                worksheet_write_string(sheet, target, column, data.utf8.at(row * textColumns + column).constData(),
+                                       left);
             for (int column = 0; column < numberColumns; ++column)
-                worksheet_write_number(sheet, target, textColumns + column, data.numbers.at(row * numberColumns + column), right);
+                worksheet_write_number(sheet, target, textColumns + column,
+                                       data.numbers.at(row * numberColumns + column), right);
         }
         for (lxw_col_t column = 0; column < columnCount; ++column)
             worksheet_set_column(sheet, column, column, 14, nullptr);

@@ -170,8 +170,7 @@ void BM_StrToDoubleBaseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * valueCount);
 }
 
-template<typename Crc>
-void runCrc(benchmark::State &state, Crc crc)
+template <typename Crc> void runCrc(benchmark::State &state, Crc crc)
 {
     const QByteArray data = sampleBytes(int(state.range(0)));
     for (auto _ : state)
@@ -190,13 +189,34 @@ void BM_CrcBaseline(benchmark::State &state)
     });
 }
 
-void BM_Crc8Maxim(benchmark::State &state) { runCrc(state, [](const QByteArray &d) { return vexa::crc8Maxim(d); }); }
-void BM_Crc8Nrsc5(benchmark::State &state) { runCrc(state, [](const QByteArray &d) { return vexa::crc8Nrsc5(d); }); }
-void BM_Crc16Ccitt(benchmark::State &state) { runCrc(state, [](const QByteArray &d) { return vexa::crc16Ccitt(d); }); }
-void BM_Crc16Arc(benchmark::State &state) { runCrc(state, [](const QByteArray &d) { return vexa::crc16Arc(d); }); }
-void BM_Crc16Modbus(benchmark::State &state) { runCrc(state, [](const QByteArray &d) { return vexa::crc16Modbus(d); }); }
-void BM_Crc16En13757(benchmark::State &state) { runCrc(state, [](const QByteArray &d) { return vexa::crc16En13757(d); }); }
-void BM_Crc32(benchmark::State &state) { runCrc(state, [](const QByteArray &d) { return vexa::crc32(d); }); }
+void BM_Crc8Maxim(benchmark::State &state)
+{
+    runCrc(state, [](const QByteArray &d) { return vexa::crc8Maxim(d); });
+}
+void BM_Crc8Nrsc5(benchmark::State &state)
+{
+    runCrc(state, [](const QByteArray &d) { return vexa::crc8Nrsc5(d); });
+}
+void BM_Crc16Ccitt(benchmark::State &state)
+{
+    runCrc(state, [](const QByteArray &d) { return vexa::crc16Ccitt(d); });
+}
+void BM_Crc16Arc(benchmark::State &state)
+{
+    runCrc(state, [](const QByteArray &d) { return vexa::crc16Arc(d); });
+}
+void BM_Crc16Modbus(benchmark::State &state)
+{
+    runCrc(state, [](const QByteArray &d) { return vexa::crc16Modbus(d); });
+}
+void BM_Crc16En13757(benchmark::State &state)
+{
+    runCrc(state, [](const QByteArray &d) { return vexa::crc16En13757(d); });
+}
+void BM_Crc32(benchmark::State &state)
+{
+    runCrc(state, [](const QByteArray &d) { return vexa::crc32(d); });
+}
 
 } // namespace
 

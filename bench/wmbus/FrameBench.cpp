@@ -55,9 +55,18 @@ void assemble(benchmark::State& state, bool withLog, bool parse)
     state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
 }
 
-void BM_Assemble(benchmark::State& state) { assemble(state, false, false); }
-void BM_AssembleLogged(benchmark::State& state) { assemble(state, true, false); }
-void BM_AssembleParse(benchmark::State& state) { assemble(state, false, true); }
+void BM_Assemble(benchmark::State& state)
+{
+    assemble(state, false, false);
+}
+void BM_AssembleLogged(benchmark::State& state)
+{
+    assemble(state, true, false);
+}
+void BM_AssembleParse(benchmark::State& state)
+{
+    assemble(state, false, true);
+}
 
 } // namespace
 

@@ -20,7 +20,8 @@ constexpr int textColumns = 4;
 constexpr int numberColumns = 5;
 const QDate readingDate(2021, 7, 26);
 
-struct Row {
+struct Row
+{
     QString texts[textColumns];
     QByteArray utf8[textColumns];
     double numbers[numberColumns];

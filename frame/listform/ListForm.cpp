@@ -32,8 +32,7 @@ const char kDeleteButton[] = "toolButton_NavDel";
 const char kCompanyKey[] = "CompanyId";
 const QList<const char*> kRecordButtons = {kShowButton, kEditButton, kDeleteButton};
 const QList<const char*> kChangeButtons = {kAddButton, kEditButton, kDeleteButton};
-const QList<const char*> kLoadButtons = {controls::kExportButton, kShowButton, kAddButton, kEditButton,
-                                         kDeleteButton};
+const QList<const char*> kLoadButtons = {controls::kExportButton, kShowButton, kAddButton, kEditButton, kDeleteButton};
 
 QBrush rowBrush(int row)
 {
@@ -60,7 +59,8 @@ bool ListForm::initInterface(const QJsonObject& parameters)
     if (QToolButton* edit = button(kEditButton))
         connect(edit, &QToolButton::clicked, this, [this] { onRecordButton(kEditButton, &ListForm::editRecord); });
     if (QToolButton* remove = button(kDeleteButton))
-        connect(remove, &QToolButton::clicked, this, [this] { onRecordButton(kDeleteButton, &ListForm::deleteRecord); });
+        connect(remove, &QToolButton::clicked, this,
+                [this] { onRecordButton(kDeleteButton, &ListForm::deleteRecord); });
     if (QToolButton* add = button(kAddButton))
         connect(add, &QToolButton::clicked, this, &ListForm::addRecord);
     setTableHeader();
@@ -89,8 +89,8 @@ void ListForm::setTableHeader()
         header->setTextAlignment(Qt::AlignCenter);
         table->setHorizontalHeaderItem(column, header);
         const ListColumn::Shown shown = list.at(column).shown;
-        table->setColumnHidden(column, shown == ListColumn::Nobody
-                                           || (shown == ListColumn::SystemRoles && !isSystemUser()));
+        table->setColumnHidden(column,
+                               shown == ListColumn::Nobody || (shown == ListColumn::SystemRoles && !isSystemUser()));
     }
     vexa::resizeTableToContents(table);
 }
@@ -280,8 +280,8 @@ void ListForm::updateRowButtons()
 {
     const QTableWidget* table = resultTable();
     qint64 id = 0;
-    const bool onRecord = table->rowCount() > 0 && table->currentRow() >= 0 && table->currentColumn() >= 0
-        && currentRecordId(&id);
+    const bool onRecord =
+        table->rowCount() > 0 && table->currentRow() >= 0 && table->currentColumn() >= 0 && currentRecordId(&id);
     enableButtons(kRecordButtons, onRecord);
 }
 

@@ -32,11 +32,11 @@ struct ListColumn
 // What a list's delete asks, shows and sends.
 struct ListDelete
 {
-    QString command;   // "Del_Address"
-    QString idKey;     // the record id's field, "AddressId"
-    QString question;  // asked before anything is sent
+    QString command;  // "Del_Address"
+    QString idKey;    // the record id's field, "AddressId"
+    QString question; // asked before anything is sent
     QString busyText;
-    QString doneText;  // shown after the server deleted the record
+    QString doneText; // shown after the server deleted the record
     // The record id goes as a 64-bit integer instead of the column-0 text.
     bool idAsNumber = false;
     // The catalogues are shared by every organisation: their deletes name none.

@@ -166,9 +166,10 @@ bool LogViewerForm::sendRequest()
 void LogViewerForm::showLog()
 {
     const bool dark = ui->checkBox_Dark->isChecked();
-    ui->textEdit->setStyleSheet(QStringLiteral("QTextEdit { font: 12pt \"Courier New\"; color: %1; background-color: %2; }")
-                                    .arg(QLatin1String(dark ? kDarkText : kLightText),
-                                         QLatin1String(dark ? kDarkBackground : kLightBackground)));
+    ui->textEdit->setStyleSheet(
+        QStringLiteral("QTextEdit { font: 12pt \"Courier New\"; color: %1; background-color: %2; }")
+            .arg(QLatin1String(dark ? kDarkText : kLightText),
+                 QLatin1String(dark ? kDarkBackground : kLightBackground)));
     ui->textEdit->setHtml(QLatin1String(kHtmlStart) + vexa::logLineToHtml(vexa::LogHtmlSpan, logText, dark)
                           + QLatin1String(kHtmlEnd));
     ui->textEdit->verticalScrollBar()->setValue(0);
@@ -220,8 +221,9 @@ void LogViewerForm::saveDarkChoice()
 void LogViewerForm::on_toolButton_Save_clicked()
 {
     const QListWidgetItem* current = ui->listWidget_Files->currentItem();
-    const QString path = vexa::getSaveFileName(this, tr("Сохранить файл"), saveDir + (current ? current->text() : QString()),
-                                               tr("Файл лог файла (*.log);;Все файлы (*)"));
+    const QString path =
+        vexa::getSaveFileName(this, tr("Сохранить файл"), saveDir + (current ? current->text() : QString()),
+                              tr("Файл лог файла (*.log);;Все файлы (*)"));
     if (path.isEmpty())
         return;
     if (!saveTextFile(session(), path, ui->textEdit->toPlainText(), messageParent()))

@@ -36,8 +36,7 @@ const QColor kEvenRowColor(0xF0, 0xF0, 0xF0);
 const quint16 kEnergyUnits[] = {5, 6, 35, 36, 7, 8, 23, 9, 1, 2, 34, 42};
 const quint16 kVolumeUnits[] = {11, 10};
 
-template <size_t N>
-void fillUnitCombo(QComboBox* box, const quint16 (&units)[N])
+template <size_t N> void fillUnitCombo(QComboBox* box, const quint16 (&units)[N])
 {
     box->clear();
     for (quint16 unit : units)
@@ -179,8 +178,7 @@ void DialogSettings::fillModules()
 
 QString DialogSettings::skinFile(const QString& skinName) const
 {
-    return profile->appDir() + QLatin1String(kSkinsDir) + QDir::separator() + skinName
-        + QLatin1String(kSkinExtension);
+    return profile->appDir() + QLatin1String(kSkinsDir) + QDir::separator() + skinName + QLatin1String(kSkinExtension);
 }
 
 void DialogSettings::fillSkins()
@@ -224,18 +222,15 @@ QString DialogSettings::chosenProxyType() const
 bool DialogSettings::needsRelogin() const
 {
     const QString storedType = profile->proxyType();
-    const bool typeChanged =
-        (storedType == QLatin1String(kProxyHttp) && ui->radioButton_ProxySOCKS5->isChecked())
-        || (storedType == QLatin1String(kProxySocks5) && ui->radioButton_ProxyHTTP->isChecked());
-    return ui->lineEdit_URL->text() != profile->serverUrl()
-        || ui->checkBox_UseProxy->isChecked() != profile->useProxy()
-        || ui->lineEdit_ProxyIP->text() != profile->proxyAddress()
-        || ui->spinBox_ProxyPort->value() != profile->proxyPort()
-        || typeChanged
-        || ui->checkBox_ProxyAuth->isChecked() != profile->proxyAuth()
-        || ui->lineEdit_ProxyLogin->text() != profile->proxyLogin()
-        || ui->lineEdit_ProxyPas->text() != profile->proxyPassword()
-        || ui->spinBox_TimeOut->value() != profile->serverTimeout();
+    const bool typeChanged = (storedType == QLatin1String(kProxyHttp) && ui->radioButton_ProxySOCKS5->isChecked())
+                             || (storedType == QLatin1String(kProxySocks5) && ui->radioButton_ProxyHTTP->isChecked());
+    return ui->lineEdit_URL->text() != profile->serverUrl() || ui->checkBox_UseProxy->isChecked() != profile->useProxy()
+           || ui->lineEdit_ProxyIP->text() != profile->proxyAddress()
+           || ui->spinBox_ProxyPort->value() != profile->proxyPort() || typeChanged
+           || ui->checkBox_ProxyAuth->isChecked() != profile->proxyAuth()
+           || ui->lineEdit_ProxyLogin->text() != profile->proxyLogin()
+           || ui->lineEdit_ProxyPas->text() != profile->proxyPassword()
+           || ui->spinBox_TimeOut->value() != profile->serverTimeout();
 }
 
 void DialogSettings::apply(bool* relogin)
@@ -274,12 +269,12 @@ void DialogSettings::on_toolButton_clicked()
 {
     talvix::HttpTalvixClient client(this);
     const bool auth = ui->checkBox_ProxyAuth->isChecked();
-    client.setProxy(ui->checkBox_UseProxy->isChecked(), ui->lineEdit_ProxyIP->text(),
-                    static_cast<quint16>(ui->spinBox_ProxyPort->value()),
-                    ui->radioButton_ProxySOCKS5->isChecked() ? 1 : 0,
-                    auth ? ui->lineEdit_ProxyLogin->text() : QString(),
-                    auth ? ui->lineEdit_ProxyPas->text() : QString());
-    client.url = base_session::Settings::normaliseServerUrl(ui->lineEdit_URL->text().trimmed()) + QLatin1String(kTestScript);
+    client.setProxy(
+        ui->checkBox_UseProxy->isChecked(), ui->lineEdit_ProxyIP->text(),
+        static_cast<quint16>(ui->spinBox_ProxyPort->value()), ui->radioButton_ProxySOCKS5->isChecked() ? 1 : 0,
+        auth ? ui->lineEdit_ProxyLogin->text() : QString(), auth ? ui->lineEdit_ProxyPas->text() : QString());
+    client.url =
+        base_session::Settings::normaliseServerUrl(ui->lineEdit_URL->text().trimmed()) + QLatin1String(kTestScript);
     client.params.insert(QLatin1String(talvix::kCommandField), QLatin1String(kTestCommand));
     if (client.sendFormRequest(talvix::HttpTalvixClient::ResultInfo, kTestTimeoutMs))
         vexa::showInformation(tr("Connection established"), nullptr);

@@ -49,8 +49,7 @@ QString stateKey(const QString& key)
     return QLatin1String(kUnknownStateKey);
 }
 
-template <typename Result, typename Operation>
-Result answer(const module::Interface* module, Operation operation)
+template <typename Result, typename Operation> Result answer(const module::Interface* module, Operation operation)
 {
     return module ? (module->*operation)() : Result();
 }
@@ -85,7 +84,7 @@ QString Module::version() const
 bool Module::isSafeProfileName(const QString& name)
 {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QLatin1String(kParentDir));
+           && !name.contains(QLatin1String(kParentDir));
 }
 
 bool Module::init(QObject* hostObject, const QString& applicationDir, const QString& profileName)
@@ -96,12 +95,12 @@ bool Module::init(QObject* hostObject, const QString& applicationDir, const QStr
     host = hostObject;
     programDir = vexa::withTrailingSeparator(applicationDir);
     rootDir = talvix::profileRootFolder(programDir);
-    profileFolder = rootDir + (profileName.isEmpty() ? QLatin1String(kDefaultProfile) : profileName)
-        + QDir::separator();
+    profileFolder =
+        rootDir + (profileName.isEmpty() ? QLatin1String(kDefaultProfile) : profileName) + QDir::separator();
 
     QDir(tempDir()).removeRecursively();
-    for (const QString& folder : {profilesDir(), tempDir(), profileDir(), logDir(), sessionsDir(),
-                                  avatarsDir(), dataDir()})
+    for (const QString& folder :
+         {profilesDir(), tempDir(), profileDir(), logDir(), sessionsDir(), avatarsDir(), dataDir()})
         vexa::makePath(folder);
     loadSettings();
     return setUserId(0);
@@ -202,31 +201,106 @@ void Module::saveComboBox(QComboBox* box, const QString& key)
         setValue(key + box->objectName(), box->currentText());
 }
 
-QString Module::serverUrl() const { return settings.serverUrl; }
-bool Module::checkUpdates() const { return settings.checkUpdates; }
-bool Module::saveLogin() const { return settings.saveLogin; }
-bool Module::oneTab() const { return settings.oneTab; }
-int Module::serverTimeout() const { return settings.serverTimeout; }
-bool Module::useProxy() const { return settings.useProxy; }
-QString Module::proxyAddress() const { return settings.proxyAddress; }
-quint16 Module::proxyPort() const { return settings.proxyPort; }
-QString Module::proxyType() const { return settings.proxyType; }
-bool Module::proxyAuth() const { return settings.proxyAuth; }
-QString Module::proxyLogin() const { return settings.proxyLogin; }
-QString Module::proxyPassword() const { return settings.proxyPassword; }
-bool Module::recalcElectro() const { return settings.recalcElectro; }
-bool Module::recalcTeplo() const { return settings.recalcTeplo; }
-bool Module::recalcGas() const { return settings.recalcGas; }
-bool Module::recalcVoda() const { return settings.recalcVoda; }
-quint16 Module::unitElectro() const { return settings.unitElectro; }
-quint16 Module::unitTeplo() const { return settings.unitTeplo; }
-quint16 Module::unitGas() const { return settings.unitGas; }
-quint16 Module::unitVoda() const { return settings.unitVoda; }
-int Module::preciseElectro() const { return settings.preciseElectro; }
-int Module::preciseTeplo() const { return settings.preciseTeplo; }
-int Module::preciseGas() const { return settings.preciseGas; }
-int Module::preciseVoda() const { return settings.preciseVoda; }
-QString Module::skin() const { return settings.skin; }
+QString Module::serverUrl() const
+{
+    return settings.serverUrl;
+}
+bool Module::checkUpdates() const
+{
+    return settings.checkUpdates;
+}
+bool Module::saveLogin() const
+{
+    return settings.saveLogin;
+}
+bool Module::oneTab() const
+{
+    return settings.oneTab;
+}
+int Module::serverTimeout() const
+{
+    return settings.serverTimeout;
+}
+bool Module::useProxy() const
+{
+    return settings.useProxy;
+}
+QString Module::proxyAddress() const
+{
+    return settings.proxyAddress;
+}
+quint16 Module::proxyPort() const
+{
+    return settings.proxyPort;
+}
+QString Module::proxyType() const
+{
+    return settings.proxyType;
+}
+bool Module::proxyAuth() const
+{
+    return settings.proxyAuth;
+}
+QString Module::proxyLogin() const
+{
+    return settings.proxyLogin;
+}
+QString Module::proxyPassword() const
+{
+    return settings.proxyPassword;
+}
+bool Module::recalcElectro() const
+{
+    return settings.recalcElectro;
+}
+bool Module::recalcTeplo() const
+{
+    return settings.recalcTeplo;
+}
+bool Module::recalcGas() const
+{
+    return settings.recalcGas;
+}
+bool Module::recalcVoda() const
+{
+    return settings.recalcVoda;
+}
+quint16 Module::unitElectro() const
+{
+    return settings.unitElectro;
+}
+quint16 Module::unitTeplo() const
+{
+    return settings.unitTeplo;
+}
+quint16 Module::unitGas() const
+{
+    return settings.unitGas;
+}
+quint16 Module::unitVoda() const
+{
+    return settings.unitVoda;
+}
+int Module::preciseElectro() const
+{
+    return settings.preciseElectro;
+}
+int Module::preciseTeplo() const
+{
+    return settings.preciseTeplo;
+}
+int Module::preciseGas() const
+{
+    return settings.preciseGas;
+}
+int Module::preciseVoda() const
+{
+    return settings.preciseVoda;
+}
+QString Module::skin() const
+{
+    return settings.skin;
+}
 
 bool Module::setSkin(const QString& skin)
 {
@@ -306,10 +380,22 @@ bool Module::setProxyPassword(const QString& password)
     return true;
 }
 
-void Module::setPreciseElectro(int digits) { settings.preciseElectro = digits; }
-void Module::setPreciseTeplo(int digits) { settings.preciseTeplo = digits; }
-void Module::setPreciseGas(int digits) { settings.preciseGas = digits; }
-void Module::setPreciseVoda(int digits) { settings.preciseVoda = digits; }
+void Module::setPreciseElectro(int digits)
+{
+    settings.preciseElectro = digits;
+}
+void Module::setPreciseTeplo(int digits)
+{
+    settings.preciseTeplo = digits;
+}
+void Module::setPreciseGas(int digits)
+{
+    settings.preciseGas = digits;
+}
+void Module::setPreciseVoda(int digits)
+{
+    settings.preciseVoda = digits;
+}
 
 bool Module::setRecalcElectro(bool recalc)
 {

@@ -12,19 +12,19 @@ namespace base_session {
 
 namespace {
 
-constexpr const char *kServerUrl = talvix::SettingsKeys::serverUrl;
-constexpr const char *kServerTimeout = talvix::SettingsKeys::serverTimeout;
+constexpr const char* kServerUrl = talvix::SettingsKeys::serverUrl;
+constexpr const char* kServerTimeout = talvix::SettingsKeys::serverTimeout;
 const char kCheckUpdates[] = "update/check";
 const char kSaveLogin[] = "login/save";
 const char kOneTab[] = "view/onetab";
 const char kSkin[] = "view/skin";
-constexpr const char *kUseProxy = talvix::SettingsKeys::proxyUse;
-constexpr const char *kProxyAddress = talvix::SettingsKeys::proxyAddress;
-constexpr const char *kProxyPort = talvix::SettingsKeys::proxyPort;
-constexpr const char *kProxyType = talvix::SettingsKeys::proxyType;
-constexpr const char *kProxyAuth = talvix::SettingsKeys::proxyAuth;
-constexpr const char *kProxyLogin = talvix::SettingsKeys::proxyLogin;
-constexpr const char *kProxyPassword = talvix::SettingsKeys::proxyPassword;
+constexpr const char* kUseProxy = talvix::SettingsKeys::proxyUse;
+constexpr const char* kProxyAddress = talvix::SettingsKeys::proxyAddress;
+constexpr const char* kProxyPort = talvix::SettingsKeys::proxyPort;
+constexpr const char* kProxyType = talvix::SettingsKeys::proxyType;
+constexpr const char* kProxyAuth = talvix::SettingsKeys::proxyAuth;
+constexpr const char* kProxyLogin = talvix::SettingsKeys::proxyLogin;
+constexpr const char* kProxyPassword = talvix::SettingsKeys::proxyPassword;
 const char kRecalcElectro[] = "edres/recalcelectro";
 const char kRecalcTeplo[] = "edres/recalcteplo";
 const char kRecalcGas[] = "edres/recalcgas";

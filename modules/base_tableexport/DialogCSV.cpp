@@ -16,19 +16,16 @@ const char kLineEndLf[] = "lf";
 const char kLineEndCrLf[] = "crlf";
 const char* const kCodePages[] = {"UTF-8", "CP1251", "CP866", "KOI8-R"};
 
-struct Choice {
+struct Choice
+{
     const char* prefix;
     const char* word;
     const char* data;
 };
 
 const Choice kColumnDelimiters[] = {
-    {"<tab> - ", texts::tabCharacter, "\t"},
-    {"; - ", texts::semicolon, ";"},
-    {": - ", texts::colon, ":"},
-    {"| - ", texts::verticalLine, "|"},
-    {". - ", texts::dot, "."},
-    {", - ", texts::comma, ","},
+    {"<tab> - ", texts::tabCharacter, "\t"}, {"; - ", texts::semicolon, ";"}, {": - ", texts::colon, ":"},
+    {"| - ", texts::verticalLine, "|"},      {". - ", texts::dot, "."},       {", - ", texts::comma, ","},
 };
 
 const Choice kMultilineDelimiters[] = {
@@ -48,10 +45,10 @@ QString choiceText(const Choice& choice)
 } // namespace
 
 DialogCSV::DialogCSV(QWidget* parent, base_session::Interface* profile)
-    : QDialog(parent),
-      keyPrefix(QLatin1String(kKeyPrefix)),
-      ui(new Ui::DialogCSV),
-      profile(profile)
+    : QDialog(parent)
+    , keyPrefix(QLatin1String(kKeyPrefix))
+    , ui(new Ui::DialogCSV)
+    , profile(profile)
 {
     ui->setupUi(this);
     fillCodePages();
@@ -101,8 +98,9 @@ void DialogCSV::fillMultilineDelimiters()
 
 void DialogCSV::restoreLineEnd()
 {
-    const QString lineEnd = profile ? profile->value(keyPrefix + QLatin1String(kLineEndKey), QLatin1String(kLineEndLf)).toString()
-                                    : QLatin1String(kLineEndLf);
+    const QString lineEnd =
+        profile ? profile->value(keyPrefix + QLatin1String(kLineEndKey), QLatin1String(kLineEndLf)).toString()
+                : QLatin1String(kLineEndLf);
     // The buttons are exclusive: an unknown value leaves the form's "LF" ticked.
     if (lineEnd == QLatin1String(kLineEndLf))
         ui->radioButton_EndLineLF->setChecked(true);

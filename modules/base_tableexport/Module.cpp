@@ -33,7 +33,8 @@ const QString kHtmlSpace = QStringLiteral("&nbsp;");
 enum class Kind { Xlsx, Xml, Csv, Html };
 
 // The formats in the order of the filter list, with the suffix each one writes.
-struct FileFormat {
+struct FileFormat
+{
     const char* pattern;
     const char* suffix;
     Kind kind;
@@ -87,16 +88,17 @@ void writeHtmlHead(QTextStream& out, const QString& title)
     out << "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
         << "<html>\n<head>\n"
-        << "<title>" << (title.isEmpty() ? texts::text(texts::tableExport) : title).toHtmlEscaped()
-        << "</title>\n"
+        << "<title>" << (title.isEmpty() ? texts::text(texts::tableExport) : title).toHtmlEscaped() << "</title>\n"
         << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
         << "<style type=\"text/css\">\n"
-        << "* { font-family: Tahoma, Arial, Sans; font-size: 10pt; text-align: left; color: #000000; background: #ffffff; }\n"
+        << "* { font-family: Tahoma, Arial, Sans; font-size: 10pt; text-align: left; color: #000000; background: "
+           "#ffffff; }\n"
         << "h1 { text-align: left; font-size: 12pt; font-weight: bold; margin-left: 16px; }\n"
         << "p { text-align: left; margin-left: 16px; }\n"
         << "table { font-size: 10pt; border: 1px #000000 solid; }\n"
         << "td { vertical-align: middle; font-size: 10pt; border: 1px #000000 solid; }\n"
-        << "th, .header { background-color: #c8ebff; vertical-align: middle; text-align: center; font-weight: bold; font-size: 10pt; border: 1px #000000 solid; }\n"
+        << "th, .header { background-color: #c8ebff; vertical-align: middle; text-align: center; font-weight: bold; "
+           "font-size: 10pt; border: 1px #000000 solid; }\n"
         << ".center { text-align: center; }\n"
         << ".left { text-align: left; }\n"
         << ".right { text-align: right; }\n"
@@ -125,7 +127,8 @@ void writeHtmlBody(QTextStream& out, QTableWidget* table, const QString& title, 
             continue;
         out << "<tr>";
         if (rowHeader)
-            out << "<td class=\"header\">" << htmlContent(vexa::headerText(table->verticalHeaderItem(row), blank)) << "</td>";
+            out << "<td class=\"header\">" << htmlContent(vexa::headerText(table->verticalHeaderItem(row), blank))
+                << "</td>";
         for (int column : columns) {
             int alignment = Qt::AlignLeft;
             const QString text = Module::cellText(table, row, column, &alignment);
@@ -185,9 +188,8 @@ void writeXmlTable(QTextStream& out, QTableWidget* table, const QString& title)
     const bool rowHeader = vexa::isShown(table->verticalHeader());
     const QString sheet = title.isEmpty() ? texts::text(texts::firstSheet) : title;
     out << "<Worksheet ss:Name=\"" << vexa::htmlEscape(sheet) << "\">\n"
-        << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowHeader ? 1 : 0)
-        << "\" ss:ExpandedRowCount=\"" << table->rowCount() + 1
-        << "\" x:FullColumns=\"1\" x:FullRows=\"1\" ss:DefaultRowHeight=\"54\">\n";
+        << "<Table ss:ExpandedColumnCount=\"" << columns.size() + (rowHeader ? 1 : 0) << "\" ss:ExpandedRowCount=\""
+        << table->rowCount() + 1 << "\" x:FullColumns=\"1\" x:FullRows=\"1\" ss:DefaultRowHeight=\"54\">\n";
     if (rowHeader)
         out << "<Column ss:AutoFitWidth=\"0\" ss:Width=\"" << table->verticalHeader()->width() << "\"/>\n";
     for (int column : columns)
@@ -196,13 +198,15 @@ void writeXmlTable(QTextStream& out, QTableWidget* table, const QString& title)
     if (rowHeader)
         out << "<Cell ss:StyleID=\"sHeader\"/>\n";
     for (int column : columns)
-        writeXmlCell(out, QStringLiteral("sHeader"), vexa::htmlEscape(vexa::headerText(table->horizontalHeaderItem(column))));
+        writeXmlCell(out, QStringLiteral("sHeader"),
+                     vexa::htmlEscape(vexa::headerText(table->horizontalHeaderItem(column))));
     out << "</Row>\n";
     // Hidden rows too: the sheet keeps the table's row count.
     for (int row = 0; row < table->rowCount(); ++row) {
         out << "<Row>\n";
         if (rowHeader)
-            writeXmlCell(out, QStringLiteral("sHeader"), vexa::htmlEscape(vexa::headerText(table->verticalHeaderItem(row))));
+            writeXmlCell(out, QStringLiteral("sHeader"),
+                         vexa::htmlEscape(vexa::headerText(table->verticalHeaderItem(row))));
         for (int column : columns) {
             int alignment = Qt::AlignLeft;
             const QString text = Module::cellText(table, row, column, &alignment);
@@ -226,7 +230,8 @@ QString csvField(const QString& text, QChar delimiter)
     return quote + field + quote;
 }
 
-struct CsvSettings {
+struct CsvSettings
+{
     QChar delimiter;
     QString lineEnd;
     QString multilineSeparator;
@@ -309,8 +314,8 @@ bool Module::exportTable(QTableWidget* table, const QString& title, const QStrin
     errorText.clear();
     const QString folder = profile ? profile->value(QLatin1String(kFolderKey), QString()).toString() : QString();
     QString filter;
-    QString chosen = vexa::getSaveFileName(parentWindow, texts::text(texts::exportCaption), folder, fileFilters(),
-                                           &filter);
+    QString chosen =
+        vexa::getSaveFileName(parentWindow, texts::text(texts::exportCaption), folder, fileFilters(), &filter);
     *fileName = chosen;
     if (chosen.isEmpty())
         return false;
@@ -322,10 +327,14 @@ bool Module::exportTable(QTableWidget* table, const QString& title, const QStrin
         profile->setValue(QLatin1String(kFolderKey), vexa::filePathFromFileName(chosen, true));
 
     switch (format.kind) {
-    case Kind::Xml: return saveXml(table, title, header, chosen);
-    case Kind::Csv: return runCsvDialog(table, chosen);
-    case Kind::Html: return saveHtml(table, title, header, chosen);
-    case Kind::Xlsx: break;
+    case Kind::Xml:
+        return saveXml(table, title, header, chosen);
+    case Kind::Csv:
+        return runCsvDialog(table, chosen);
+    case Kind::Html:
+        return saveHtml(table, title, header, chosen);
+    case Kind::Xlsx:
+        break;
     }
     return saveXlsx(table, title, header, chosen);
 }

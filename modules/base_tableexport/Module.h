@@ -35,8 +35,7 @@ public:
 
     bool init(QWidget* parent, base_session::Interface* session) override;
     // The incoming file name is not used: the user always chooses the file.
-    bool exportTable(QTableWidget* table, const QString& title, const QString& header,
-                     QString* fileName) override;
+    bool exportTable(QTableWidget* table, const QString& title, const QString& header, QString* fileName) override;
     QString lastError() const override;
 
     // The text the user sees in the cell and its horizontal alignment (Qt::AlignLeft,

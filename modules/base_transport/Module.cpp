@@ -136,8 +136,7 @@ bool Module::sendRequest(int resultType, qint64 timeoutMs, const QString& script
     return finish(client.sendFormRequest(resultType, timeoutMs));
 }
 
-bool Module::sendJson(int resultType, const QJsonDocument& document, qint64 timeoutMs,
-                      const QString& script)
+bool Module::sendJson(int resultType, const QJsonDocument& document, qint64 timeoutMs, const QString& script)
 {
     if (!prepare(script))
         return false;
@@ -153,8 +152,7 @@ bool Module::sendJson(int resultType, const QJsonDocument& document, qint64 time
     return finish(client.sendJsonRequest(resultType, body, timeoutMs));
 }
 
-bool Module::sendData(const QString& script, const QStringList& fields, const QByteArray& data,
-                      qint64 timeoutMs)
+bool Module::sendData(const QString& script, const QStringList& fields, const QByteArray& data, qint64 timeoutMs)
 {
     if (!prepare(script))
         return false;
@@ -172,8 +170,7 @@ bool Module::finish(bool sent)
         return true;
     }
     lastError = client.errorString;
-    const QJsonObject info = QJsonDocument::fromJson(client.replyData).object()
-                                 .value(QLatin1String("info")).toObject();
+    const QJsonObject info = QJsonDocument::fromJson(client.replyData).object().value(QLatin1String("info")).toObject();
     lastCode = info.value(QLatin1String("errorCode")).toInt();
     if (!token.isEmpty() && isSessionFailure(lastCode)) {
         // The session is over on the server: drop its token before anyone sends again.

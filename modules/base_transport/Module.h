@@ -37,11 +37,9 @@ public:
     void setResultType(int resultType) override;
     void addParamString(const QString& name, const QString& value) override;
     bool sendRequest(int resultType, qint64 timeoutMs, const QString& script) override;
-    bool sendJson(int resultType, const QJsonDocument& document, qint64 timeoutMs,
-                  const QString& script) override;
+    bool sendJson(int resultType, const QJsonDocument& document, qint64 timeoutMs, const QString& script) override;
     QString authToken() const override;
-    bool sendData(const QString& script, const QStringList& fields, const QByteArray& data,
-                  qint64 timeoutMs) override;
+    bool sendData(const QString& script, const QStringList& fields, const QByteArray& data, qint64 timeoutMs) override;
     QString errorString() const override;
     int errorCode() const override;
     QString replyText() const override;

@@ -41,7 +41,8 @@ const char* const kAuthor = QT_TRANSLATE_NOOP("QObject", "QVR Software");
 const char* const kDescription = QT_TRANSLATE_NOOP("QObject", "Talvix core module: Check for updates.");
 const char* const kFailedToGetFile = QT_TRANSLATE_NOOP("QObject", "Failed to get file");
 const char* const kCurrentUnreadable = QT_TRANSLATE_NOOP("QObject", "Unable to read the current software version");
-const char* const kOfferedUnreadable = QT_TRANSLATE_NOOP("QObject", "Unable to read the software version from the server");
+const char* const kOfferedUnreadable =
+    QT_TRANSLATE_NOOP("QObject", "Unable to read the software version from the server");
 const char* const kNoUpdates = QT_TRANSLATE_NOOP("QObject", "No updates");
 const char* const kDownloading = QT_TRANSLATE_NOOP("QObject", "Downloading the installation package...");
 // The table export shows the same text untranslated: this one is told apart by its comment.

@@ -40,8 +40,13 @@ bool OsslsigncodeVerifier::verify(const QString& path)
         return fail(QStringLiteral("no valid signer digest is set"));
     if (!vexa::fileExists(caFile))
         return fail(QStringLiteral("CA file not found: ") + caFile);
-    QStringList arguments{QStringLiteral("verify"), QStringLiteral("-in"), path, QStringLiteral("-CAfile"), caFile,
-                          QStringLiteral("-require-leaf-hash"), QLatin1String(kPinPrefix) + signerSha256};
+    QStringList arguments{QStringLiteral("verify"),
+                          QStringLiteral("-in"),
+                          path,
+                          QStringLiteral("-CAfile"),
+                          caFile,
+                          QStringLiteral("-require-leaf-hash"),
+                          QLatin1String(kPinPrefix) + signerSha256};
     QByteArray help;
     if (!run({QStringLiteral("--help")}, &help))
         return false;

@@ -31,10 +31,10 @@ const int kMinSearchLength = 5;
 const int kResidentialPremises = 3;
 
 // Words of the service's suggestions that are written with a dot.
-const QStringList kAbbreviations{
-    "аобл", "респ", "вл",  "г",   "д",   "двлд", "днп", "дор",   "дп",  "жт", "им", "к",  "кв",  "км",
-    "комн", "кп",   "лпх", "м",   "мкр", "наб",  "нп",  "обл",   "оф",  "п",  "пгт", "пер", "пл", "платф",
-    "рзд",  "рп",   "с",   "сл",  "снт", "ст",   "стр", "тер",   "туп", "ул", "х",  "ш"};
+const QStringList kAbbreviations{"аобл", "респ", "вл",  "г",  "д",    "двлд", "днп", "дор",   "дп",  "жт",
+                                 "им",   "к",    "кв",  "км", "комн", "кп",   "лпх", "м",     "мкр", "наб",
+                                 "нп",   "обл",  "оф",  "п",  "пгт",  "пер",  "пл",  "платф", "рзд", "рп",
+                                 "с",    "сл",   "снт", "ст", "стр",  "тер",  "туп", "ул",    "х",   "ш"};
 
 QString windowIconPath(bool isNew)
 {
@@ -221,8 +221,7 @@ bool Form::addObjects(const QString& newId, qint64 chosenCompanyId, talvix::Busy
     if (!talvix::readIdentifier(QJsonValue(newId), &id)) {
         // Without the new address's id no object can be added to it, and the address itself
         // is saved: say so and close, as a retry would add it twice.
-        refuseSave(busy, tr("Адрес добавлен, но сервер не вернул его идентификатор: объекты не добавлены."),
-                   nullptr);
+        refuseSave(busy, tr("Адрес добавлен, но сервер не вернул его идентификатор: объекты не добавлены."), nullptr);
         close();
         return false;
     }
@@ -268,12 +267,11 @@ void Form::refuseSave(talvix::BusyGuard* busy, const QString& error, QWidget* pa
 
 void Form::on_pushButton_Save_clicked()
 {
-    if (!vexa::showConfirmation(isNew ? tr("Добавить новый адрес в базу данных?")
-                                      : tr("Сохранить изменения для адреса?"),
-                                messageParent()))
+    if (!vexa::showConfirmation(
+            isNew ? tr("Добавить новый адрес в базу данных?") : tr("Сохранить изменения для адреса?"), messageParent()))
         return;
-    talvix::BusyGuard busy(session(), isNew ? tr("Добавление нового адреса в БД...")
-                                            : tr("Сохранение данных адреса в БД..."));
+    talvix::BusyGuard busy(session(),
+                           isNew ? tr("Добавление нового адреса в БД...") : tr("Сохранение данных адреса в БД..."));
     qint64 chosenCompanyId = 0;
     if (isNew && !readChosenCompany(&chosenCompanyId))
         return refuseSave(&busy, tr("Организация указана неверно."), messageParent());

@@ -100,8 +100,9 @@ void Form::editRecord(qint64 id)
 
 talvix::ListDelete Form::deleteRequest() const
 {
-    return {QStringLiteral("Del_Address"), QLatin1String(kAddressKey), tr("Удалить выбранный адрес из БД?"),
-            tr("Удаление адреса..."), tr("Адрес удален. Обновите таблицу."), false};
+    return {QStringLiteral("Del_Address"),         QLatin1String(kAddressKey),
+            tr("Удалить выбранный адрес из БД?"),  tr("Удаление адреса..."),
+            tr("Адрес удален. Обновите таблицу."), false};
 }
 
 void Form::enableLoadedButtons(bool enabled)

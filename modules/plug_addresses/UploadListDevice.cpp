@@ -53,8 +53,8 @@ const QString kDeviceTable = QStringLiteral("DeviceTable");
 const QStringList kCodeColumns = {QStringLiteral("Id"), QStringLiteral("Name")};
 const QStringList kObjectColumns = {QStringLiteral("Id"), QStringLiteral("AddressId"), QStringLiteral("Obj"),
                                     QStringLiteral("ObjectType")};
-const QStringList kDeviceColumns = {QStringLiteral("Id"), QStringLiteral("DevType"), QStringLiteral("IdentNum"),
-                                    QStringLiteral("Ver"), QStringLiteral("ManId"), QStringLiteral("ZavNum"),
+const QStringList kDeviceColumns = {QStringLiteral("Id"),   QStringLiteral("DevType"), QStringLiteral("IdentNum"),
+                                    QStringLiteral("Ver"),  QStringLiteral("ManId"),   QStringLiteral("ZavNum"),
                                     QStringLiteral("ObjId")};
 
 const QList<int> kResourceCodes = {2, 3, 4, 5, 6};

@@ -12,7 +12,7 @@ namespace plug_addresses {
 struct WalkByMeter
 {
     QString manId;
-    QString identNum;  // as written: the file's numeric column drops leading zeros
+    QString identNum; // as written: the file's numeric column drops leading zeros
     int version = 0;
     int devType = 0;
     QString serial;

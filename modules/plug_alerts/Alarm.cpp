@@ -20,9 +20,8 @@ Alarm::Alarm(const QString& authToken)
 {
 }
 
-bool Alarm::init(const QString& serverUrl, bool useProxy, bool socks, const QString& proxyAddress,
-                 quint16 proxyPort, bool proxyAuth, const QString& proxyLogin, const QString& proxyPassword,
-                 const QString& replyLogFile)
+bool Alarm::init(const QString& serverUrl, bool useProxy, bool socks, const QString& proxyAddress, quint16 proxyPort,
+                 bool proxyAuth, const QString& proxyLogin, const QString& proxyPassword, const QString& replyLogFile)
 {
     if (m_client) {
         m_lastError = tr("Initialization was performed earlier");

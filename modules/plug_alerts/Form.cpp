@@ -98,8 +98,8 @@ void Form::setTableHeader()
     QTableWidget* table = ui->tableWidget_Result;
     vexa::clearTable(table);
     table->setColumnCount(kColumnCount);
-    const QStringList titles{QString(), tr("Адрес"), tr("Объект"), tr("Прибор учета"), tr("Абонент"),
-                             tr("Флаги ошибок")};
+    const QStringList titles{QString(),          tr("Адрес"),   tr("Объект"),
+                             tr("Прибор учета"), tr("Абонент"), tr("Флаги ошибок")};
     for (int column = 0; column < kColumnCount; ++column) {
         auto* header = new QTableWidgetItem(titles.at(column));
         header->setTextAlignment(Qt::AlignCenter);
@@ -159,13 +159,12 @@ bool Form::addRow(const QJsonObject& meter, int row)
     if (!errors.isEmpty())
         check->setData(Qt::UserRole, clearingRecord(deviceId, errors));
 
-    const QString object = field.optionalText(key("obj")) + QLatin1String("\n(")
-                           + talvix::objectTypeName(objectType) + QLatin1Char(')');
-    const QString deviceText = field.optionalText(key("modelName")) + tr("\nРесурс: ")
-                               + talvix::resourceName(resource) + tr("\nЗаводской №: ")
-                               + field.optionalText(key("zavNum")) + QLatin1String("\nWMBus: ") + manufacturer
-                               + QLatin1Char(' ') + talvix::serialNumberText(device.identNum) + QLatin1Char(' ')
-                               + hexByte(device.devType) + QLatin1Char(' ') + hexByte(device.ver);
+    const QString object =
+        field.optionalText(key("obj")) + QLatin1String("\n(") + talvix::objectTypeName(objectType) + QLatin1Char(')');
+    const QString deviceText = field.optionalText(key("modelName")) + tr("\nРесурс: ") + talvix::resourceName(resource)
+                               + tr("\nЗаводской №: ") + field.optionalText(key("zavNum")) + QLatin1String("\nWMBus: ")
+                               + manufacturer + QLatin1Char(' ') + talvix::serialNumberText(device.identNum)
+                               + QLatin1Char(' ') + hexByte(device.devType) + QLatin1Char(' ') + hexByte(device.ver);
     const QJsonValue subscriber = meter.value(key("abonentId"));
     const QString subscriberText = subscriber.isNull() ? QString() : field.optionalText(key("abonentInfo"));
 
@@ -182,8 +181,8 @@ bool Form::addRow(const QJsonObject& meter, int row)
 
     QTableWidget* table = ui->tableWidget_Result;
     table->setItem(row, kCheckColumn, check);
-    table->setItem(row, 1, textCell(field.optionalText(key("addressName")), meter.value(key("addressId")).toVariant(),
-                                    stripe));
+    table->setItem(row, 1,
+                   textCell(field.optionalText(key("addressName")), meter.value(key("addressId")).toVariant(), stripe));
     table->setItem(row, 2, textCell(object, meter.value(key("objectId")).toVariant(), stripe));
     table->setItem(row, 3, textCell(deviceText, deviceId, stripe));
     table->setItem(row, 4, textCell(subscriberText, subscriber.toVariant(), stripe));

@@ -23,7 +23,7 @@ public:
     ~Form() override;
 
     // The form is never refreshed, so it shows no update hint.
-    void showUpdateHint() override {}
+    void showUpdateHint() override { }
 
 signals:
     // The report without the rows just cleared on the server.

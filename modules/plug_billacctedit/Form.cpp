@@ -201,7 +201,8 @@ bool Form::rowObject(int row, QJsonObject* account)
 void Form::on_pushButton_Save_clicked()
 {
     BatchSave save;
-    save.question = isNew ? tr("Добавить новые Лицевые счета в базу данных?") : tr("Сохранить изменения для Лицевого счета?");
+    save.question =
+        isNew ? tr("Добавить новые Лицевые счета в базу данных?") : tr("Сохранить изменения для Лицевого счета?");
     save.busyText = isNew ? tr("Добавление новых ЛС в БД...") : tr("Сохранение данных ЛС в БД...");
     save.fields = isNew ? saveFields(QStringLiteral("Add_LicAccount"), QString(), 0, companyId)
                         : saveFields(QStringLiteral("Upd_LicAccount"), QStringLiteral("Id"), licAccountId, companyId);

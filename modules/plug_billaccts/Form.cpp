@@ -35,14 +35,10 @@ QList<talvix::ListColumn> Form::columns() const
 {
     using talvix::ListColumn;
     return {
-        {tr("Id"), false, ListColumn::SystemRoles},
-        {tr("ObjectId"), false, ListColumn::SystemRoles},
-        {tr("ResCode"), true, ListColumn::Nobody},
-        {tr("Лицевой счет"), false, ListColumn::Everyone},
-        {tr("Ресурс"), true, ListColumn::Everyone},
-        {tr("Объект"), false, ListColumn::Everyone},
-        {tr("Абонент"), true, ListColumn::Everyone},
-        {tr("Прибор учета"), true, ListColumn::Everyone},
+        {tr("Id"), false, ListColumn::SystemRoles},  {tr("ObjectId"), false, ListColumn::SystemRoles},
+        {tr("ResCode"), true, ListColumn::Nobody},   {tr("Лицевой счет"), false, ListColumn::Everyone},
+        {tr("Ресурс"), true, ListColumn::Everyone},  {tr("Объект"), false, ListColumn::Everyone},
+        {tr("Абонент"), true, ListColumn::Everyone}, {tr("Прибор учета"), true, ListColumn::Everyone},
     };
 }
 
@@ -91,20 +87,24 @@ bool Form::initFilters(const QJsonObject&)
 
 void Form::addRecord()
 {
-    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
-                                              {QLatin1String(kNewKey), true}});
+    openModule(QLatin1String(kEditorModule),
+               {{QLatin1String(kAddressKey), double(addressId())}, {QLatin1String(kNewKey), true}});
 }
 
 void Form::editRecord(qint64 id)
 {
-    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
-                                              {QStringLiteral("LicAccountId"), double(id)}});
+    openModule(QLatin1String(kEditorModule),
+               {{QLatin1String(kAddressKey), double(addressId())}, {QStringLiteral("LicAccountId"), double(id)}});
 }
 
 talvix::ListDelete Form::deleteRequest() const
 {
-    return {QStringLiteral("Del_LicAccount"), QStringLiteral("Id"), tr("Удалить выбранный лицевой счет из БД?"),
-            tr("Удаление лицевого счета..."), tr("Лицевой счет удален. Обновите таблицу."), false};
+    return {QStringLiteral("Del_LicAccount"),
+            QStringLiteral("Id"),
+            tr("Удалить выбранный лицевой счет из БД?"),
+            tr("Удаление лицевого счета..."),
+            tr("Лицевой счет удален. Обновите таблицу."),
+            false};
 }
 
 } // namespace plug_billaccts

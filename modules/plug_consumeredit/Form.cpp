@@ -352,13 +352,12 @@ bool Form::rowObject(int row, QJsonObject* abonent)
         {QStringLiteral("pas"), cell<QLineEdit>(row, PasswordColumn)->text().trimmed()},
         {QStringLiteral("mail"), cell<QLineEdit>(row, MailColumn)->text().trimmed()},
         {QStringLiteral("phone"), cell<QLineEdit>(row, PhoneColumn)->text().trimmed()},
-        {QStringLiteral("status"), kept.isValid() ? kept.toLongLong()
-                                                  : (active->isChecked() ? kActiveStatus : kSwitchedOffStatus)},
+        {QStringLiteral("status"),
+         kept.isValid() ? kept.toLongLong() : (active->isChecked() ? kActiveStatus : kSwitchedOffStatus)},
     };
     if (!isNew) {
         // Only the privileged roles change a password; for the others the box is hidden.
-        abonent->insert(QStringLiteral("changePas"),
-                        isPrivileged() && cell<QCheckBox>(row, ChangeColumn)->isChecked());
+        abonent->insert(QStringLiteral("changePas"), isPrivileged() && cell<QCheckBox>(row, ChangeColumn)->isChecked());
     }
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "ui_Form.h"
 
-
 #include <QCheckBox>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -39,12 +38,9 @@ QList<talvix::ListColumn> Form::columns() const
 {
     using talvix::ListColumn;
     return {
-        {tr("Id"), false, ListColumn::SystemRoles},
-        {tr("ФИО/Название"), true, ListColumn::Everyone},
-        {tr("Телефон"), false, ListColumn::Everyone},
-        {tr("E-Mail"), false, ListColumn::Everyone},
-        {tr("Логин"), false, ListColumn::Everyone},
-        {tr("Адрес"), true, ListColumn::Everyone},
+        {tr("Id"), false, ListColumn::SystemRoles},   {tr("ФИО/Название"), true, ListColumn::Everyone},
+        {tr("Телефон"), false, ListColumn::Everyone}, {tr("E-Mail"), false, ListColumn::Everyone},
+        {tr("Логин"), false, ListColumn::Everyone},   {tr("Адрес"), true, ListColumn::Everyone},
     };
 }
 
@@ -102,20 +98,24 @@ void Form::showRecord(qint64 id)
 
 void Form::addRecord()
 {
-    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
-                                              {QLatin1String(kNewKey), true}});
+    openModule(QLatin1String(kEditorModule),
+               {{QLatin1String(kAddressKey), double(addressId())}, {QLatin1String(kNewKey), true}});
 }
 
 void Form::editRecord(qint64 id)
 {
-    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAbonentKey), double(id)},
-                                              {QLatin1String(kAddressKey), double(addressId())}});
+    openModule(QLatin1String(kEditorModule),
+               {{QLatin1String(kAbonentKey), double(id)}, {QLatin1String(kAddressKey), double(addressId())}});
 }
 
 talvix::ListDelete Form::deleteRequest() const
 {
-    return {QStringLiteral("Del_Abonent"), QLatin1String(kAbonentKey), tr("Удалить выбранного абонента из БД?"),
-            tr("Удаление абонента..."), tr("Абонент удален. Обновите таблицу."), true};
+    return {QStringLiteral("Del_Abonent"),
+            QLatin1String(kAbonentKey),
+            tr("Удалить выбранного абонента из БД?"),
+            tr("Удаление абонента..."),
+            tr("Абонент удален. Обновите таблицу."),
+            true};
 }
 
 } // namespace plug_consumers

@@ -40,4 +40,3 @@ private:
 };
 
 } // namespace plug_consumers
-

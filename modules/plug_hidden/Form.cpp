@@ -84,9 +84,9 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
     const int escapes = ui->label_One->property(kCountProperty).toInt() + 1;
     if (escapes > kMaxEscapes)
         return FormFrame::eventFilter(watched, event);
-    static const char* const taunts[] = {
-        QT_TR_NOOP("Что ты делаешь?"), QT_TR_NOOP("Прекрати немедленно!!!"), QT_TR_NOOP("Остановись, пока не поздно!!!"),
-        QT_TR_NOOP("Зачем ты это делаешь?"), QT_TR_NOOP("Не поймал!")};
+    static const char* const taunts[] = {QT_TR_NOOP("Что ты делаешь?"), QT_TR_NOOP("Прекрати немедленно!!!"),
+                                         QT_TR_NOOP("Остановись, пока не поздно!!!"),
+                                         QT_TR_NOOP("Зачем ты это делаешь?"), QT_TR_NOOP("Не поймал!")};
     ui->label_One->setProperty(kCountProperty, escapes);
     ui->label_One->setText(tr(taunts[QRandomGenerator::global()->bounded(int(std::size(taunts)))]));
     // The words show before the button moves.

@@ -386,7 +386,8 @@ void Form::fillChannelModels(QComboBox* box, int modelId)
             const int resCode = number(resValue, 0);
             bool offered;
             if (!hasHubOrHeat(format))
-                offered = modelFormat == format && (resValue.isUndefined() || resCode == 0 || fitsResource(resCode, devType));
+                offered =
+                    modelFormat == format && (resValue.isUndefined() || resCode == 0 || fitsResource(resCode, devType));
             else if (row == 0 && !hub)
                 offered = true;
             else if (row == 0)
@@ -413,8 +414,7 @@ void Form::fillChannelUnits(QComboBox* box, int unitId)
     talvix::fillChannelUnitCombo(box, quint8(currentDevType()), unitId);
 }
 
-template <typename Refill>
-void Form::refillDependents(Refill refill)
+template <typename Refill> void Form::refillDependents(Refill refill)
 {
     if (suppressed)
         return;
@@ -609,13 +609,13 @@ QJsonObject Form::saveRequest() const
 {
     const int format = currentFormat();
     QListWidget* list = ui->listWidget_Channels;
-    QJsonObject request{{QStringLiteral("CMD"), isNew ? QStringLiteral("Add_LoRaDevice") : QStringLiteral("Upd_LoRaDevice")},
-                        {QStringLiteral("CompanyId"), companyId},
-                        {QStringLiteral("ObjectId"), ui->comboBox_Object->currentIndex() < 0
-                                                         ? 0
-                                                         : ui->comboBox_Object->currentData().toLongLong()},
-                        {QStringLiteral("DevEUI"), isNew ? ui->lineEdit_Deveui->text() : openingDevEui},
-                        {QStringLiteral("LoRaDataFormat"), format}};
+    QJsonObject request{
+        {QStringLiteral("CMD"), isNew ? QStringLiteral("Add_LoRaDevice") : QStringLiteral("Upd_LoRaDevice")},
+        {QStringLiteral("CompanyId"), companyId},
+        {QStringLiteral("ObjectId"),
+         ui->comboBox_Object->currentIndex() < 0 ? 0 : ui->comboBox_Object->currentData().toLongLong()},
+        {QStringLiteral("DevEUI"), isNew ? ui->lineEdit_Deveui->text() : openingDevEui},
+        {QStringLiteral("LoRaDataFormat"), format}};
     if (!isNew)
         request.insert(QStringLiteral("NewDevEUI"), ui->lineEdit_Deveui->text());
     const bool hub = isHubFormat(format) && hasHubRow();

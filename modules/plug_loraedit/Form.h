@@ -73,8 +73,7 @@ private:
     int currentDevType() const;
     QJsonObject saveRequest() const;
     // Runs a refill of the dependent lists with the change handlers held.
-    template <typename Refill>
-    void refillDependents(Refill refill);
+    template <typename Refill> void refillDependents(Refill refill);
 
     Ui::Form* ui;
     talvix::MeterCatalogue catalogue;

@@ -51,8 +51,8 @@ bool Form::initInterface(const QJsonObject&)
         QRegularExpression(QLatin1String(kDevEuiPattern), QRegularExpression::CaseInsensitiveOption),
         ui->lineEdit_FilterDevEui));
     ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
-    for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_NavAdd, ui->toolButton_NavEdit,
-                                ui->toolButton_NavDel})
+    for (QToolButton* button :
+         {ui->toolButton_ActExcel, ui->toolButton_NavAdd, ui->toolButton_NavEdit, ui->toolButton_NavDel})
         button->setEnabled(false);
     for (QToolButton* button : {ui->toolButton_NavAdd, ui->toolButton_NavEdit, ui->toolButton_NavDel})
         button->setVisible(user().userType <= talvix::kOrganisationOperatorAccount);
@@ -91,8 +91,8 @@ void Form::setupTableColumns()
 bool Form::updateTable()
 {
     setupTableColumns();
-    for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_NavAdd, ui->toolButton_NavEdit,
-                                ui->toolButton_NavDel})
+    for (QToolButton* button :
+         {ui->toolButton_ActExcel, ui->toolButton_NavAdd, ui->toolButton_NavEdit, ui->toolButton_NavDel})
         button->setEnabled(false);
     bool addressOk = false;
     const qint64 address = ui->comboBox_FilterAddress->currentData().toLongLong(&addressOk);
@@ -121,7 +121,7 @@ bool Form::updateTable()
 QString Form::exportHeader() const
 {
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText();
+           + ui->comboBox_FilterAddress->currentText();
 }
 
 void Form::on_toolButton_ActExcel_clicked()
@@ -133,8 +133,8 @@ void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentC
 {
     const QTableWidget* table = ui->tableWidget_Result;
     const QTableWidgetItem* id = table->rowCount() > 0 && currentRow >= 0 && currentColumn >= 0
-        ? table->item(currentRow, LoraRows::IdColumn)
-        : nullptr;
+                                     ? table->item(currentRow, LoraRows::IdColumn)
+                                     : nullptr;
     const bool usable = id && !id->text().isEmpty();
     ui->toolButton_NavEdit->setEnabled(usable);
     ui->toolButton_NavDel->setEnabled(usable);
@@ -142,8 +142,8 @@ void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentC
 
 QString Form::currentDevEui() const
 {
-    const QTableWidgetItem* devEui = ui->tableWidget_Result->item(ui->tableWidget_Result->currentRow(),
-                                                                  LoraRows::DevEuiColumn);
+    const QTableWidgetItem* devEui =
+        ui->tableWidget_Result->item(ui->tableWidget_Result->currentRow(), LoraRows::DevEuiColumn);
     return devEui ? devEui->text() : QString();
 }
 
@@ -181,13 +181,13 @@ void Form::on_toolButton_NavDel_clicked()
         ui->toolButton_NavDel->setEnabled(false);
         return;
     }
-    deleteOnServer(tr("Удалить выбранное устройство из БД?"), tr("Удаление устройства..."),
-                   QStringLiteral("Del_LoRaDevice"),
-                   [this, devEui] {
-                       transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
-                       transport()->addParamString(QStringLiteral("DevEUI"), devEui);
-                   },
-                   tr("Устройство удалено. Обновите таблицу."));
+    deleteOnServer(
+        tr("Удалить выбранное устройство из БД?"), tr("Удаление устройства..."), QStringLiteral("Del_LoRaDevice"),
+        [this, devEui] {
+            transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+            transport()->addParamString(QStringLiteral("DevEUI"), devEui);
+        },
+        tr("Устройство удалено. Обновите таблицу."));
 }
 
 void Form::on_checkBox_FilterDevEui_toggled(bool checked)

@@ -121,11 +121,12 @@ void LoraRows::fillChannel(int row, const QJsonObject& device, const QJsonObject
     QTableWidgetItem* idCell = cell(QString::number(id), kCentred);
     idCell->setData(Qt::UserRole, id);
     table->setItem(row, IdColumn, idCell);
-    table->setItem(row, 4, cell(QStringLiteral("ManId: ") + field(channel, "manId") + QStringLiteral("\nIdentNum: ")
-                                    + talvix::serialNumberText(channel.value(QLatin1String("identNum")).toVariant())
-                                    + QStringLiteral("\nVer: 0x") + hex(channel, "ver") + QStringLiteral("\nDevType: 0x")
-                                    + hex(channel, "devType"),
-                                kLeft));
+    table->setItem(row, 4,
+                   cell(QStringLiteral("ManId: ") + field(channel, "manId") + QStringLiteral("\nIdentNum: ")
+                            + talvix::serialNumberText(channel.value(QLatin1String("identNum")).toVariant())
+                            + QStringLiteral("\nVer: 0x") + hex(channel, "ver") + QStringLiteral("\nDevType: 0x")
+                            + hex(channel, "devType"),
+                        kLeft));
     table->setItem(row, 5, cell(deviceText(channel), kLeft));
 }
 

@@ -44,13 +44,13 @@ void DialogManuf::on_pushButton_OK_clicked()
         vexa::showError(tr("Не указано название производителя."), this);
         return;
     }
-    const talvix::RecordSave save{QStringLiteral("Add_Manuf"),
-                                  QStringLiteral("Upd_Manuf"),
-                                  id,
-                                  {{QStringLiteral("Name"), name},
-                                   {QStringLiteral("Note"), ui->lineEdit_ManufNote->text().trimmed()}},
-                                  tr("Сохранение данных о производителе..."),
-                                  tr("Данные о производителе успешно сохранены.")};
+    const talvix::RecordSave save{
+        QStringLiteral("Add_Manuf"),
+        QStringLiteral("Upd_Manuf"),
+        id,
+        {{QStringLiteral("Name"), name}, {QStringLiteral("Note"), ui->lineEdit_ManufNote->text().trimmed()}},
+        tr("Сохранение данных о производителе..."),
+        tr("Данные о производителе успешно сохранены.")};
     if (talvix::saveRecord(session, transport, this, save))
         accept();
 }

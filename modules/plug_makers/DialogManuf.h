@@ -27,8 +27,8 @@ public:
     ~DialogManuf() override;
 
     // Shows the manufacturer and hides the caller's busy text; always true.
-    bool init(base_session::Interface* session, base_transport::Interface* transport, qint64 id,
-              const QString& name, const QString& note);
+    bool init(base_session::Interface* session, base_transport::Interface* transport, qint64 id, const QString& name,
+              const QString& note);
 
 private slots:
     void on_pushButton_OK_clicked();

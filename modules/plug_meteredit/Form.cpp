@@ -172,9 +172,9 @@ bool Form::loadDevices()
     } else if (!loadDevice(&device)) {
         return false;
     }
-    setHeaders({tr("Объект"), tr("Дата\nустановки"), tr("WMBus\nDevType"), tr("WMBus\nManId"),
-                tr("WMBus\nIdentNum"), tr("WMBus\nVer"), tr("Заводской\nномер"), tr("Производитель"), tr("Модель"),
-                tr("Статус"), tr("Коэф.\nтрансформации")});
+    setHeaders({tr("Объект"), tr("Дата\nустановки"), tr("WMBus\nDevType"), tr("WMBus\nManId"), tr("WMBus\nIdentNum"),
+                tr("WMBus\nVer"), tr("Заводской\nномер"), tr("Производитель"), tr("Модель"), tr("Статус"),
+                tr("Коэф.\nтрансформации")});
     updateRows();
     if (!isNew)
         fillDeviceRow(device);
@@ -208,8 +208,8 @@ void Form::fillDeviceRow(const QJsonObject& device)
 {
     const auto number = [&device](const char* key) { return wholeNumber(device.value(QLatin1String(key)), 0); };
     selectData(cell<QComboBox>(0, ObjectColumn), number("objectId"));
-    const QDate date = QDate::fromString(device.value(QLatin1String("dateInstall")).toString(),
-                                         QLatin1String(kDateFormat));
+    const QDate date =
+        QDate::fromString(device.value(QLatin1String("dateInstall")).toString(), QLatin1String(kDateFormat));
     if (date.isValid())
         cell<QDateEdit>(0, DateColumn)->setDate(date);
     selectData(cell<QComboBox>(0, DevTypeColumn), number("devType"));
@@ -274,7 +274,6 @@ void Form::appendRow(int row)
     koef->setRange(1, kMaxKoef);
     placeCell(row, KoefColumn, koef);
 }
-
 
 void Form::fillModelCombo(QComboBox* box, int modelId)
 {
@@ -546,7 +545,8 @@ void Form::loadChannel(int channel, const QJsonObject& record)
         catalogue.fillObjectCombo(box, number("objId", -1));
     if (auto* spin = field((QSpinBox*)nullptr, "spinBox_Koef_"))
         spin->setValue(int(number("transKoef", 1)));
-    fillTitleCombo(field((QComboBox*)nullptr, "comboBox_Title_"), int(wholeNumber(pulse.value(QLatin1String("titleId")), -1)));
+    fillTitleCombo(field((QComboBox*)nullptr, "comboBox_Title_"),
+                   int(wholeNumber(pulse.value(QLatin1String("titleId")), -1)));
     fillUnitCombo(field((QComboBox*)nullptr, "comboBox_Ed_"), int(wholeNumber(pulse.value(QLatin1String("edId")), -1)));
     if (auto* spin = field((QDoubleSpinBox*)nullptr, "doubleSpinBox_Ves_"))
         spin->setValue(real("impW", 1.0));
@@ -554,9 +554,6 @@ void Form::loadChannel(int channel, const QJsonObject& record)
         spin->setValue(real("startVal", 0.0));
     group->setChecked(!element.isEmpty());
 }
-
-
-
 
 void Form::on_comboBox_SalvenManuf_currentIndexChanged(int)
 {
@@ -648,10 +645,10 @@ struct ChannelWidgets
             return *widget != nullptr;
         };
         return get(&manId, "lineEdit_ManId_") && get(&identNum, "spinBox_IdentNum_") && get(&ver, "spinBox_Ver_")
-            && get(&devType, "comboBox_DevType_") && get(&zavNum, "lineEdit_ZavNum_")
-            && get(&manuf, "comboBox_Manuf_") && get(&model, "comboBox_Model_") && get(&date, "dateEdit_Install_")
-            && get(&object, "comboBox_Obj_") && get(&koef, "spinBox_Koef_") && get(&title, "comboBox_Title_")
-            && get(&unit, "comboBox_Ed_") && get(&weight, "doubleSpinBox_Ves_") && get(&start, "doubleSpinBox_Val_");
+               && get(&devType, "comboBox_DevType_") && get(&zavNum, "lineEdit_ZavNum_")
+               && get(&manuf, "comboBox_Manuf_") && get(&model, "comboBox_Model_") && get(&date, "dateEdit_Install_")
+               && get(&object, "comboBox_Obj_") && get(&koef, "spinBox_Koef_") && get(&title, "comboBox_Title_")
+               && get(&unit, "comboBox_Ed_") && get(&weight, "doubleSpinBox_Ves_") && get(&start, "doubleSpinBox_Val_");
     }
 };
 
@@ -872,8 +869,8 @@ bool Form::saveSalven()
     QJsonObject request = salvenRecord();
     request.insert(QStringLiteral("channels"), channels);
     transport()->setResultType(base_transport::Interface::ResultOk);
-    const bool sent = transport()->sendJson(base_transport::Interface::ResultOk, QJsonDocument(request), 0,
-                                            QLatin1String(kScript));
+    const bool sent =
+        transport()->sendJson(base_transport::Interface::ResultOk, QJsonDocument(request), 0, QLatin1String(kScript));
     busy.hide();
     if (!sent) {
         QString message = transport()->errorString();

@@ -80,8 +80,7 @@ bool DialogModel::fillChoices()
     return true;
 }
 
-void DialogModel::showModel(qint64 manufId, const QString& name, quint16 resCode, int interval,
-                            const QJsonObject& data)
+void DialogModel::showModel(qint64 manufId, const QString& name, quint16 resCode, int interval, const QJsonObject& data)
 {
     ui->label_Title->setText(tr("Редактирование модели прибора"));
     if (manufId >= 1)

@@ -19,8 +19,16 @@ namespace {
 
 // Column 0 keeps the row's data object next to the id.
 constexpr int kDataRole = Qt::UserRole + 1;
-enum Column { IdColumn, ManufColumn, ResourceColumn, NameColumn, ManufNameColumn, ResourceNameColumn,
-              IntervalColumn, FormatColumn };
+enum Column {
+    IdColumn,
+    ManufColumn,
+    ResourceColumn,
+    NameColumn,
+    ManufNameColumn,
+    ResourceNameColumn,
+    IntervalColumn,
+    FormatColumn
+};
 
 int cellNumber(const QTableWidget* table, int row, int column)
 {

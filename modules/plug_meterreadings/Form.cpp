@@ -96,8 +96,8 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
-                const CompanyInfo& company, const QJsonObject& parameters)
+bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+                const QJsonObject& parameters)
 {
     if (!bindCoreModules(coreModules, user, company) || !readParameters(parameters))
         return false;
@@ -114,11 +114,11 @@ bool Form::readParameters(const QJsonObject& parameters)
         return fail(opening.lastError());
     adminMode = opening.contains(QStringLiteral("NoCalc"));
     startDate = endDate = talvix::Clock::today();
-    const QString startKey = opening.contains(QStringLiteral("Date")) ? QStringLiteral("Date")
-                                                                       : QStringLiteral("StartDate");
+    const QString startKey =
+        opening.contains(QStringLiteral("Date")) ? QStringLiteral("Date") : QStringLiteral("StartDate");
     if (!opening.readRequiredId(QStringLiteral("DeviceId"), &deviceId)
-        || !opening.readId(QStringLiteral("CompanyId"), &companyId)
-        || !opening.readDate(startKey, &startDate) || !opening.readDate(QStringLiteral("EndDate"), &endDate))
+        || !opening.readId(QStringLiteral("CompanyId"), &companyId) || !opening.readDate(startKey, &startDate)
+        || !opening.readDate(QStringLiteral("EndDate"), &endDate))
         return fail(opening.lastError());
     transKoef = opening.flag(QStringLiteral("TransKoef"));
     period = opening.text(QStringLiteral("Period"), QStringLiteral("day"));
@@ -130,11 +130,10 @@ bool Form::initInterface(const QJsonObject&)
     ui->dateEdit->setDate(startDate);
     ui->dateEdit_End->setDate(endDate);
     ui->checkBox_TransKoef->setChecked(transKoef);
-    const std::pair<QRadioButton*, PeriodSlots::Mode> buttons[] = {
-        {ui->radioButton_Day, PeriodSlots::Mode::Day},
-        {ui->radioButton_Month, PeriodSlots::Mode::Month},
-        {ui->radioButton_Year, PeriodSlots::Mode::Year},
-        {ui->radioButton_Period, PeriodSlots::Mode::Period}};
+    const std::pair<QRadioButton*, PeriodSlots::Mode> buttons[] = {{ui->radioButton_Day, PeriodSlots::Mode::Day},
+                                                                   {ui->radioButton_Month, PeriodSlots::Mode::Month},
+                                                                   {ui->radioButton_Year, PeriodSlots::Mode::Year},
+                                                                   {ui->radioButton_Period, PeriodSlots::Mode::Period}};
     for (const auto& [button, mode] : buttons) {
         if (PeriodSlots(mode, startDate, QDateTime()).modeWord() == period)
             button->setChecked(true);
@@ -149,10 +148,9 @@ bool Form::initInterface(const QJsonObject&)
     ui->toolButton_ActExcel->setEnabled(false);
     ui->toolButton->setEnabled(false);
     ui->toolButton_NavShowDev->setVisible(false);
-    for (QWidget* chartControl : {static_cast<QWidget*>(ui->checkBox_LineChart),
-                                  static_cast<QWidget*>(ui->checkBox_BarChart),
-                                  static_cast<QWidget*>(ui->checkBox_LabelChart),
-                                  static_cast<QWidget*>(ui->toolButton_Print)})
+    for (QWidget* chartControl :
+         {static_cast<QWidget*>(ui->checkBox_LineChart), static_cast<QWidget*>(ui->checkBox_BarChart),
+          static_cast<QWidget*>(ui->checkBox_LabelChart), static_cast<QWidget*>(ui->toolButton_Print)})
         chartControl->setEnabled(false);
     ui->toolButton_NavTechnical->setVisible(session()->moduleExists(QLatin1String(kTechDataModule))
                                             && accountType <= kLastTechDataAccount);
@@ -272,9 +270,9 @@ void Form::addReadingsRequest(const PeriodSlots& timeSlots)
 
 void Form::setHeaders()
 {
-    const QStringList titles = {tr("Показания"), tr("Расход"), tr("Флаги ошибок"),
-                                tr("Дата записи\nпоказаний в БД"), QStringLiteral("TitleId"),
-                                QStringLiteral("EdId")};
+    const QStringList titles = {tr("Показания"),           tr("Расход"),
+                                tr("Флаги ошибок"),        tr("Дата записи\nпоказаний в БД"),
+                                QStringLiteral("TitleId"), QStringLiteral("EdId")};
     QTableWidget* table = ui->tableWidget_Result;
     table->setColumnCount(kColumns);
     for (int column = 0; column < kColumns; ++column) {
@@ -328,13 +326,12 @@ bool Form::fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSl
     const QRgb faulty = kFaultyColours[row % 2];
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     table->setItem(row, 0, readOnlyItem(readings, begun && readings.isEmpty() ? faulty : plain, left));
-    QTableWidgetItem* consumptionItem = readOnlyItem(
-        consumption, consumptionFaulty || (begun && consumption.isEmpty()) ? faulty : plain, left);
+    QTableWidgetItem* consumptionItem =
+        readOnlyItem(consumption, consumptionFaulty || (begun && consumption.isEmpty()) ? faulty : plain, left);
     consumptionItem->setData(Qt::UserRole, series);
     table->setItem(row, kSeriesColumn, consumptionItem);
-    const QString errors = periodMode() == PeriodSlots::Mode::Year
-                               ? QString()
-                               : slot.value(QLatin1String("errors")).toString();
+    const QString errors =
+        periodMode() == PeriodSlots::Mode::Year ? QString() : slot.value(QLatin1String("errors")).toString();
     table->setItem(row, kErrorsColumn, readOnlyItem(errors, errors.isEmpty() ? plain : faulty, left));
     table->setItem(row, 3, readOnlyItem(slot.value(QLatin1String("recDate")).toString(), plain, Qt::AlignCenter));
     table->setItem(row, 4, new QTableWidgetItem(QString::number(wholeField(slot, "titleId"))));
@@ -389,11 +386,10 @@ void Form::buildConsumptionChart()
     chart->setBarsVisible(ui->checkBox_BarChart->isChecked());
     chart->setLinesVisible(ui->checkBox_LineChart->isChecked());
     chart->setLabelsVisible(ui->checkBox_LabelChart->isChecked());
-    for (QWidget* chartControl : {static_cast<QWidget*>(ui->checkBox_LineChart),
-                                  static_cast<QWidget*>(ui->checkBox_BarChart),
-                                  static_cast<QWidget*>(ui->checkBox_LabelChart),
-                                  static_cast<QWidget*>(ui->toolButton_Print),
-                                  static_cast<QWidget*>(ui->toolButton)})
+    for (QWidget* chartControl :
+         {static_cast<QWidget*>(ui->checkBox_LineChart), static_cast<QWidget*>(ui->checkBox_BarChart),
+          static_cast<QWidget*>(ui->checkBox_LabelChart), static_cast<QWidget*>(ui->toolButton_Print),
+          static_cast<QWidget*>(ui->toolButton)})
         chartControl->setEnabled(true);
 }
 

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QJsonArray>
 
-
 namespace Ui {
 class Form;
 }
@@ -36,8 +35,8 @@ public:
 
     // Refuses to open when the parameters do not read; then the frame's set-up, which
     // loads the card and the table and shows the first failure.
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
-              const CompanyInfo& company, const QJsonObject& parameters) override;
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+              const QJsonObject& parameters) override;
     bool updateTable() override;
     void showUpdateHint() override;
 

@@ -83,8 +83,7 @@ bool PeriodSlots::hasBegun(int row) const
     case Mode::Period:
         return rowDate(row).isValid() && rowDate(row) <= today;
     case Mode::Day:
-        return row < kHours
-               && QDateTime(start, QTime(row, 0)) <= QDateTime(today, QTime(now.time().hour(), 0));
+        return row < kHours && QDateTime(start, QTime(row, 0)) <= QDateTime(today, QTime(now.time().hour(), 0));
     case Mode::None:
         break;
     }

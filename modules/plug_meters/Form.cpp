@@ -95,12 +95,13 @@ bool Form::fillFilters()
     restoreInstallState();
     for (QLineEdit* line : {ui->lineEdit_FilterWMBusNum, ui->lineEdit_FilterZavNum})
         line->setText(savedValue(line, QString()).toString());
-    for (QCheckBox* box : {ui->checkBox_FilterWMBusNum, ui->checkBox_FilterZavNum, ui->checkBox_FilterManuf,
-                           ui->checkBox_FilterModel})
+    for (QCheckBox* box :
+         {ui->checkBox_FilterWMBusNum, ui->checkBox_FilterZavNum, ui->checkBox_FilterManuf, ui->checkBox_FilterModel})
         box->setChecked(savedValue(box, false).toBool());
     if (!talvix::fillManufacturerCombo(transport(), ui->comboBox_FilterManuf, &error, false))
         return fail(error);
-    bindFilter(ui->comboBox_FilterManuf, [this] { return refillModels(); }, tr("Обновление списка моделей..."));
+    bindFilter(
+        ui->comboBox_FilterManuf, [this] { return refillModels(); }, tr("Обновление списка моделей..."));
     ui->comboBox_FilterModel->clear();
     if (!ui->comboBox_FilterManuf->currentData().isNull() && !fillModels())
         return false;
@@ -113,7 +114,7 @@ bool Form::fillModels()
     QString error;
     return talvix::fillModelCombo(transport(), ui->comboBox_FilterModel, &error,
                                   ui->comboBox_FilterManuf->currentData().toInt())
-        || fail(error);
+           || fail(error);
 }
 
 // After a change of manufacturer: its models, and the model filter offered only for a
@@ -124,7 +125,8 @@ bool Form::refillModels()
         return false;
     ui->checkBox_FilterModel->setEnabled(ui->checkBox_FilterManuf->isChecked()
                                          && ui->comboBox_FilterManuf->currentData().toInt() > 0);
-    ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked() && ui->checkBox_FilterModel->isEnabled());
+    ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked()
+                                         && ui->checkBox_FilterModel->isEnabled());
     return true;
 }
 
@@ -169,7 +171,8 @@ void Form::updateManufacturerState()
     ui->comboBox_FilterManuf->setEnabled(ui->checkBox_FilterManuf->isChecked());
     ui->checkBox_FilterModel->setEnabled(ui->comboBox_FilterManuf->isEnabled()
                                          && !ui->comboBox_FilterManuf->currentData().isNull());
-    ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked() && ui->checkBox_FilterModel->isEnabled());
+    ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked()
+                                         && ui->checkBox_FilterModel->isEnabled());
 }
 
 void Form::setupTableColumns()
@@ -260,7 +263,7 @@ void Form::addFilterParams()
 QString Form::exportHeader() const
 {
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText();
+           + ui->comboBox_FilterAddress->currentText();
 }
 
 QTableWidgetItem* Form::currentDevice() const
@@ -333,13 +336,14 @@ void Form::on_toolButton_NavDel_clicked()
         return;
     }
     const QString id = device->text();
-    deleteOnServer(tr("Удалить выбранное устройство из БД?"), tr("Удаление устройства..."),
-                   salvenMode ? QStringLiteral("Del_Salven") : QStringLiteral("Del_Device"),
-                   [this, id] {
-                       transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
-                       transport()->addParamString(QStringLiteral("Id"), id);
-                   },
-                   tr("Устройство удалено. Обновите таблицу."));
+    deleteOnServer(
+        tr("Удалить выбранное устройство из БД?"), tr("Удаление устройства..."),
+        salvenMode ? QStringLiteral("Del_Salven") : QStringLiteral("Del_Device"),
+        [this, id] {
+            transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
+            transport()->addParamString(QStringLiteral("Id"), id);
+        },
+        tr("Устройство удалено. Обновите таблицу."));
 }
 
 void Form::on_toolButton_NavCmd_clicked()

@@ -114,14 +114,15 @@ void MeterRows::fillMeter(int row, const talvix::ReplyRow& meter)
 
 void MeterRows::fillSalven(int row, const talvix::ReplyRow& counter)
 {
-    setCell(row, 1, QStringLiteral("ManId: ") + counter.optionalText(QLatin1String("manId"))
-                        + QStringLiteral("\nIdentNum: ") + serial(counter.value(QLatin1String("identNum")))
-                        + QStringLiteral("\nVer: ") + hex(counter.optionalInteger(QLatin1String("ver"), 0, kMaxByte, 0))
-                        + QStringLiteral("\nDevType: ")
-                        + hex(counter.optionalInteger(QLatin1String("devType"), 0, kMaxByte, 0)));
-    setCell(row, 2, QStringLiteral("Модель: ") + counter.optionalText(QLatin1String("modelName"))
-                        + QStringLiteral("\nПроизводитель: ") + counter.optionalText(QLatin1String("manufName"))
-                        + QStringLiteral("\nЗаводской №: ") + counter.optionalText(QLatin1String("zavNum")));
+    setCell(row, 1,
+            QStringLiteral("ManId: ") + counter.optionalText(QLatin1String("manId")) + QStringLiteral("\nIdentNum: ")
+                + serial(counter.value(QLatin1String("identNum"))) + QStringLiteral("\nVer: ")
+                + hex(counter.optionalInteger(QLatin1String("ver"), 0, kMaxByte, 0)) + QStringLiteral("\nDevType: ")
+                + hex(counter.optionalInteger(QLatin1String("devType"), 0, kMaxByte, 0)));
+    setCell(row, 2,
+            QStringLiteral("Модель: ") + counter.optionalText(QLatin1String("modelName"))
+                + QStringLiteral("\nПроизводитель: ") + counter.optionalText(QLatin1String("manufName"))
+                + QStringLiteral("\nЗаводской №: ") + counter.optionalText(QLatin1String("zavNum")));
     setCell(row, 3, counter.optionalText(QLatin1String("poverka")));
     setCell(row, 4, channelText(counter));
     setCell(row, 5, counter.optionalText(QLatin1String("note")));

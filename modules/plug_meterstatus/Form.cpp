@@ -103,7 +103,8 @@ bool Form::initInterface(const QJsonObject&)
         session()->value(stateKey() + ui->checkBox_TransKoef->objectName(), false).toBool());
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
         return fail(error);
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
+    bindFilter(
+        ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
     if (!fillAddresses())
         return false;
     bindFilter(ui->comboBox_FilterAddress);
@@ -117,8 +118,7 @@ bool Form::fillAddresses()
     if (ui->comboBox_FilterCompany->currentData().isNull())
         return fail(tr("Не удалось определить организацию."));
     QString error;
-    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error,
-                                  isSystemRole()))
+    if (!talvix::fillAddressCombo(user(), transport(), companyId(), ui->comboBox_FilterAddress, &error, isSystemRole()))
         return fail(error);
     if (isSystemRole() && ui->comboBox_FilterAddress->count() > 0)
         ui->comboBox_FilterAddress->setItemText(0, tr("Без адреса (не установленные)"));
@@ -127,8 +127,7 @@ bool Form::fillAddresses()
 
 qint64 Form::companyId() const
 {
-    return ui->comboBox_FilterCompany->currentIndex() < 0 ? 0
-                                                          : ui->comboBox_FilterCompany->currentData().toLongLong();
+    return ui->comboBox_FilterCompany->currentIndex() < 0 ? 0 : ui->comboBox_FilterCompany->currentData().toLongLong();
 }
 
 void Form::showUpdateHint()
@@ -157,8 +156,7 @@ void Form::sendFilters(bool byAddress)
     if (isSystemRole())
         transport()->addParamInt64(QStringLiteral("CompanyId"), companyId());
     if (byAddress)
-        transport()->addParamInt64(QStringLiteral("AddressId"),
-                                   ui->comboBox_FilterAddress->currentData().toLongLong());
+        transport()->addParamInt64(QStringLiteral("AddressId"), ui->comboBox_FilterAddress->currentData().toLongLong());
     else
         transport()->addParamInt(QStringLiteral("NotAddress"), 1);
     if (!ui->comboBox_FilterRes->currentData().isNull())
@@ -171,8 +169,7 @@ void Form::sendFilters(bool byAddress)
 
 void Form::setLayoutColumns(bool byAddress)
 {
-    const int flagDays =
-        ui->comboBox_FilterRes->currentData().isNull() ? kFlagDaysAllResources : kFlagDaysOneResource;
+    const int flagDays = ui->comboBox_FilterRes->currentData().isNull() ? kFlagDaysAllResources : kFlagDaysOneResource;
     QStringList titles;
     if (byAddress)
         titles << tr("Абонент");
@@ -339,9 +336,8 @@ void Form::setCell(int row, int column, const QString& text, int stripe, Qt::Ali
 
 void Form::on_toolButton_Save_clicked()
 {
-    const QString fileName =
-        vexa::getSaveFileName(messageParent(), tr("Сохранить файл"), QString(),
-                              tr("Файл со списком устройств ZRV (*.zrv);;Все файлы (*)"));
+    const QString fileName = vexa::getSaveFileName(messageParent(), tr("Сохранить файл"), QString(),
+                                                   tr("Файл со списком устройств ZRV (*.zrv);;Все файлы (*)"));
     if (fileName.isEmpty())
         return;
     const QTableWidget* table = ui->tableWidget_Result;
@@ -439,9 +435,9 @@ void Form::on_toolButton_NavTechnical_clicked()
 QString Form::exportHeader() const
 {
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
-        + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + tr("Дата: ")
-        + QDateTime::currentDateTime().toString(QLatin1String(kExportDateFormat));
+           + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
+           + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + tr("Дата: ")
+           + QDateTime::currentDateTime().toString(QLatin1String(kExportDateFormat));
 }
 
 } // namespace plug_meterstatus

@@ -13,7 +13,7 @@ class Form;
 namespace talvix {
 class DevCmd;
 class ReplyRow;
-}
+} // namespace talvix
 
 namespace plug_meterstatus {
 

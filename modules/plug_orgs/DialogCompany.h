@@ -27,8 +27,8 @@ public:
     ~DialogCompany() override;
 
     // Shows the organisation; always true.
-    bool init(base_session::Interface* session, base_transport::Interface* transport, qint64 id,
-              const QString& name, const QString& mail, const QString& phone, const QString& note);
+    bool init(base_session::Interface* session, base_transport::Interface* transport, qint64 id, const QString& name,
+              const QString& mail, const QString& phone, const QString& note);
 
 private slots:
     void on_pushButton_OK_clicked();

@@ -56,8 +56,8 @@ QString Form::listCommand() const
 bool Form::addListParameters()
 {
     return addTextFilter("Name", ui->checkBox_Name, ui->lineEdit_Name, tr("Поле 'Название' не заполнено."))
-        && addTextFilter("Mail", ui->checkBox_Mail, ui->lineEdit_Mail, tr("Поле 'E-Mail' не заполнено."))
-        && addTextFilter("Phone", ui->checkBox_Phone, ui->lineEdit_Phone, tr("Поле 'Телефон' не заполнено."));
+           && addTextFilter("Mail", ui->checkBox_Mail, ui->lineEdit_Mail, tr("Поле 'E-Mail' не заполнено."))
+           && addTextFilter("Phone", ui->checkBox_Phone, ui->lineEdit_Phone, tr("Поле 'Телефон' не заполнено."));
 }
 
 bool Form::addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit, const QString& emptyError)
@@ -81,9 +81,9 @@ bool Form::fillRow(int row, const QJsonObject& record)
 
 bool Form::initFilters(const QJsonObject&)
 {
-    for (auto [check, edit] : {std::pair{ui->checkBox_Name, ui->lineEdit_Name},
-                               std::pair{ui->checkBox_Mail, ui->lineEdit_Mail},
-                               std::pair{ui->checkBox_Phone, ui->lineEdit_Phone}})
+    for (auto [check, edit] :
+         {std::pair{ui->checkBox_Name, ui->lineEdit_Name}, std::pair{ui->checkBox_Mail, ui->lineEdit_Mail},
+          std::pair{ui->checkBox_Phone, ui->lineEdit_Phone}})
         bindTextFilter(check, edit);
     ui->toolButton_NavAdd->setEnabled(true);
     return true;

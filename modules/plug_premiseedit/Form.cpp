@@ -197,8 +197,8 @@ void Form::on_pushButton_Save_clicked()
                                       : tr("Сохранить изменения для объекта?"),
                                 messageParent()))
         return;
-    talvix::BusyGuard busy(session(), isNew ? tr("Добавление нового объекта в БД...")
-                                            : tr("Сохранение данных объекта в БД..."));
+    talvix::BusyGuard busy(session(),
+                           isNew ? tr("Добавление нового объекта в БД...") : tr("Сохранение данных объекта в БД..."));
     addSaveParameters();
     const bool sent = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
     if (!sent) {

@@ -63,12 +63,9 @@ QList<talvix::ListColumn> Form::columns() const
 {
     using talvix::ListColumn;
     return {
-        {tr("Id"), false, ListColumn::SystemRoles},
-        {tr("Тип"), false, ListColumn::Everyone},
-        {tr("Объект"), false, ListColumn::Everyone},
-        {tr("Абонент"), true, ListColumn::Everyone},
-        {tr("Площадь"), false, ListColumn::Everyone},
-        {tr("Информация"), false, ListColumn::Everyone},
+        {tr("Id"), false, ListColumn::SystemRoles},        {tr("Тип"), false, ListColumn::Everyone},
+        {tr("Объект"), false, ListColumn::Everyone},       {tr("Абонент"), true, ListColumn::Everyone},
+        {tr("Площадь"), false, ListColumn::Everyone},      {tr("Информация"), false, ListColumn::Everyone},
         {tr("AbonentId"), false, ListColumn::SystemRoles},
     };
 }
@@ -134,20 +131,21 @@ bool Form::refillAddresses()
 
 void Form::addRecord()
 {
-    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
-                                              {QLatin1String(kNewKey), true}});
+    openModule(QLatin1String(kEditorModule),
+               {{QLatin1String(kAddressKey), double(addressId())}, {QLatin1String(kNewKey), true}});
 }
 
 void Form::editRecord(qint64 id)
 {
-    openModule(QLatin1String(kEditorModule), {{QLatin1String(kAddressKey), double(addressId())},
-                                              {QLatin1String(kObjectKey), double(id)}});
+    openModule(QLatin1String(kEditorModule),
+               {{QLatin1String(kAddressKey), double(addressId())}, {QLatin1String(kObjectKey), double(id)}});
 }
 
 talvix::ListDelete Form::deleteRequest() const
 {
-    return {QStringLiteral("Del_Object"), QLatin1String(kObjectKey), tr("Удалить выбранный объект из БД?"),
-            tr("Удаление объекта..."), tr("Объект удален. Обновите таблицу."), false};
+    return {QStringLiteral("Del_Object"),           QLatin1String(kObjectKey),
+            tr("Удалить выбранный объект из БД?"),  tr("Удаление объекта..."),
+            tr("Объект удален. Обновите таблицу."), false};
 }
 
 } // namespace plug_premises

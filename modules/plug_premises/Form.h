@@ -41,4 +41,3 @@ private:
 };
 
 } // namespace plug_premises
-

@@ -99,12 +99,12 @@ bool Form::loadUserData()
     }
     // Another account is changed only by those who outrank it.
     const bool managed = talvix::mayManageAccount(user().userType, company().companyId, type, companyId);
-    const bool savable =
-        isOwnAccount() || (user().userType <= talvix::kFirstOrganisationAccount && managed);
+    const bool savable = isOwnAccount() || (user().userType <= talvix::kFirstOrganisationAccount && managed);
     ui->pushButton_DataSave->setEnabled(savable);
     ui->pushButton_PasSave->setEnabled(savable);
     fillTypes(type);
-    const bool changesType = user().userType <= kLastTypeChanger || user().userType == talvix::kFirstOrganisationAccount;
+    const bool changesType =
+        user().userType <= kLastTypeChanger || user().userType == talvix::kFirstOrganisationAccount;
     ui->comboBox_Type->setEnabled(changesType && managed);
     ui->checkBox_Status->setEnabled(ui->comboBox_Type->isEnabled());
     return true;
@@ -198,7 +198,8 @@ void Form::on_pushButton_DataSave_clicked()
         transport()->addParamString(QStringLiteral("Mail"), sentText(mail));
         transport()->addParamString(QStringLiteral("Phone"), sentText(ui->lineEdit_Phone->text()));
         if (ui->checkBox_Status->isEnabled())
-            transport()->addParamInt(QStringLiteral("Status"), ui->checkBox_Status->isChecked() ? kActive : kSwitchedOff);
+            transport()->addParamInt(QStringLiteral("Status"),
+                                     ui->checkBox_Status->isChecked() ? kActive : kSwitchedOff);
         if (ui->comboBox_Type->isEnabled())
             transport()->addParamInt(QStringLiteral("UserType"), ui->comboBox_Type->currentData().toInt());
     });

@@ -9,7 +9,8 @@
 namespace plug_rawdata {
 
 Dialog::Dialog(QWidget* parent, const QString& fileName)
-    : QDialog(parent), ui(new Ui::Dialog)
+    : QDialog(parent)
+    , ui(new Ui::Dialog)
 {
     ui->setupUi(this);
     if (!vexa::fileExists(fileName))

@@ -32,7 +32,7 @@ const int kLineSlot = 6;
 const int kFirstDayColumn = 2;
 const int kWatchPage = 10000;
 const int kByteMask = 0xFF;
-const int kDownloadLimit = 600000;  // ten minutes
+const int kDownloadLimit = 600000; // ten minutes
 
 // Devices per "DevAnalyse" request: the longer the period, the fewer.
 int devicesPerRequest(int days)
@@ -47,7 +47,9 @@ int devicesPerRequest(int days)
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module), ui(new Ui::Form), m_downloadLimit(kDownloadLimit)
+    : FormFrame(parent, module)
+    , ui(new Ui::Form)
+    , m_downloadLimit(kDownloadLimit)
 {
     ui->setupUi(this);
     setUpdateBusyText(tr("Запрос данных..."));
@@ -122,25 +124,58 @@ void Form::changePeriod(QDateTimeEdit* changed, QDateTimeEdit* other, bool chang
 {
     if (isInitialising())
         return;
-    const bool crossed = changedIsStart ? other->dateTime() < changed->dateTime()
-                                        : changed->dateTime() < other->dateTime();
+    const bool crossed =
+        changedIsStart ? other->dateTime() < changed->dateTime() : changed->dateTime() < other->dateTime();
     if (crossed)
         other->setDateTime(changed->dateTime());
     saveValue(changed, changed->dateTime());
     showUpdateHint();
 }
 
-void Form::on_checkBox_File_1_toggled(bool checked) { saveChecked(1, checked); }
-void Form::on_checkBox_File_2_toggled(bool checked) { saveChecked(2, checked); }
-void Form::on_checkBox_File_3_toggled(bool checked) { saveChecked(3, checked); }
-void Form::on_checkBox_File_4_toggled(bool checked) { saveChecked(4, checked); }
-void Form::on_checkBox_File_5_toggled(bool checked) { saveChecked(5, checked); }
-void Form::on_checkBox_File_6_toggled(bool checked) { saveChecked(6, checked); }
-void Form::on_toolButton_File_1_clicked() { chooseListFile(1); }
-void Form::on_toolButton_File_2_clicked() { chooseListFile(2); }
-void Form::on_toolButton_File_3_clicked() { chooseListFile(3); }
-void Form::on_toolButton_File_4_clicked() { chooseListFile(4); }
-void Form::on_toolButton_File_5_clicked() { chooseListFile(5); }
+void Form::on_checkBox_File_1_toggled(bool checked)
+{
+    saveChecked(1, checked);
+}
+void Form::on_checkBox_File_2_toggled(bool checked)
+{
+    saveChecked(2, checked);
+}
+void Form::on_checkBox_File_3_toggled(bool checked)
+{
+    saveChecked(3, checked);
+}
+void Form::on_checkBox_File_4_toggled(bool checked)
+{
+    saveChecked(4, checked);
+}
+void Form::on_checkBox_File_5_toggled(bool checked)
+{
+    saveChecked(5, checked);
+}
+void Form::on_checkBox_File_6_toggled(bool checked)
+{
+    saveChecked(6, checked);
+}
+void Form::on_toolButton_File_1_clicked()
+{
+    chooseListFile(1);
+}
+void Form::on_toolButton_File_2_clicked()
+{
+    chooseListFile(2);
+}
+void Form::on_toolButton_File_3_clicked()
+{
+    chooseListFile(3);
+}
+void Form::on_toolButton_File_4_clicked()
+{
+    chooseListFile(4);
+}
+void Form::on_toolButton_File_5_clicked()
+{
+    chooseListFile(5);
+}
 
 void Form::saveChecked(int slot, bool checked)
 {
@@ -203,9 +238,9 @@ bool Form::updateTable()
     SessionTable(ui->tableWidget_Result).setPeriod(first, days);
     QByteArray devices;
     gatherDevices(&devices);
-    const QStringList fields{QStringLiteral("CMD=DevAnalyse"),
-                             QStringLiteral("StartDate=") + first.toString(QLatin1String(kDayFormat)),
-                             QStringLiteral("EndDate=") + ui->dateTimeEdit_End->date().toString(QLatin1String(kDayFormat))};
+    const QStringList fields{
+        QStringLiteral("CMD=DevAnalyse"), QStringLiteral("StartDate=") + first.toString(QLatin1String(kDayFormat)),
+        QStringLiteral("EndDate=") + ui->dateTimeEdit_End->date().toString(QLatin1String(kDayFormat))};
     ui->label_ActCount->setText(tr("Всего устройств: ") + QLatin1Char('0'));
     vexa::resizeTableToContents(ui->tableWidget_Result);
     const int requestSize = devicesPerRequest(days) * talvix::DeviceListFile::kRecordSize;
@@ -419,8 +454,8 @@ void Form::on_toolButton_ActTextFull_clicked()
     QTextStream out(&file);
     out << textReport();
     out.flush();
-    const bool saved = (out.status() == QTextStream::Ok || fail(tr("Не удалось записать файл\n") + fileName))
-                       && commitSaveFile(&file);
+    const bool saved =
+        (out.status() == QTextStream::Ok || fail(tr("Не удалось записать файл\n") + fileName)) && commitSaveFile(&file);
     busy.hide();
     showSaveResult(saved);
 }

@@ -73,8 +73,8 @@ QString codeText(const QJsonValue& value, const std::function<QString(quint8)>& 
 QString deviceText(const QJsonObject& device)
 {
     const QString type = codeText(device.value(QLatin1String("devType")), &talvix::resourceShortCode);
-    const QString version = codeText(device.value(QLatin1String("ver")),
-                                     [](quint8 code) { return QString::number(code); });
+    const QString version =
+        codeText(device.value(QLatin1String("ver")), [](quint8 code) { return QString::number(code); });
     return QStringList{type, device.value(QLatin1String("identNum")).toVariant().toString(), version,
                        device.value(QLatin1String("manId")).toVariant().toString()}
         .join(QLatin1Char(' '))

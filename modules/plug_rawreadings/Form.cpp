@@ -83,7 +83,7 @@ bool Form::isSumMode() const
 {
     const QVariant objectType = ui->comboBox_FilterObjType->currentData();
     return !ui->comboBox_FilterRes->currentData().isNull()
-        && (objectType.isNull() || objectType.toInt() == talvix::kResidentialObjectType);
+           && (objectType.isNull() || objectType.toInt() == talvix::kResidentialObjectType);
 }
 
 bool Form::sendRequest(const QDate& start, const QDate& end)
@@ -239,8 +239,8 @@ void Form::on_toolButton_ActExcel_clicked()
 QString Form::exportHeader() const
 {
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
-        + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period->shownPeriod();
+           + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
+           + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period->shownPeriod();
 }
 
 } // namespace plug_rawreadings

@@ -166,7 +166,7 @@ bool Form::isSumMode() const
 {
     const QVariant objectType = ui->comboBox_FilterObjType->currentData();
     return !ui->comboBox_FilterRes->currentData().isNull()
-        && (objectType.isNull() || objectType.toInt() == talvix::kResidentialObjectType);
+           && (objectType.isNull() || objectType.toInt() == talvix::kResidentialObjectType);
 }
 
 bool Form::fillTable()
@@ -266,9 +266,8 @@ bool Form::navigationAllowed() const
 void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int, int)
 {
     const QTableWidget* table = ui->tableWidget_Result;
-    const QTableWidgetItem* device = currentRow >= 0 && currentColumn > 0
-        ? table->item(currentRow, talvix::ReadingsTable::DeviceIdColumn)
-        : nullptr;
+    const QTableWidgetItem* device =
+        currentRow >= 0 && currentColumn > 0 ? table->item(currentRow, talvix::ReadingsTable::DeviceIdColumn) : nullptr;
     const bool enabled = table->rowCount() > 0 && device && !device->text().isEmpty();
     for (QToolButton* button : {ui->toolButton_NavShowDev, ui->toolButton_NavElOff, ui->toolButton_NavTechnical})
         button->setEnabled(enabled);
@@ -343,8 +342,8 @@ QString Form::exportTitle() const
 QString Form::exportHeader() const
 {
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
-        + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period->shownPeriod();
+           + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
+           + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period->shownPeriod();
 }
 
 void Form::on_exportAll()
@@ -354,8 +353,9 @@ void Form::on_exportAll()
 
 void Form::on_exportSpecial()
 {
-    const QString chosen = vexa::getSaveFileName(messageParent(), QCoreApplication::translate("QObject", "Export to file"),
-                                                 QString(), QStringLiteral("Microsoft Excel (*.xlsx);;"));
+    const QString chosen =
+        vexa::getSaveFileName(messageParent(), QCoreApplication::translate("QObject", "Export to file"), QString(),
+                              QStringLiteral("Microsoft Excel (*.xlsx);;"));
     if (chosen.isEmpty())
         return;
     const QString fileName = vexa::changeFileExt(chosen, QStringLiteral(".xlsx"));

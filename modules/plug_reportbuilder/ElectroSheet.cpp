@@ -157,7 +157,7 @@ ElectroSheet::Readings ElectroSheet::readReadings(quint8 deviceType, const QJson
         }
     }
     const bool noTariff = readings.tariff1[kStart].isEmpty() && readings.tariff1[kEnd].isEmpty()
-        && readings.tariff2[kStart].isEmpty() && readings.tariff2[kEnd].isEmpty();
+                          && readings.tariff2[kStart].isEmpty() && readings.tariff2[kEnd].isEmpty();
     if (noTariff) {
         readings.tariff1[kStart] = readings.total[kStart];
         readings.tariff1[kEnd] = readings.total[kEnd];
@@ -167,10 +167,21 @@ ElectroSheet::Readings ElectroSheet::readReadings(quint8 deviceType, const QJson
 
 void ElectroSheet::addHeaders()
 {
-    const QStringList columnTexts = {reportText("Тип"), reportText("Заводской номер"), reportText("Место установки"), reportText("Дата"),
-                                     reportText("На начало периода"), reportText("Дата"), reportText("На конец периода"), reportText("Дата"),
-                                     reportText("На начало периода"), reportText("Дата"), reportText("На конец периода"), reportText("Коэф."),
-                                     reportText("Тариф 1"), reportText("Тариф 2"), reportText("Итого")};
+    const QStringList columnTexts = {reportText("Тип"),
+                                     reportText("Заводской номер"),
+                                     reportText("Место установки"),
+                                     reportText("Дата"),
+                                     reportText("На начало периода"),
+                                     reportText("Дата"),
+                                     reportText("На конец периода"),
+                                     reportText("Дата"),
+                                     reportText("На начало периода"),
+                                     reportText("Дата"),
+                                     reportText("На конец периода"),
+                                     reportText("Коэф."),
+                                     reportText("Тариф 1"),
+                                     reportText("Тариф 2"),
+                                     reportText("Итого")};
     table->insertRow(0);
     setHeaderRow(table, 0, kColumnHeaderColour);
     QList<ReportWorkbook::HeaderCell> cells;
@@ -197,11 +208,12 @@ void ElectroSheet::addHeaders()
     table->setSpan(0, 7, 1, 4);
     table->setSpan(0, kCoefficientColumn, 2, 1);
     table->setSpan(0, kFirstConsumptionColumn, 1, 3);
-    workbook->prependRow(workbook->xmlHeaderRow(0, {{0, QStringLiteral("ss:MergeAcross=\"2\" ")},
-                                                    {3, QStringLiteral("ss:MergeAcross=\"3\" ")},
-                                                    {7, QStringLiteral("ss:MergeAcross=\"3\" ")},
-                                                    {kCoefficientColumn, QStringLiteral("ss:MergeDown=\"1\" ")},
-                                                    {kFirstConsumptionColumn, QStringLiteral("ss:MergeAcross=\"2\" ")}}));
+    workbook->prependRow(
+        workbook->xmlHeaderRow(0, {{0, QStringLiteral("ss:MergeAcross=\"2\" ")},
+                                   {3, QStringLiteral("ss:MergeAcross=\"3\" ")},
+                                   {7, QStringLiteral("ss:MergeAcross=\"3\" ")},
+                                   {kCoefficientColumn, QStringLiteral("ss:MergeDown=\"1\" ")},
+                                   {kFirstConsumptionColumn, QStringLiteral("ss:MergeAcross=\"2\" ")}}));
 }
 
 } // namespace plug_reportbuilder

@@ -23,8 +23,8 @@ public:
     int meterCount() const { return meters; }
 
     // Appends a meter row with its place, serial number, model and coefficient.
-    void addElectroDeviceRow(const QColor& colour, const QString& place, const QString& serial,
-                             const QString& model, const QString& coefficient);
+    void addElectroDeviceRow(const QColor& colour, const QString& place, const QString& serial, const QString& model,
+                             const QString& coefficient);
 
 private:
     struct Readings;

@@ -67,8 +67,9 @@ bool Form::initInterface(const QJsonObject&)
     QString error;
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
         return fail(error);
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses() && loadDevices(); },
-               tr("Обновление списка адресов..."));
+    bindFilter(
+        ui->comboBox_FilterCompany, [this] { return fillAddresses() && loadDevices(); },
+        tr("Обновление списка адресов..."));
     if (ui->comboBox_FilterCompany->currentData().isNull())
         return fail(tr("Не удалось определить организацию."));
 
@@ -89,7 +90,7 @@ bool Form::fillAddresses()
     if (ui->comboBox_FilterCompany->currentData().isNull())
         return fail(tr("Не удалось определить организацию."));
     return talvix::fillAddressCombo(user(), transport(), companyId, ui->comboBox_FilterAddress, &error, false)
-        || fail(error);
+           || fail(error);
 }
 
 void Form::showUpdateHint()
@@ -178,7 +179,8 @@ bool Form::checkPeriod()
         setInitialising(initialising);
     }
     const qint64 limit = ui->checkBox_Hour->isChecked() ? kHourlyPeriodDays : kPeriodDays;
-    return ui->dateEdit->date().daysTo(ui->dateEdit_End->date()) <= limit || fail(tr("Слишком большой период выборки."));
+    return ui->dateEdit->date().daysTo(ui->dateEdit_End->date()) <= limit
+           || fail(tr("Слишком большой период выборки."));
 }
 
 bool Form::addReportParameters()
@@ -187,7 +189,8 @@ bool Form::addReportParameters()
     transport()->setCommand(QLatin1String(kReportCommand), true);
     addCompanyParameter();
     transport()->addParamString(QStringLiteral("StartDate"), ui->dateEdit->date().toString(QLatin1String(kDateFormat)));
-    transport()->addParamString(QStringLiteral("EndDate"), ui->dateEdit_End->date().toString(QLatin1String(kDateFormat)));
+    transport()->addParamString(QStringLiteral("EndDate"),
+                                ui->dateEdit_End->date().toString(QLatin1String(kDateFormat)));
     const QVariant address = ui->comboBox_FilterAddress->currentData();
     if (address.isNull())
         return fail(tr("Не удалось определить параметры адреса."));

@@ -88,14 +88,32 @@ HeatComputerSheet::HeatComputerSheet(QTableWidget* table, ReportWorkbook* workbo
     if (kind == kHeatComputerWaterKind)
         columns = {dateTime, hoursColumn, value(Quantity::V1, 3), value(Quantity::P1, 3), empty};
     else if (kind == kHeatComputerHotWaterKind)
-        columns = {dateTime, {Content::Dash, Quantity::Outdoor, 0, true}, hoursColumn, value(Quantity::T1, 2),
-                   value(Quantity::P1, 3), value(Quantity::M1, 3), value(Quantity::M3, 3), value(Quantity::Q, 3),
-                   empty, empty};
+        columns = {dateTime,
+                   {Content::Dash, Quantity::Outdoor, 0, true},
+                   hoursColumn,
+                   value(Quantity::T1, 2),
+                   value(Quantity::P1, 3),
+                   value(Quantity::M1, 3),
+                   value(Quantity::M3, 3),
+                   value(Quantity::Q, 3),
+                   empty,
+                   empty};
     else if (kind == kHeatComputerHeatKind)
-        columns = {dateTime, hoursColumn, value(Quantity::Outdoor, 2, true), {Content::Empty, Quantity::Outdoor, 0, true},
-                   value(Quantity::T1, 2), value(Quantity::P1, 3), value(Quantity::M1, 3), value(Quantity::T2, 2),
-                   value(Quantity::P2, 3), value(Quantity::M2, 3), empty, empty, value(Quantity::M3, 3),
-                   value(Quantity::Q, 3), empty};
+        columns = {dateTime,
+                   hoursColumn,
+                   value(Quantity::Outdoor, 2, true),
+                   {Content::Empty, Quantity::Outdoor, 0, true},
+                   value(Quantity::T1, 2),
+                   value(Quantity::P1, 3),
+                   value(Quantity::M1, 3),
+                   value(Quantity::T2, 2),
+                   value(Quantity::P2, 3),
+                   value(Quantity::M2, 3),
+                   empty,
+                   empty,
+                   value(Quantity::M3, 3),
+                   value(Quantity::Q, 3),
+                   empty};
 }
 
 bool HeatComputerSheet::fail(const QString& text)
@@ -173,9 +191,9 @@ void HeatComputerSheet::addDataRow(int row, const QJsonObject& archiveRow,
     const QColor colour = row % 2 == 0 ? QColor(Qt::white) : kStripeColour;
     const QDate date = QDate::fromString(textOf(archiveRow, "date"), QLatin1String(kDate));
     const QTime time = QTime::fromString(textOf(archiveRow, "time"), QLatin1String(kTime));
-    const QString moment = date.isValid()
-        ? QDateTime(date, time.isValid() ? time : QTime(0, 0)).toString(QLatin1String(kShownMoment))
-        : QString();
+    const QString moment =
+        date.isValid() ? QDateTime(date, time.isValid() ? time : QTime(0, 0)).toString(QLatin1String(kShownMoment))
+                       : QString();
     for (int column = 0; column < columns.size(); ++column) {
         const Column& spec = columns.at(column);
         QString text;
@@ -254,16 +272,18 @@ void HeatComputerSheet::addHeaders()
     if (kind == kHeatComputerWaterKind) {
         table->insertRow(0);
         setHeaderRow(table, 0, kColumnHeaderColour);
-        const QStringList texts = {reportText("Сутки"), reportText("Время\nраб., час"), QStringLiteral("V1") + unitText(Quantity::V1, comma),
-                                   QStringLiteral("P1") + unitText(Quantity::P1, comma),
-                                   reportText("Размер\nнекачественного\nпредоставления\nкоммунальной услуги\nпо давлению")};
+        const QStringList texts = {
+            reportText("Сутки"), reportText("Время\nраб., час"), QStringLiteral("V1") + unitText(Quantity::V1, comma),
+            QStringLiteral("P1") + unitText(Quantity::P1, comma),
+            reportText("Размер\nнекачественного\nпредоставления\nкоммунальной услуги\nпо давлению")};
         QList<ReportWorkbook::HeaderCell> cells;
         for (int column = 0; column < texts.size(); ++column) {
             setCellText(table, 0, column, texts.at(column));
             cells.append({column, QString()});
         }
         vexa::resizeTableToContents(table);
-        workbook->prependRow(workbook->xmlHeaderRow(0, cells, QStringLiteral("<Row ss:AutoFitHeight=\"0\" ss:Height=\"86\">")));
+        workbook->prependRow(
+            workbook->xmlHeaderRow(0, cells, QStringLiteral("<Row ss:AutoFitHeight=\"0\" ss:Height=\"86\">")));
         return;
     }
     const QString t1Text = reportText("t1\nтеплоно\nсителя");
@@ -273,7 +293,8 @@ void HeatComputerSheet::addHeaders()
              {1, 0, reportText("НС"), QString(), down},
              {2, 0, reportText("Время\nсчета\nТи, час."), QString(), down},
              {3, 3, reportText("Подающий труб."), QStringLiteral("      "), QStringLiteral("ss:MergeAcross=\"2\" ")},
-             {6, 0, QStringLiteral("M3") + unitText(Quantity::M3, commaLine), QString(), QStringLiteral("ss:Index=\"7\" ") + down},
+             {6, 0, QStringLiteral("M3") + unitText(Quantity::M3, commaLine), QString(),
+              QStringLiteral("ss:Index=\"7\" ") + down},
              {7, 0, reportText("Тепло\nQ") + unitText(Quantity::Q, commaLine), QString(), down},
              {8, 2, reportText("Размер некачественного\nпредоставления\nкоммунальной услуги по ГВС"),
               QStringLiteral("    \n    \n  "), QStringLiteral("ss:MergeAcross=\"1\" ")}},
@@ -288,13 +309,16 @@ void HeatComputerSheet::addHeaders()
     addTwoHeaderRows(
         {{0, 0, reportText("Сутки"), QString(), down},
          {1, 0, reportText("Время\nсчета\nТи, час."), QString(), down},
-         {2, 0, reportText("Темпера\nтура\nнаружного\nвоздуха") + unitText(Quantity::Outdoor, commaLine), QString(), down},
-         {3, 0, reportText("Темпера\nтура\nтеплоноси\nтеля по\nграфику") + unitText(Quantity::T1, commaLine), QString(), down},
+         {2, 0, reportText("Темпера\nтура\nнаружного\nвоздуха") + unitText(Quantity::Outdoor, commaLine), QString(),
+          down},
+         {3, 0, reportText("Темпера\nтура\nтеплоноси\nтеля по\nграфику") + unitText(Quantity::T1, commaLine), QString(),
+          down},
          {4, 3, reportText("Подающий труб."), fiveBlanks, QStringLiteral("ss:MergeAcross=\"2\" ")},
          {7, 3, reportText("Обратный труб."), fiveBlanks, QStringLiteral("ss:Index=\"8\" ss:MergeAcross=\"2\" ")},
          {10, 0, reportText("Размер некачествен\nного предостав\nления\nкоммунальной\nуслуги по\nдавлению"), QString(),
           QStringLiteral("ss:Index=\"11\" ") + down},
-         {11, 0, reportText("Размер некачествен\nного предостав\nления\nкоммунальной\nуслуги по\nотоплению"), QString(), down},
+         {11, 0, reportText("Размер некачествен\nного предостав\nления\nкоммунальной\nуслуги по\nотоплению"), QString(),
+          down},
          {12, 0, QStringLiteral("M3") + unitText(Quantity::M3, commaLine), QString(), down},
          {13, 0, reportText("Тепло\nQ") + unitText(Quantity::Q, commaLine), QString(), down},
          {14, 0,

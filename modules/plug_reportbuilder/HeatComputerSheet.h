@@ -48,7 +48,7 @@ private:
     struct UpperCell
     {
         int column;
-        int across;  // 0: the cell spans both header rows
+        int across; // 0: the cell spans both header rows
         QString text;
         QString placeholder;
         QString attributes;

@@ -77,10 +77,9 @@ bool PremisesSheet::addMeter(const QJsonObject& premises, const QJsonObject& dev
                              double* shown)
 {
     const quint8 deviceType = quint8(device.value(QLatin1String("devType")).toInt());
-    addPremisesDeviceRow(colour, premises.value(QLatin1String("obj")).toString(),
-                         device.value(QLatin1String("zavNum")).toString(),
-                         device.value(QLatin1String("modelName")).toString(),
-                         premises.value(QLatin1String("abonentCode")).toString());
+    addPremisesDeviceRow(
+        colour, premises.value(QLatin1String("obj")).toString(), device.value(QLatin1String("zavNum")).toString(),
+        device.value(QLatin1String("modelName")).toString(), premises.value(QLatin1String("abonentCode")).toString());
     QJsonArray startValues;
     QJsonArray endValues;
     if (!readValueLists(device, &startValues, &endValues))
@@ -127,9 +126,9 @@ void PremisesSheet::addHeaders()
     setCellText(table, 0, 5, reportText("Показания на\nначало периода") + unitSuffix(startUnit, lineSuffix));
     setCellText(table, 0, 6, reportText("Конец периода\n(дата)"));
     setCellText(table, 0, 7, reportText("Показания на\nконец периода") + unitSuffix(endUnit, lineSuffix));
-    workbook->prependRow(workbook->xmlHeaderRow(0, {{4, QStringLiteral("ss:Index=\"5\" ")}, {5, QString()},
-                                                    {6, QString()}, {7, QString()}},
-                                                QStringLiteral("<Row ss:AutoFitHeight=\"0\" ss:Height=\"42\">")));
+    workbook->prependRow(workbook->xmlHeaderRow(
+        0, {{4, QStringLiteral("ss:Index=\"5\" ")}, {5, QString()}, {6, QString()}, {7, QString()}},
+        QStringLiteral("<Row ss:AutoFitHeight=\"0\" ss:Height=\"42\">")));
     table->insertRow(0);
     setHeaderRow(table, 0, kGroupHeaderColour);
     const QStringList texts = {reportText("Место установки ИПУ"), reportText("Код абонента"), reportText("Тип прибора"),

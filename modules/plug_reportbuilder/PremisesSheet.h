@@ -23,8 +23,8 @@ public:
     int meterCount() const { return meters; }
 
     // Appends a meter row with its place, serial number, model and subscriber code.
-    void addPremisesDeviceRow(const QColor& colour, const QString& place, const QString& serial,
-                              const QString& model, const QString& subscriber);
+    void addPremisesDeviceRow(const QColor& colour, const QString& place, const QString& serial, const QString& model,
+                              const QString& subscriber);
 
 private:
     bool addMeter(const QJsonObject& premises, const QJsonObject& device, const QColor& colour, double* shown);

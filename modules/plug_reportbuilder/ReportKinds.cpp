@@ -22,7 +22,8 @@ struct KindRow
 
 const KindRow kKinds[kReportKindCount] = {
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Электроэнергия: жилые, нежилые помещения и МОП"), 0,
-     QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "РЕЕСТР потребления ЭЛЕКТРОЭНЕРГИИ жилыми, нежилыми помещениями и МОП")},
+     QT_TRANSLATE_NOOP("plug_reportbuilder::Form",
+                       "РЕЕСТР потребления ЭЛЕКТРОЭНЕРГИИ жилыми, нежилыми помещениями и МОП")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Электроэнергия: жилые помещения"), 3,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "ОТЧЕТ о потреблении электрической энергии ЖИЛЫМИ помещениями")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Электроэнергия: МОП"), 4,
@@ -32,7 +33,8 @@ const KindRow kKinds[kReportKindCount] = {
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Электроэнергия: общедомовые ПУ"), 8,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении электрической энергии по общедомовым ПУ")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Холодная вода: жилые, нежилые помещения и МОП"), 0,
-     QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ХОЛОДНОЙ воды жилыми, нежилыми помещениями и МОП")},
+     QT_TRANSLATE_NOOP("plug_reportbuilder::Form",
+                       "Отчет о потреблении ХОЛОДНОЙ воды жилыми, нежилыми помещениями и МОП")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Холодная вода: жилые помещения"), 3,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ХОЛОДНОЙ воды жилыми помещениями")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Холодная вода: МОП"), 4,
@@ -42,7 +44,8 @@ const KindRow kKinds[kReportKindCount] = {
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Холодная вода: общедомовые ПУ"), 8,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ХОЛОДНОЙ воды общедомовыми ПУ")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Горячая вода: жилые, нежилые помещения и МОП"), 0,
-     QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ГОРЯЧЕЙ воды жилыми, нежилыми помещениями и МОП")},
+     QT_TRANSLATE_NOOP("plug_reportbuilder::Form",
+                       "Отчет о потреблении ГОРЯЧЕЙ воды жилыми, нежилыми помещениями и МОП")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Горячая вода: жилые помещения"), 3,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ГОРЯЧЕЙ воды жилыми помещениями")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Горячая вода: МОП"), 4,
@@ -58,7 +61,8 @@ const KindRow kKinds[kReportKindCount] = {
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Теплоснабжение: тепловая энергия из водяной системы"), 8,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ТЕПЛОВОЙ энергии из водяной системы")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Теплоснабжение: жилые, нежилые помещения и МОП"), 0,
-     QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ТЕПЛОВОЙ энерги жилыми, нежилыми помещениями и МОП")},
+     QT_TRANSLATE_NOOP("plug_reportbuilder::Form",
+                       "Отчет о потреблении ТЕПЛОВОЙ энерги жилыми, нежилыми помещениями и МОП")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Теплоснабжение: жилые помещения"), 3,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ТЕПЛОВОЙ энерги жилыми помещениями")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Теплоснабжение: МОП"), 4,
@@ -68,7 +72,8 @@ const KindRow kKinds[kReportKindCount] = {
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Теплоснабжение: общедомовые ПУ"), 8,
      QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Отчет о потреблении ТЕПЛОВОЙ энерги общедомовыми ПУ")},
     {QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "Холодная и горячая вода по жилым, нежилым помещениям и МОП"), 0,
-     QT_TRANSLATE_NOOP("plug_reportbuilder::Form", "РЕЕСТР потребления ХОЛОДНОЙ и ГОРЯЧЕЙ воды жилыми, нежилыми помещениями и МОП")},
+     QT_TRANSLATE_NOOP("plug_reportbuilder::Form",
+                       "РЕЕСТР потребления ХОЛОДНОЙ и ГОРЯЧЕЙ воды жилыми, нежилыми помещениями и МОП")},
 };
 
 bool validKind(int kind)

@@ -73,7 +73,7 @@ QList<Style> styles()
         for (bool bold : {false, true}) {
             for (const char* horizontal : {"Center", "Left", "Right"}) {
                 const QString id = QLatin1String("sTable") + QLatin1String(horizontal)
-                    + QLatin1String(bold ? "Bold" : "") + QLatin1String(number.suffix);
+                                   + QLatin1String(bold ? "Bold" : "") + QLatin1String(number.suffix);
                 list.append({id, horizontal, true, number.format, true, bold ? kBoldBlackFont : kBlackFont, kWhite});
             }
         }
@@ -101,7 +101,8 @@ void appendStyle(QStringList* lines, const Style& style)
     if (style.font)
         *lines << QLatin1String(style.font);
     if (style.interior)
-        *lines << QStringLiteral("  <Interior ss:Color=\"%1\" ss:Pattern=\"Solid\"/>").arg(QLatin1String(style.interior));
+        *lines
+            << QStringLiteral("  <Interior ss:Color=\"%1\" ss:Pattern=\"Solid\"/>").arg(QLatin1String(style.interior));
     *lines << QStringLiteral("</Style>");
 }
 
@@ -143,7 +144,7 @@ QString ReportWorkbook::xmlCell(int row, int column, bool header, bool plain) co
         const bool left = !(alignment & Qt::AlignHCenter) && !(alignment & Qt::AlignRight);
         const bool bold = item->font().weight() > kBoldAbove;
         style = alignment & Qt::AlignHCenter ? QStringLiteral("sTableCenter")
-            : alignment & Qt::AlignRight     ? QStringLiteral("sTableRight")
+                : alignment & Qt::AlignRight ? QStringLiteral("sTableRight")
                                              : QStringLiteral("sTableLeft");
         if (bold)
             style += QLatin1String("Bold");
@@ -251,36 +252,43 @@ QString ReportWorkbook::xmlText(const QString& text)
 
 QString ReportWorkbook::textRow(int mergeAcross, const QString& style, const QString& text) const
 {
-    return QStringLiteral("<Row><Cell ss:MergeAcross=\"%1\" ss:StyleID=\"%2\"><Data ss:Type=\"String\">%3</Data></Cell></Row>")
+    return QStringLiteral(
+               "<Row><Cell ss:MergeAcross=\"%1\" ss:StyleID=\"%2\"><Data ss:Type=\"String\">%3</Data></Cell></Row>")
         .arg(mergeAcross)
         .arg(style, xmlText(text));
 }
 
 QString ReportWorkbook::labelRow(const QString& label, const QString& text) const
 {
-    const QString labelCell = label.isNull()
-        ? QStringLiteral("<Cell ss:MergeAcross=\"1\" ss:StyleID=\"sLeft\"/>")
-        : QStringLiteral("<Cell ss:MergeAcross=\"1\" ss:StyleID=\"sLeft\"><Data ss:Type=\"String\">%1</Data></Cell>")
-              .arg(xmlText(label));
+    const QString labelCell =
+        label.isNull()
+            ? QStringLiteral("<Cell ss:MergeAcross=\"1\" ss:StyleID=\"sLeft\"/>")
+            : QStringLiteral(
+                  "<Cell ss:MergeAcross=\"1\" ss:StyleID=\"sLeft\"><Data ss:Type=\"String\">%1</Data></Cell>")
+                  .arg(xmlText(label));
     return QStringLiteral("<Row>") + labelCell
-        + QStringLiteral("<Cell ss:MergeAcross=\"%1\" ss:StyleID=\"sLeft\"><Data ss:Type=\"String\">%2</Data></Cell></Row>")
-              .arg(table->columnCount() - 3)
-              .arg(xmlText(text));
+           + QStringLiteral(
+                 "<Cell ss:MergeAcross=\"%1\" ss:StyleID=\"sLeft\"><Data ss:Type=\"String\">%2</Data></Cell></Row>")
+                 .arg(table->columnCount() - 3)
+                 .arg(xmlText(text));
 }
 
 int ReportWorkbook::addXmlSignature()
 {
     xmlSignature.clear();
     const QString emptyRow = QStringLiteral("<Row>")
-        + QStringLiteral("<Cell ss:StyleID=\"sLeft\"/>").repeated(table->columnCount()) + QStringLiteral("</Row>");
+                             + QStringLiteral("<Cell ss:StyleID=\"sLeft\"/>").repeated(table->columnCount())
+                             + QStringLiteral("</Row>");
     xmlSignature << emptyRow;
     if (reportNeedsDevice(kind)) {
         xmlSignature << labelRow(reportText("Ответственный за учет:"), reportText("______________________________"))
                      << labelRow(reportText("Дата:"), reportText("\"____\"___________20___г."));
         return xmlSignature.size();
     }
-    const QString dated = reportText("\"____\"___________20___г. ____________________________________ (_______________________)");
-    const QString note = reportText("                                                 Должность, подпись                              Расшифровка");
+    const QString dated =
+        reportText("\"____\"___________20___г. ____________________________________ (_______________________)");
+    const QString note = reportText(
+        "                                                 Должность, подпись                              Расшифровка");
     xmlSignature << labelRow(reportText("Ответственный представитель:"), dated) << labelRow(QString(), note) << emptyRow
                  << labelRow(reportText("Отчет принял:"), dated) << labelRow(QString(), note) << emptyRow;
     return xmlSignature.size();
@@ -315,7 +323,7 @@ void ReportWorkbook::addXmlTitle(const ReportTitleTexts& texts)
     xmlTitle.clear();
     const int signatureRows = addXmlSignature();
     const int titleRows = kind == kHeatComputerWaterKind ? kHeatWaterTitleRows
-        : isHeatComputerKind(kind)                       ? kHeatTitleRows
+                          : isHeatComputerKind(kind)     ? kHeatTitleRows
                                                          : kPremisesTitleRows;
     const int columns = table->columnCount();
     xmlTitle << QStringLiteral("<Table ss:ExpandedColumnCount=\"%1\" ss:ExpandedRowCount=\"%2\" x:FullColumns=\"1\" "

@@ -53,7 +53,8 @@ public:
         int column;
         QString attributes;
     };
-    QString xmlHeaderRow(int row, const QList<HeaderCell>& cells, const QString& rowStart = QStringLiteral("<Row>")) const;
+    QString xmlHeaderRow(int row, const QList<HeaderCell>& cells,
+                         const QString& rowStart = QStringLiteral("<Row>")) const;
     // A Row element of every cell of the table row.
     QString xmlBodyRow(int row) const;
     void appendRow(const QString& row) { xmlRows.append(row); }

@@ -52,8 +52,7 @@ struct PremisesMeter
 // Walks the premises records of the reply and their meters in order (premises without
 // meters give none and keep the colour alternation); visit returns false at a fault of
 // its own. False at the first record or meter that is not of the reply's structure.
-bool walkPremises(const QJsonArray& rows, const std::function<bool(const PremisesMeter&)>& visit,
-                  int* meterCount);
+bool walkPremises(const QJsonArray& rows, const std::function<bool(const PremisesMeter&)>& visit, int* meterCount);
 // The device's value lists; false when either is missing or not an array.
 bool readValueLists(const QJsonObject& device, QJsonArray* start, QJsonArray* end);
 

@@ -61,7 +61,8 @@ const ReportKind kReportKinds[] = {
 QString printStyle()
 {
     QString css = kScreenCss;
-    return css.replace(QLatin1String("9pt"), QLatin1String("8pt")).replace(QLatin1String("1px"), QLatin1String("0.25em"));
+    return css.replace(QLatin1String("9pt"), QLatin1String("8pt"))
+        .replace(QLatin1String("1px"), QLatin1String("0.25em"));
 }
 
 } // namespace
@@ -114,16 +115,17 @@ bool Form::fillCompanies()
     QString error;
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
         return fail(error);
-    const int preset = site.presetOrganisation.isEmpty() ? -1
-                                                         : ui->comboBox_FilterCompany->findText(site.presetOrganisation);
+    const int preset =
+        site.presetOrganisation.isEmpty() ? -1 : ui->comboBox_FilterCompany->findText(site.presetOrganisation);
     if (preset >= 0) {
         ui->comboBox_FilterCompany->setCurrentIndex(preset);
         ui->comboBox_FilterCompany->setEnabled(false);
     }
     if (ui->comboBox_FilterCompany->currentData().isNull())
         return fail(tr("Не удалось определить организацию."));
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses() && getDevices(); },
-               tr("Обновление списка адресов..."));
+    bindFilter(
+        ui->comboBox_FilterCompany, [this] { return fillAddresses() && getDevices(); },
+        tr("Обновление списка адресов..."));
     return true;
 }
 
@@ -296,8 +298,9 @@ bool Form::updateTable()
             return fail(tr("Не указан прибор учета."));
         if (!sendReport(kReportKinds[reportKind].resCode, start, end))
             return false;
-        drawn = reportKind < 4 ? renderElectricitySheet() : reportKind < kRegisterKind ? renderWaterSheet()
-                                                                                       : renderHeatSheet();
+        drawn = reportKind < 4               ? renderElectricitySheet()
+                : reportKind < kRegisterKind ? renderWaterSheet()
+                                             : renderHeatSheet();
     }
     if (!drawn)
         return false;
@@ -361,8 +364,8 @@ bool Form::renderHeatSheet()
 QString Form::document(const QString& css) const
 {
     return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">"
-           "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">" +
-           css + "</style></head><body>" + reportHtml + "</body></html>";
+           "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">"
+           + css + "</style></head><body>" + reportHtml + "</body></html>";
 }
 
 bool Form::showReport()

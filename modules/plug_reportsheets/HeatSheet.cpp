@@ -30,7 +30,7 @@ struct ColumnRule
 {
     std::vector<Match> main;
     std::vector<Match> fallback;
-    bool counter;  // filled from `rashod`, with a first and last `val` reading
+    bool counter; // filled from `rashod`, with a first and last `val` reading
     int decimals;
 };
 
@@ -183,21 +183,22 @@ QString dataRow(int kind, const QString& when, const QString& hours, const QVect
     const QString empty = C::textCell(QString());
     const QString start = C::centredCell(when);
     switch (kind) {
-    case 7: return "<tr>" + start + C::centredCell(hours) + value(t, V) + value(t, P1) + empty + "</tr>";
+    case 7:
+        return "<tr>" + start + C::centredCell(hours) + value(t, V) + value(t, P1) + empty + "</tr>";
     case 8:
-        return "<tr>" + start + C::centredCell("-") + C::centredCell(hours) + value(t, T1) + value(t, P1) +
-               value(t, M1) + value(t, M3) + value(t, Q) + empty + empty + "</tr>";
+        return "<tr>" + start + C::centredCell("-") + C::centredCell(hours) + value(t, T1) + value(t, P1) + value(t, M1)
+               + value(t, M3) + value(t, Q) + empty + empty + "</tr>";
     default:
-        return "<tr>" + start + C::centredCell(hours) + value(t, Outside) + empty + value(t, T1) + value(t, P1) +
-               value(t, M1) + value(t, T2) + value(t, P2) + value(t, M2) + empty + empty + value(t, M3) + value(t, Q) +
-               empty + "</tr>";
+        return "<tr>" + start + C::centredCell(hours) + value(t, Outside) + empty + value(t, T1) + value(t, P1)
+               + value(t, M1) + value(t, T2) + value(t, P2) + value(t, M2) + empty + empty + value(t, M3) + value(t, Q)
+               + empty + "</tr>";
     }
 }
 
 QString unitCell(const QString& value, const QString& unit)
 {
-    return "<td style='vertical-align: top; text-align: right;'><b>" + (value.isEmpty() ? "&nbsp;" : value) + "<br>" +
-           unit + "</b></td>";
+    return "<td style='vertical-align: top; text-align: right;'><b>" + (value.isEmpty() ? "&nbsp;" : value) + "<br>"
+           + unit + "</b></td>";
 }
 
 QString totalsRow(int kind, const QString& hours, const SheetState& s)
@@ -205,20 +206,20 @@ QString totalsRow(int kind, const QString& hours, const SheetState& s)
     auto total = [&s](int column) { return s.counters[column].difference(); };
     auto average = [&s](int column) { return s.averages[column].text(rule(column).decimals); };
     if (kind == 7)
-        return "<tr><td><center><b>ИТОГО</b></center></td><td><center><b>" + hours + "</b></center></td>" +
-               C::boldNumberCell(total(V)) + C::boldNumberCell(average(P1)) + "<td>&nbsp;</td></tr>";
+        return "<tr><td><center><b>ИТОГО</b></center></td><td><center><b>" + hours + "</b></center></td>"
+               + C::boldNumberCell(total(V)) + C::boldNumberCell(average(P1)) + "<td>&nbsp;</td></tr>";
     const QString label = "<tr><td style='vertical-align: top;'><center><b>ИТОГО</b></center></td>";
     const QString hoursCell = "<td style='vertical-align: top;'><center><b>" + hours + "<br>ч</b></center></td>";
     if (kind == 8)
-        return label + "<td style='vertical-align: top;'><center><b>*</b></center></td>" + hoursCell +
-               unitCell(average(T1), "°C") + unitCell(average(P1), "кг/см2") + unitCell(total(M1), "т") +
-               unitCell(total(M3), "т") + unitCell(total(Q), "Гкал") + unitCell("&nbsp;", "°C") +
-               unitCell("&nbsp;", "кг/см2") + "</tr>";
+        return label + "<td style='vertical-align: top;'><center><b>*</b></center></td>" + hoursCell
+               + unitCell(average(T1), "°C") + unitCell(average(P1), "кг/см2") + unitCell(total(M1), "т")
+               + unitCell(total(M3), "т") + unitCell(total(Q), "Гкал") + unitCell("&nbsp;", "°C")
+               + unitCell("&nbsp;", "кг/см2") + "</tr>";
     const QString empty = "<td style='vertical-align: top;'>&nbsp;</td>";
-    return label + hoursCell + unitCell(average(Outside), "°C") + unitCell("&nbsp;", "°C") +
-           unitCell(average(T1), "°C") + unitCell(average(P1), "кг/см2") + unitCell(total(M1), "т") +
-           unitCell(average(T2), "°C") + unitCell(average(P2), "кг/см2") + unitCell(total(M2), "т") + empty + empty +
-           unitCell(total(M3), "т") + unitCell(total(Q), "Гкал") + empty + "</tr>";
+    return label + hoursCell + unitCell(average(Outside), "°C") + unitCell("&nbsp;", "°C") + unitCell(average(T1), "°C")
+           + unitCell(average(P1), "кг/см2") + unitCell(total(M1), "т") + unitCell(average(T2), "°C")
+           + unitCell(average(P2), "кг/см2") + unitCell(total(M2), "т") + empty + empty + unitCell(total(M3), "т")
+           + unitCell(total(Q), "Гкал") + empty + "</tr>";
 }
 
 QString tableHeader(int kind)
@@ -227,43 +228,45 @@ QString tableHeader(int kind)
         QString numbers;
         for (int column = 1; column <= 5; ++column)
             numbers += C::headerCell(QString::number(column));
-        return "<tr>" + C::headerCell("Сутки", "width=20%") + C::headerCell("Время раб., час", "width=10%") +
-               C::headerCell("V1, м3") + C::headerCell("P1, кг\\см2") +
-               C::headerCell("Размер некачественного предоставления коммунальной услуги по давлению", "width=20%") +
-               "</tr><tr>" + numbers + "</tr>";
+        return "<tr>" + C::headerCell("Сутки", "width=20%") + C::headerCell("Время раб., час", "width=10%")
+               + C::headerCell("V1, м3") + C::headerCell("P1, кг\\см2")
+               + C::headerCell("Размер некачественного предоставления коммунальной услуги по давлению", "width=20%")
+               + "</tr><tr>" + numbers + "</tr>";
     }
     if (kind == 8) {
-        const QStringList widths = {"width=18%", "", "width=8%", "width=10%", "width=10%",
-                                    "width=10%", "width=10%", "width=10%", "width=9%", "width=9%"};
+        const QStringList widths = {"width=18%", "",          "width=8%",  "width=10%", "width=10%",
+                                    "width=10%", "width=10%", "width=10%", "width=9%",  "width=9%"};
         QString numbers;
         for (int column = 0; column < widths.size(); ++column)
             numbers += C::headerCell(QString::number(column + 1), widths.at(column));
-        return "<tr>" + C::headerCell("Сутки,час", "rowspan=2") + C::headerCell("НС", "rowspan=2") +
-               C::headerCell("Время счета Ти", "rowspan=2") + C::headerCell("подающий труб.", "colspan=3") +
-               C::headerCell("М3", "rowspan=2") + C::headerCell("Тепло Q", "rowspan=2") +
-               C::headerCell("Размер некачественного предоставления коммунальной услуги по ГВС", "colspan=2") +
-               "</tr><tr>" + C::headerCell("t1 теплоносителя") + C::headerCell("P1 факт.") + C::headerCell("M1") +
-               C::headerCell("t1 теплоносит") + C::headerCell("P1 факт.") + "</tr><tr>" + numbers + "</tr>";
+        return "<tr>" + C::headerCell("Сутки,час", "rowspan=2") + C::headerCell("НС", "rowspan=2")
+               + C::headerCell("Время счета Ти", "rowspan=2") + C::headerCell("подающий труб.", "colspan=3")
+               + C::headerCell("М3", "rowspan=2") + C::headerCell("Тепло Q", "rowspan=2")
+               + C::headerCell("Размер некачественного предоставления коммунальной услуги по ГВС", "colspan=2")
+               + "</tr><tr>" + C::headerCell("t1 теплоносителя") + C::headerCell("P1 факт.") + C::headerCell("M1")
+               + C::headerCell("t1 теплоносит") + C::headerCell("P1 факт.") + "</tr><tr>" + numbers + "</tr>";
     }
     QString pipes;
     for (const char* name : {"t1", "P1", "M1", "t2", "P2", "M2"})
         pipes += C::headerCell(name, "width=7%");
-    return "<tr>" + C::headerCell("Сутки, час", "width=13% rowspan=2") + C::headerCell("Время счета Ти", "rowspan=2") +
-           C::headerCell("Тепература наружного воздуха", "width=6% rowspan=2") +
-           C::headerCell("Температура теплоносителя по графику", "width=6% rowspan=2") +
-           C::headerCell("подающий труб.", "colspan=3") + C::headerCell("обратный труб.", "colspan=3") +
-           C::headerCell("Размер некачественного предоставления коммунальной услуги по давлению", "width=6% rowspan=2") +
-           C::headerCell("Размер некачественного предоставления коммунальной услуги по отоплению", "width=6% rowspan=2") +
-           C::headerCell("M3", "width=7% rowspan=2") + C::headerCell("Тепло Q", "width=7% rowspan=2") +
-           C::headerCell("Объем тепловой энергии с учетом некачественного предоставления коммунальной услуги",
-                         "width=6% rowspan=2") +
-           "</tr><tr>" + pipes + "</tr>";
+    return "<tr>" + C::headerCell("Сутки, час", "width=13% rowspan=2") + C::headerCell("Время счета Ти", "rowspan=2")
+           + C::headerCell("Тепература наружного воздуха", "width=6% rowspan=2")
+           + C::headerCell("Температура теплоносителя по графику", "width=6% rowspan=2")
+           + C::headerCell("подающий труб.", "colspan=3") + C::headerCell("обратный труб.", "colspan=3")
+           + C::headerCell("Размер некачественного предоставления коммунальной услуги по давлению",
+                           "width=6% rowspan=2")
+           + C::headerCell("Размер некачественного предоставления коммунальной услуги по отоплению",
+                           "width=6% rowspan=2")
+           + C::headerCell("M3", "width=7% rowspan=2") + C::headerCell("Тепло Q", "width=7% rowspan=2")
+           + C::headerCell("Объем тепловой энергии с учетом некачественного предоставления коммунальной услуги",
+                           "width=6% rowspan=2")
+           + "</tr><tr>" + pipes + "</tr>";
 }
 
 QString title(const SheetContext& context)
 {
     const QString period = context.hourly ? "Почасовой отчет" : context.monthMode ? "Месячный отчет" : "Отчет";
-    const QString phrase = context.kind == 7   ? " о потреблении ХОЛОДНОЙ воды по ОДПУ "
+    const QString phrase = context.kind == 7 ? " о потреблении ХОЛОДНОЙ воды по ОДПУ "
                            : context.kind == 8 ? " о потреблении теплоносителя на приготовление ГОРЯЧЕЙ ВОДЫ "
                                                : " о потреблении ТЕПЛОВОЙ энергии из водяной системы ";
     return C::title(period + phrase + context.caption);
@@ -277,8 +280,8 @@ QString headerBlock(const SheetContext& context)
                                                    : site.heatHeaderHeat;
     auto e = [](const QString& text) { return vexa::htmlEscape(text); };
     QStringList lines = {
-        "Тепловычислитель " + e(h.computerModel) + "; Сетевой номер NT=" + e(h.networkNumber) +
-            "; идентификатор ИД=" + e(h.computerId),
+        "Тепловычислитель " + e(h.computerModel) + "; Сетевой номер NT=" + e(h.networkNumber)
+            + "; идентификатор ИД=" + e(h.computerId),
         "Канал " + e(h.channel) + "; Схема учета СП=" + e(h.meteringScheme) + "; Код абонента " + e(h.subscriberCode),
         QStringLiteral("Потребитель:") + (context.kind == 8 ? "" : " ") + e(h.consumer) + "  Адрес: " + e(h.address),
         "Телефон:__________ Договор: " + e(h.contract),
@@ -292,9 +295,9 @@ QString headerBlock(const SheetContext& context)
               << "Договорная температура холодной воды источника подпитки: tхв=_____°C"
               << "Наибольший измеряемый расход, т/сут:  М1=_______ М2=_______  М3=_______"
               << "Наименьший измеряемый расход, т/сут: М1=_______ М2=_______  М3=_______";
-    return "<table width=100% border=0><tr><td>Отчет сформирован " + context.now.toString("dd.MM.yy") +
-           "<br>Дата и время печати " + context.now.toString("dd.MM.yy HH:mm:ss") + "<br>" + lines.join("<br>") +
-           "<br></td></tr></table>";
+    return "<table width=100% border=0><tr><td>Отчет сформирован " + context.now.toString("dd.MM.yy")
+           + "<br>Дата и время печати " + context.now.toString("dd.MM.yy HH:mm:ss") + "<br>" + lines.join("<br>")
+           + "<br></td></tr></table>";
 }
 
 } // namespace
@@ -303,8 +306,8 @@ bool HeatSheet::render(const SheetContext& context, const QJsonArray& rows, QStr
 {
     const int hoursPerRow = context.hourly ? 1 : 24;
     const QString hours = QString::number(hoursPerRow);
-    *html += title(context) + headerBlock(context) + C::reportTableStart() + tableHeader(context.kind) +
-             C::reportBodyStart();
+    *html += title(context) + headerBlock(context) + C::reportTableStart() + tableHeader(context.kind)
+             + C::reportBodyStart();
     SheetState state;
     for (int index = 0; index < rows.size(); ++index) {
         if (!isValidRow(rows.at(index)))
@@ -313,9 +316,9 @@ bool HeatSheet::render(const SheetContext& context, const QJsonArray& rows, QStr
         const QVector<QString> texts = rowValues(row.value(QLatin1String("values")).toArray(), index, &state);
         *html += dataRow(context.kind, interval(row), hours, texts);
     }
-    *html += totalsRow(context.kind, QString::number(hoursPerRow * rows.size()), state) + C::reportTableEnd() +
-             "<p style='text-align: left;'><br>Ответственный за учет: ___________________________<br><br>"
-             "Дата_____________</p>";
+    *html += totalsRow(context.kind, QString::number(hoursPerRow * rows.size()), state) + C::reportTableEnd()
+             + "<p style='text-align: left;'><br>Ответственный за учет: ___________________________<br><br>"
+               "Дата_____________</p>";
     return true;
 }
 

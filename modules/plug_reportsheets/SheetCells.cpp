@@ -16,10 +16,10 @@ const QString emptyCell = QStringLiteral("<td>&nbsp;</td>");
 
 QString signatureRow(const QString& firstCell, int year)
 {
-    return firstCell + "<td width=20% style='vertical-align: top;'>\"____\"__________" + QString::number(year) +
-           "г.</td><td width=25% style='vertical-align: top;'><center>_______________________________<br>"
-           "Должность, подпись</center></td><td width=20% style='vertical-align: top;'><center>"
-           "(__________________)<br>Расшифровка</center></td><td>&nbsp;</td></tr>";
+    return firstCell + "<td width=20% style='vertical-align: top;'>\"____\"__________" + QString::number(year)
+           + "г.</td><td width=25% style='vertical-align: top;'><center>_______________________________<br>"
+             "Должность, подпись</center></td><td width=20% style='vertical-align: top;'><center>"
+             "(__________________)<br>Расшифровка</center></td><td>&nbsp;</td></tr>";
 }
 
 } // namespace
@@ -88,8 +88,8 @@ QString SheetCells::headerTable(const QVector<QPair<QString, QString>>& rows)
     QStringList cells;
     for (const auto& row : rows)
         cells << row.first + "</td><td>" + row.second;
-    return "<table width=100% border=0><tr><td width=150 style='vertical-align: top;'>" +
-           cells.join(QStringLiteral("</td></tr><tr><td>")) + "</td></tr></table>";
+    return "<table width=100% border=0><tr><td width=150 style='vertical-align: top;'>"
+           + cells.join(QStringLiteral("</td></tr><tr><td>")) + "</td></tr></table>";
 }
 
 QString SheetCells::reportTableStart()
@@ -100,8 +100,8 @@ QString SheetCells::reportTableStart()
 
 QString SheetCells::headerCell(const QString& text, const QString& attributes)
 {
-    return (attributes.isEmpty() ? QStringLiteral("<th>") : "<th " + attributes + ">") + "<center>" + text +
-           "</center></th>";
+    return (attributes.isEmpty() ? QStringLiteral("<th>") : "<th " + attributes + ">") + "<center>" + text
+           + "</center></th>";
 }
 
 QString SheetCells::reportBodyStart()
@@ -141,9 +141,9 @@ QString SheetCells::spacer()
 
 QString SheetCells::blankSignatureTable(int year)
 {
-    return "<table border=0 width=100%>" +
-           signatureRow("<tr><td width=18% style='vertical-align: top;'>Ответственный представитель</td>", year) +
-           signatureRow("<tr><td style='vertical-align: top;'>Отчет принял</td>", year) + "</table>";
+    return "<table border=0 width=100%>"
+           + signatureRow("<tr><td width=18% style='vertical-align: top;'>Ответственный представитель</td>", year)
+           + signatureRow("<tr><td style='vertical-align: top;'>Отчет принял</td>", year) + "</table>";
 }
 
 } // namespace plug_reportsheets

@@ -33,14 +33,14 @@ QString headerTable(const SheetContext& context)
 QString sheetHeader()
 {
     using C = SheetCells;
-    return "<tr>" + C::headerCell("Место установки ИПУ", "rowspan=2") +
-           C::headerCell("Код абонента", "width=7% rowspan=2") + C::headerCell("Тип прибора", "width=12% rowspan=2") +
-           C::headerCell("Заводской номер", "width=10% rowspan=2") + C::headerCell("Показания", "colspan=4") +
-           C::headerCell("Потребление, м3", "width=12%") + "</tr><tr>" +
-           C::headerCell("Начало периода (дата)", "width=12%") +
-           C::headerCell("Показания на начало периода, м3", "width=10%") +
-           C::headerCell("Конец периода (дата)", "width=12%") +
-           C::headerCell("Показания на конец периода, м3", "width=10%") + C::headerCell("всего") + "</tr>";
+    return "<tr>" + C::headerCell("Место установки ИПУ", "rowspan=2")
+           + C::headerCell("Код абонента", "width=7% rowspan=2") + C::headerCell("Тип прибора", "width=12% rowspan=2")
+           + C::headerCell("Заводской номер", "width=10% rowspan=2") + C::headerCell("Показания", "colspan=4")
+           + C::headerCell("Потребление, м3", "width=12%") + "</tr><tr>"
+           + C::headerCell("Начало периода (дата)", "width=12%")
+           + C::headerCell("Показания на начало периода, м3", "width=10%")
+           + C::headerCell("Конец периода (дата)", "width=12%")
+           + C::headerCell("Показания на конец периода, м3", "width=10%") + C::headerCell("всего") + "</tr>";
 }
 
 QString registerHeader()
@@ -48,20 +48,21 @@ QString registerHeader()
     using C = SheetCells;
     QString meterColumns;
     for (int water = Cold; water <= Hot; ++water)
-        meterColumns += C::headerCell("Тип прибора", "width=7%") + C::headerCell("Заводской номер", "width=7%") +
-                        C::headerCell("Показания на начало периода, м3", "width=7%") +
-                        C::headerCell("Показания на конец периода, м3", "width=7%") +
-                        C::headerCell("Потребление, м3", "width=5%");
-    return "<tr>" + C::headerCell("Место установки ИПУ", "rowspan=2") +
-           C::headerCell("Код абонента", "width=4% rowspan=2") + C::headerCell("Период", "colspan=2") +
-           C::headerCell("ХВС", "colspan=5") + C::headerCell("ГВС", "colspan=5") + "</tr><tr>" +
-           C::headerCell("Начало периода (дата)", "width=7%") + C::headerCell("Конец периода (дата)", "width=7%") +
-           meterColumns + "</tr>";
+        meterColumns += C::headerCell("Тип прибора", "width=7%") + C::headerCell("Заводской номер", "width=7%")
+                        + C::headerCell("Показания на начало периода, м3", "width=7%")
+                        + C::headerCell("Показания на конец периода, м3", "width=7%")
+                        + C::headerCell("Потребление, м3", "width=5%");
+    return "<tr>" + C::headerCell("Место установки ИПУ", "rowspan=2")
+           + C::headerCell("Код абонента", "width=4% rowspan=2") + C::headerCell("Период", "colspan=2")
+           + C::headerCell("ХВС", "colspan=5") + C::headerCell("ГВС", "colspan=5") + "</tr><tr>"
+           + C::headerCell("Начало периода (дата)", "width=7%") + C::headerCell("Конец периода (дата)", "width=7%")
+           + meterColumns + "</tr>";
 }
 
 QString closing(const SheetContext& context)
 {
-    return SheetCells::reportTableEnd() + SheetCells::spacer() + SheetCells::blankSignatureTable(context.now.date().year());
+    return SheetCells::reportTableEnd() + SheetCells::spacer()
+           + SheetCells::blankSignatureTable(context.now.date().year());
 }
 
 // The register's sums: cold and hot per group of premises.
@@ -70,7 +71,10 @@ class RegisterSums
 public:
     void add(Group group, Water water, double consumption) { sums[group][water] += consumption; }
     double at(Group group, Water water) const { return sums[group][water]; }
-    double total(Water water) const { return sums[Apartments][water] + sums[Offices][water] + sums[CommonAreas][water]; }
+    double total(Water water) const
+    {
+        return sums[Apartments][water] + sums[Offices][water] + sums[CommonAreas][water];
+    }
 
 private:
     double sums[GroupCount][2] = {};
@@ -88,19 +92,18 @@ QString registerMeterCells(const QJsonArray& meters, int index, Group group, Wat
     const std::optional<double> consumption = SheetCells::consumption(start, end);
     if (consumption)
         sums->add(group, water, SheetCells::summand(*consumption, 2));
-    return SheetCells::centredCell(meter.modelName) + SheetCells::centredCell(meter.zavNum) +
-           SheetCells::numberCell(SheetCells::formatNumber(start, 3)) +
-           SheetCells::numberCell(SheetCells::formatNumber(end, 3)) +
-           SheetCells::numberCell(consumption ? SheetCells::formatComputed(*consumption, 3) : QString());
+    return SheetCells::centredCell(meter.modelName) + SheetCells::centredCell(meter.zavNum)
+           + SheetCells::numberCell(SheetCells::formatNumber(start, 3))
+           + SheetCells::numberCell(SheetCells::formatNumber(end, 3))
+           + SheetCells::numberCell(consumption ? SheetCells::formatComputed(*consumption, 3) : QString());
 }
 
-QString registerPremises(const QJsonObject& premises, const QJsonArray& cold, const QJsonArray& hot,
-                         RegisterSums* sums)
+QString registerPremises(const QJsonObject& premises, const QJsonArray& cold, const QJsonArray& hot, RegisterSums* sums)
 {
     const int objType = premises.value(QLatin1String("objType")).toInt();
     const QString code = premises.value(QLatin1String("abonentCode")).toString();
-    const QString opening = "<td><center>" + (code.isEmpty() ? QStringLiteral("&nbsp;") : vexa::htmlEscape(code)) +
-                            "</center></td>";
+    const QString opening =
+        "<td><center>" + (code.isEmpty() ? QStringLiteral("&nbsp;") : vexa::htmlEscape(code)) + "</center></td>";
     const QString name = vexa::htmlEscape(premises.value(QLatin1String("obj")).toString());
     const int rows = qMax(cold.size(), hot.size());
     if (rows == 0)
@@ -114,26 +117,27 @@ QString registerPremises(const QJsonObject& premises, const QJsonArray& cold, co
     for (int index = 0; index < rows; ++index) {
         if (index > 0)
             html += "<tr>";
-        html += dates + registerMeterCells(cold, index, group, Cold, sums) +
-                registerMeterCells(hot, index, group, Hot, sums) + "</tr>";
+        html += dates + registerMeterCells(cold, index, group, Cold, sums)
+                + registerMeterCells(hot, index, group, Hot, sums) + "</tr>";
     }
     return html;
 }
 
 QString registerTotal(const QString& label, double cold, double hot)
 {
-    return "<tr><td colspan=8><b>" + label + "</b></td>" + SheetCells::boldNumberCell(SheetCells::formatComputed(cold, 3)) +
-           "<td colspan=4>&nbsp;</td>" + SheetCells::boldNumberCell(SheetCells::formatComputed(hot, 3)) + "</tr>";
+    return "<tr><td colspan=8><b>" + label + "</b></td>"
+           + SheetCells::boldNumberCell(SheetCells::formatComputed(cold, 3)) + "<td colspan=4>&nbsp;</td>"
+           + SheetCells::boldNumberCell(SheetCells::formatComputed(hot, 3)) + "</tr>";
 }
 
 QString registerTotals(const RegisterSums& sums)
 {
-    QString html = registerTotal("ИТОГО КВАРТИРЫ", sums.at(Apartments, Cold), sums.at(Apartments, Hot)) +
-                   registerTotal("ИТОГО ОФИСЫ", sums.at(Offices, Cold), sums.at(Offices, Hot)) +
-                   registerTotal("ИТОГО МОП", sums.at(CommonAreas, Cold), sums.at(CommonAreas, Hot)) +
-                   registerTotal("ВСЕГО ПОТРЕБЛЕНИЕ по холодной и горячей воде", sums.total(Cold), sums.total(Hot));
-    return html + "<tr><td colspan=8><b>ВСЕГО ПОТРЕБЛЕНИЕ</b></td><td colspan=6><center><b>" +
-           SheetCells::formatComputed(sums.total(Cold) + sums.total(Hot), 3) + "</b></center></td></tr>";
+    QString html = registerTotal("ИТОГО КВАРТИРЫ", sums.at(Apartments, Cold), sums.at(Apartments, Hot))
+                   + registerTotal("ИТОГО ОФИСЫ", sums.at(Offices, Cold), sums.at(Offices, Hot))
+                   + registerTotal("ИТОГО МОП", sums.at(CommonAreas, Cold), sums.at(CommonAreas, Hot))
+                   + registerTotal("ВСЕГО ПОТРЕБЛЕНИЕ по холодной и горячей воде", sums.total(Cold), sums.total(Hot));
+    return html + "<tr><td colspan=8><b>ВСЕГО ПОТРЕБЛЕНИЕ</b></td><td colspan=6><center><b>"
+           + SheetCells::formatComputed(sums.total(Cold) + sums.total(Hot), 3) + "</b></center></td></tr>";
 }
 
 } // namespace
@@ -142,9 +146,9 @@ bool WaterSheets::renderSheet(const SheetContext& context, const QJsonArray& row
 {
     const QString water = context.kind == 4 ? QStringLiteral("о потреблении ХОЛОДНОЙ воды НЕЖИЛЫМИ ПОМЕЩЕНИЯМИ<br>")
                                             : QStringLiteral("о потреблении ГОРЯЧЕЙ воды НЕЖИЛЫМИ ПОМЕЩЕНИЯМИ<br>");
-    *html += SheetCells::title((context.monthMode ? "Месячный отчет<br>" : "Отчет<br>") + water + context.caption) +
-             headerTable(context) + SheetCells::spacer() + SheetCells::reportTableStart() + sheetHeader() +
-             SheetCells::reportBodyStart();
+    *html += SheetCells::title((context.monthMode ? "Месячный отчет<br>" : "Отчет<br>") + water + context.caption)
+             + headerTable(context) + SheetCells::spacer() + SheetCells::reportTableStart() + sheetHeader()
+             + SheetCells::reportBodyStart();
     double total = 0;
     int count = 0;
     for (const QJsonValue& row : rows) {
@@ -152,8 +156,8 @@ bool WaterSheets::renderSheet(const SheetContext& context, const QJsonArray& row
         QJsonArray devices;
         if (!MeterRow::premisesMeters(row, &devices))
             return false;
-        const QString place = SheetCells::textCell(premises.value(QLatin1String("obj")).toString()) +
-                              SheetCells::centredCell(premises.value(QLatin1String("abonentCode")).toString());
+        const QString place = SheetCells::textCell(premises.value(QLatin1String("obj")).toString())
+                              + SheetCells::centredCell(premises.value(QLatin1String("abonentCode")).toString());
         for (const QJsonValue& device : devices) {
             MeterRow meter;
             if (!MeterRow::read(device, true, &meter))
@@ -163,16 +167,17 @@ bool WaterSheets::renderSheet(const SheetContext& context, const QJsonArray& row
             const std::optional<double> consumption = SheetCells::consumption(start, end);
             if (consumption)
                 total += SheetCells::summand(*consumption, 2);
-            *html += "<tr>" + place + SheetCells::centredCell(meter.modelName) + SheetCells::centredCell(meter.zavNum) +
-                     SheetCells::centredCell(meter.startDate) + SheetCells::numberCell(SheetCells::formatNumber(start, 3)) +
-                     SheetCells::centredCell(meter.endDate) + SheetCells::numberCell(SheetCells::formatNumber(end, 3)) +
-                     SheetCells::numberCell(consumption ? SheetCells::formatComputed(*consumption, 3) : QString()) +
-                     "</tr>";
+            *html += "<tr>" + place + SheetCells::centredCell(meter.modelName) + SheetCells::centredCell(meter.zavNum)
+                     + SheetCells::centredCell(meter.startDate)
+                     + SheetCells::numberCell(SheetCells::formatNumber(start, 3))
+                     + SheetCells::centredCell(meter.endDate) + SheetCells::numberCell(SheetCells::formatNumber(end, 3))
+                     + SheetCells::numberCell(consumption ? SheetCells::formatComputed(*consumption, 3) : QString())
+                     + "</tr>";
         }
         count += devices.size();
     }
-    *html += "<tr><td colspan=8><center><b>ИТОГО</b></center></td>" +
-             SheetCells::boldNumberCell(SheetCells::formatComputed(total, 3)) + "</tr>" + closing(context);
+    *html += "<tr><td colspan=8><center><b>ИТОГО</b></center></td>"
+             + SheetCells::boldNumberCell(SheetCells::formatComputed(total, 3)) + "</tr>" + closing(context);
     *deviceCount = count;
     return true;
 }
@@ -180,10 +185,10 @@ bool WaterSheets::renderSheet(const SheetContext& context, const QJsonArray& row
 bool WaterSheets::renderRegister(const SheetContext& context, const QJsonArray& cold, const QJsonArray& hot,
                                  QString* html)
 {
-    *html += SheetCells::title("РЕЕСТР<br>потребления ХОЛОДНОЙ и ГОРЯЧЕЙ  воды жилыми, нежилыми помещениями и МОП<br>" +
-                               context.caption) +
-             headerTable(context) + SheetCells::spacer() + SheetCells::reportTableStart() + registerHeader() +
-             SheetCells::reportBodyStart();
+    *html += SheetCells::title("РЕЕСТР<br>потребления ХОЛОДНОЙ и ГОРЯЧЕЙ  воды жилыми, нежилыми помещениями и МОП<br>"
+                               + context.caption)
+             + headerTable(context) + SheetCells::spacer() + SheetCells::reportTableStart() + registerHeader()
+             + SheetCells::reportBodyStart();
     QJsonArray unmatched = hot;
     RegisterSums sums;
     for (const QJsonValue& row : cold) {

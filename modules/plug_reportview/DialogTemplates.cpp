@@ -201,8 +201,8 @@ bool DialogTemplates::isEdited() const
     for (const QJsonValue& variable : ReportTemplate::valueVariables())
         catalogue.append(variable);
     return listedVariables() != catalogue || ui->textEdit_Top->toPlainText() != ReportTemplate::defaultTop()
-        || ui->textEdit_TableBody->toPlainText() != ReportTemplate::defaultBody()
-        || ui->textEdit_Bottom->toPlainText() != ReportTemplate::defaultBottom();
+           || ui->textEdit_TableBody->toPlainText() != ReportTemplate::defaultBody()
+           || ui->textEdit_Bottom->toPlainText() != ReportTemplate::defaultBottom();
 }
 
 void DialogTemplates::on_comboBox_Resource_currentIndexChanged(int index)
@@ -250,8 +250,8 @@ void DialogTemplates::reject()
 
 void DialogTemplates::on_toolButton_Open_clicked()
 {
-    const QString fileName = vexa::getOpenFileName(parentWidget(), tr("Открыть шаблон"), folder,
-                                                   ReportTemplate::fileFilter());
+    const QString fileName =
+        vexa::getOpenFileName(parentWidget(), tr("Открыть шаблон"), folder, ReportTemplate::fileFilter());
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
@@ -295,8 +295,8 @@ void DialogTemplates::loadTemplate(const QJsonObject& reportTemplate)
     ui->textEdit_Bottom->setPlainText(reportTemplate.value(QLatin1String("htmlBot")).toString());
     for (const QJsonValue& element : reportTemplate.value(QLatin1String("var")).toArray()) {
         const QJsonObject variable = element.toObject();
-        const QList<QListWidgetItem*> found = ui->listWidget_Var->findItems(
-            variable.value(QLatin1String("name")).toString(), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            ui->listWidget_Var->findItems(variable.value(QLatin1String("name")).toString(), Qt::MatchExactly);
         if (!found.isEmpty())
             found.first()->setData(Qt::UserRole, variable);
     }
@@ -309,8 +309,8 @@ void DialogTemplates::on_toolButton_Save_clicked()
         vexa::showError(tr("Не указано название шаблона"), parentWidget());
         return;
     }
-    QString fileName = vexa::getSaveFileName(parentWidget(), tr("Сохранить шаблон"), folder,
-                                             ReportTemplate::fileFilter());
+    QString fileName =
+        vexa::getSaveFileName(parentWidget(), tr("Сохранить шаблон"), folder, ReportTemplate::fileFilter());
     if (fileName.isEmpty())
         return;
     fileName = vexa::changeFileExt(fileName, ReportTemplate::kExtension);

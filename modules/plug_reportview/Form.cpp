@@ -52,8 +52,8 @@ Form::~Form()
 
 bool Form::initInterface(const QJsonObject&)
 {
-    for (QComboBox* box : {ui->comboBox_FilterAddress, ui->comboBox_FilterReport, ui->comboBox_FilterObject,
-                           ui->comboBox_FilterDevice})
+    for (QComboBox* box :
+         {ui->comboBox_FilterAddress, ui->comboBox_FilterReport, ui->comboBox_FilterObject, ui->comboBox_FilterDevice})
         box->clear();
     ui->toolButton_ActPrint->setEnabled(false);
     ui->toolButton_ActExcel->setEnabled(false);
@@ -68,7 +68,8 @@ bool Form::initFilters()
     QString error;
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
         return fail(error);
-    bindFilter(ui->comboBox_FilterCompany, [this] { return refillAfterCompany(); }, tr("Обновление списка адресов..."));
+    bindFilter(
+        ui->comboBox_FilterCompany, [this] { return refillAfterCompany(); }, tr("Обновление списка адресов..."));
     if (ui->comboBox_FilterCompany->currentData().isNull())
         return fail(tr("Не удалось определить организацию"));
     const QDate today = QDate::currentDate();
@@ -78,7 +79,8 @@ bool Form::initFilters()
         return false;
     bindFilter(ui->comboBox_FilterAddress, [this] { return refillAfterAddress(); });
     fillTemplateList();
-    bindFilter(ui->comboBox_FilterReport, [this] { return refillAfterReport(); }, devicesBusyText());
+    bindFilter(
+        ui->comboBox_FilterReport, [this] { return refillAfterReport(); }, devicesBusyText());
     if (!requestObjects())
         return false;
     fillObjectBox();
@@ -189,7 +191,8 @@ void Form::fillTemplateList()
     const QSignalBlocker blocker(ui->comboBox_FilterReport);
     ui->comboBox_FilterReport->clear();
     const QString programData = session()->appDir() + QStringLiteral("data") + QDir::separator();
-    const QList<ReportTemplate::Listed> templates = ReportTemplate::list(session()->dataDir(), QString())
+    const QList<ReportTemplate::Listed> templates =
+        ReportTemplate::list(session()->dataDir(), QString())
         + ReportTemplate::list(programData, ReportTemplate::kStandardPrefix);
     for (const ReportTemplate::Listed& listed : templates)
         ui->comboBox_FilterReport->addItem(listed.title, listed.object);

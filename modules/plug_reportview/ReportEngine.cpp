@@ -45,7 +45,7 @@ QJsonArray array(const QJsonObject& object, const char* key)
 bool matches(const QJsonObject& variable, const talvix::ValueRecord& record)
 {
     return integer(variable, "titleId") == record.titleId && integer(variable, "prefixNum") == record.prefixNum
-        && integer(variable, "postfixNum") == record.postfixNum;
+           && integer(variable, "postfixNum") == record.postfixNum;
 }
 
 } // namespace
@@ -136,9 +136,8 @@ QString ReportEngine::build(const QJsonObject& reportTemplate, const ReportFilte
 
 void ReportEngine::fillFixedVariables(const ReportFilters& filters)
 {
-    const QString objectType = filters.hasObject
-        ? talvix::objectTypeName(quint16(integer(filters.objectRow, "objType")))
-        : QString();
+    const QString objectType =
+        filters.hasObject ? talvix::objectTypeName(quint16(integer(filters.objectRow, "objType"))) : QString();
     const QString model = filters.hasDevice ? text(filters.device, "modelName") : QString();
     const QString number = filters.hasDevice ? text(filters.device, "zavNum") : QString();
     for (const QJsonValue& element : vars) {
@@ -172,7 +171,7 @@ void ReportEngine::fillFixedVariables(const ReportFilters& filters)
             else if (name == QLatin1String("%DEV_NUM%"))
                 value = number;
             else
-                continue;  // filled per row only
+                continue; // filled per row only
         }
         top = replaceAll(top, name, value);
         bottom = replaceAll(bottom, name, value);
@@ -200,8 +199,8 @@ void ReportEngine::addDevice(const QString& objectText, int objType, const QJson
     QString deviceText = replaceAll(objectText, QStringLiteral("%DEV_NUM%"), text(deviceRow, "zavNum"));
     deviceText = replaceAll(deviceText, QStringLiteral("%DEV_MODEL%"), text(deviceRow, "modelName"));
     deviceText = replaceAll(deviceText, QStringLiteral("%DEV_MANUF%"), text(deviceRow, "manufName"));
-    deviceText = replaceAll(deviceText, QStringLiteral("%RES%"),
-                            talvix::resourceName(quint16(integer(deviceRow, "resCode"))));
+    deviceText =
+        replaceAll(deviceText, QStringLiteral("%RES%"), talvix::resourceName(quint16(integer(deviceRow, "resCode"))));
     Device device;
     device.objType = objType;
     device.devType = integer(deviceRow, "devType");
@@ -218,7 +217,8 @@ void ReportEngine::addReadingDate(const QString& deviceText, const Device& devic
     QString row = deviceText;
     if (j > 0) {
         const QDateTime when = QDateTime::fromString(date.value(QLatin1String("date")).toString(), kReplyDatePattern);
-        row = replaceAll(row, QStringLiteral("%DATE_VAL%"), when.isValid() ? when.toString(valueDatePattern) : QString());
+        row =
+            replaceAll(row, QStringLiteral("%DATE_VAL%"), when.isValid() ? when.toString(valueDatePattern) : QString());
     }
     QList<talvix::ValueRecord> records;
     for (const QJsonValue& value : array(date, "values"))
@@ -240,7 +240,8 @@ void ReportEngine::addReadingDate(const QString& deviceText, const Device& devic
     for (int n = 0; n < kSlots; ++n) {
         const QJsonObject sum = variable(kSumCons, n);
         row = replaceAll(row, placeholder(kSumCons, n),
-                         sum.isEmpty() ? QString() : formatNumber(rowConsumption[n], formatOf(sum, kDefaultNumberPattern)));
+                         sum.isEmpty() ? QString()
+                                       : formatNumber(rowConsumption[n], formatOf(sum, kDefaultNumberPattern)));
     }
     if (j > 0)
         rowsText += blankValuePlaceholders(row);
@@ -255,8 +256,8 @@ void ReportEngine::fillValues(QString* row, const Device& device, const QList<ta
         const QJsonObject value = variable(kVal, n);
         double number = 0;
         const QString shown = prepare(record, value, &number)
-            ? formatNumber(number * device.transKoef, formatOf(value, kDefaultNumberPattern))
-            : QString();
+                                  ? formatNumber(number * device.transKoef, formatOf(value, kDefaultNumberPattern))
+                                  : QString();
         *row = replaceAll(*row, placeholder(kVal, n), shown);
     }
 }
@@ -286,8 +287,8 @@ void ReportEngine::addValueSums(QString* row, const Device& device, const QList<
     }
 }
 
-void ReportEngine::fillConsumption(QString* row, const Device& device, int j,
-                                   const QList<talvix::ValueRecord>& records, double rowConsumption[])
+void ReportEngine::fillConsumption(QString* row, const Device& device, int j, const QList<talvix::ValueRecord>& records,
+                                   double rowConsumption[])
 {
     Slot current[kSlots];
     for (const talvix::ValueRecord& record : records) {
@@ -332,7 +333,8 @@ QString ReportEngine::totalsInBottom() const
     for (int n = 0; n < kSlots; ++n) {
         const QJsonObject values = variable(kAllSumVal, n);
         result = replaceAll(result, placeholder(kAllSumVal, n),
-                            values.isEmpty() ? QString() : formatNumber(totals.values[n], formatOf(values, kDefaultNumberPattern)));
+                            values.isEmpty() ? QString()
+                                             : formatNumber(totals.values[n], formatOf(values, kDefaultNumberPattern)));
         const QJsonObject consumption = variable(kAllSumCons, n);
         result = replaceAll(result, placeholder(kAllSumCons, n),
                             consumption.isEmpty()

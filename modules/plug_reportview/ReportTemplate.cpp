@@ -14,8 +14,8 @@ namespace {
 
 const int kSlots = 10;
 const QString kNumberFormat = QStringLiteral("0,000");
-const QString kSignatureLine = QStringLiteral("<span class=h_line>") + QStringLiteral("&nbsp;").repeated(250)
-    + QStringLiteral("</span>");
+const QString kSignatureLine =
+    QStringLiteral("<span class=h_line>") + QStringLiteral("&nbsp;").repeated(250) + QStringLiteral("</span>");
 
 QJsonObject fixed(const QString& name, const QString& type, const QString& format = QString())
 {
@@ -43,7 +43,7 @@ QJsonObject value(const QString& prefix, int n, const QString& type, int postfix
 QString captionRow(const QString& caption, const QString& placeholder)
 {
     return QStringLiteral("<tr><td align=right>") + caption + QStringLiteral(":&nbsp;&nbsp;</td><td> ") + placeholder
-        + QStringLiteral(" <br>") + kSignatureLine + QStringLiteral("</td></tr>");
+           + QStringLiteral(" <br>") + kSignatureLine + QStringLiteral("</td></tr>");
 }
 
 } // namespace
@@ -107,18 +107,19 @@ QString ReportTemplate::defaultTop()
                           ".h_line { font-size: 3pt; font-weight: bold; text-decoration: overline; }"
                           ".report { border-width: 0.10em; border-color: #0a0a0a; border-style: solid; }"
                           "</style></head><body>\n")
-        + QStringLiteral("<p align=center><b>") + QObject::tr("Отчет") + QStringLiteral("</b><br>")
-        + QObject::tr("по ресурсам за период") + QStringLiteral("<br><b> %DATE_START% - %DATE_END% </b></p>\n")
-        + QStringLiteral("<table align=center border=0>") + captionRow(QObject::tr("Адрес"), QStringLiteral("%ADDR%"))
-        + captionRow(QObject::tr("Прибор учета"), QStringLiteral("%DEV_MODEL%"))
-        + captionRow(QObject::tr("Заводской номер"), QStringLiteral("%DEV_NUM%")) + QStringLiteral("</table>\n")
-        + QStringLiteral("<table class=report align=center width=98% cellpadding=2 cellspacing=-1>\n<thead>"
-                         "<tr><td align=center>")
-        + QObject::tr("Дата") + QStringLiteral("</td><td align=center>V, ") + QObject::tr("м")
-        + QStringLiteral("<sup>3</sup></td><td align=center>G, ") + QObject::tr("м")
-        + QStringLiteral("<sup>3</sup></td><td align=center>P, ") + QObject::tr("МПа")
-        + QStringLiteral("</td></tr>\n<tr><td align=center>1</td><td align=center>2</td><td align=center>3</td>"
-                         "<td align=center>4</td></tr></thead>\n<tbody>\n");
+           + QStringLiteral("<p align=center><b>") + QObject::tr("Отчет") + QStringLiteral("</b><br>")
+           + QObject::tr("по ресурсам за период") + QStringLiteral("<br><b> %DATE_START% - %DATE_END% </b></p>\n")
+           + QStringLiteral("<table align=center border=0>")
+           + captionRow(QObject::tr("Адрес"), QStringLiteral("%ADDR%"))
+           + captionRow(QObject::tr("Прибор учета"), QStringLiteral("%DEV_MODEL%"))
+           + captionRow(QObject::tr("Заводской номер"), QStringLiteral("%DEV_NUM%")) + QStringLiteral("</table>\n")
+           + QStringLiteral("<table class=report align=center width=98% cellpadding=2 cellspacing=-1>\n<thead>"
+                            "<tr><td align=center>")
+           + QObject::tr("Дата") + QStringLiteral("</td><td align=center>V, ") + QObject::tr("м")
+           + QStringLiteral("<sup>3</sup></td><td align=center>G, ") + QObject::tr("м")
+           + QStringLiteral("<sup>3</sup></td><td align=center>P, ") + QObject::tr("МПа")
+           + QStringLiteral("</td></tr>\n<tr><td align=center>1</td><td align=center>2</td><td align=center>3</td>"
+                            "<td align=center>4</td></tr></thead>\n<tbody>\n");
 }
 
 QString ReportTemplate::defaultBody()
@@ -131,12 +132,13 @@ QString ReportTemplate::defaultBody()
 QString ReportTemplate::defaultBottom()
 {
     return QStringLiteral("</tbody>\n<tfoot><tr><td>") + QObject::tr("Итого")
-        + QStringLiteral(":</td><td align=right><b> %ALL_SUM_VAL_0% </b></td><td align=right><b> %ALL_SUM_CONS_0% "
-                         "</b></td><td></td></tr></tfoot>\n</table>\n<br><br><br>\n"
-                         "<table align=right border=0><tr><td align=right>")
-        + QObject::tr("Дата") + QStringLiteral(":&nbsp;&nbsp;</td><td>%DATE%<br>") + kSignatureLine
-        + QStringLiteral("</td></tr><tr><td></td><td></td></tr><tr><td align=right>") + QObject::tr("Ф.И.О.")
-        + QStringLiteral("&nbsp;&nbsp;</td><td><br>") + kSignatureLine + QStringLiteral("</td></tr></table>\n</body></html>\n");
+           + QStringLiteral(":</td><td align=right><b> %ALL_SUM_VAL_0% </b></td><td align=right><b> %ALL_SUM_CONS_0% "
+                            "</b></td><td></td></tr></tfoot>\n</table>\n<br><br><br>\n"
+                            "<table align=right border=0><tr><td align=right>")
+           + QObject::tr("Дата") + QStringLiteral(":&nbsp;&nbsp;</td><td>%DATE%<br>") + kSignatureLine
+           + QStringLiteral("</td></tr><tr><td></td><td></td></tr><tr><td align=right>") + QObject::tr("Ф.И.О.")
+           + QStringLiteral("&nbsp;&nbsp;</td><td><br>") + kSignatureLine
+           + QStringLiteral("</td></tr></table>\n</body></html>\n");
 }
 
 QJsonArray ReportTemplate::usedVariables(const QJsonArray& variables, const QStringList& parts)
@@ -148,8 +150,8 @@ QJsonArray ReportTemplate::usedVariables(const QJsonArray& variables, const QStr
         const QString name = variable.value(QLatin1String("name")).toString();
         if (name.isEmpty() || names.contains(name))
             continue;
-        const bool mentioned = std::any_of(parts.cbegin(), parts.cend(),
-                                           [&name](const QString& part) { return part.contains(name); });
+        const bool mentioned =
+            std::any_of(parts.cbegin(), parts.cend(), [&name](const QString& part) { return part.contains(name); });
         if (mentioned) {
             names.append(name);
             used.append(variable);

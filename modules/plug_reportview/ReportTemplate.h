@@ -21,8 +21,8 @@ public:
         QJsonObject object;
     };
 
-    static const QString kExtension;  // "jrt"
-    static const QString kStandardPrefix;  // "Стандартный: "
+    static const QString kExtension;      // "jrt"
+    static const QString kStandardPrefix; // "Стандартный: "
 
     // The file dialogs' filter: "Шаблон отчетов (*.jrt)".
     static QString fileFilter();

@@ -76,8 +76,8 @@ void ColumEdit::on_columnType_currentIndexChanged(int index)
 
 void ColumEdit::on_buttonBox_accepted()
 {
-    task::TiteColumn column{chosenCode, ui->columnType->currentText(), ui->columName->text(),
-                            ui->columLength->value(), ui->columValue->text()};
+    task::TiteColumn column{chosenCode, ui->columnType->currentText(), ui->columName->text(), ui->columLength->value(),
+                            ui->columValue->text()};
     emit valueChanged(&column);
     accept();
 }

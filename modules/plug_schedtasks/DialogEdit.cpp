@@ -210,8 +210,8 @@ bool DialogEdit::loadExport(const QSettings& file)
     }
     applyCurrentMonth();
     ui->checkBox_RunAllow->setChecked(!readEditorValue(file, group, TaskKeys::onepermonth).toBool());
-    QDate date = QDate::fromString(readTaskValue(file, group, TaskKeys::date, QVariant()).toString(),
-                                   TaskValues::dateFormat);
+    QDate date =
+        QDate::fromString(readTaskValue(file, group, TaskKeys::date, QVariant()).toString(), TaskValues::dateFormat);
     ui->dateEdit->setDate(editorDate(date.isValid() ? date : QDate::currentDate()));
     // The day is shown as stored (1 to 28); the srez may reach the day itself until the
     // day is changed.
@@ -238,7 +238,8 @@ void DialogEdit::loadFormats(const QSettings& file)
     const QString codepage = codepageFromAlias(readEditorValue(file, group, TaskKeys::codepage).toString());
     if (!codepage.isEmpty())
         ui->comboBox_FileCodePage->setCurrentText(codepage);
-    const QString delimiter = columnDelimiterFromAlias(readEditorValue(file, group, TaskKeys::columndelimiter).toString());
+    const QString delimiter =
+        columnDelimiterFromAlias(readEditorValue(file, group, TaskKeys::columndelimiter).toString());
     if (!delimiter.isEmpty())
         selectData(ui->comboBox_ColumnDelimiter, delimiter);
     const QString endLine = readEditorValue(file, group, TaskKeys::endlineformat).toString();
@@ -266,9 +267,9 @@ void DialogEdit::loadFormats(const QSettings& file)
 void DialogEdit::loadUnits(const QSettings& file)
 {
     const QVector<QPair<QComboBox*, const TaskKey*>> units = {{ui->comboBox_EdElectro, &TaskKeys::edelectro},
-                                                             {ui->comboBox_EdTeplo, &TaskKeys::edteplo},
-                                                             {ui->comboBox_EdWater, &TaskKeys::edvoda},
-                                                             {ui->comboBox_EdGas, &TaskKeys::edgas}};
+                                                              {ui->comboBox_EdTeplo, &TaskKeys::edteplo},
+                                                              {ui->comboBox_EdWater, &TaskKeys::edvoda},
+                                                              {ui->comboBox_EdGas, &TaskKeys::edgas}};
     for (const auto& unit : units) {
         const QVariant code = readEditorValue(file, group, *unit.second);
         selectKept(unit.first, code, unitName(code.toInt()));
@@ -413,7 +414,9 @@ void DialogEdit::writeExport(QSettings& file) const
     const int type = ui->comboBox_Type->currentIndex();
     file.setValue(TaskKeys::type.name, TaskValues::typeExport);
     file.setValue(TaskKeys::format.name, TaskValues::formatFile);
-    file.setValue(TaskKeys::fileformat.name, QLatin1String(type == TxtExport ? kTxt : type == XlsxExport ? kXlsx : kCsv));
+    file.setValue(TaskKeys::fileformat.name, QLatin1String(type == TxtExport    ? kTxt
+                                                           : type == XlsxExport ? kXlsx
+                                                                                : kCsv));
     const QVariant rescode = ui->comboBox_ResCode->currentData();
     file.setValue(TaskKeys::rescode.name, rescode.isValid() ? QVariant(rescode.toInt()) : QVariant(QString()));
     file.setValue(TaskKeys::dir.name, ui->lineEdit_Dir->text());
@@ -453,12 +456,11 @@ void DialogEdit::on_lineEdit_ZorvanManId_textChanged(const QString& text)
 
 void DialogEdit::on_toolButton_ZorvanAdd_clicked()
 {
-    const QString entry = QStringList{ui->lineEdit_ZorvanManId->text(),
-                                      serialNumberText(ui->spinBox_ZorvanId->text()),
-                                      vexa::intToHex(qint32(ui->spinBox_ZorvanVer->value()), kHexDigits, true),
-                                      vexa::intToHex(qint32(ui->comboBox_ZorvanDevType->currentData().toInt()),
-                                                     kHexDigits, true)}
-                              .join(QLatin1Char(' '));
+    const QString entry =
+        QStringList{ui->lineEdit_ZorvanManId->text(), serialNumberText(ui->spinBox_ZorvanId->text()),
+                    vexa::intToHex(qint32(ui->spinBox_ZorvanVer->value()), kHexDigits, true),
+                    vexa::intToHex(qint32(ui->comboBox_ZorvanDevType->currentData().toInt()), kHexDigits, true)}
+            .join(QLatin1Char(' '));
     for (int row = 0; row < ui->listWidget_Zorvan->count(); ++row) {
         if (ui->listWidget_Zorvan->item(row)->text().startsWith(entry, Qt::CaseInsensitive))
             return;
@@ -504,7 +506,8 @@ int DialogEdit::currentColumn() const
 void DialogEdit::on_addFild_XLSX_clicked()
 {
     if (columns.size() >= maxTaskColumns) {
-        vexa::showWarning(tr("Достигнуто максимальное количество столбцов, не более ") + QString::number(maxTaskColumns),
+        vexa::showWarning(tr("Достигнуто максимальное количество столбцов, не более ")
+                              + QString::number(maxTaskColumns),
                           parentWidget);
         return;
     }
@@ -525,8 +528,8 @@ void DialogEdit::on_listWidget_Fields_XLSX_doubleClicked(const QModelIndex&)
 void DialogEdit::openColumnEditor(bool adding)
 {
     addingColumn = adding;
-    const bool hideLength = ui->comboBox_Type->currentIndex() == TxtExport
-        || ui->comboBox_Type->currentIndex() == CsvExport;
+    const bool hideLength =
+        ui->comboBox_Type->currentIndex() == TxtExport || ui->comboBox_Type->currentIndex() == CsvExport;
     const int current = currentColumn();
     const std::unique_ptr<ColumEdit> editor(adding ? new ColumEdit(current + 1, hideLength, this)
                                                    : new ColumEdit(&columns.at(current), hideLength, this));

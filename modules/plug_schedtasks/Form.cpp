@@ -65,8 +65,8 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
-                const CompanyInfo& company, const QJsonObject& parameters)
+bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+                const QJsonObject& parameters)
 {
     if (!FormFrame::init(coreModules, user, company, parameters))
         return false;
@@ -151,16 +151,16 @@ void Form::appendRow(const QSettings& file, const QString& group)
     const bool active = readSchedulerValue(file, group, TaskKeys::active).toBool();
     const QDate lastDate =
         QDate::fromString(readSchedulerValue(file, group, TaskKeys::lastDate).toString(), TaskValues::dateFormat);
-    const QString lastText = lastDate.isValid() && lastDate.year() > kLastUnrunYear
-        ? lastDate.toString(TaskValues::dateFormat)
-        : QString();
+    const QString lastText =
+        lastDate.isValid() && lastDate.year() > kLastUnrunYear ? lastDate.toString(TaskValues::dateFormat) : QString();
 
     QTableWidget* table = ui->tableWidget_Result;
     const int row = table->rowCount();
     table->setRowCount(row + 1);
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     table->setItem(row, GroupColumn, new QTableWidgetItem(group));
-    table->setItem(row, TitleColumn, newListCell(readTaskValue(file, group, TaskKeys::title, group).toString(), row, left));
+    table->setItem(row, TitleColumn,
+                   newListCell(readTaskValue(file, group, TaskKeys::title, group).toString(), row, left));
     table->setItem(row, TypeColumn, newListCell(typeText, row, left));
     table->setItem(row, ActiveColumn, newListCell(active ? tr("Активно") : tr("Выключено"), row, Qt::AlignCenter));
     table->setItem(row, LastDateColumn, newListCell(lastText, row, Qt::AlignCenter));
@@ -268,11 +268,11 @@ bool Form::runScheduler(const QString& group, bool* started)
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &Form::stopTask, &loop, &QEventLoop::quit);
     connect(this, &Form::stopTask, &timer, &QTimer::stop);
-    const auto onFinished = connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-                                    [this] {
-                                        finished = true;
-                                        emit stopTask();
-                                    });
+    const auto onFinished =
+        connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this] {
+            finished = true;
+            emit stopTask();
+        });
     timer.start(kRunTimeoutMs);
     loop.exec();
     disconnect(onFinished);

@@ -21,8 +21,8 @@ public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
 
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
-              const CompanyInfo& company, const QJsonObject& parameters) override;
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+              const QJsonObject& parameters) override;
     bool updateTable() override;
 
 signals:

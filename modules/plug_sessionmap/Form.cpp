@@ -27,7 +27,8 @@ const int kDocumentMargin = 10;
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module), ui(new Ui::Form)
+    : FormFrame(parent, module)
+    , ui(new Ui::Form)
 {
     ui->setupUi(this);
     setUpdateBusyText(tr("Запрос данных..."), talvix::ErrorOrder::AfterBusy);

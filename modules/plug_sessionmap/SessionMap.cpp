@@ -28,11 +28,11 @@ QString classSheet()
         const char* name;
         const char* colour;
     };
-    static const CellClass cells[] = {
-        {"grey", "#dedede"},    {"green", "#a2e98d"},   {"green1", "#87e275"},  {"green2", "#67bf60"},
-        {"green3", "#44993d"},  {"green4", "#337b2d"},  {"green5", "#266022"},  {"yellow", "#ffc75a"},
-        {"yellow1", "#ecb64f"}, {"yellow2", "#dda842"}, {"yellow3", "#d09642"}, {"yellow4", "#ba883f"},
-        {"yellow5", "#ba793f"}, {"red", "#e23940"}};
+    static const CellClass cells[] = {{"grey", "#dedede"},    {"green", "#a2e98d"},   {"green1", "#87e275"},
+                                      {"green2", "#67bf60"},  {"green3", "#44993d"},  {"green4", "#337b2d"},
+                                      {"green5", "#266022"},  {"yellow", "#ffc75a"},  {"yellow1", "#ecb64f"},
+                                      {"yellow2", "#dda842"}, {"yellow3", "#d09642"}, {"yellow4", "#ba883f"},
+                                      {"yellow5", "#ba793f"}, {"red", "#e23940"}};
     static const CellClass swatches[] = {{"rr", "#e23940"}, {"yy", "#ffc24c"}, {"gg", "#7ad37a"}};
     QString sheet;
     for (const CellClass& cell : cells) {
@@ -42,7 +42,8 @@ QString classSheet()
                           bold ? QStringLiteral(" font-weight: bold;") : QString());
     }
     for (const CellClass& swatch : swatches)
-        sheet += QStringLiteral("#%1 { background-color: %2; }").arg(QLatin1String(swatch.name), QLatin1String(swatch.colour));
+        sheet += QStringLiteral("#%1 { background-color: %2; }")
+                     .arg(QLatin1String(swatch.name), QLatin1String(swatch.colour));
     return sheet;
 }
 
@@ -103,7 +104,8 @@ QString SessionMap::hourCell(qint64 sessions, qint64 interrupted, bool empty)
     if (sessions == 0)
         return empty ? QStringLiteral("<td>&nbsp;</td>") : QStringLiteral("<td class='red'>&nbsp;</td>");
     const bool whole = interrupted <= 0;
-    const QString cellClass = (whole ? QStringLiteral("green") : QStringLiteral("yellow")) + QString::number(shade(sessions));
+    const QString cellClass =
+        (whole ? QStringLiteral("green") : QStringLiteral("yellow")) + QString::number(shade(sessions));
     QString content = QStringLiteral("&nbsp;");
     if (sessions > 1)
         content = whole ? QString::number(sessions) : QStringLiteral("%1/%2").arg(sessions).arg(interrupted);
@@ -126,8 +128,9 @@ QString SessionMap::tableEnd()
 
 QString SessionMap::page(const QString& styleSheet, const QString& body)
 {
-    return QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">"
-                          "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">")
+    return QStringLiteral(
+               "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">"
+               "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">")
            + styleSheet + QStringLiteral("</style></head><body>") + body + QStringLiteral("</body></html>");
 }
 

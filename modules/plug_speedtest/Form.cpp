@@ -79,8 +79,7 @@ void Form::on_pushButton_clicked()
     ui->textEdit->clear();
     const qint64 sizeKb = ui->spinBox_Data->value();
     if (sizeKb > kMaxDataKb) {
-        appendStamped(QDateTime::currentDateTimeUtc(),
-                      tr("Размер данных больше допустимого: %1 КБ").arg(kMaxDataKb));
+        appendStamped(QDateTime::currentDateTimeUtc(), tr("Размер данных больше допустимого: %1 КБ").arg(kMaxDataKb));
         return;
     }
     talvix::BusyGuard busy(session(), tr("Отправка пакета данных..."));

@@ -128,9 +128,9 @@ void Form::fillResult(const QJsonArray& rows)
         // The first data row is grey; a short row ends with one empty cell.
         for (int column = 0; column < names.size(); ++column) {
             const bool missing = column >= values.size();
-            table->setItem(row, column,
-                           talvix::newListCell(missing ? QString() : values.at(column).toString(), row + 1,
-                                               Qt::AlignCenter));
+            table->setItem(
+                row, column,
+                talvix::newListCell(missing ? QString() : values.at(column).toString(), row + 1, Qt::AlignCenter));
             if (missing)
                 break;
         }

@@ -69,8 +69,8 @@ void Form::setupTableColumns()
 bool Form::updateTable()
 {
     setupTableColumns();
-    for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_NavAdd, ui->toolButton_NavEdit,
-                                ui->toolButton_NavDel})
+    for (QToolButton* button :
+         {ui->toolButton_ActExcel, ui->toolButton_NavAdd, ui->toolButton_NavEdit, ui->toolButton_NavDel})
         button->setEnabled(false);
     // No organisation: the temporary table is the server's own.
     base_transport::Interface* transport = this->transport();

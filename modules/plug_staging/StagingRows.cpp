@@ -78,7 +78,8 @@ void StagingRows::fillRow(int row, const talvix::ReplyRow& reading)
         valuesText(quint8(devType), reading.value(QLatin1String("values")).toArray()),
     };
     for (int column = 0; column < int(std::size(texts)); ++column)
-        table->setItem(row, column, talvix::newListCell(texts[column], row, column == 2 || column == 6 ? kLeft : kCentred));
+        table->setItem(row, column,
+                       talvix::newListCell(texts[column], row, column == 2 || column == 6 ? kLeft : kCentred));
 }
 
 // A value entry that is no object reads as an empty one: an empty line.

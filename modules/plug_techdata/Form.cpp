@@ -36,8 +36,8 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
-                const CompanyInfo& company, const QJsonObject& parameters)
+bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+                const QJsonObject& parameters)
 {
     if (!bindCoreModules(coreModules, user, company))
         return false;
@@ -107,14 +107,13 @@ bool Form::updateTable()
                 values += talvix::valueTextFromJson(resourceCode, value.toObject(), QStringLiteral("val"));
             }
             QTableWidget* table = ui->tableWidget_Result;
-            table->setItem(row, 0, talvix::newListCell(QString::number(record.id(QLatin1String("id"))), row,
-                                                       Qt::AlignCenter));
-            table->setItem(row, 1, talvix::newListCell(record.optionalText(QLatin1String("date")), row,
-                                                       Qt::AlignCenter));
-            table->setItem(row, 2, talvix::newListCell(values, row,
-                                                       Qt::AlignLeft | Qt::AlignVCenter));
-            table->setItem(row, 3, talvix::newListCell(record.optionalText(QLatin1String("dateRec")), row,
-                                                       Qt::AlignCenter));
+            table->setItem(row, 0,
+                           talvix::newListCell(QString::number(record.id(QLatin1String("id"))), row, Qt::AlignCenter));
+            table->setItem(row, 1,
+                           talvix::newListCell(record.optionalText(QLatin1String("date")), row, Qt::AlignCenter));
+            table->setItem(row, 2, talvix::newListCell(values, row, Qt::AlignLeft | Qt::AlignVCenter));
+            table->setItem(row, 3,
+                           talvix::newListCell(record.optionalText(QLatin1String("dateRec")), row, Qt::AlignCenter));
         },
         &error);
     if (!filled)

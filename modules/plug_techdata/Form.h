@@ -22,8 +22,8 @@ public:
     ~Form() override;
 
     // Refuses to open without a readable DeviceId; then the frame's set-up.
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user,
-              const CompanyInfo& company, const QJsonObject& parameters) override;
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+              const QJsonObject& parameters) override;
     bool updateTable() override;
     void showUpdateHint() override;
 

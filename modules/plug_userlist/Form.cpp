@@ -44,8 +44,7 @@ const quint8 kNotActivated = 0;
 
 // The number of a reply field: 0 when it is missing or not a number; false for a number
 // the field cannot hold.
-template <typename Number>
-bool readCode(const QJsonObject& record, const char* key, Number* code)
+template <typename Number> bool readCode(const QJsonObject& record, const char* key, Number* code)
 {
     const QJsonValue value = record.value(QLatin1String(key));
     *code = 0;
@@ -109,8 +108,8 @@ bool Form::addListParameters()
     if (!state.isNull())
         transport()->addParamInt(QStringLiteral("Status"), state.toInt());
     return addTextFilter("Login", ui->checkBox_Login, ui->lineEdit_Login, tr("Поле 'Логин' не заполнено."))
-        && addTextFilter("Mail", ui->checkBox_Mail, ui->lineEdit_Mail, tr("Поле 'E-Mail' не заполнено."))
-        && addTextFilter("Phone", ui->checkBox_Phone, ui->lineEdit_Phone, tr("Поле 'Телефон' не заполнено."));
+           && addTextFilter("Mail", ui->checkBox_Mail, ui->lineEdit_Mail, tr("Поле 'E-Mail' не заполнено."))
+           && addTextFilter("Phone", ui->checkBox_Phone, ui->lineEdit_Phone, tr("Поле 'Телефон' не заполнено."));
 }
 
 bool Form::addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit, const QString& emptyText)
@@ -207,9 +206,9 @@ bool Form::mayManageRow(int row) const
     const QTableWidgetItem* type = table->item(row, TypeColumn);
     const QTableWidgetItem* company = table->item(row, CompanyColumn);
     return type && company
-        && talvix::mayManageAccount(user().userType, this->company().companyId,
-                                    quint16(type->data(Qt::UserRole).toUInt()),
-                                    company->data(Qt::UserRole).toLongLong());
+           && talvix::mayManageAccount(user().userType, this->company().companyId,
+                                       quint16(type->data(Qt::UserRole).toUInt()),
+                                       company->data(Qt::UserRole).toLongLong());
 }
 
 void Form::followRankOnRow()
@@ -270,9 +269,9 @@ void Form::deleteRecord(qint64 id)
         return;
     }
     const QString question = tr("Удалить пользователя <") + resultTable()->item(row, LoginColumn)->text() + tr(">?");
-    const bool deleted = deleteOnServer(question, tr("Удаление пользователя"), QStringLiteral("Del_User"),
-                                        [this, id] { transport()->addParamInt64(QLatin1String(kUserIdKey), id); },
-                                        tr("Данные удалены."));
+    const bool deleted = deleteOnServer(
+        question, tr("Удаление пользователя"), QStringLiteral("Del_User"),
+        [this, id] { transport()->addParamInt64(QLatin1String(kUserIdKey), id); }, tr("Данные удалены."));
     if (!deleted)
         return;
     if (id != user().id) {

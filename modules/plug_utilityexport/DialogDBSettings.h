@@ -18,8 +18,8 @@ public:
     explicit DialogDBSettings(QWidget* parent);
     ~DialogDBSettings() override;
 
-    void setValues(const QString& host, quint16 port, const QString& base, const QString& user,
-                   const QString& password, bool ssl, const QString& certificate);
+    void setValues(const QString& host, quint16 port, const QString& base, const QString& user, const QString& password,
+                   bool ssl, const QString& certificate);
     void getValues(QString& host, quint16& port, QString& base, QString& user, QString& password, bool& ssl,
                    QString& certificate) const;
 

@@ -86,10 +86,9 @@ const char kBuildingStatusSql[] = "SELECT status, diagnostics FROM pwtm_indicati
 
 QStringList headers()
 {
-    return {Form::tr("Объект"),     Form::tr("Лицевой счет"), Form::tr("Ресурс"),
-            Form::tr("Заводской №"), Form::tr("Дата"),         Form::tr("Показания"),
-            Form::tr("Id прибора"), Form::tr("Результат выгрузки"), Form::tr("Id записи"),
-            Form::tr("Статус обработки")};
+    return {Form::tr("Объект"),    Form::tr("Лицевой счет"),    Form::tr("Ресурс"),     Form::tr("Заводской №"),
+            Form::tr("Дата"),      Form::tr("Показания"),       Form::tr("Id прибора"), Form::tr("Результат выгрузки"),
+            Form::tr("Id записи"), Form::tr("Статус обработки")};
 }
 
 Qt::Alignment columnAlignment(int column)
@@ -114,7 +113,8 @@ QString readingText(const QJsonValue& values)
     for (const QJsonValue& value : values.toArray()) {
         const QJsonObject record = value.toObject();
         const int title = record.value(QLatin1String("titleId")).toInt();
-        if (record.value(QLatin1String("postfixNum")).toInt() == 0 && (title == kVolumeTitle || title == kWaterVolumeTitle))
+        if (record.value(QLatin1String("postfixNum")).toInt() == 0
+            && (title == kVolumeTitle || title == kWaterVolumeTitle))
             return record.value(QLatin1String("val")).toString().section(QLatin1Char('.'), 0, 0);
     }
     return QString();
@@ -210,7 +210,7 @@ bool Form::initInterface(const QJsonObject&)
 QString Form::exportHeader() const
 {
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Дата: ") + ui->dateEdit->text();
+           + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Дата: ") + ui->dateEdit->text();
 }
 
 void Form::on_toolButton_ActExcel_clicked()
@@ -260,8 +260,7 @@ bool Form::connectDb()
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pem) != pem.size())
             return fail(tr("Не удалось сохранить сертификат в файл."));
     }
-    db.setConnectionParams(dbSettings.host, dbSettings.port, dbSettings.user, dbSettings.password,
-                           dbSettings.base);
+    db.setConnectionParams(dbSettings.host, dbSettings.port, dbSettings.user, dbSettings.password, dbSettings.base);
     db.setConnectOptions(dbSettings.connectOptions(caFile));
     return db.connect() || fail(db.lastError());
 }
@@ -321,8 +320,7 @@ void Form::setTableHeader()
 
 qint64 Form::companyId() const
 {
-    return ui->comboBox_FilterCompany->currentIndex() < 0 ? 0
-                                                          : ui->comboBox_FilterCompany->currentData().toLongLong();
+    return ui->comboBox_FilterCompany->currentIndex() < 0 ? 0 : ui->comboBox_FilterCompany->currentData().toLongLong();
 }
 
 QJsonObject Form::addressData() const
@@ -422,8 +420,8 @@ void Form::fillRow(int row, int resourceCode, const QJsonObject& reply)
         return value.isString() ? value.toString() : QString();
     };
     const QString reading = readingText(reply.value(QLatin1String("values")));
-    const QStringList texts = {text("obj"),  text("licNum"), text("res"), text("zavNum"), text("date"),
-                               reading,      QString(),      QString(),   QString(),      QString()};
+    const QStringList texts = {text("obj"), text("licNum"), text("res"), text("zavNum"), text("date"),
+                               reading,     QString(),      QString(),   QString(),      QString()};
     QTableWidget* table = ui->tableWidget_Result;
     for (int column = 0; column < ColumnCount; ++column) {
         auto* item = new QTableWidgetItem(texts.at(column));
@@ -579,8 +577,7 @@ void Form::on_toolButton_ActSend_clicked()
     ui->toolButton_ActSend->setEnabled(false);
 }
 
-bool Form::findWaterMeterId(int resourceCode, const QString& factoryNumber, const QString& account,
-                            qint64& meterId)
+bool Form::findWaterMeterId(int resourceCode, const QString& factoryNumber, const QString& account, qint64& meterId)
 {
     if (!isDbOpen())
         return fail(tr("Не установлено соединение с БД."));
@@ -703,8 +700,7 @@ void Form::uploadObjectReadings(const QString& account, const QString& date, con
         break;
     }
     const int code = results.at(0).toInt();
-    appendToAll(code != 0 ? QString::number(code) + QStringLiteral(": ") + results.at(1).toString()
-                          : tr("Выполнено"));
+    appendToAll(code != 0 ? QString::number(code) + QStringLiteral(": ") + results.at(1).toString() : tr("Выполнено"));
     for (const UploadEntry& entry : entries)
         setRecordId(entry.row, results.at(2));
 }
@@ -729,8 +725,8 @@ void Form::setRecordId(int row, const QVariant& id)
 // Every value travels bound: a prepared SET of session variables, a CALL that names only
 // variables, and the outputs read back on the same connection (a prepared CALL that
 // returns a result set gives no rows through this driver).
-Form::CallResult Form::callProcedure(const QString& procedure, const QStringList& outputs,
-                                     const QVariantList& inputs, QVariantList* results, QString* driverError)
+Form::CallResult Form::callProcedure(const QString& procedure, const QStringList& outputs, const QVariantList& inputs,
+                                     QVariantList* results, QString* driverError)
 {
     QStringList assignments;
     QStringList arguments = outputs;

@@ -82,7 +82,8 @@ void BusyTest::busyProtocol()
     QVERIFY(top(window.get(), "mainToolBar")->isEnabled());
     QVERIFY(top(window.get(), "stackedWidget")->isEnabled());
     QVERIFY(QRegularExpression(QStringLiteral("^Время операции: \\d+ сек\\.$"))
-                .match(window->statusBar()->currentMessage()).hasMatch());
+                .match(window->statusBar()->currentMessage())
+                .hasMatch());
 }
 
 // The busy window's cancel button reaches the core modules in their order, then every
@@ -91,8 +92,8 @@ void BusyTest::cancelReachesEveryModule()
 {
     TALVIX_REQUIRE_STANDIN();
     ClientFixture fixture(QStringLiteral("busy-cancel"));
-    QVERIFY(fixture.prepare({QStringLiteral("plug_beta"), QStringLiteral("plug_delta"),
-                                                          QStringLiteral("plug_editor")}));
+    QVERIFY(
+        fixture.prepare({QStringLiteral("plug_beta"), QStringLiteral("plug_delta"), QStringLiteral("plug_editor")}));
     auto window = fixture.start();
     auto* busy = window->findChild<DialogSplash*>();
     auto* cancelButton = busy->findChild<QToolButton*>(QStringLiteral("toolButton_Cancel"));
@@ -101,9 +102,9 @@ void BusyTest::cancelReachesEveryModule()
     qApp->setProperty("cancelLog", QStringList());
     auto* transport = qobject_cast<base_transport::Interface*>(fixture.plugin(QStringLiteral("base_transport")));
     QVERIFY(fixture.server().installFixture(
-        QStringLiteral("Get_Slow"), QJsonObject{{QStringLiteral("delay"), 5000},
-                                                {QStringLiteral("envelope"),
-                                                 QJsonObject{{QStringLiteral("resultType"), QStringLiteral("OK")}}}}));
+        QStringLiteral("Get_Slow"),
+        QJsonObject{{QStringLiteral("delay"), 5000},
+                    {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("OK")}}}}));
     emitSession(fixture, "showBusy", QStringLiteral("Ожидание..."));
     QTimer::singleShot(200, cancelButton, &QToolButton::click);
     transport->setCommand(QStringLiteral("Get_Slow"), false);

@@ -38,8 +38,8 @@ ClientFixture::~ClientFixture()
 
 QStringList ClientFixture::allCore()
 {
-    return {QStringLiteral("base_session"), QStringLiteral("base_transport"),
-            QStringLiteral("base_upgrade:ok"), QStringLiteral("base_tableexport:ok")};
+    return {QStringLiteral("base_session"), QStringLiteral("base_transport"), QStringLiteral("base_upgrade:ok"),
+            QStringLiteral("base_tableexport:ok")};
 }
 
 bool ClientFixture::setModules(const QStringList& core, const QStringList& plugins)
@@ -118,11 +118,11 @@ std::unique_ptr<MainWindow> ClientFixture::startLoggedIn(const QString& name, qi
 bool ClientFixture::installUser(const QString& login, const QString& password, const QJsonObject& row)
 {
     const QJsonObject rule{
-        {QStringLiteral("match"), QJsonObject{{QStringLiteral("Login"), login}, {QStringLiteral("Password"), password}}},
-        {QStringLiteral("envelope"),
-         QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
-                     {QStringLiteral("errorCode"), 0},
-                     {QStringLiteral("data"), QJsonArray{row}}}}};
+        {QStringLiteral("match"),
+         QJsonObject{{QStringLiteral("Login"), login}, {QStringLiteral("Password"), password}}},
+        {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
+                                                 {QStringLiteral("errorCode"), 0},
+                                                 {QStringLiteral("data"), QJsonArray{row}}}}};
     const QJsonObject refusal{
         {QStringLiteral("envelope"),
          QJsonObject{{QStringLiteral("resultType"), QStringLiteral("OK")},

@@ -43,9 +43,9 @@ private:
 };
 
 const QStringList HostTest::listingPlugins = {
-    QStringLiteral("plug_alpha"), QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
-    QStringLiteral("plug_delta"), QStringLiteral("plug_editor"), QStringLiteral("plug_public"),
-    QStringLiteral("plug_admin"), QStringLiteral("plug_rawdata"), QStringLiteral("plug_sqlconsole"),
+    QStringLiteral("plug_alpha"),        QStringLiteral("plug_beta"),    QStringLiteral("plug_gamma"),
+    QStringLiteral("plug_delta"),        QStringLiteral("plug_editor"),  QStringLiteral("plug_public"),
+    QStringLiteral("plug_admin"),        QStringLiteral("plug_rawdata"), QStringLiteral("plug_sqlconsole"),
     QStringLiteral("plug_reportsheets"), QStringLiteral("plug_profile"), QStringLiteral("plug_oddtype")};
 
 namespace {
@@ -107,16 +107,16 @@ void HostTest::initTestCase()
 void HostTest::loadCheckAndSort()
 {
     ClientFixture fixture(QStringLiteral("host-load"));
-    QVERIFY(fixture.setModules(ClientFixture::allCore(),
-                               {QStringLiteral("plug_alpha"), QStringLiteral("plug_alpha_copy"),
-                                QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
-                                QStringLiteral("plug_delta")}));
+    QVERIFY(
+        fixture.setModules(ClientFixture::allCore(),
+                           {QStringLiteral("plug_alpha"), QStringLiteral("plug_alpha_copy"),
+                            QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"), QStringLiteral("plug_delta")}));
     QVERIFY(fixture.writeModuleFile(QStringLiteral("plug_broken.so"), "no library"));
     QVERIFY(fixture.linkModuleFile(QStringLiteral("plug_transport.so"),
                                    QStringLiteral(TALVIX_MODULE_DIR "/base_transport.so")));
     QVERIFY(fixture.linkModuleFile(QStringLiteral("editor.so"), QStringLiteral(TEST_PLUGIN_DIR "/plug_editor.so")));
-    QVERIFY(fixture.linkModuleFile(QStringLiteral("plug_editor.txt"),
-                                   QStringLiteral(TEST_PLUGIN_DIR "/plug_editor.so")));
+    QVERIFY(
+        fixture.linkModuleFile(QStringLiteral("plug_editor.txt"), QStringLiteral(TEST_PLUGIN_DIR "/plug_editor.so")));
     QVERIFY(fixture.writeSettings());
     auto window = fixture.start();
 
@@ -125,8 +125,8 @@ void HostTest::loadCheckAndSort()
     QVERIFY2(messages.first().contains(QLatin1String("plug_broken.so")), qPrintable(messages.first()));
 
     // The expected order, from the folder's own listing order.
-    const QStringList listing = QDir(QFileInfo(ClientFixture::moduleFile(QStringLiteral("x"))).path())
-                                    .entryList(QDir::Files, QDir::Unsorted);
+    const QStringList listing =
+        QDir(QFileInfo(ClientFixture::moduleFile(QStringLiteral("x"))).path()).entryList(QDir::Files, QDir::Unsorted);
     const QMap<QString, QPair<QString, int>> files{
         {QStringLiteral("plug_alpha.so"), {QStringLiteral("plug_alpha"), 8}},
         {QStringLiteral("plug_alpha_copy.so"), {QStringLiteral("plug_alpha"), 3}},
@@ -151,8 +151,8 @@ void HostTest::loadCheckAndSort()
         expected.append(entry.first);
     QCOMPARE(registryNames(fixture), expected);
 
-    for (const QString& file : {alphaFile, QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
-                                QStringLiteral("plug_delta")}) {
+    for (const QString& file :
+         {alphaFile, QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"), QStringLiteral("plug_delta")}) {
         QObject* instance = fixture.plugin(file);
         QCOMPARE(instance->property("initCalls").toInt(), 1);
         QCOMPARE(instance->property("moduleName").toString(), files.value(file + QLatin1String(".so")).first);
@@ -199,18 +199,17 @@ void HostTest::listingPerAccountType_data()
     const QString odd = QStringLiteral("plug_oddtype");
     const QString plain = QStringLiteral("host-listing");
     const QString reference = QStringLiteral("host-listing-" TALVIX_SERVER_HOST);
-    QTest::newRow("root") << 1 << plain
-                          << QStringList{delta, beta, alpha, editor, publicModule, admin, rawdata, sqlconsole,
-                                         profile, odd};
-    QTest::newRow("extended administrator") << 2 << plain
-                                            << QStringList{delta, beta, alpha, editor, publicModule, admin,
-                                                           rawdata, sqlconsole, profile, odd};
+    QTest::newRow("root") << 1 << plain << QStringList{delta, beta,    alpha,      editor,  publicModule,
+                                                       admin, rawdata, sqlconsole, profile, odd};
+    QTest::newRow("extended administrator")
+        << 2 << plain
+        << QStringList{delta, beta, alpha, editor, publicModule, admin, rawdata, sqlconsole, profile, odd};
     QTest::newRow("extended operator") << 3 << plain
                                        << QStringList{delta, beta, alpha, editor, publicModule, rawdata, profile, odd};
     QTest::newRow("organisation administrator")
         << 129 << plain << QStringList{delta, alpha, gamma, editor, publicModule, rawdata, profile, odd};
-    QTest::newRow("organisation operator") << 130 << plain
-                                           << QStringList{delta, alpha, gamma, editor, publicModule, profile, odd};
+    QTest::newRow("organisation operator")
+        << 130 << plain << QStringList{delta, alpha, gamma, editor, publicModule, profile, odd};
     QTest::newRow("reference server, system-wide")
         << 4 << reference << QStringList{delta, beta, alpha, editor, publicModule, rawdata, sheets, profile, odd};
     QTest::newRow("reference server, other organisation")
@@ -252,9 +251,10 @@ void HostTest::listingPerAccountType()
     }
 
     // Entries: menus for modules shown in the menu, the tool bar and home buttons.
-    const QStringList inMenu{QStringLiteral("plug_alpha"), QStringLiteral("plug_beta"), QStringLiteral("plug_gamma"),
-                             QStringLiteral("plug_delta"), QStringLiteral("plug_public"), QStringLiteral("plug_admin"),
-                             QStringLiteral("plug_rawdata"), QStringLiteral("plug_sqlconsole"),
+    const QStringList inMenu{QStringLiteral("plug_alpha"),        QStringLiteral("plug_beta"),
+                             QStringLiteral("plug_gamma"),        QStringLiteral("plug_delta"),
+                             QStringLiteral("plug_public"),       QStringLiteral("plug_admin"),
+                             QStringLiteral("plug_rawdata"),      QStringLiteral("plug_sqlconsole"),
                              QStringLiteral("plug_reportsheets"), QStringLiteral("plug_oddtype")};
     const QStringList onHome{QStringLiteral("plug_alpha"), QStringLiteral("plug_beta"), QStringLiteral("plug_gamma")};
     for (const QString& name : order) {
@@ -277,8 +277,8 @@ void HostTest::listingPerAccountType()
         if (barAction)
             QCOMPARE(barAction->property("module").toString(), name);
     }
-    auto* alphaButton = window->findChild<QToolButton*>(
-        QStringLiteral("modBtn_%1").arg(order.indexOf(QStringLiteral("plug_alpha"))));
+    auto* alphaButton =
+        window->findChild<QToolButton*>(QStringLiteral("modBtn_%1").arg(order.indexOf(QStringLiteral("plug_alpha"))));
     QCOMPARE(alphaButton->text(), QStringLiteral("Values of\nmeters (Administrator)"));
 
     // Group menus stand before "Help", which stays last.
@@ -426,8 +426,8 @@ void HostTest::oneTabSetting()
         menuActionOf(window.get(), QStringLiteral("plug_alpha"))->trigger();
         callModule(fixture, QStringLiteral("plug_editor"), {{QStringLiteral("New"), i}});
     }
-    QCOMPARE(tabModules(window.get()), (QStringList{QStringLiteral("plug_alpha"), QStringLiteral("plug_editor"),
-                                                    QStringLiteral("plug_editor")}));
+    QCOMPARE(tabModules(window.get()),
+             (QStringList{QStringLiteral("plug_alpha"), QStringLiteral("plug_editor"), QStringLiteral("plug_editor")}));
     QCOMPARE(fixture.plugin(QStringLiteral("plug_editor"))->property("lastParameters").toString(),
              QStringLiteral("{\"New\":1}"));
 }
@@ -544,12 +544,13 @@ void HostTest::frameModuleOpensAsTab()
     ClientFixture fixture(QStringLiteral("host-frame"));
     QVERIFY(fixture.prepare({}));
     QVERIFY(fixture.linkModuleFile(talvix::pluginFileName(QStringLiteral("plug_sample")),
-                                   QStringLiteral(FRAME_SAMPLE_DIR "/") + talvix::pluginFileName(QStringLiteral("plug_sample"))));
+                                   QStringLiteral(FRAME_SAMPLE_DIR "/")
+                                       + talvix::pluginFileName(QStringLiteral("plug_sample"))));
     const auto table = [](const QJsonArray& rows) {
-        return QJsonObject{{QStringLiteral("envelope"),
-                            QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
-                                        {QStringLiteral("errorCode"), 0},
-                                        {QStringLiteral("data"), rows}}}};
+        return QJsonObject{
+            {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")},
+                                                     {QStringLiteral("errorCode"), 0},
+                                                     {QStringLiteral("data"), rows}}}};
     };
     QVERIFY(fixture.server().installFixture(
         QStringLiteral("Get_CompanyList"),

@@ -189,12 +189,12 @@ void LoginTest::replyVariants_data()
                                          << QStringLiteral("Неверный формат поля status") << qint64(0);
     QTest::newRow("type 65665 is not 129") << row(2, none, QStringLiteral("userType"), 65665)
                                            << QStringLiteral("Неверный формат поля userType") << qint64(0);
-    QTest::newRow("organisation without company") << row(130, QStringLiteral("companyId"))
-                                                   << QStringLiteral("Поле companyId не найдено") << qint64(0);
+    QTest::newRow("organisation without company")
+        << row(130, QStringLiteral("companyId")) << QStringLiteral("Поле companyId не найдено") << qint64(0);
     QTest::newRow("organisation company 0") << row(130, none, QStringLiteral("companyId"), 0)
                                             << QStringLiteral("Неверный формат поля companyId") << qint64(0);
-    QTest::newRow("organisation without name") << row(131, QStringLiteral("companyName"))
-                                               << QStringLiteral("Поле companyName не найдено") << qint64(0);
+    QTest::newRow("organisation without name")
+        << row(131, QStringLiteral("companyName")) << QStringLiteral("Поле companyName не найдено") << qint64(0);
     QJsonObject root = ClientFixture::userRow(0, 1, QStringLiteral(TALVIX_ROOT_LOGIN));
     QTest::newRow("id 0 of the root login") << QJsonValue(QJsonArray{root}) << QString() << qint64(0);
     QTest::newRow("system-wide without company") << row(4, none) << QString() << qint64(0);
@@ -249,8 +249,7 @@ void LoginTest::emptyFields_data()
     QTest::newRow("no password") << QStringLiteral("user") << QString()
                                  << QStringLiteral("Не указан пароль пользователя")
                                  << QStringLiteral("lineEdit_EnterPassword");
-    QTest::newRow("blank login is sent") << QStringLiteral("   ") << QStringLiteral("pw") << QString()
-                                         << QString();
+    QTest::newRow("blank login is sent") << QStringLiteral("   ") << QStringLiteral("pw") << QString() << QString();
 }
 
 // Empty fields are refused before anything is sent; a login of blanks is sent as an
@@ -263,7 +262,8 @@ void LoginTest::emptyFields()
     QFETCH(QString, focus);
     ClientFixture fixture(QStringLiteral("login-empty"));
     QVERIFY(fixture.prepare({}));
-    QVERIFY(fixture.installUser(QString(), QStringLiteral("pw"), ClientFixture::userRow(3, 2, QStringLiteral("root2"))));
+    QVERIFY(
+        fixture.installUser(QString(), QStringLiteral("pw"), ClientFixture::userRow(3, 2, QStringLiteral("root2"))));
     auto window = fixture.start();
     const bool loggedIn = fixture.login(window.get(), login, password);
     QCOMPARE(fixture.takeMessages(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -331,8 +331,8 @@ void LoginTest::sessionFailure()
     QVERIFY(window->isLoggedIn());
     const int stops = fixture.plugin(QStringLiteral("plug_alpha"))->property("stopCalls").toInt();
 
-    QVERIFY(fixture.server().installFixture(
-        QStringLiteral("Get_Devices"), talvix::test::StandinServer::envelopeRule(QStringLiteral("OK"), 143)));
+    QVERIFY(fixture.server().installFixture(QStringLiteral("Get_Devices"),
+                                            talvix::test::StandinServer::envelopeRule(QStringLiteral("OK"), 143)));
     QVERIFY(!sendCommand(fixture, QStringLiteral("Get_Devices")));
     QVERIFY(window->isLoggedIn());
     QVERIFY(fixture.takeMessages().isEmpty());
@@ -423,7 +423,8 @@ void LoginTest::refusedConnectionInRussian()
     const quint16 port = closed.serverPort();
     closed.close();
     ClientFixture fixture(QStringLiteral("login-refused"));
-    QVERIFY(fixture.prepare({}, {{QStringLiteral("server/url"), QStringLiteral("http://127.0.0.1:%1/talvix/").arg(port)}}));
+    QVERIFY(
+        fixture.prepare({}, {{QStringLiteral("server/url"), QStringLiteral("http://127.0.0.1:%1/talvix/").arg(port)}}));
     auto window = fixture.start();
     QVERIFY(!fixture.login(window.get(), QStringLiteral("admin"), QStringLiteral("admin")));
     const QStringList messages = fixture.takeMessages();

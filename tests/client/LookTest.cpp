@@ -81,8 +81,8 @@ QStringList blankControls(const QWidget* root)
             continue;
         const auto* tool = qobject_cast<const QToolButton*>(button);
         const bool iconOnly = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly;
-        const bool shown = iconOnly ? showsPicture(button->icon())
-                                    : !button->text().isEmpty() || showsPicture(button->icon());
+        const bool shown =
+            iconOnly ? showsPicture(button->icon()) : !button->text().isEmpty() || showsPicture(button->icon());
         if (!shown)
             blank.append(describe(button));
     }
@@ -164,7 +164,8 @@ void LookTest::controlsShowSomething()
     ClientFixture fixture(QStringLiteral("pictures"));
     QVERIFY(fixture.prepare({}));
     QVERIFY(fixture.linkModuleFile(talvix::pluginFileName(QStringLiteral("plug_sample")),
-                                   QStringLiteral(FRAME_SAMPLE_DIR "/") + talvix::pluginFileName(QStringLiteral("plug_sample"))));
+                                   QStringLiteral(FRAME_SAMPLE_DIR "/")
+                                       + talvix::pluginFileName(QStringLiteral("plug_sample"))));
     const QDir built(QStringLiteral(TALVIX_MODULE_DIR));
     const QStringList modules = built.entryList({talvix::pluginFileName(QStringLiteral("plug_*"))}, QDir::Files);
     for (const QString& file : modules)
@@ -323,13 +324,14 @@ void LookTest::guideBuiltAndOpenedByHelp()
 {
     const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/user_guide.pdf");
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), guide, QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), guide, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));
     QCOMPARE(text.exitCode(), 0);
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
-    for (const QString& heading : {QStringLiteral("Вход в программу"), QStringLiteral("Главное окно"),
-                                   QStringLiteral("Настройки"), QStringLiteral("Модули"),
-                                   QStringLiteral("Планировщик заданий"), QStringLiteral("Файл заданий")})
+    for (const QString& heading :
+         {QStringLiteral("Вход в программу"), QStringLiteral("Главное окно"), QStringLiteral("Настройки"),
+          QStringLiteral("Модули"), QStringLiteral("Планировщик заданий"), QStringLiteral("Файл заданий")})
         QVERIFY2(content.contains(heading), qPrintable(heading));
 
     ClientFixture fixture(QStringLiteral("look-guide"));

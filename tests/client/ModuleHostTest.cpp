@@ -36,10 +36,7 @@ public:
             link(plugin + QLatin1String(".so"), QStringLiteral(TEST_PLUGIN_DIR "/") + plugin + QLatin1String(".so"));
     }
     QString path() const { return folder.path() + QDir::separator(); }
-    bool link(const QString& name, const QString& target) const
-    {
-        return QFile::link(target, modulesPath(name));
-    }
+    bool link(const QString& name, const QString& target) const { return QFile::link(target, modulesPath(name)); }
     bool write(const QString& name, const QByteArray& bytes) const
     {
         QFile file(modulesPath(name));
@@ -162,9 +159,9 @@ void ModuleHostTest::listing_data()
                                 << QStringList{QStringLiteral("plug_public")};
     QTest::newRow("root on the reference server")
         << make(true, 1, kReferenceUrl, 0, QString())
-        << QStringList{QStringLiteral("plug_delta"),      QStringLiteral("plug_beta"),
-                       QStringLiteral("plug_public"),     QStringLiteral("plug_admin"),
-                       QStringLiteral("plug_rawdata"),    QStringLiteral("plug_sqlconsole"),
+        << QStringList{QStringLiteral("plug_delta"),       QStringLiteral("plug_beta"),
+                       QStringLiteral("plug_public"),      QStringLiteral("plug_admin"),
+                       QStringLiteral("plug_rawdata"),     QStringLiteral("plug_sqlconsole"),
                        QStringLiteral("plug_reportsheets")};
     QTest::newRow("administrator elsewhere")
         << make(true, 3, kOtherUrl, 0, QString())
@@ -178,15 +175,14 @@ void ModuleHostTest::listing_data()
         << make(true, 130, kReferenceUrl, reportCompanyId + 1, reportCompany)
         << QStringList{QStringLiteral("plug_delta"), QStringLiteral("plug_gamma"), QStringLiteral("plug_public"),
                        QStringLiteral("plug_reportsheets")};
-    QTest::newRow("other organisation")
-        << make(true, 130, kReferenceUrl, reportCompanyId + 1, QStringLiteral("Другая"))
-        << QStringList{QStringLiteral("plug_delta"), QStringLiteral("plug_gamma"), QStringLiteral("plug_public")};
+    QTest::newRow("other organisation") << make(true, 130, kReferenceUrl, reportCompanyId + 1, QStringLiteral("Другая"))
+                                        << QStringList{QStringLiteral("plug_delta"), QStringLiteral("plug_gamma"),
+                                                       QStringLiteral("plug_public")};
     ModuleHost::Listing noSession = make(true, 1, kReferenceUrl, 0, QString());
     noSession.hasSession = false;
-    QTest::newRow("no session profile")
-        << noSession
-        << QStringList{QStringLiteral("plug_delta"), QStringLiteral("plug_beta"), QStringLiteral("plug_public"),
-                       QStringLiteral("plug_admin")};
+    QTest::newRow("no session profile") << noSession
+                                        << QStringList{QStringLiteral("plug_delta"), QStringLiteral("plug_beta"),
+                                                       QStringLiteral("plug_public"), QStringLiteral("plug_admin")};
 }
 
 // Orders: delta 0, beta 1, gamma 8, public 30, admin 31, rawdata 40, sqlconsole 41,

@@ -94,8 +94,8 @@ void StartupTest::profileArgument_data()
                                   << QStringLiteral("a");
     QTest::newRow("case matters") << QStringList{QStringLiteral("talvix"), QStringLiteral("--PROFILE=a")}
                                   << QStringLiteral("default");
-    QTest::newRow("program name is no option") << QStringList{QStringLiteral("--profile=self")}
-                                               << QStringLiteral("default");
+    QTest::newRow("program name is no option")
+        << QStringList{QStringLiteral("--profile=self")} << QStringLiteral("default");
 }
 
 void StartupTest::profileArgument()
@@ -110,7 +110,8 @@ void StartupTest::sessionModuleFailures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing") << QString() << QStringLiteral("Не найден модуль ядра: base_session.");
-    QTest::newRow("not a library") << QStringLiteral("broken") << QStringLiteral("Не загружен модуль ядра: base_session.\n");
+    QTest::newRow("not a library") << QStringLiteral("broken")
+                                   << QStringLiteral("Не загружен модуль ядра: base_session.\n");
     QTest::newRow("another module") << QStringLiteral("transport")
                                     << QStringLiteral("Некорректный модуль ядра: base_session.");
 }
@@ -146,15 +147,14 @@ void StartupTest::otherCoreModules_data()
     const QString session = QStringLiteral("base_session");
     const QString transport = QStringLiteral("base_transport");
     QTest::newRow("all bound") << ClientFixture::allCore() << QStringList() << true;
-    QTest::newRow("no transport")
-        << QStringList{session, QStringLiteral("base_upgrade:ok"), QStringLiteral("base_tableexport:ok")}
-        << QStringList{QStringLiteral("Не найден модуль ядра: base_transport.")} << true;
-    QTest::newRow("no updater")
-        << QStringList{session, transport, QStringLiteral("base_tableexport:ok")}
-        << QStringList{QStringLiteral("Не найден модуль ядра: base_upgrade.")} << false;
-    QTest::newRow("last failure shown")
-        << QStringList{session, QStringLiteral("base_upgrade:ok")}
-        << QStringList{QStringLiteral("Не найден модуль ядра: base_tableexport.")} << true;
+    QTest::newRow("no transport") << QStringList{session, QStringLiteral("base_upgrade:ok"),
+                                                 QStringLiteral("base_tableexport:ok")}
+                                  << QStringList{QStringLiteral("Не найден модуль ядра: base_transport.")} << true;
+    QTest::newRow("no updater") << QStringList{session, transport, QStringLiteral("base_tableexport:ok")}
+                                << QStringList{QStringLiteral("Не найден модуль ядра: base_upgrade.")} << false;
+    QTest::newRow("last failure shown") << QStringList{session, QStringLiteral("base_upgrade:ok")}
+                                        << QStringList{QStringLiteral("Не найден модуль ядра: base_tableexport.")}
+                                        << true;
     QTest::newRow("updater refuses init")
         << QStringList{session, transport, QStringLiteral("base_upgrade:fail"), QStringLiteral("base_tableexport:ok")}
         << QStringList{QStringLiteral("Не удалось инициализировать модуль ядра: base_upgrade.")} << false;

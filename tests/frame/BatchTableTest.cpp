@@ -55,8 +55,7 @@ public:
         }
     }
 
-    template <typename Widget>
-    Widget* cell(int row, int column) const
+    template <typename Widget> Widget* cell(int row, int column) const
     {
         return qobject_cast<Widget*>(table->cellWidget(row, column));
     }
@@ -123,27 +122,27 @@ void BatchTableTest::fills_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("source");  // the source cell's value, set before the fill
+    QTest::addColumn<QString>("source"); // the source cell's value, set before the fill
     QTest::addColumn<QStringList>("values");
 
     const auto kind = [](BatchTable::Fill fill) { return int(fill); };
     QTest::newRow("increment stops at the maximum")
         << kind(BatchTable::Fill::AllNextInc) << 0 << int(Number) << "99999998"
         << QStringList{"99999998", "99999999", "99999999", "99999999"};
-    QTest::newRow("decrement upwards from 100") << kind(BatchTable::Fill::AllPrevDec) << 3 << int(Number) << "100"
-                                                << QStringList{"97", "98", "99", "100"};
-    QTest::newRow("decrement stops at the minimum") << kind(BatchTable::Fill::AllPrevDec) << 3 << int(Number) << "1"
-                                                    << QStringList{"0", "0", "0", "1"};
-    QTest::newRow("object increments to the last one") << kind(BatchTable::Fill::AllNextInc) << 0 << int(Object)
-                                                       << "3" << QStringList{"кв. 4", "кв. 5", "кв. 5", "кв. 5"};
-    QTest::newRow("text to all, increment ignored") << kind(BatchTable::Fill::All) << 2 << int(Text) << "BMT"
-                                                    << QStringList{"BMT", "BMT", "BMT", "BMT"};
+    QTest::newRow("decrement upwards from 100")
+        << kind(BatchTable::Fill::AllPrevDec) << 3 << int(Number) << "100" << QStringList{"97", "98", "99", "100"};
+    QTest::newRow("decrement stops at the minimum")
+        << kind(BatchTable::Fill::AllPrevDec) << 3 << int(Number) << "1" << QStringList{"0", "0", "0", "1"};
+    QTest::newRow("object increments to the last one") << kind(BatchTable::Fill::AllNextInc) << 0 << int(Object) << "3"
+                                                       << QStringList{"кв. 4", "кв. 5", "кв. 5", "кв. 5"};
+    QTest::newRow("text to all, increment ignored")
+        << kind(BatchTable::Fill::All) << 2 << int(Text) << "BMT" << QStringList{"BMT", "BMT", "BMT", "BMT"};
     QTest::newRow("date to the next rows") << kind(BatchTable::Fill::AllNext) << 1 << int(Date) << "2027-03-05"
                                            << QStringList{"2026-12-01", "2027-03-05", "2027-03-05", "2027-03-05"};
-    QTest::newRow("check box to the previous rows") << kind(BatchTable::Fill::AllPrev) << 2 << int(Check) << "да"
-                                                    << QStringList{"да", "да", "да", "нет"};
-    QTest::newRow("next of the last row changes nothing") << kind(BatchTable::Fill::AllNext) << 3 << int(Number)
-                                                          << "7" << QStringList{"0", "0", "0", "7"};
+    QTest::newRow("check box to the previous rows")
+        << kind(BatchTable::Fill::AllPrev) << 2 << int(Check) << "да" << QStringList{"да", "да", "да", "нет"};
+    QTest::newRow("next of the last row changes nothing")
+        << kind(BatchTable::Fill::AllNext) << 3 << int(Number) << "7" << QStringList{"0", "0", "0", "7"};
 }
 
 void BatchTableTest::fills()
@@ -211,7 +210,7 @@ void BatchTableTest::menuOffersByCell()
 
     Batch batch(rows);
     const QList<QAction*> all{batch.actions[0], batch.actions[1], batch.actions[2], batch.actions[3],
-                              batch.actions[4], &batch.copy, &batch.generate, &batch.generateAll};
+                              batch.actions[4], &batch.copy,      &batch.generate,  &batch.generateAll};
     QList<QAction*> expected;
     for (int index : offered)
         expected << all[index];

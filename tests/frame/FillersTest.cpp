@@ -13,21 +13,35 @@
 
 using namespace talvix;
 
-using talvix::test::ComboItems;
 using talvix::test::codeItems;
+using talvix::test::ComboItems;
 using talvix::test::comboItems;
 
 namespace {
 
-QString resourceText(int code) { return resourceName(quint16(code)); }
-QString objectTypeText(int code) { return objectTypeName(quint16(code)); }
-QString dataFormatText(int code) { return dataFormatName(unsigned(code)); }
-QString unitText(int code) { return unitName(quint16(code)); }
-QString titleText(int code) { return valueTitleName(quint16(code)); }
+QString resourceText(int code)
+{
+    return resourceName(quint16(code));
+}
+QString objectTypeText(int code)
+{
+    return objectTypeName(quint16(code));
+}
+QString dataFormatText(int code)
+{
+    return dataFormatName(unsigned(code));
+}
+QString unitText(int code)
+{
+    return unitName(quint16(code));
+}
+QString titleText(int code)
+{
+    return valueTitleName(quint16(code));
+}
 
 // Every id from 1 upward while the dictionary names it.
-template <typename NameOf>
-QList<int> namedFromOne(NameOf nameOf)
+template <typename NameOf> QList<int> namedFromOne(NameOf nameOf)
 {
     QList<int> codes;
     for (int code = 1; !nameOf(code).isEmpty(); ++code)
@@ -84,14 +98,16 @@ void FillersTest::dictionaryFillers_data()
                                << resources << true;
     QTest::newRow("resources, all") << Filler([](QComboBox* c, QString* e) { return fillResourceCombo(c, e, true); })
                                     << withAll(QStringLiteral("Все типы ресурсов"), resources) << true;
-    QTest::newRow("object type filter") << Filler([](QComboBox* c, QString*) { return fillObjectTypeFilterCombo(c); })
-                                        << withAll(QStringLiteral("Все"), codeItems({3, 5, 4, 8, 6, 1, 7}, objectTypeText))
+    QTest::newRow("object type filter") << Filler([](QComboBox* c, QString*) {
+        return fillObjectTypeFilterCombo(c);
+    }) << withAll(QStringLiteral("Все"), codeItems({3, 5, 4, 8, 6, 1, 7}, objectTypeText))
                                         << true;
-    QTest::newRow("object kinds, all") << Filler([](QComboBox* c, QString* e) { return fillObjectKindCombo(c, e, true); })
+    QTest::newRow("object kinds, all") << Filler(
+        [](QComboBox* c, QString* e) { return fillObjectKindCombo(c, e, true); })
                                        << withAll(QStringLiteral("Все"), codeItems({3, 4, 5}, objectTypeText)) << true;
-    QTest::newRow("object types with 2")
-        << Filler([](QComboBox* c, QString* e) { return fillObjectTypeSelectCombo(c, e, true); })
-        << codeItems({0, 1, 2, 3, 4, 5, 6, 7, 8}, objectTypeText) << true;
+    QTest::newRow("object types with 2") << Filler(
+        [](QComboBox* c, QString* e) { return fillObjectTypeSelectCombo(c, e, true); })
+                                         << codeItems({0, 1, 2, 3, 4, 5, 6, 7, 8}, objectTypeText) << true;
     QTest::newRow("object types without 2")
         << Filler([](QComboBox* c, QString* e) { return fillObjectTypeSelectCombo(c, e, false); })
         << codeItems({0, 1, 3, 4, 5, 6, 7, 8}, objectTypeText) << true;
@@ -99,14 +115,20 @@ void FillersTest::dictionaryFillers_data()
                                   << codeItems({4, 5, 7, 3, 6, 8, 1, 2, 9}, dataFormatText) << true;
     QTest::newRow("LoRa data formats") << Filler([](QComboBox* c, QString* e) { return fillLoraDataFormatCombo(c, e); })
                                        << codeItems({4, 5, 7, 3, 6, 8, 1, 2, 100, 9}, dataFormatText) << true;
-    QTest::newRow("heat units") << Filler([](QComboBox* c, QString*) { fillHeatUnitCombo(c); return true; })
-                                << codeItems({5, 6, 35, 36, 7, 8, 23, 9, 1, 2, 34, 42}, unitText) << true;
-    QTest::newRow("volume units") << Filler([](QComboBox* c, QString*) { fillVolumeUnitCombo(c); return true; })
-                                  << codeItems({11, 10}, unitText) << true;
+    QTest::newRow("heat units") << Filler([](QComboBox* c, QString*) {
+        fillHeatUnitCombo(c);
+        return true;
+    }) << codeItems({5, 6, 35, 36, 7, 8, 23, 9, 1, 2, 34, 42}, unitText)
+                                << true;
+    QTest::newRow("volume units") << Filler([](QComboBox* c, QString*) {
+        fillVolumeUnitCombo(c);
+        return true;
+    }) << codeItems({11, 10}, unitText)
+                                  << true;
     QTest::newRow("device statuses, all")
         << Filler([](QComboBox* c, QString* e) { return fillDeviceStatusCombo(c, e, true); })
-        << withAll(QStringLiteral("Все устройства"),
-                   ComboItems{{QStringLiteral("Действующее устройство"), 0}, {QStringLiteral("Недействующее устройство"), 1}})
+        << withAll(QStringLiteral("Все устройства"), ComboItems{{QStringLiteral("Действующее устройство"), 0},
+                                                                {QStringLiteral("Недействующее устройство"), 1}})
         << true;
 
     ComboItems deviceTypes;
@@ -114,7 +136,8 @@ void FillersTest::dictionaryFillers_data()
         if (mbusDeviceTypeName(quint8(code)) != QStringLiteral("Неизвестно"))
             deviceTypes.append({mbusDeviceTypeName(quint8(code)), code});
     }
-    QTest::newRow("device types, all") << Filler([](QComboBox* c, QString* e) { return fillDeviceTypeCombo(c, e, true); })
+    QTest::newRow("device types, all") << Filler(
+        [](QComboBox* c, QString* e) { return fillDeviceTypeCombo(c, e, true); })
                                        << withAll(QStringLiteral("Все типы устройств"), deviceTypes) << true;
 }
 
@@ -204,14 +227,14 @@ void FillersTest::serverFillersWithoutTransport_data()
 
     UserInfo system;
     system.userType = 2;
-    QTest::newRow("manufacturers, all")
-        << Filler([](QComboBox* c, QString* e) { return fillManufacturerCombo(nullptr, c, e, true); })
-        << ComboItems{{QStringLiteral("Все производители"), QVariant()}};
+    QTest::newRow("manufacturers, all") << Filler([](QComboBox* c, QString* e) {
+        return fillManufacturerCombo(nullptr, c, e, true);
+    }) << ComboItems{{QStringLiteral("Все производители"), QVariant()}};
     QTest::newRow("models") << Filler([](QComboBox* c, QString* e) { return fillModelCombo(nullptr, c, e, 5); })
                             << ComboItems();
-    QTest::newRow("addresses, all")
-        << Filler([system](QComboBox* c, QString* e) { return fillAddressCombo(system, nullptr, 7, c, e, true); })
-        << ComboItems{{QStringLiteral("Все адреса"), QVariant()}};
+    QTest::newRow("addresses, all") << Filler([system](QComboBox* c, QString* e) {
+        return fillAddressCombo(system, nullptr, 7, c, e, true);
+    }) << ComboItems{{QStringLiteral("Все адреса"), QVariant()}};
     QTest::newRow("companies, system account")
         << Filler([system](QComboBox* c, QString* e) { return fillCompanyCombo(system, CompanyInfo(), nullptr, c, e); })
         << ComboItems{{QStringLiteral("Нет"), 0}};

@@ -21,15 +21,15 @@
 
 #include <memory>
 
-using talvix::test::FormDriver;
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
+using talvix::test::FormDriver;
 using talvix::test::idNameRow;
+using talvix::test::PluginHost;
 using talvix::test::refusedRule;
+using talvix::test::StandinServer;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -53,8 +53,8 @@ public:
         : FormFrame(parent, nullptr)
     {
         auto* layout = new QVBoxLayout(this);
-        for (const char* name : {"toolButton_ActUpdate", "toolButton_ActSearch", "toolButton_ActExcel",
-                                 "toolButton_Expand"}) {
+        for (const char* name :
+             {"toolButton_ActUpdate", "toolButton_ActSearch", "toolButton_ActExcel", "toolButton_Expand"}) {
             auto* button = new QToolButton(this);
             button->setObjectName(QLatin1String(name));
             layout->addWidget(button);
@@ -128,9 +128,9 @@ void FormActionsTest::init()
     QVERIFY(server.reset());
     for (const QString& filter : {kCompanyFilter, kAddressFilter, kResourceFilter})
         host.session()->setValue(QStringLiteral("Form_plug_sample_") + filter, QVariant());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"),
-                                  tableRule({idNameRow(5, QStringLiteral("ООО Альфа")),
-                                             idNameRow(6, QStringLiteral("ООО Бета"))})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_CompanyList"),
+        tableRule({idNameRow(5, QStringLiteral("ООО Альфа")), idNameRow(6, QStringLiteral("ООО Бета"))})));
     QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
                                   tableRule({idNameRow(8, QStringLiteral("ул. Лесная, 1"))})));
 }
@@ -168,9 +168,10 @@ void FormActionsTest::standardActionsOfTheSample()
 {
     std::unique_ptr<QWidget> form = openSample();
     QVERIFY(form);
-    QVERIFY(server.installFixture(QStringLiteral("Get_DeviceTable"),
-                                  tableRule({QJsonObject{{"id", 1}, {"name", "Вода"}, {"resCode", 2}},
-                                             QJsonObject{{"id", double(0x100000002)}, {"name", "Газ"}, {"resCode", 5}}})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_DeviceTable"),
+                              tableRule({QJsonObject{{"id", 1}, {"name", "Вода"}, {"resCode", 2}},
+                                         QJsonObject{{"id", double(0x100000002)}, {"name", "Газ"}, {"resCode", 5}}})));
     FormDriver driver(form.get());
     UserLog log(host.sessionObject());
     QVERIFY(driver.update());
@@ -311,9 +312,9 @@ void FormActionsTest::dependentFiltersRefilledUnderBusy()
     FormDriver driver(form.get());
     QVERIFY(driver.choose(kAddressFilter, 1));
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
-                                  tableRule({idNameRow(9, QStringLiteral("ул. Южная, 2")),
-                                             idNameRow(10, QStringLiteral("ул. Северная, 3"))})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_AddressTable"),
+        tableRule({idNameRow(9, QStringLiteral("ул. Южная, 2")), idNameRow(10, QStringLiteral("ул. Северная, 3"))})));
     form->findChild<QLabel*>(QStringLiteral("label_ActCount"))->setText(QStringLiteral("Всего: 3"));
     UserLog log(host.sessionObject());
     QVERIFY(driver.chooseData(kCompanyFilter, 5));

@@ -83,15 +83,21 @@ void FrameModuleTest::accessRules_data()
     QTest::addColumn<int>("accountType");
     QTest::addColumn<bool>("allowed");
 
-    struct Rule { const char* name; AccessRule rule; int lowest; int highest; };
+    struct Rule
+    {
+        const char* name;
+        AccessRule rule;
+        int lowest;
+        int highest;
+    };
     const Rule rules[] = {{"A", AccessRule::AnyAccount, 1, 65535}, {"B", AccessRule::UpTo130, 1, 130},
-                          {"C", AccessRule::UpTo129, 1, 129},     {"D", AccessRule::UpTo128, 1, 128},
-                          {"E", AccessRule::SystemRoles, 1, 2},   {"F", AccessRule::Everyone, 0, 65535}};
+                          {"C", AccessRule::UpTo129, 1, 129},      {"D", AccessRule::UpTo128, 1, 128},
+                          {"E", AccessRule::SystemRoles, 1, 2},    {"F", AccessRule::Everyone, 0, 65535}};
     const int accountTypes[] = {0, 1, 2, 3, 4, 128, 129, 130, 131, 132, 65535};
     for (const Rule& rule : rules) {
         for (int type : accountTypes)
-            QTest::addRow("%s, %d", rule.name, type) << rule.rule << type
-                                                     << (type >= rule.lowest && type <= rule.highest);
+            QTest::addRow("%s, %d", rule.name, type)
+                << rule.rule << type << (type >= rule.lowest && type <= rule.highest);
     }
 }
 
@@ -242,7 +248,10 @@ void FrameModuleTest::formWithoutModule()
     class BareForm : public talvix::FormFrame
     {
     public:
-        BareForm() : FormFrame(nullptr, nullptr) {}
+        BareForm()
+            : FormFrame(nullptr, nullptr)
+        {
+        }
         QString key() const { return stateKey(); }
     };
     BareForm form;
@@ -258,7 +267,8 @@ void FrameModuleTest::commandMenuEntries()
     QList<MenuEntry> entries;
     const QList<QAction*> actions = devCmd.menu()->actions();
     for (QAction* action : actions)
-        entries.append({action->text(), action->property("cmd"), action->property("value"), action->property("resCode")});
+        entries.append(
+            {action->text(), action->property("cmd"), action->property("value"), action->property("resCode")});
     QCOMPARE(entries.size(), 7);
     const QString limit = talvix::deviceCommandName(1);
     QCOMPARE(entries.at(0).text, limit + QStringLiteral(" - включить ограничение"));
@@ -303,8 +313,8 @@ void FrameModuleTest::commandMenuPerResource()
         if (action->isVisible() && !action->isSeparator())
             visible << action->property("cmd").toString();
     }
-    const QStringList expected = resource == 4 ? QStringList{"1", "1", "2", "3", "4", ""}
-                                               : QStringList{"1", "1", "4", ""};
+    const QStringList expected =
+        resource == 4 ? QStringList{"1", "1", "2", "3", "4", ""} : QStringList{"1", "1", "4", ""};
     QCOMPARE(visible, expected);
 
     // While the menu is open another device changes nothing.

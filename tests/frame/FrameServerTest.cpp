@@ -30,17 +30,17 @@
 
 #include <functional>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
+using talvix::test::ComboItems;
+using talvix::test::comboItems;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
-using talvix::test::ComboItems;
-using talvix::test::comboItems;
 using talvix::test::okRule;
+using talvix::test::PluginHost;
 using talvix::test::refusedRule;
+using talvix::test::StandinServer;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -61,18 +61,26 @@ const qint64 kCompany = 42;
 
 QJsonObject task(int id, int command, const QJsonArray& values, int state, int error)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("command"), command}, {QStringLiteral("value"), values},
-            {QStringLiteral("dateStart"), QStringLiteral("2021-07-01 10:00:00")}, {QStringLiteral("state"), state},
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("command"), command},
+            {QStringLiteral("value"), values},
+            {QStringLiteral("dateStart"), QStringLiteral("2021-07-01 10:00:00")},
+            {QStringLiteral("state"), state},
             {QStringLiteral("dateSend"), QStringLiteral("2021-07-01 10:05:00")},
-            {QStringLiteral("dateAnswer"), QString()}, {QStringLiteral("error"), error}};
+            {QStringLiteral("dateAnswer"), QString()},
+            {QStringLiteral("error"), error}};
 }
 
 QJsonObject queueReply(const QJsonArray& tasks, int resCode = 4)
 {
-    return {{QStringLiteral("manId"), QStringLiteral("ABC")}, {QStringLiteral("identNum"), 1234},
-            {QStringLiteral("devType"), 7}, {QStringLiteral("ver"), 26},
-            {QStringLiteral("manufName"), QStringLiteral("Завод")}, {QStringLiteral("modelName"), QStringLiteral("СВ-15")},
-            {QStringLiteral("resCode"), resCode}, {QStringLiteral("taskArr"), tasks}};
+    return {{QStringLiteral("manId"), QStringLiteral("ABC")},
+            {QStringLiteral("identNum"), 1234},
+            {QStringLiteral("devType"), 7},
+            {QStringLiteral("ver"), 26},
+            {QStringLiteral("manufName"), QStringLiteral("Завод")},
+            {QStringLiteral("modelName"), QStringLiteral("СВ-15")},
+            {QStringLiteral("resCode"), resCode},
+            {QStringLiteral("taskArr"), tasks}};
 }
 
 QStringList cellTexts(const QTableWidget* table, int row)
@@ -208,9 +216,9 @@ void FrameServerTest::companiesFromServer()
     QString error;
     QVERIFY2(talvix::fillCompanyCombo(user, CompanyInfo(), host.transport(), &combo, &error), qPrintable(error));
     QCOMPARE(comboItems(&combo), (ComboItems{{QStringLiteral("Нет"), 0},
-                                            {QStringLiteral("ООО Альфа"), 5},
-                                            {QStringLiteral("Нулевая"), 0},
-                                            {QStringLiteral("Большая"), qint64(0x100000002)}}));
+                                             {QStringLiteral("ООО Альфа"), 5},
+                                             {QStringLiteral("Нулевая"), 0},
+                                             {QStringLiteral("Большая"), qint64(0x100000002)}}));
     QCOMPARE(combo.itemData(3).toLongLong(), qint64(0x100000002));
     QCOMPARE(combo.currentIndex(), 0);
     const QList<QJsonObject> requests = server.requests();
@@ -249,8 +257,8 @@ void FrameServerTest::addressesSendCompanyPerAccountType()
     QString error;
     QVERIFY2(talvix::fillAddressCombo(user, host.transport(), companyId, &combo, &error, true), qPrintable(error));
     QCOMPARE(comboItems(&combo), (ComboItems{{QStringLiteral("Все адреса"), QVariant()},
-                                            {QStringLiteral("ул. Лесная, 1"), 3},
-                                            {QStringLiteral("ул. Южная, 2"), qint64(0x200000000)}}));
+                                             {QStringLiteral("ул. Лесная, 1"), 3},
+                                             {QStringLiteral("ул. Южная, 2"), qint64(0x200000000)}}));
     QVERIFY(combo.itemData(0).isNull());
     QCOMPARE(combo.itemData(1, talvix::AddressDataRole).toJsonObject(), data);
     QCOMPARE(combo.itemData(2).toLongLong(), qint64(0x200000000));
@@ -263,18 +271,21 @@ void FrameServerTest::addressesSendCompanyPerAccountType()
 void FrameServerTest::manufacturersAndModels()
 {
     QVERIFY(server.installFixture(QStringLiteral("Get_ManufTable"), tableRule({row(2, QStringLiteral("Пульсар"))})));
-    QVERIFY(server.installFixture(QStringLiteral("Get_ModelTable"),
-                                  tableRule({QJsonObject{{QStringLiteral("id"), 9}, {QStringLiteral("modelName"), QStringLiteral("ВСКМ")}}})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_ModelTable"),
+        tableRule({QJsonObject{{QStringLiteral("id"), 9}, {QStringLiteral("modelName"), QStringLiteral("ВСКМ")}}})));
     QComboBox combo;
     QString error;
     QVERIFY(talvix::fillManufacturerCombo(host.transport(), &combo, &error, true));
-    QCOMPARE(comboItems(&combo), (ComboItems{{QStringLiteral("Все производители"), QVariant()}, {QStringLiteral("Пульсар"), 2}}));
+    QCOMPARE(comboItems(&combo),
+             (ComboItems{{QStringLiteral("Все производители"), QVariant()}, {QStringLiteral("Пульсар"), 2}}));
     QVERIFY(talvix::fillModelCombo(host.transport(), &combo, &error, 0x100000002));
     QCOMPARE(comboItems(&combo), (ComboItems{{QStringLiteral("ВСКМ"), 9}}));
     const QMap<QString, QString> fields = fieldMap(server.lastRequest());
     QCOMPARE(fields.value(QStringLiteral("CMD")), QStringLiteral("Get_ModelTable"));
     QCOMPARE(fields.value(QStringLiteral("ManufId")), QStringLiteral("4294967298"));
-    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Get_ManufTable"), QStringLiteral("Get_ModelTable")}));
+    QCOMPARE(commandNames(server.requests()),
+             (QStringList{QStringLiteral("Get_ManufTable"), QStringLiteral("Get_ModelTable")}));
 }
 
 void FrameServerTest::malformedRows_data()
@@ -305,25 +316,32 @@ void FrameServerTest::malformedRows_data()
     const QString nameError = QStringLiteral("Неправильный формат поля name.");
     const QJsonObject good = row(1, QStringLiteral("Первый"));
     QTest::newRow("missing id") << "Get_ManufTable" << manufacturers
-                                << QJsonArray{good, QJsonObject{{QStringLiteral("name"), QStringLiteral("Без id")}}, row(2, QStringLiteral("Не дошли"))}
+                                << QJsonArray{good, QJsonObject{{QStringLiteral("name"), QStringLiteral("Без id")}},
+                                              row(2, QStringLiteral("Не дошли"))}
                                 << idError << QStringList{QStringLiteral("Первый")};
     QTest::newRow("negative id") << "Get_CompanyList" << companies << QJsonArray{good, row(-1, QStringLiteral("Минус"))}
                                  << idError << QStringList{QStringLiteral("Нет"), QStringLiteral("Первый")};
     QTest::newRow("id as text") << "Get_AddressTable" << addresses
-                                << QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("5")}, {QStringLiteral("name"), QStringLiteral("Текст")}}}
+                                << QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("5")},
+                                                          {QStringLiteral("name"), QStringLiteral("Текст")}}}
                                 << idError << QStringList{QStringLiteral("Все адреса")};
     QTest::newRow("fractional id") << "Get_ManufTable" << manufacturers
-                                   << QJsonArray{good, QJsonObject{{QStringLiteral("id"), 2.5}, {QStringLiteral("name"), QStringLiteral("Дробь")}}}
+                                   << QJsonArray{good, QJsonObject{{QStringLiteral("id"), 2.5},
+                                                                   {QStringLiteral("name"), QStringLiteral("Дробь")}}}
                                    << idError << QStringList{QStringLiteral("Первый")};
-    QTest::newRow("negative fraction") << "Get_CompanyList" << companies
-                                       << QJsonArray{QJsonObject{{QStringLiteral("id"), -0.5}, {QStringLiteral("name"), QStringLiteral("Почти ноль")}}}
-                                       << idError << QStringList{QStringLiteral("Нет")};
+    QTest::newRow("negative fraction")
+        << "Get_CompanyList" << companies
+        << QJsonArray{QJsonObject{{QStringLiteral("id"), -0.5}, {QStringLiteral("name"), QStringLiteral("Почти ноль")}}}
+        << idError << QStringList{QStringLiteral("Нет")};
     QTest::newRow("id beyond 64 bits") << "Get_ModelTable" << models
-                                       << QJsonArray{QJsonObject{{QStringLiteral("id"), 1e30}, {QStringLiteral("modelName"), QStringLiteral("Огромный")}}}
+                                       << QJsonArray{QJsonObject{
+                                              {QStringLiteral("id"), 1e30},
+                                              {QStringLiteral("modelName"), QStringLiteral("Огромный")}}}
                                        << idError << QStringList();
-    QTest::newRow("empty name") << "Get_AddressTable" << addresses << QJsonArray{good, row(2, QString())}
-                                << nameError << QStringList{QStringLiteral("Все адреса"), QStringLiteral("Первый")};
-    QTest::newRow("empty model name") << "Get_ModelTable" << models << QJsonArray{row(4, QStringLiteral("name is not read"))}
+    QTest::newRow("empty name") << "Get_AddressTable" << addresses << QJsonArray{good, row(2, QString())} << nameError
+                                << QStringList{QStringLiteral("Все адреса"), QStringLiteral("Первый")};
+    QTest::newRow("empty model name") << "Get_ModelTable" << models
+                                      << QJsonArray{row(4, QStringLiteral("name is not read"))}
                                       << QStringLiteral("Неправильный формат поля modelName.") << QStringList();
 }
 
@@ -389,11 +407,16 @@ void FrameServerTest::commandsQueued_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("limit on") << 0 << -1 << qint64(3) << "1" << "1";
-    QTest::newRow("limit off") << 1 << -1 << qint64(3) << "1" << "0";
-    QTest::newRow("power, highest") << 2 << 65535 << qint64(3) << "2" << "65535";
-    QTest::newRow("averaging") << 3 << 30 << qint64(0x100000000) << "3" << "30";
-    QTest::newRow("reading request, no organisation") << 4 << -1 << qint64(0) << "4" << "0";
+    QTest::newRow("limit on") << 0 << -1 << qint64(3) << "1"
+                              << "1";
+    QTest::newRow("limit off") << 1 << -1 << qint64(3) << "1"
+                               << "0";
+    QTest::newRow("power, highest") << 2 << 65535 << qint64(3) << "2"
+                                    << "65535";
+    QTest::newRow("averaging") << 3 << 30 << qint64(0x100000000) << "3"
+                               << "30";
+    QTest::newRow("reading request, no organisation") << 4 << -1 << qint64(0) << "4"
+                                                      << "0";
 }
 
 void FrameServerTest::commandsQueued()
@@ -503,7 +526,8 @@ void FrameServerTest::queueTable()
     QVERIFY(dialog);
     QCOMPARE(findWidget<QLabel>(dialog.get(), QStringLiteral("label_DeviceInfo"))->text(),
              QStringLiteral("Прибор учета: ABC 00001234 07 1A\nЗавод - СВ-15"));
-    QCOMPARE(findWidget<QLabel>(dialog.get(), QStringLiteral("label_ActCount"))->text(), QStringLiteral("Всего заданий: 2"));
+    QCOMPARE(findWidget<QLabel>(dialog.get(), QStringLiteral("label_ActCount"))->text(),
+             QStringLiteral("Всего заданий: 2"));
     auto* table = findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"));
     QCOMPARE(table->columnCount(), 8);
     QStringList titles;
@@ -515,8 +539,8 @@ void FrameServerTest::queueTable()
                                   "UTC дата\nпередачи", "UTC дата\nполучения ответа", "Результат"}));
     QCOMPARE(cellTexts(table, 0), (QStringList{"11", "Запрос показаний прибора", "", "2021-07-01 10:00:00",
                                                "Выполнено успешно", "2021-07-01 10:05:00", "", "Ошибок нет"}));
-    QCOMPARE(cellTexts(table, 1), (QStringList{"12", "0x09", "", "2021-07-01 10:00:00", "0x07",
-                                               "2021-07-01 10:05:00", "", "Ошибка выполнения"}));
+    QCOMPARE(cellTexts(table, 1), (QStringList{"12", "0x09", "", "2021-07-01 10:00:00", "0x07", "2021-07-01 10:05:00",
+                                               "", "Ошибка выполнения"}));
     QCOMPARE(table->item(0, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
     QCOMPARE(table->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
     QCOMPARE(table->item(0, 3)->background().color(), QColor(0xFF, 0xFF, 0xFF));
@@ -532,9 +556,9 @@ void FrameServerTest::queueTable()
 
 void FrameServerTest::queueValueCells()
 {
-    std::unique_ptr<DialogTaskQueue> dialog(queueDialog({task(1, 2, {1500, 2000}, 0, 0), task(2, 3, {30}, 0, 0),
-                                                         task(3, 2, {1, 2, 3}, 0, 0), task(4, 1, {1, 0}, 0, 0),
-                                                         task(5, 2, {2.5, 1e30, -7}, 0, 0)}));
+    std::unique_ptr<DialogTaskQueue> dialog(
+        queueDialog({task(1, 2, {1500, 2000}, 0, 0), task(2, 3, {30}, 0, 0), task(3, 2, {1, 2, 3}, 0, 0),
+                     task(4, 1, {1, 0}, 0, 0), task(5, 2, {2.5, 1e30, -7}, 0, 0)}));
     QVERIFY(dialog);
     auto* table = findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"));
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("1500 Вт.\n2000 Вт."));
@@ -550,7 +574,8 @@ void FrameServerTest::queueOfEmptyReply()
     QVERIFY(server.installFixture(QStringLiteral("Get_TaskTable"), tableRule({})));
     DialogTaskQueue dialog(host.window(), host.session(), host.transport(), kDevice, kCompany);
     QVERIFY2(dialog.updateTaskTable(), qPrintable(dialog.lastErrorText()));
-    QCOMPARE(findWidget<QLabel>(&dialog, QStringLiteral("label_DeviceInfo"))->text(), QStringLiteral("Прибор учета:   00 00\n - "));
+    QCOMPARE(findWidget<QLabel>(&dialog, QStringLiteral("label_DeviceInfo"))->text(),
+             QStringLiteral("Прибор учета:   00 00\n - "));
     QCOMPARE(findWidget<QLabel>(&dialog, QStringLiteral("label_ActCount"))->text(), QStringLiteral("Всего заданий: 0"));
     QCOMPARE(findWidget<QTableWidget>(&dialog, QStringLiteral("tableWidget_Result"))->rowCount(), 0);
     QVERIFY(findWidget<QToolButton>(&dialog, QStringLiteral("toolButton_NavAdd"))->isEnabled());
@@ -571,8 +596,9 @@ void FrameServerTest::queueOfEmptyReply()
 
 void FrameServerTest::queueWithBadTask()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_TaskTable"),
-                                  tableRule({queueReply({task(1, 4, {0}, 0, 0), task(2, 4, {0}, 0, 0), 5, task(4, 4, {0}, 0, 0)})})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_TaskTable"),
+        tableRule({queueReply({task(1, 4, {0}, 0, 0), task(2, 4, {0}, 0, 0), 5, task(4, 4, {0}, 0, 0)})})));
     DialogTaskQueue dialog(host.window(), host.session(), host.transport(), kDevice, kCompany);
     QVERIFY(!dialog.updateTaskTable());
     QCOMPARE(dialog.lastErrorText(), QStringLiteral("Неверный формат данных."));
@@ -636,8 +662,8 @@ void FrameServerTest::queueDelete()
 
 void FrameServerTest::queueDeleteOfEmptyRowAsksNothing()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_TaskTable"),
-                                  tableRule({queueReply({task(1, 4, {0}, 0, 0), 5})})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_TaskTable"), tableRule({queueReply({task(1, 4, {0}, 0, 0), 5})})));
     DialogTaskQueue dialog(host.window(), host.session(), host.transport(), kDevice, kCompany);
     QVERIFY(!dialog.updateTaskTable());
     QVERIFY(server.reset());
@@ -680,7 +706,8 @@ void FrameServerTest::queueClear()
     QCOMPARE(log.events(), (QStringList{QStringLiteral("Подтверждение: Удалить все задания?"),
                                         QStringLiteral("busy: Очистка очереди..."),
                                         QStringLiteral("Информация: Все задания удалены."), QStringLiteral("hide")}));
-    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Clear_Task"), QStringLiteral("Get_TaskTable")}));
+    QCOMPARE(commandNames(server.requests()),
+             (QStringList{QStringLiteral("Clear_Task"), QStringLiteral("Get_TaskTable")}));
     const QMap<QString, QString> fields = fieldMap(server.requests().first());
     QCOMPARE(fields.value(QStringLiteral("DeviceId")), QString::number(kDevice));
     QCOMPARE(fields.value(QStringLiteral("CompanyId")), QString::number(kCompany));
@@ -708,7 +735,8 @@ void FrameServerTest::queueAdd()
                                         QStringLiteral("busy: Сохранение команды в очередь"), QStringLiteral("hide"),
                                         QStringLiteral("Информация: Команда добавлена в очередь на исполнение.")}));
     QCOMPARE(log.boxes().last().parent, host.window());
-    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Add_Task"), QStringLiteral("Get_TaskTable")}));
+    QCOMPARE(commandNames(server.requests()),
+             (QStringList{QStringLiteral("Add_Task"), QStringLiteral("Get_TaskTable")}));
     const QMap<QString, QString> fields = fieldMap(server.requests().first());
     QCOMPARE(fields.value(QStringLiteral("CommandCode")), QStringLiteral("2"));
     QCOMPARE(fields.value(QStringLiteral("Value")), QStringLiteral("700"));
@@ -727,7 +755,8 @@ void FrameServerTest::queueRefreshFailure()
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Получение данных..."), QStringLiteral("hide"),
                                         QStringLiteral("Ошибка: ") + host.transport()->errorString()}));
     // The header stays; the table and the buttons are emptied.
-    QVERIFY(findWidget<QLabel>(dialog.get(), QStringLiteral("label_DeviceInfo"))->text().contains(QStringLiteral("ABC")));
+    QVERIFY(
+        findWidget<QLabel>(dialog.get(), QStringLiteral("label_DeviceInfo"))->text().contains(QStringLiteral("ABC")));
     QCOMPARE(findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"))->rowCount(), 0);
     QVERIFY(!findWidget<QToolButton>(dialog.get(), QStringLiteral("toolButton_NavAdd"))->isEnabled());
     QVERIFY(findWidget<QToolButton>(dialog.get(), QStringLiteral("toolButton_ActUpdate"))->isEnabled());
@@ -741,17 +770,20 @@ QWidget* FrameServerTest::openForm(const QMap<QString, QPluginLoader*>& coreModu
 void FrameServerTest::formInitialisesAndRefreshes()
 {
     QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({row(5, QStringLiteral("ООО Альфа"))})));
-    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule({row(8, QStringLiteral("ул. Лесная, 1"))})));
+    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
+                                  tableRule({row(8, QStringLiteral("ул. Лесная, 1"))})));
     UserLog log(host.sessionObject());
     std::unique_ptr<QWidget> form(openForm(host.coreModules()));
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Приборы учета"));
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Инициализация интерфейса..."), QStringLiteral("hide")}));
-    QCOMPARE(commandNames(server.requests()), (QStringList{QStringLiteral("Get_CompanyList"), QStringLiteral("Get_AddressTable")}));
+    QCOMPARE(commandNames(server.requests()),
+             (QStringList{QStringLiteral("Get_CompanyList"), QStringLiteral("Get_AddressTable")}));
     QCOMPARE(fieldMap(server.lastRequest()).value(QStringLiteral("CompanyId")), QStringLiteral("0x0000000000000000"));
     QCOMPARE(findWidget<QComboBox>(form.get(), QStringLiteral("comboBox_FilterCompany"))->count(), 2);
     QCOMPARE(findWidget<QComboBox>(form.get(), QStringLiteral("comboBox_FilterAddress"))->count(), 2);
-    QCOMPARE(findWidget<QLabel>(form.get(), QStringLiteral("label_ActCount"))->text(), QStringLiteral("<--  Обновите таблицу"));
+    QCOMPARE(findWidget<QLabel>(form.get(), QStringLiteral("label_ActCount"))->text(),
+             QStringLiteral("<--  Обновите таблицу"));
     QVERIFY(!static_cast<talvix::FormFrame*>(form.get())->isInitialising());
 
     QVERIFY(server.installFixture(QStringLiteral("Get_DeviceTable"),
@@ -767,7 +799,8 @@ void FrameServerTest::formInitialisesAndRefreshes()
     resources->setCurrentIndex(3);
     QCOMPARE(host.session()->value(QStringLiteral("Form_plug_sample_comboBox_FilterRes"), QString()).toString(),
              resources->itemText(3));
-    QCOMPARE(findWidget<QLabel>(form.get(), QStringLiteral("label_ActCount"))->text(), QStringLiteral("<--  Обновите таблицу"));
+    QCOMPARE(findWidget<QLabel>(form.get(), QStringLiteral("label_ActCount"))->text(),
+             QStringLiteral("<--  Обновите таблицу"));
 }
 
 void FrameServerTest::formRefreshFailureAfterBusy()
@@ -812,8 +845,9 @@ void FrameServerTest::formSearch()
     QCOMPARE(log.events(), (QStringList{notFound, notFound}));
     QCOMPARE(log.boxes().first().parent, host.window());
 
-    QVERIFY(server.installFixture(QStringLiteral("Get_DeviceTable"),
-                                  tableRule({QJsonObject{{"id", 1}, {"name", "Вода"}}, QJsonObject{{"id", 2}, {"name", "Счетчик 2"}}})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_DeviceTable"),
+        tableRule({QJsonObject{{"id", 1}, {"name", "Вода"}}, QJsonObject{{"id", 2}, {"name", "Счетчик 2"}}})));
     findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActUpdate"))->click();
     log.clear();
     QTest::keyClick(search, Qt::Key_Return);
@@ -833,7 +867,8 @@ void FrameServerTest::formExport_data()
     QTest::newRow("saved, opened") << "/tmp/devices.xlsx" << QString() << kYes << QStringList{saved} << true;
     QTest::newRow("saved, not opened") << "/tmp/devices.xlsx" << QString() << kCancel << QStringList{saved} << false;
     QTest::newRow("cancelled") << QString() << QString() << kYes << QStringList() << false;
-    QTest::newRow("failed") << "/tmp/devices.xlsx" << "Нет доступа к файлу." << kYes
+    QTest::newRow("failed") << "/tmp/devices.xlsx"
+                            << "Нет доступа к файлу." << kYes
                             << QStringList{QStringLiteral("Ошибка: Нет доступа к файлу.")} << false;
 }
 

@@ -23,22 +23,20 @@ void ListFileLinesTest::abonentLines_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("readable");
-    QTest::addColumn<QStringList>("fields");  // name, login, password
+    QTest::addColumn<QStringList>("fields"); // name, login, password
 
     QTest::newRow("three fields") << "Иванов И.И.;ivanov;Ab3cd9" << true
                                   << QStringList{"Иванов И.И.", "ivanov", "Ab3cd9"};
     QTest::newRow("fields trimmed") << "  Петров П.П. ;  petrov ; x1y2z3  " << true
                                     << QStringList{"Петров П.П.", "petrov", "x1y2z3"};
     QTest::newRow("name only") << "ООО «Ромашка»" << true << QStringList{"ООО «Ромашка»", "", ""};
-    QTest::newRow("empty login keeps its place") << "Сидоров;;pa55wd" << true
-                                                 << QStringList{"Сидоров", "", "pa55wd"};
-    QTest::newRow("further fields ignored") << "Кузнецов;kuz;q1w2e3;лишнее;ещё" << true
-                                            << QStringList{"Кузнецов", "kuz", "q1w2e3"};
+    QTest::newRow("empty login keeps its place") << "Сидоров;;pa55wd" << true << QStringList{"Сидоров", "", "pa55wd"};
+    QTest::newRow("further fields ignored")
+        << "Кузнецов;kuz;q1w2e3;лишнее;ещё" << true << QStringList{"Кузнецов", "kuz", "q1w2e3"};
     QTest::newRow("empty first field") << ";login;pass" << false << QStringList{"", "login", "pass"};
     QTest::newRow("first field of spaces") << "   ;login" << false << QStringList{"", "login", ""};
     QTest::newRow("blank line") << "   " << false << QStringList{"", "", ""};
-    QTest::newRow("tab is no separator") << "Орлов\torlov\tpass" << true
-                                         << QStringList{"Орлов\torlov\tpass", "", ""};
+    QTest::newRow("tab is no separator") << "Орлов\torlov\tpass" << true << QStringList{"Орлов\torlov\tpass", "", ""};
     QTest::newRow("bar is no separator") << "Орлов|orlov" << true << QStringList{"Орлов|orlov", "", ""};
 }
 
@@ -56,7 +54,7 @@ void ListFileLinesTest::abonentLines()
 void ListFileLinesTest::accountLines_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QStringList>("parts");  // object, number, resource
+    QTest::addColumn<QStringList>("parts"); // object, number, resource
 
     QTest::newRow("spaces") << "12 100200300 ХВ" << QStringList{"12", "100200300", "хв"};
     QTest::newRow("runs of spaces") << "  Кв.12    100200300   ГВ  " << QStringList{"кв.12", "100200300", "гв"};
@@ -85,15 +83,24 @@ void ListFileLinesTest::objectRule_data()
     QTest::addColumn<QString>("ending");
     QTest::addColumn<bool>("matches");
 
-    QTest::newRow("after a space") << "кв. 2" << "2" << true;
-    QTest::newRow("after a point") << "кв.2" << "2" << true;
-    QTest::newRow("digit before") << "кв. 12" << "2" << false;
-    QTest::newRow("longer number") << "кв. 112" << "12" << false;
-    QTest::newRow("whole name") << "12" << "12" << true;
-    QTest::newRow("letter case") << "Помещение А" << "а" << true;
-    QTest::newRow("letter before") << "Кв12" << "12" << true;
-    QTest::newRow("other ending") << "кв. 13" << "12" << false;
-    QTest::newRow("empty ending") << "кв. 1" << "" << false;
+    QTest::newRow("after a space") << "кв. 2"
+                                   << "2" << true;
+    QTest::newRow("after a point") << "кв.2"
+                                   << "2" << true;
+    QTest::newRow("digit before") << "кв. 12"
+                                  << "2" << false;
+    QTest::newRow("longer number") << "кв. 112"
+                                   << "12" << false;
+    QTest::newRow("whole name") << "12"
+                                << "12" << true;
+    QTest::newRow("letter case") << "Помещение А"
+                                 << "а" << true;
+    QTest::newRow("letter before") << "Кв12"
+                                   << "12" << true;
+    QTest::newRow("other ending") << "кв. 13"
+                                  << "12" << false;
+    QTest::newRow("empty ending") << "кв. 1"
+                                  << "" << false;
 }
 
 void ListFileLinesTest::objectRule()

@@ -99,8 +99,7 @@ void MeterCatalogueTest::unknownManufacturersLead()
     QVERIFY2(load({model(1, "ВСХ", 5, "Бетар"), model(2, "СИ", 6, "Не указан"), model(3, "X", 7, "Неизвестный"),
                    model(4, "ВСГ", 5, "Бетар"), model(5, "Y", 8, "НЕТ"), model(6, "Z", 9, "Нетка")}),
              qPrintable(catalogue.lastError()));
-    QCOMPARE(manufacturerNames(catalogue.models()),
-             (QStringList{"НЕТ", "Неизвестный", "Не указан", "Бетар", "Нетка"}));
+    QCOMPARE(manufacturerNames(catalogue.models()), (QStringList{"НЕТ", "Неизвестный", "Не указан", "Бетар", "Нетка"}));
     QCOMPARE(catalogue.models().at(3).toObject().value("models").toArray().size(), 2);
     // Sent without a parameter.
     QCOMPARE(commandNames(server.requests()), QStringList{"Get_ModelTable"});
@@ -110,8 +109,8 @@ void MeterCatalogueTest::unknownManufacturersLead()
 void MeterCatalogueTest::modelKeys()
 {
     QVERIFY(load({model(0, "Без ресурса", 1, "Бетар", QJsonValue::Null, QJsonObject{{"loraDataFormat", 0}}),
-                  model(1, "Нулевой", 1, "Бетар", 0, QJsonObject()), model(2, "LoRa", 1, "Бетар", 2,
-                  QJsonObject{{"loraDataFormat", 3}}), 7, QJsonArray{1}}));
+                  model(1, "Нулевой", 1, "Бетар", 0, QJsonObject()),
+                  model(2, "LoRa", 1, "Бетар", 2, QJsonObject{{"loraDataFormat", 3}}), 7, QJsonArray{1}}));
     const QJsonArray models = catalogue.models().at(0).toObject().value("models").toArray();
     QCOMPARE(models.size(), 3);
     QCOMPARE(models.at(0).toObject(), (QJsonObject{{"modelId", 0}, {"modelName", "Без ресурса"}}));
@@ -181,12 +180,14 @@ void MeterCatalogueTest::modelsByDeviceType()
 
 void MeterCatalogueTest::objectsOfAnAddress()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_ObjectTable"),
-                                  QJsonArray{QJsonObject{{"match", QJsonObject{{"AddressId", "1001"}}},
-                                                         {"envelope", QJsonObject{{"resultType", "TABLE"},
-                                                          {"data", QJsonArray{QJsonObject{{"id", 2001}, {"obj", "кв. 1"}},
-                                                                              QJsonObject{{"id", "9007199254740993"}, {"obj", "кв. 2"}}}}}}},
-                                             tableRule({QJsonObject{{"id", 2003}, {"obj", "кв. 7"}}})}));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_ObjectTable"),
+        QJsonArray{QJsonObject{{"match", QJsonObject{{"AddressId", "1001"}}},
+                               {"envelope", QJsonObject{{"resultType", "TABLE"},
+                                                        {"data", QJsonArray{QJsonObject{{"id", 2001}, {"obj", "кв. 1"}},
+                                                                            QJsonObject{{"id", "9007199254740993"},
+                                                                                        {"obj", "кв. 2"}}}}}}},
+                   tableRule({QJsonObject{{"id", 2003}, {"obj", "кв. 7"}}})}));
     // No address: nothing is asked.
     QVERIFY(catalogue.loadObjects(host.transport(), 0, 5));
     QVERIFY(server.requests().isEmpty());

@@ -36,7 +36,7 @@ void OpeningParametersTest::ids_data()
 {
     QTest::addColumn<QJsonObject>("parameters");
     QTest::addColumn<bool>("required");
-    QTest::addColumn<qint64>("id");  // what the caller's variable holds afterwards (it starts at -1)
+    QTest::addColumn<qint64>("id"); // what the caller's variable holds afterwards (it starts at -1)
     QTest::addColumn<QString>("error");
 
     const QString bad = QStringLiteral("Неверный формат параметра DeviceId.");
@@ -72,7 +72,7 @@ void OpeningParametersTest::ids()
 
 void OpeningParametersTest::dates_data()
 {
-    QTest::addColumn<QJsonValue>("value");  // undefined: the key is absent
+    QTest::addColumn<QJsonValue>("value"); // undefined: the key is absent
     QTest::addColumn<QDate>("date");
     QTest::addColumn<bool>("read");
 
@@ -105,7 +105,7 @@ void OpeningParametersTest::flagsAndTexts_data()
 {
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<bool>("flag");
-    QTest::addColumn<QString>("text");  // with the fallback "day"
+    QTest::addColumn<QString>("text"); // with the fallback "day"
 
     QTest::newRow("true") << QJsonValue(true) << true << QStringLiteral("day");
     QTest::newRow("false") << QJsonValue(false) << false << QStringLiteral("day");

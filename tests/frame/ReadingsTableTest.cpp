@@ -23,8 +23,9 @@ QJsonObject valueKey(int titleId, int edId, int prefixNum = 0, int postfixNum = 
 
 QStringList fixedTexts(const QString& subscriber, const QString& objectId)
 {
-    return {subscriber, QStringLiteral("ВСХ-15"), objectId, QStringLiteral("3"), QStringLiteral("3001"),
-            QStringLiteral("5001"), QStringLiteral("5"), QStringLiteral("10")};
+    return {subscriber,          QStringLiteral("ВСХ-15"), objectId,
+            QStringLiteral("3"), QStringLiteral("3001"),   QStringLiteral("5001"),
+            QStringLiteral("5"), QStringLiteral("10")};
 }
 
 QRgb background(const QTableWidget& table, int row, int column)
@@ -60,18 +61,23 @@ void ReadingsTableTest::labels_data()
     QTest::addColumn<QString>("last");
 
     const QDate any(2024, 5, 17);
-    QTest::newRow("year") << PeriodKind::Year << any << any << 12 << "Январь" << "Декабрь";
+    QTest::newRow("year") << PeriodKind::Year << any << any << 12 << "Январь"
+                          << "Декабрь";
     QTest::newRow("month of 31 days") << PeriodKind::Month << QDate(2023, 1, 9) << any << 31 << "1 янв."
                                       << "31 янв.";
     QTest::newRow("february of a leap year") << PeriodKind::Month << QDate(2024, 2, 10) << any << 29 << "1 февр."
                                              << "29 февр.";
-    QTest::newRow("february") << PeriodKind::Month << QDate(2023, 2, 10) << any << 28 << "1 февр." << "28 февр.";
-    QTest::newRow("day") << PeriodKind::Day << any << any << 24 << "00:00" << "23:00";
-    QTest::newRow("one day") << PeriodKind::Period << any << any << 1 << "17.05.2024" << "17.05.2024";
+    QTest::newRow("february") << PeriodKind::Month << QDate(2023, 2, 10) << any << 28 << "1 февр."
+                              << "28 февр.";
+    QTest::newRow("day") << PeriodKind::Day << any << any << 24 << "00:00"
+                         << "23:00";
+    QTest::newRow("one day") << PeriodKind::Period << any << any << 1 << "17.05.2024"
+                             << "17.05.2024";
     QTest::newRow("leap year by day") << PeriodKind::Period << QDate(2024, 1, 1) << QDate(2024, 12, 31) << 366
-                                      << "01.01.2024" << "31.12.2024";
-    QTest::newRow("end before start") << PeriodKind::Period << QDate(2024, 1, 2) << QDate(2024, 1, 1) << 0
-                                      << QString() << QString();
+                                      << "01.01.2024"
+                                      << "31.12.2024";
+    QTest::newRow("end before start") << PeriodKind::Period << QDate(2024, 1, 2) << QDate(2024, 1, 1) << 0 << QString()
+                                      << QString();
     QTest::newRow("no kind") << PeriodKind::None << any << any << 31 << QString() << QString();
 }
 
@@ -102,8 +108,8 @@ void ReadingsTableTest::columnsWithAndWithoutWholePeriod()
         if (table.isColumnHidden(column))
             hidden << column;
     }
-    QCOMPARE(headers, (QStringList{"Абонент", "Прибор учета", "ObjectId", "ObjType", "AbonentId", "DeviceId",
-                                   "TitleId", "EdId", "00:00\n(показания)", "00:00\n(расход)", "01:00\n(показания)",
+    QCOMPARE(headers, (QStringList{"Абонент", "Прибор учета", "ObjectId", "ObjType", "AbonentId", "DeviceId", "TitleId",
+                                   "EdId", "00:00\n(показания)", "00:00\n(расход)", "01:00\n(показания)",
                                    "01:00\n(расход)", "Расход\nза весь период"}));
     QCOMPARE(hidden, (QList<int>{2, 3, 4, 5, 6, 7}));
     QCOMPARE(table.horizontalHeaderItem(0)->textAlignment(), int(Qt::AlignCenter));
@@ -173,7 +179,8 @@ void ReadingsTableTest::sumsByValueKey()
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].endsWith(QStringLiteral(": 4.7500 м³")), qPrintable(lines[0]));
     QVERIFY2(lines[1].endsWith(QStringLiteral(": -0.2500 кВт⋅час")), qPrintable(lines[1]));
-    QVERIFY(talvix::sameValueKey(valueKey(5, 10), QJsonObject{{QStringLiteral("titleId"), 5}, {QStringLiteral("edId"), 10}}));
+    QVERIFY(talvix::sameValueKey(valueKey(5, 10),
+                                 QJsonObject{{QStringLiteral("titleId"), 5}, {QStringLiteral("edId"), 10}}));
     QVERIFY(!talvix::sameValueKey(valueKey(5, 10, 0, 1), valueKey(5, 10)));
 }
 

@@ -36,7 +36,7 @@ private slots:
 void TableFillTest::fillsWithSortingAndUpdatesOff_data()
 {
     QTest::addColumn<QJsonArray>("data");
-    QTest::addColumn<QStringList>("names");  // the rows that stay, sorted by name
+    QTest::addColumn<QStringList>("names"); // the rows that stay, sorted by name
     QTest::addColumn<QString>("error");
 
     QTest::newRow("all rows") << QJsonArray{device(3, "Вода"), device(double(0x100000001), "Газ"), device(-2, "Бойлер")}
@@ -45,11 +45,10 @@ void TableFillTest::fillsWithSortingAndUpdatesOff_data()
     QTest::newRow("fractional id in the third row")
         << QJsonArray{device(3, "Вода"), device(4, "Газ"), device(2.5, "Свет"), device(6, "Тепло")}
         << QStringList{"Вода", "Газ"} << QStringLiteral("Неверный формат данных: строка 3, поле id.");
-    QTest::newRow("id beyond 64 bits in the first row") << QJsonArray{device(1e30, "Вода"), device(4, "Газ")}
-                                                        << QStringList()
-                                                        << QStringLiteral("Неверный формат данных: строка 1, поле id.");
-    QTest::newRow("row that is no object") << QJsonArray{device(3, "Вода"), 7}
-                                           << QStringList{"Вода"}
+    QTest::newRow("id beyond 64 bits in the first row")
+        << QJsonArray{device(1e30, "Вода"), device(4, "Газ")} << QStringList()
+        << QStringLiteral("Неверный формат данных: строка 1, поле id.");
+    QTest::newRow("row that is no object") << QJsonArray{device(3, "Вода"), 7} << QStringList{"Вода"}
                                            << QStringLiteral("Неверный формат данных: строка 2.");
 }
 
@@ -101,8 +100,8 @@ void TableFillTest::dataThatIsNoTable()
     table.setRowCount(3);
     QString error;
     bool called = false;
-    QVERIFY(!talvix::fillTableFromRows(&table, ReplyRows(QJsonValue(QJsonObject{{"id", 1}})),
-                                       [&](const ReplyRow&, int) { called = true; }, &error));
+    QVERIFY(!talvix::fillTableFromRows(
+        &table, ReplyRows(QJsonValue(QJsonObject{{"id", 1}})), [&](const ReplyRow&, int) { called = true; }, &error));
     QVERIFY(!called);
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(error, QStringLiteral("Неверный формат данных."));

@@ -20,12 +20,10 @@ ModemSimulator::~ModemSimulator()
 bool ModemSimulator::runScript(const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("/bin/bash"),
-                  QStringList{QStringLiteral(MODEM_SOURCE_DIR "/modem.sh")} + arguments);
+    process.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral(MODEM_SOURCE_DIR "/modem.sh")} + arguments);
     if (!process.waitForFinished(scriptTimeoutMs) || process.exitCode() != 0) {
         m_error = QStringLiteral("modem.sh %1 failed: %2")
-                      .arg(arguments.join(QLatin1Char(' ')),
-                           QString::fromLocal8Bit(process.readAllStandardError()));
+                      .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(process.readAllStandardError()));
         return false;
     }
     return true;
@@ -100,8 +98,7 @@ bool ModemSimulator::setDtr(bool on)
 
 bool ModemSimulator::configure(const QJsonObject& settings)
 {
-    return request(QStringLiteral("SET ")
-                   + QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)));
+    return request(QStringLiteral("SET ") + QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)));
 }
 
 bool ModemSimulator::send(const QStringList& chunks)

@@ -27,8 +27,7 @@ using Setup = std::function<void(QWidget*)>;
 using talvix::test::refusedRule;
 using talvix::test::tableRule;
 
-template <typename Widget>
-Widget* child(QWidget* form, const char* name)
+template <typename Widget> Widget* child(QWidget* form, const char* name)
 {
     auto* widget = talvix::test::findWidget<Widget>(form, QLatin1String(name));
     if (!widget)

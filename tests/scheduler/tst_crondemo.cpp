@@ -119,9 +119,10 @@ void CronDemoTest::demoTasksWriteTheirFiles()
     QStringList names;
     for (const QJsonValue &sheet : sheets)
         names.append(sheet.toObject().value(QLatin1String("name")).toString());
-    QCOMPARE(names, (QStringList{QStringLiteral("(1)г. Тула, ул. Ленина, д. 5"), QStringLiteral("(2)г. Тула, ул. Мира, д. 12"),
-                                 QStringLiteral("(3)г. Тула, пр. Ленина, д. 80"),
-                                 QStringLiteral("(4)г. Тула, ул. Северная, д. 3")}));
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("(1)г. Тула, ул. Ленина, д. 5"), QStringLiteral("(2)г. Тула, ул. Мира, д. 12"),
+                          QStringLiteral("(3)г. Тула, пр. Ленина, д. 80"),
+                          QStringLiteral("(4)г. Тула, ул. Северная, д. 3")}));
 
     for (const QString group : {QStringLiteral("task_readings_csv"), QStringLiteral("task_readings_xlsx")})
         QCOMPARE(sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),

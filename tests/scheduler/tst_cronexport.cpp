@@ -67,8 +67,7 @@ const char *rowsB = R"([
 
 QByteArray encoded(const QString &text, const char *codec)
 {
-    const std::unique_ptr<QTextEncoder> encoder(
-        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
+    const std::unique_ptr<QTextEncoder> encoder(QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
     return encoder->fromUnicode(text);
 }
 
@@ -194,7 +193,8 @@ void CronExportTest::textFiles_data()
                                           "Сумма показаний конечных\tДата начального показания\t"
                                           "Показание начальное дневное\tРазность показаний дневных\t"
                                           "Единицы измерения\r\n");
-    const QString csvA = header
+    const QString csvA =
+        header
         + QStringLiteral("ул. Ленина, 5/1\tЛС-001\t0012 345\t2021-03-31\t123.456\t\t123.456\t2021-02-28\t"
                          "100.000\t23.456\tкуб.м\r\n"
                          "ул. Ленина, 5/1\tЛС-002\tE-77\t2021-03-31\t100.5\t50.25\t150.750\t2021-02-28\t"
@@ -202,8 +202,8 @@ void CronExportTest::textFiles_data()
                          "#end\r\n\r\nул. Ленина, 5/1\r\n");
     // The address name holds the delimiter and quotes: the cell is quoted, the end block not.
     const QString csvB = header
-        + QStringLiteral("\"Дом \"\"Южный\"\"\tкорп:2\"\tЛС;003\tX1\t\t5\t\t5.000\t\t\t\tкуб.м\r\n"
-                         "#end\r\n\r\nДом \"Южный\"\tкорп:2\r\n");
+                         + QStringLiteral("\"Дом \"\"Южный\"\"\tкорп:2\"\tЛС;003\tX1\t\t5\t\t5.000\t\t\t\tкуб.м\r\n"
+                                          "#end\r\n\r\nДом \"Южный\"\tкорп:2\r\n");
     QTest::newRow("csv defaults, CP1251")
         << QVariantMap{} << false
         << QStringList{expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv")),
@@ -216,9 +216,9 @@ void CronExportTest::textFiles_data()
                        expectedName(QStringLiteral("Дом _Южный__корп_2"), QStringLiteral("csv"))}
         << QList<QByteArray>{encoded(csvA, "UTF-16LE"), encoded(csvB, "UTF-16LE")} << QString();
 
-    const QString txtA = QStringLiteral(
-        "ул. Ленина, 5/1;ЛС-001;0012 345;31.03.2021;123,456;-;123,456;28.02.2021;100,000;23,456;куб.м\n"
-        "ул. Ленина, 5/1;ЛС-002;E-77;31.03.2021;100,5;50,25;150,750;28.02.2021;90,5;-;кВт·ч\n");
+    const QString txtA =
+        QStringLiteral("ул. Ленина, 5/1;ЛС-001;0012 345;31.03.2021;123,456;-;123,456;28.02.2021;100,000;23,456;куб.м\n"
+                       "ул. Ленина, 5/1;ЛС-002;E-77;31.03.2021;100,5;50,25;150,750;28.02.2021;90,5;-;кВт·ч\n");
     const QString txtB = QStringLiteral("\"Дом \"\"Южный\"\"\tкорп:2\";\"ЛС;003\";X1;-;5;-;5,000;-;-;-;куб.м\n");
     QTest::newRow("TXT, UTF-8, semicolons, LF, comma decimals, no header or end")
         << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("TXT")},
@@ -260,11 +260,13 @@ void CronExportTest::textFiles()
     prepare(setup, task, auth);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(setup.sandbox.run({}, [] {
-        QProcessEnvironment e;
-        e.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
-        return e;
-    }()), qPrintable(setup.sandbox.error()));
+    QVERIFY2(setup.sandbox.run({},
+                               [] {
+                                   QProcessEnvironment e;
+                                   e.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+                                   return e;
+                               }()),
+             qPrintable(setup.sandbox.error()));
     QCOMPARE(setup.sandbox.exitCode(), 0);
 
     QStringList expectedNames = names;
@@ -313,13 +315,14 @@ void CronExportTest::workbook()
     installUsual(setup.server);
     if (QTest::currentTestFailed())
         return;
-    const QString description = QStringLiteral(
-        R"({"fields": [{"type": "Adr", "name": "Адрес", "length": 30}, {"type": "AdrId", "name": "Код", "length": 2},
+    const QString description =
+        QStringLiteral(
+            R"({"fields": [{"type": "Adr", "name": "Адрес", "length": 30}, {"type": "AdrId", "name": "Код", "length": 2},
                        {"type": "Date", "name": "Дата"}, {"type": "Value", "name": "Показание"},
                        {"type": "Const", "name": "Примечание", "value": "Тест"}, {"type": "Sum", "name": "Итог"},
                        {"type": "Val2", "name": "Ночь"}, {"type": "Bad*", "name": "Плохой", "value": "v"},
                        {"type": "Ed", "name": "%1"}]})")
-                                  .arg(QString(201, QLatin1Char('n')));
+            .arg(QString(201, QLatin1Char('n')));
     prepare(setup, {{QStringLiteral("fileformat"), QStringLiteral("xlsx")},
                     {QStringLiteral("fields"), QStringLiteral("Adr")},
                     {QStringLiteral("fieldsXLSX"), description},
@@ -347,8 +350,8 @@ void CronExportTest::workbook()
     const auto cell = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toObject(); };
     const auto text = [&](const char *ref) {
         return cell(ref).value(QLatin1String("t")).toString() == QLatin1String("s")
-            ? cell(ref).value(QLatin1String("v")).toString()
-            : QStringLiteral("<not text>");
+                   ? cell(ref).value(QLatin1String("v")).toString()
+                   : QStringLiteral("<not text>");
     };
     const auto number = [&](const char *ref) { return cell(ref).value(QLatin1String("v")).toDouble(-1); };
     const auto format = [&](const char *ref) { return cell(ref).value(QLatin1String("fmt")).toString(); };
@@ -373,7 +376,7 @@ void CronExportTest::workbook()
     QCOMPARE(text("E2"), QStringLiteral("тест"));
     QCOMPARE(number("F2"), 123.456);
     QCOMPARE(text("G2"), QStringLiteral("-")); // an empty reading: emptystr as text
-    QCOMPARE(number("D3"), 100.5);              // electricity: the first tariff
+    QCOMPARE(number("D3"), 100.5);             // electricity: the first tariff
     QCOMPARE(number("F3"), 150.75);
     QCOMPARE(number("G3"), 50.25);
     QCOMPARE(first.value(QLatin1String("heights")).toObject().value(QLatin1String("1")).toDouble(), 39.676);
@@ -397,30 +400,28 @@ void CronExportTest::failures_data()
 
     const QString fileA = expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv"));
     const QString fileB = expectedName(QStringLiteral("Дом _Южный__корп_2"), QStringLiteral("csv"));
-    QTest::newRow("user without status")
-        << QVariantMap{} << QStringLiteral("Get_UserData")
-        << QJsonArray{table(jsonArray(R"([{"id": 1, "userType": 1}])"))}
-        << QStringLiteral("Неверный формат status.") << QStringList();
+    QTest::newRow("user without status") << QVariantMap{} << QStringLiteral("Get_UserData")
+                                         << QJsonArray{table(jsonArray(R"([{"id": 1, "userType": 1}])"))}
+                                         << QStringLiteral("Неверный формат status.") << QStringList();
     QTest::newRow("status beyond 8 bits")
         << QVariantMap{} << QStringLiteral("Get_UserData")
         << QJsonArray{table(jsonArray(R"([{"id": 1, "status": 257, "userType": 1}])"))}
         << QStringLiteral("Неверный формат status.") << QStringList();
-    QTest::newRow("inactive user")
-        << QVariantMap{} << QStringLiteral("Get_UserData")
-        << QJsonArray{table(jsonArray(R"([{"id": 1, "status": 0, "userType": 1}])"))}
-        << QStringLiteral("Учетная запись пользователя не активна.") << QStringList();
+    QTest::newRow("inactive user") << QVariantMap{} << QStringLiteral("Get_UserData")
+                                   << QJsonArray{table(jsonArray(R"([{"id": 1, "status": 0, "userType": 1}])"))}
+                                   << QStringLiteral("Учетная запись пользователя не активна.") << QStringList();
     QTest::newRow("company account without company")
         << QVariantMap{} << QStringLiteral("Get_UserData")
         << QJsonArray{table(jsonArray(R"([{"id": 1, "status": 1, "userType": 130}])"))}
         << QStringLiteral("Неверный формат companyId.") << QStringList();
-    QTest::newRow("address not an object")
-        << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
-        << QJsonArray{table(jsonArray(R"([{"id": 9000000001, "name": "a"}, 5])"))}
-        << QStringLiteral("Неверный формат данных: строка 2.") << QStringList();
+    QTest::newRow("address not an object") << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
+                                           << QJsonArray{table(jsonArray(R"([{"id": 9000000001, "name": "a"}, 5])"))}
+                                           << QStringLiteral("Неверный формат данных: строка 2.") << QStringList();
     // Replies of the wrong shape name what is wrong; numbers of fixed width are never cut.
     QTest::newRow("addresses not a list")
         << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
-        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 0, {{QStringLiteral("data"), QJsonObject{}}})}
+        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 0,
+                                                  {{QStringLiteral("data"), QJsonObject{}}})}
         << QStringLiteral("Ошибка при разборе JSON: объект 'data' не является массивом.") << QStringList();
     QTest::newRow("address id a text")
         << QVariantMap{} << QStringLiteral("Get_CompanyAddresses")
@@ -454,7 +455,8 @@ void CronExportTest::failures_data()
     // A failing reply without a usable error text still says what happened.
     QTest::newRow("error with an empty text")
         << QVariantMap{} << QStringLiteral("Get_UserData")
-        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 9, {{QStringLiteral("errorText"), QString()}})}
+        << QJsonArray{StandinServer::envelopeRule(QStringLiteral("TABLE"), 9,
+                                                  {{QStringLiteral("errorText"), QString()}})}
         << QStringLiteral("Ошибка сервера (код 9).") << QStringList();
     QTest::newRow("error with a text that is no text")
         << QVariantMap{} << QStringLiteral("Get_UserData")
@@ -467,9 +469,9 @@ void CronExportTest::failures_data()
     QTest::newRow("unsupported file format")
         << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xls")}} << QString() << QJsonArray()
         << QStringLiteral("Неподдерживаемый формат файла: xls") << QStringList();
-    QTest::newRow("no usable columns")
-        << QVariantMap{{QStringLiteral("fields"), QStringLiteral(",,")}} << QString() << QJsonArray()
-        << QStringLiteral("Не определены поля для сохранения в файл.") << QStringList();
+    QTest::newRow("no usable columns") << QVariantMap{{QStringLiteral("fields"), QStringLiteral(",,")}} << QString()
+                                       << QJsonArray() << QStringLiteral("Не определены поля для сохранения в файл.")
+                                       << QStringList();
     // The first address's rows break off: its file is not kept, the second address's is.
     QTest::newRow("device row without values")
         << QVariantMap{} << QStringLiteral("Get_DevValuesFromAddress")
@@ -495,27 +497,32 @@ void CronExportTest::failures_data()
     for (const auto &readings : badReadings) {
         // The address with the bad reply is skipped; the other one is written.
         QTest::newRow(readings.name) << QVariantMap{} << QStringLiteral("Get_DevValuesFromAddress")
-                                     << QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(readings.rows)),
+                                     << QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"),
+                                                               jsonArray(readings.rows)),
                                                    readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray()),
                                                    readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
                                                    readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}
                                      << QString::fromUtf8(readings.reason) << QStringList{fileB};
     }
-    QJsonObject serverError{{QStringLiteral("status"), 500}, {QStringLiteral("raw"), QStringLiteral("down")},
-                            {QStringLiteral("match"), QJsonObject{{QStringLiteral("AddressId"), QString::number(idB)}}}};
+    QJsonObject serverError{
+        {QStringLiteral("status"), 500},
+        {QStringLiteral("raw"), QStringLiteral("down")},
+        {QStringLiteral("match"), QJsonObject{{QStringLiteral("AddressId"), QString::number(idB)}}}};
     QTest::newRow("readings of one address fail")
         << QVariantMap{} << QStringLiteral("Get_DevValuesFromAddress")
         << QJsonArray{serverError, readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(rowsA)),
                       readingsFor(idA, QStringLiteral("2021-02-28"), jsonArray(previousA))}
         << QString() << QStringList{fileA};
     QTest::newRow("workbook: reading that is no number")
-        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")}} << QStringLiteral("Get_DevValuesFromAddress")
+        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")}}
+        << QStringLiteral("Get_DevValuesFromAddress")
         << QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"),
                                   jsonArray(R"([{"devId": 1, "values": [{"postfixNum": 0, "val": "12a"}]}])")),
                       readingsFor(idA, QStringLiteral("2021-02-28"), QJsonArray())}
         << QStringLiteral("Ошибка преобразования double") << QStringList();
     QTest::newRow("workbook: one address fails")
-        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")}} << QStringLiteral("Get_DevValuesFromAddress")
+        << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")}}
+        << QStringLiteral("Get_DevValuesFromAddress")
         << QJsonArray{serverError, readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(rowsA)),
                       readingsFor(idA, QStringLiteral("2021-02-28"), jsonArray(previousA))}
         << QString() << QStringList();
@@ -591,13 +598,14 @@ void CronExportTest::refusedTaskValues_data()
         QTest::newRow(date) << QVariantMap{{QStringLiteral("date"), QString::fromUtf8(date)}}
                             << QStringLiteral("Неверная дата задания: \"%1\".").arg(QString::fromUtf8(date));
     }
-    const QString notAPart = QStringLiteral("Недопустимое значение %1: \"%2\". Допустима только часть имени файла, без папок.");
+    const QString notAPart =
+        QStringLiteral("Недопустимое значение %1: \"%2\". Допустима только часть имени файла, без папок.");
     const struct
     {
         const char *key;
         const char *value;
     } names[] = {{"prefixfilename", "../../x"}, {"prefixfilename", "sub/x_"}, {"postfixfilename", "..\\up"},
-                 {"postfixfilename", "a:b"}, {"prefixfilename", ".."}, {"postfixfilename", "tab\there"}};
+                 {"postfixfilename", "a:b"},    {"prefixfilename", ".."},     {"postfixfilename", "tab\there"}};
     for (const auto &name : names) {
         QTest::newRow(QByteArray(name.key).append(' ').append(name.value).constData())
             << QVariantMap{{QStringLiteral("fileformat"), QStringLiteral("xlsx")},
@@ -639,15 +647,16 @@ void CronExportTest::collidingNames()
     Setup setup;
     installUsual(setup.server);
     const QString longName = QString(100, QChar(0x0416)); // "Ж" × 100
-    const QStringList names{QStringLiteral("5/1"), QStringLiteral("5:1"), QStringLiteral("5_1"),
-                            longName + QStringLiteral("A"), longName + QStringLiteral("B"),
-                            QStringLiteral("дом"), QStringLiteral("ДОМ")};
+    const QStringList names{QStringLiteral("5/1"),          QStringLiteral("5:1"),          QStringLiteral("5_1"),
+                            longName + QStringLiteral("A"), longName + QStringLiteral("B"), QStringLiteral("дом"),
+                            QStringLiteral("ДОМ")};
     QJsonArray addresses;
     QJsonArray readings;
     for (int i = 0; i < names.size(); ++i) {
         const qint64 id = 100 + i;
         addresses.append(QJsonObject{{"id", double(id)}, {"name", names.at(i)}});
-        const QJsonArray rows{QJsonObject{{"devId", i + 1}, {"licNum", QStringLiteral("ЛС-%1").arg(i)},
+        const QJsonArray rows{QJsonObject{{"devId", i + 1},
+                                          {"licNum", QStringLiteral("ЛС-%1").arg(i)},
                                           {"values", QJsonArray{QJsonObject{{"postfixNum", 0}, {"val", "1"}}}}}};
         readings.append(readingsFor(id, QStringLiteral("2021-03-31"), rows));
         readings.append(readingsFor(id, QStringLiteral("2021-02-28"), QJsonArray()));
@@ -669,9 +678,13 @@ void CronExportTest::collidingNames()
         const QString name = expectedName(part, QStringLiteral("csv"));
         return copy < 2 ? name : name.left(name.size() - 4) + QStringLiteral(" (%1).csv").arg(copy);
     };
-    const QStringList files{named(QStringLiteral("5_1"), 1), named(QStringLiteral("5_1"), 2),
-                            named(QStringLiteral("5_1"), 3), named(longName, 1), named(longName, 2),
-                            named(QStringLiteral("дом"), 1), named(QStringLiteral("ДОМ"), 2)};
+    const QStringList files{named(QStringLiteral("5_1"), 1),
+                            named(QStringLiteral("5_1"), 2),
+                            named(QStringLiteral("5_1"), 3),
+                            named(longName, 1),
+                            named(longName, 2),
+                            named(QStringLiteral("дом"), 1),
+                            named(QStringLiteral("ДОМ"), 2)};
     QStringList sorted = files;
     sorted.sort();
     QCOMPARE(CronSandbox::files(setup.out), sorted);
@@ -698,9 +711,11 @@ void CronExportTest::fallbackWarnings()
     QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
     QCOMPARE(setup.sandbox.exitCode(), 0);
     const QString log = setup.sandbox.cronLog();
-    QVERIFY2(log.contains(QStringLiteral("[wrn] Значение columndelimiter \";;\" длиннее одного символа, используется \";\".")),
+    QVERIFY2(log.contains(
+                 QStringLiteral("[wrn] Значение columndelimiter \";;\" длиннее одного символа, используется \";\".")),
              qPrintable(log));
-    QVERIFY(log.contains(QStringLiteral("[wrn] Неизвестная кодовая страница \"KOI9-Ж\", файлы будут записаны в UTF-8.")));
+    QVERIFY(
+        log.contains(QStringLiteral("[wrn] Неизвестная кодовая страница \"KOI9-Ж\", файлы будут записаны в UTF-8.")));
     const QString fileA = setup.out + expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv"));
     QCOMPARE(CronSandbox::readText(fileA), QStringLiteral("ЛС-001;0012 345\r\nЛС-002;E-77\r\n"));
 }
@@ -716,9 +731,9 @@ void CronExportTest::serverTimeout()
     prepare(setup, {});
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(setup.sandbox.writeIni(profile, QStringLiteral("talvix.cfg"),
-                                   {{QStringLiteral("server/url"), setup.server.url(QString())},
-                                    {QStringLiteral("server/timeout"), 1}}));
+    QVERIFY(setup.sandbox.writeIni(
+        profile, QStringLiteral("talvix.cfg"),
+        {{QStringLiteral("server/url"), setup.server.url(QString())}, {QStringLiteral("server/timeout"), 1}}));
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
     QVERIFY2(setup.sandbox.run({}, environment, 20000), qPrintable(setup.sandbox.error()));
@@ -804,10 +819,10 @@ void CronExportTest::fullProfileDisk()
     const QString folder = setup.sandbox.profileFolder(profile).chopped(1);
     // A small tmpfs of its own mount namespace over the profile folder, its files copied
     // in and the rest of its space taken.
-    const QString script = QStringLiteral(
-        "set -e; d=\"$1\"; shift; c=$(mktemp -d); cp -a \"$d/.\" \"$c/\";"
-        "mount -t tmpfs -o size=128k tmpfs \"$d\"; cp -a \"$c/.\" \"$d/\"; rm -rf \"$c\";"
-        "dd if=/dev/zero of=\"$d/filler\" bs=4k 2>/dev/null || true; exec \"$@\"");
+    const QString script =
+        QStringLiteral("set -e; d=\"$1\"; shift; c=$(mktemp -d); cp -a \"$d/.\" \"$c/\";"
+                       "mount -t tmpfs -o size=128k tmpfs \"$d\"; cp -a \"$c/.\" \"$d/\"; rm -rf \"$c\";"
+                       "dd if=/dev/zero of=\"$d/filler\" bs=4k 2>/dev/null || true; exec \"$@\"");
     QProcess probe;
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")});
     if (!probe.waitForFinished() || probe.exitCode() != 0)
@@ -851,8 +866,8 @@ void CronExportTest::handWrittenTaskFile()
 
     const QString fileA = setup.out + expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv"));
     QCOMPARE(CronSandbox::readText(fileA), QStringLiteral("ЛС-001\t0012 345\r\nЛС-002\tE-77\r\n"));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
     const QString stored = setup.sandbox.taskValue(profile, QStringLiteral("user"), QStringLiteral("auth")).toString();
     QVERIFY(vexa::SecretStore::isProtected(stored));
@@ -860,7 +875,8 @@ void CronExportTest::handWrittenTaskFile()
     QString revealed;
     QVERIFY(vexa::SecretStore(setup.sandbox.profileRoot()).reveal(stored, revealed));
     QCOMPARE(revealed, token);
-    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(), QStringLiteral("2021-07-26"));
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-07-26"));
 }
 
 // A workbook of 1,100 addresses, one sheet each, made by a program that may open no more
@@ -893,11 +909,18 @@ void CronExportTest::manyAddressesUnderFileLimit()
     QCOMPARE(std::count_if(parts.cbegin(), parts.cend(),
                            [](const QByteArray &part) { return part.startsWith("xl/worksheets/sheet"); }),
              std::ptrdiff_t(count));
-    const QJsonObject last = dumpXlsx(setup.out + files.first()).value(QLatin1String("sheets")).toArray().last().toObject();
+    const QJsonObject last =
+        dumpXlsx(setup.out + files.first()).value(QLatin1String("sheets")).toArray().last().toObject();
     QCOMPARE(last.value(QLatin1String("name")).toString(), QStringLiteral("(%1)Дом %1").arg(count));
-    QCOMPARE(last.value(QLatin1String("cells")).toObject().value(QLatin1String("B3")).toObject().value(QLatin1String("v")).toString(),
+    QCOMPARE(last.value(QLatin1String("cells"))
+                 .toObject()
+                 .value(QLatin1String("B3"))
+                 .toObject()
+                 .value(QLatin1String("v"))
+                 .toString(),
              QStringLiteral("ЛС-002"));
-    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(), QStringLiteral("2021-07-26"));
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-07-26"));
 }
 
 // A device row without its id is written and reported once, not once per column.

@@ -52,7 +52,7 @@ QString requestPattern(const DevStruct &device, const QByteArray &data)
     address.append(char(device.ver));
     address.append(char(device.devType));
     return QStringLiteral("??").repeated(12) + QStringLiteral("5B") + hex(address) + QStringLiteral("??").repeated(9)
-        + hex(data);
+           + hex(data);
 }
 
 // An answer of a concentrator: C 00, CI 8A, the command record and the 0D 7C record.
@@ -193,7 +193,9 @@ void CronImportTest::journal_data()
     const QJsonObject accepted = StandinServer::envelopeRule(QStringLiteral("OK"));
     QTest::newRow("uploaded") << quint32(0) << accepted << QString();
     QTest::newRow("server refuses the upload")
-        << quint32(0) << StandinServer::envelopeRule(QStringLiteral("OK"), 5, {{QStringLiteral("errorText"), QStringLiteral("Отказ")}})
+        << quint32(0)
+        << StandinServer::envelopeRule(QStringLiteral("OK"), 5,
+                                       {{QStringLiteral("errorText"), QStringLiteral("Отказ")}})
         << QStringLiteral("Ни один журнал не передан на сервер.");
     QTest::newRow("concentrator not receiving")
         << quint32(2) << accepted << QStringLiteral("Ни один журнал не передан на сервер.");
@@ -229,7 +231,8 @@ void CronImportTest::journal()
     } else {
         // Configuration, mode and three journal requests: FFFFFFFF, 0 and 1.
         QCOMPARE(frames.size(), 5);
-        const QByteArray first = QByteArray::fromHex(frames.at(2).toObject().value(QLatin1String("frame")).toString().toLatin1());
+        const QByteArray first =
+            QByteArray::fromHex(frames.at(2).toObject().value(QLatin1String("frame")).toString().toLatin1());
         QCOMPARE(hex(first.mid(34, 4)), QStringLiteral("FFFFFFFF"));
         // The request carries the current time in UTC.
         const QDateTime utc = QDateTime::fromString(now, Qt::ISODate).toUTC();
@@ -238,7 +241,8 @@ void CronImportTest::journal()
                          utc.time().minute(), utc.time().second()})
             time.append(char(part));
         QCOMPARE(hex(first.mid(38, 8)), hex(time));
-        const QByteArray third = QByteArray::fromHex(frames.at(4).toObject().value(QLatin1String("frame")).toString().toLatin1());
+        const QByteArray third =
+            QByteArray::fromHex(frames.at(4).toObject().value(QLatin1String("frame")).toString().toLatin1());
         QCOMPARE(hex(third.mid(34, 4)), QStringLiteral("01000000"));
 
         const QList<QJsonObject> sent = uploads(setup.server);
@@ -365,8 +369,10 @@ void CronImportTest::portSearch()
     QJsonArray frames = concentratorRules(0);
     frames.prepend(searchRule());
     // The list of numbers is ignored when the port is searched for.
-    prepare(setup, {{QStringLiteral("autoport"), true}, {QStringLiteral("port"), QStringLiteral("COM9")},
-                    {QStringLiteral("numlist"), QStringLiteral("QVR 00000001 0x01 0x31")}},
+    prepare(setup,
+            {{QStringLiteral("autoport"), true},
+             {QStringLiteral("port"), QStringLiteral("COM9")},
+             {QStringLiteral("numlist"), QStringLiteral("QVR 00000001 0x01 0x31")}},
             frames);
     if (QTest::currentTestFailed())
         return;

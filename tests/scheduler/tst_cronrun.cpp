@@ -33,8 +33,7 @@ QJsonObject table(const char *data)
 // A user with no addresses: an export that succeeds without writing files.
 void installEmptyCompany(const StandinServer &server)
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_UserData"),
-                                  table(R"([{"id": 3, "status": 1, "userType": 1}])")));
+    QVERIFY(server.installFixture(QStringLiteral("Get_UserData"), table(R"([{"id": 3, "status": 1, "userType": 1}])")));
     QVERIFY(server.installFixture(QStringLiteral("Get_CompanyAddresses"), table("[]")));
 }
 
@@ -90,9 +89,11 @@ void CronRunTest::profilesAndLogs()
     StandinServer server(newScope());
     installEmptyCompany(server);
     QVERIFY(sandbox.writeSettings(QStringLiteral("Beta"), server.url(QString()), true));
-    QVERIFY(sandbox.writeTasks(QStringLiteral("Beta"), QStringLiteral("t"), {{QStringLiteral("task_1"), exportTask(true)}}));
+    QVERIFY(sandbox.writeTasks(QStringLiteral("Beta"), QStringLiteral("t"),
+                               {{QStringLiteral("task_1"), exportTask(true)}}));
     QVERIFY(sandbox.writeSettings(QStringLiteral("alpha"), server.url(QString()), false));
-    QVERIFY(sandbox.writeTasks(QStringLiteral("alpha"), QStringLiteral("t"), {{QStringLiteral("TASK_2"), exportTask(true)}}));
+    QVERIFY(sandbox.writeTasks(QStringLiteral("alpha"), QStringLiteral("t"),
+                               {{QStringLiteral("TASK_2"), exportTask(true)}}));
     QVERIFY(sandbox.writeSettings(QStringLiteral("gamma"), server.url(QString()), true));
     QVERIFY(sandbox.writeIni(QStringLiteral("delta"), QStringLiteral("talvix.tsk"),
                              {{QStringLiteral("user/auth"), QStringLiteral("t")},
@@ -104,7 +105,8 @@ void CronRunTest::profilesAndLogs()
 
     const QString log = sandbox.cronLog();
     QVERIFY(log.contains(QStringLiteral("Запуск программы планировщика")));
-    QVERIFY(log.trimmed().contains(QRegularExpression(QStringLiteral("Завершение программы планировщика\\s*\\n.*Окончание"))));
+    QVERIFY(log.trimmed().contains(
+        QRegularExpression(QStringLiteral("Завершение программы планировщика\\s*\\n.*Окончание"))));
     // Folders in name order ignoring case; the symbolic link is not a profile.
     // The root as the program names it: beside its own folder.
     const QString root = sandbox.root() + QStringLiteral("/bin/../profiles/");
@@ -115,8 +117,9 @@ void CronRunTest::profilesAndLogs()
     QVERIFY(alpha >= 0 && alpha < beta && beta < delta && delta < gamma);
     QVERIFY(!log.contains(root + QStringLiteral("link/")));
     QVERIFY(log.indexOf(QStringLiteral("Нет файла заданий talvix.tsk"), gamma) > gamma);
-    QVERIFY(log.indexOf(QStringLiteral("Нет файла настроек talvix.cfg. Будут использованы настройки по умолчанию."),
-                        delta) > delta);
+    QVERIFY(
+        log.indexOf(QStringLiteral("Нет файла настроек talvix.cfg. Будут использованы настройки по умолчанию."), delta)
+        > delta);
     QVERIFY(log.indexOf(QStringLiteral("Нет заданий в списке."), delta) > delta);
     QCOMPARE(log.count(QStringLiteral("Задание выполнено успешно.")), 2);
 
@@ -134,8 +137,9 @@ void CronRunTest::profilesAndLogs()
     const QString dated = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy/MM/dd/"));
     QVERIFY2(betaLogs.first().contains(QStringLiteral("/log/cron/") + dated), qPrintable(betaLogs.first()));
 
-    QCOMPARE(sandbox.taskValue(QStringLiteral("alpha"), QStringLiteral("TASK_2"), QStringLiteral("lastDate")).toString(),
-             QDate::currentDate().toString(Qt::ISODate));
+    QCOMPARE(
+        sandbox.taskValue(QStringLiteral("alpha"), QStringLiteral("TASK_2"), QStringLiteral("lastDate")).toString(),
+        QDate::currentDate().toString(Qt::ISODate));
 }
 
 void CronRunTest::taskFilter()
@@ -146,10 +150,11 @@ void CronRunTest::taskFilter()
     installEmptyCompany(server);
     for (const QString &profile : {QStringLiteral("one"), QStringLiteral("two")}) {
         QVERIFY(sandbox.writeSettings(profile, server.url(QString()), false));
-        QVERIFY(sandbox.writeTasks(profile, QStringLiteral("t"),
-                                   {{QStringLiteral("task_a"), exportTask(false)},
-                                    {QStringLiteral("task_b"), exportTask(true)},
-                                    {QStringLiteral("task_c"), exportTask(false, {{QStringLiteral("currentMonth"), true}})}}));
+        QVERIFY(sandbox.writeTasks(
+            profile, QStringLiteral("t"),
+            {{QStringLiteral("task_a"), exportTask(false)},
+             {QStringLiteral("task_b"), exportTask(true)},
+             {QStringLiteral("task_c"), exportTask(false, {{QStringLiteral("currentMonth"), true}})}}));
     }
     const auto lastDate = [&](const QString &profile, const QString &group) {
         return sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString();
@@ -190,17 +195,18 @@ void CronRunTest::schedule()
     QVERIFY2(sandbox.isValid(), qPrintable(sandbox.error()));
     StandinServer server(newScope());
     installEmptyCompany(server);
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyAddresses"),
-                                  table(R"([{"id": 8000000001, "name": "Дом"}])")));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_CompanyAddresses"), table(R"([{"id": 8000000001, "name": "Дом"}])")));
     QVERIFY(server.installFixture(QStringLiteral("Get_DevValuesFromAddress"), table("[]")));
     const QString profile = QStringLiteral("p");
     const QString group = QStringLiteral("task_month");
     QVERIFY(sandbox.writeSettings(profile, server.url(QString()), false));
-    QVERIFY(sandbox.writeTasks(profile, QStringLiteral("t"),
-                               {{group, exportTask(true, {{QStringLiteral("currentMonth"), QVariant(true)},
-                                                          {QStringLiteral("day"), QVariant(24)},
-                                                          {QStringLiteral("srez"), QVariant(2)},
-                                                          {QStringLiteral("dir"), QVariant(sandbox.root() + QStringLiteral("/out"))}})}}));
+    QVERIFY(sandbox.writeTasks(
+        profile, QStringLiteral("t"),
+        {{group, exportTask(true, {{QStringLiteral("currentMonth"), QVariant(true)},
+                                   {QStringLiteral("day"), QVariant(24)},
+                                   {QStringLiteral("srez"), QVariant(2)},
+                                   {QStringLiteral("dir"), QVariant(sandbox.root() + QStringLiteral("/out"))}})}}));
     const auto lastDate = [&] { return sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(); };
 
     QVERIFY(sandbox.run({}, at(QStringLiteral("2021-07-25T11:59:00"))));
@@ -238,12 +244,12 @@ void CronRunTest::taskChecks_data()
 
     QTest::newRow("unknown type") << QVariantMap{{QStringLiteral("type"), QStringLiteral("sync")}}
                                   << QStringLiteral("[err] Неизвестный тип: sync");
-    QTest::newRow("unknown export format")
-        << QVariantMap{{QStringLiteral("type"), QStringLiteral("export")}, {QStringLiteral("format"), QStringLiteral("db")}}
-        << QStringLiteral("[err] Неизвестный формат экспорта: db");
-    QTest::newRow("unknown import format")
-        << QVariantMap{{QStringLiteral("type"), QStringLiteral("import")}, {QStringLiteral("format"), QStringLiteral("x")}}
-        << QStringLiteral("[wrn] Неизвестный формат импорта: x");
+    QTest::newRow("unknown export format") << QVariantMap{{QStringLiteral("type"), QStringLiteral("export")},
+                                                          {QStringLiteral("format"), QStringLiteral("db")}}
+                                           << QStringLiteral("[err] Неизвестный формат экспорта: db");
+    QTest::newRow("unknown import format") << QVariantMap{{QStringLiteral("type"), QStringLiteral("import")},
+                                                          {QStringLiteral("format"), QStringLiteral("x")}}
+                                           << QStringLiteral("[wrn] Неизвестный формат импорта: x");
     QTest::newRow("disabled monthly import")
         << QVariantMap{{QStringLiteral("type"), QStringLiteral("import")}, {QStringLiteral("currentMonth"), true}}
         << QStringLiteral("Задание отключено. 1");
@@ -278,8 +284,9 @@ void CronRunTest::watchdog()
     slow.insert(QStringLiteral("delay"), 15000);
     QVERIFY(server.installFixture(QStringLiteral("Get_UserData"), slow));
     QVERIFY(sandbox.writeSettings(QStringLiteral("p"), server.url(QString()), true));
-    QVERIFY(sandbox.writeTasks(QStringLiteral("p"), QStringLiteral("t"),
-                               {{QStringLiteral("task_1"), exportTask(true)}, {QStringLiteral("task_2"), exportTask(true)}}));
+    QVERIFY(sandbox.writeTasks(
+        QStringLiteral("p"), QStringLiteral("t"),
+        {{QStringLiteral("task_1"), exportTask(true)}, {QStringLiteral("task_2"), exportTask(true)}}));
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TALVIX_CRON_WATCHDOG_MS"), QStringLiteral("1000"));
     QElapsedTimer timer;
@@ -324,8 +331,8 @@ void CronRunTest::throughProxy_data()
     QTest::newRow("http") << QStringLiteral("TALVIX_HTTP_PROXY_PORT") << QStringLiteral("http") << false << true;
     QTest::newRow("http with password") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << QStringLiteral("http") << true
                                         << true;
-    QTest::newRow("http with a wrong password") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << QStringLiteral("http")
-                                                << true << false;
+    QTest::newRow("http with a wrong password")
+        << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << QStringLiteral("http") << true << false;
     QTest::newRow("socks5") << QStringLiteral("TALVIX_SOCKS_PROXY_PORT") << QStringLiteral("socks5") << false << true;
 }
 
@@ -337,10 +344,11 @@ void CronRunTest::throughProxy()
     QFETCH(bool, rightPassword);
     const QString port = qEnvironmentVariable(qPrintable(portVariable));
     if (port.isEmpty())
-        QFAIL(qPrintable(portVariable + QStringLiteral(" is not set: start the test services and source their env.sh")));
+        QFAIL(
+            qPrintable(portVariable + QStringLiteral(" is not set: start the test services and source their env.sh")));
     const QString user = qEnvironmentVariable("TALVIX_AUTH_PROXY_USER");
-    const QString password = rightPassword ? qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD")
-                                           : QStringLiteral("not-the-password");
+    const QString password =
+        rightPassword ? qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD") : QStringLiteral("not-the-password");
     CronSandbox sandbox;
     QVERIFY2(sandbox.isValid(), qPrintable(sandbox.error()));
     StandinServer server(newScope());
@@ -360,7 +368,8 @@ void CronRunTest::throughProxy()
                               {QStringLiteral("proxy/auth"), auth},
                               {QStringLiteral("proxy/login"), user},
                               {QStringLiteral("proxy/pas"), stored}}));
-    QVERIFY(sandbox.writeTasks(QStringLiteral("p"), QStringLiteral("t"), {{QStringLiteral("task_1"), exportTask(true)}}));
+    QVERIFY(
+        sandbox.writeTasks(QStringLiteral("p"), QStringLiteral("t"), {{QStringLiteral("task_1"), exportTask(true)}}));
     const int socksConnections = CronSandbox::readText(qEnvironmentVariable("TALVIX_SOCKS_PROXY_LOG"))
                                      .count(QStringLiteral(" 127.0.0.1.%1").arg(QUrl(server.url(QString())).port()));
     QVERIFY(sandbox.run());

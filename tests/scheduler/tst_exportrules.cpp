@@ -115,30 +115,45 @@ void TestExportRules::readings_data()
 
     const QByteArray electro = R"({"resCode":4,"values":[{"postfixNum":0,"val":"1500.5"},
         {"postfixNum":1,"val":"1000.25"},{"postfixNum":2,"val":"500.25"}]})";
-    QTest::newRow("electricity val1 is tariff 1") << electro << QByteArray("{}") << false << "val1" << "1000.25";
-    QTest::newRow("electricity val2") << electro << QByteArray("{}") << false << "val2" << "500.25";
-    QTest::newRow("electricity sum of tariffs") << electro << QByteArray("{}") << false << "sum" << "1500.500";
-    QTest::newRow("no previous row") << electro << QByteArray("{}") << false << "diffSum" << "";
+    QTest::newRow("electricity val1 is tariff 1") << electro << QByteArray("{}") << false << "val1"
+                                                  << "1000.25";
+    QTest::newRow("electricity val2") << electro << QByteArray("{}") << false << "val2"
+                                      << "500.25";
+    QTest::newRow("electricity sum of tariffs") << electro << QByteArray("{}") << false << "sum"
+                                                << "1500.500";
+    QTest::newRow("no previous row") << electro << QByteArray("{}") << false << "diffSum"
+                                     << "";
 
     const QByteArray water = R"({"resCode":2,"values":[{"postfixNum":0,"val":"12.345"}]})";
     const QByteArray waterOld = R"({"values":[{"postfixNum":0,"val":"10.000"}],"date":"2021-06-25"})";
-    QTest::newRow("water val1") << water << waterOld << false << "val1" << "12.345";
-    QTest::newRow("water diff1") << water << waterOld << false << "diff1" << "2.345";
-    QTest::newRow("water diffSum") << water << waterOld << false << "diffSum" << "2.345";
-    QTest::newRow("water sum") << water << waterOld << false << "sum" << "12.345";
-    QTest::newRow("water sumOld") << water << waterOld << false << "sumOld" << "10.000";
-    QTest::newRow("water val1Old") << water << waterOld << false << "val1Old" << "10.000";
+    QTest::newRow("water val1") << water << waterOld << false << "val1"
+                                << "12.345";
+    QTest::newRow("water diff1") << water << waterOld << false << "diff1"
+                                 << "2.345";
+    QTest::newRow("water diffSum") << water << waterOld << false << "diffSum"
+                                   << "2.345";
+    QTest::newRow("water sum") << water << waterOld << false << "sum"
+                               << "12.345";
+    QTest::newRow("water sumOld") << water << waterOld << false << "sumOld"
+                                  << "10.000";
+    QTest::newRow("water val1Old") << water << waterOld << false << "val1Old"
+                                   << "10.000";
     QTest::newRow("equal readings give no difference")
-        << water << QByteArray(R"({"values":[{"postfixNum":0,"val":"12.345"}]})") << false << "diff1" << "";
-    QTest::newRow("onlyintval cuts") << water << waterOld << true << "val1" << "12";
+        << water << QByteArray(R"({"values":[{"postfixNum":0,"val":"12.345"}]})") << false << "diff1"
+        << "";
+    QTest::newRow("onlyintval cuts") << water << waterOld << true << "val1"
+                                     << "12";
     QTest::newRow("onlyintval whole stays")
-        << QByteArray(R"({"values":[{"postfixNum":0,"val":"120"}]})") << QByteArray("{}") << true << "val1" << "120";
-    QTest::newRow("later postfix wins")
-        << QByteArray(R"({"values":[{"postfixNum":0,"val":"1"},{"postfixNum":0,"val":"2"},{"postfixNum":7,"val":"9"},5]})")
-        << QByteArray("{}") << false << "val1" << "2";
+        << QByteArray(R"({"values":[{"postfixNum":0,"val":"120"}]})") << QByteArray("{}") << true << "val1"
+        << "120";
+    QTest::newRow("later postfix wins") << QByteArray(
+        R"({"values":[{"postfixNum":0,"val":"1"},{"postfixNum":0,"val":"2"},{"postfixNum":7,"val":"9"},5]})")
+                                        << QByteArray("{}") << false << "val1"
+                                        << "2";
     QTest::newRow("val1Old uses tariff 1 for every resource")
         << water << QByteArray(R"({"values":[{"postfixNum":0,"val":"1"},{"postfixNum":1,"val":"7"}]})") << false
-        << "val1Old" << "7";
+        << "val1Old"
+        << "7";
 }
 
 void TestExportRules::readings()
@@ -166,15 +181,14 @@ void TestExportRules::readingErrorsEndTheRow_data()
     QTest::newRow("values not an array") << QByteArray(R"({"values":{}})") << QByteArray("{}") << "sum"
                                          << "Неверный формат данных.";
     QTest::newRow("sum not a number") << QByteArray(R"({"values":[{"postfixNum":0,"val":"x1"}]})") << QByteArray("{}")
-                                      << "sum" << "Неверный формат данных: Поле = sum; Значение = x1";
-    QTest::newRow("difference current bad")
-        << QByteArray(R"({"values":[{"postfixNum":0,"val":"x"}]})")
-        << QByteArray(R"({"values":[{"postfixNum":0,"val":"1"}]})") << "diff1"
-        << "Неверный формат данных: Поле = diff1; Значение(val) = x; i = 0";
-    QTest::newRow("difference previous bad")
-        << QByteArray(R"({"values":[{"postfixNum":0,"val":"2"}]})")
-        << QByteArray(R"({"values":[{"postfixNum":0,"val":"y"}]})") << "diffSum"
-        << "Неверный формат данных: Поле = diffSum; Значение(valOld) = y";
+                                      << "sum"
+                                      << "Неверный формат данных: Поле = sum; Значение = x1";
+    QTest::newRow("difference current bad") << QByteArray(R"({"values":[{"postfixNum":0,"val":"x"}]})")
+                                            << QByteArray(R"({"values":[{"postfixNum":0,"val":"1"}]})") << "diff1"
+                                            << "Неверный формат данных: Поле = diff1; Значение(val) = x; i = 0";
+    QTest::newRow("difference previous bad") << QByteArray(R"({"values":[{"postfixNum":0,"val":"2"}]})")
+                                             << QByteArray(R"({"values":[{"postfixNum":0,"val":"y"}]})") << "diffSum"
+                                             << "Неверный формат данных: Поле = diffSum; Значение(valOld) = y";
 }
 
 void TestExportRules::readingErrorsEndTheRow()
@@ -224,16 +238,11 @@ void TestExportRules::otherCells()
         qint64 number;
     };
     const QVector<Case> cases = {
-        {column("zavNum"), ExportCell::Text, "12 34", 0},
-        {column("adrId"), ExportCell::Integer, "", 77},
-        {column("transKoef"), ExportCell::Integer, "", 3},
-        {column("adr"), ExportCell::Text, "ул. Ленина, 5", 0},
-        {column("const", "К-1"), ExportCell::Text, "К-1", 0},
-        {column("licNum"), ExportCell::Text, "Л-1", 0},
-        {column("count"), ExportCell::Text, "2.5", 0},
-        {column("flag"), ExportCell::Text, "true", 0},
-        {column("nothing"), ExportCell::Text, "", 0},
-        {column(""), ExportCell::Text, "", 0},
+        {column("zavNum"), ExportCell::Text, "12 34", 0},     {column("adrId"), ExportCell::Integer, "", 77},
+        {column("transKoef"), ExportCell::Integer, "", 3},    {column("adr"), ExportCell::Text, "ул. Ленина, 5", 0},
+        {column("const", "К-1"), ExportCell::Text, "К-1", 0}, {column("licNum"), ExportCell::Text, "Л-1", 0},
+        {column("count"), ExportCell::Text, "2.5", 0},        {column("flag"), ExportCell::Text, "true", 0},
+        {column("nothing"), ExportCell::Text, "", 0},         {column(""), ExportCell::Text, "", 0},
     };
     for (const Case &c : cases) {
         ExportCell cell;

@@ -16,8 +16,7 @@ using ComboItems = QList<QPair<QString, QVariant>>;
 ComboItems comboItems(const QComboBox* combo);
 
 // The items a filler should make of dictionary codes.
-template <typename NameOf>
-ComboItems codeItems(const QList<int>& codes, NameOf nameOf)
+template <typename NameOf> ComboItems codeItems(const QList<int>& codes, NameOf nameOf)
 {
     ComboItems items;
     for (int code : codes)

@@ -19,8 +19,7 @@ FormDriver::FormDriver(QWidget* driven)
 {
 }
 
-template <typename Widget>
-Widget* FormDriver::control(const QString& name)
+template <typename Widget> Widget* FormDriver::control(const QString& name)
 {
     auto* widget = form->findChild<Widget*>(name);
     if (!widget)

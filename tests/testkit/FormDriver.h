@@ -54,8 +54,7 @@ public:
     QString error() const { return lastError; }
 
 private:
-    template <typename Widget>
-    Widget* control(const QString& name);
+    template <typename Widget> Widget* control(const QString& name);
 
     QWidget* form;
     QString lastError;

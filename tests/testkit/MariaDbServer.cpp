@@ -10,8 +10,8 @@ namespace test {
 
 namespace {
 
-const char *const RequiredVariables[] = {"TALVIX_MARIADB_HOST", "TALVIX_MARIADB_PORT", "TALVIX_MARIADB_USER",
-                                         "TALVIX_MARIADB_PASSWORD", "TALVIX_MARIADB_DB", "TALVIX_MARIADB_CA"};
+const char *const RequiredVariables[] = {"TALVIX_MARIADB_HOST",     "TALVIX_MARIADB_PORT", "TALVIX_MARIADB_USER",
+                                         "TALVIX_MARIADB_PASSWORD", "TALVIX_MARIADB_DB",   "TALVIX_MARIADB_CA"};
 const char AdminConnection[] = "talvix_test_mariadb_admin";
 const int ScriptTimeoutMs = 60000;
 
@@ -44,14 +44,35 @@ bool MariaDbServer::available(QString *why)
     return true;
 }
 
-QString MariaDbServer::host() { return qEnvironmentVariable("TALVIX_MARIADB_HOST"); }
-quint16 MariaDbServer::port() { return quint16(qEnvironmentVariableIntValue("TALVIX_MARIADB_PORT")); }
-QString MariaDbServer::user() { return qEnvironmentVariable("TALVIX_MARIADB_USER"); }
-QString MariaDbServer::password() { return qEnvironmentVariable("TALVIX_MARIADB_PASSWORD"); }
-QString MariaDbServer::caFile() { return qEnvironmentVariable("TALVIX_MARIADB_CA"); }
+QString MariaDbServer::host()
+{
+    return qEnvironmentVariable("TALVIX_MARIADB_HOST");
+}
+quint16 MariaDbServer::port()
+{
+    return quint16(qEnvironmentVariableIntValue("TALVIX_MARIADB_PORT"));
+}
+QString MariaDbServer::user()
+{
+    return qEnvironmentVariable("TALVIX_MARIADB_USER");
+}
+QString MariaDbServer::password()
+{
+    return qEnvironmentVariable("TALVIX_MARIADB_PASSWORD");
+}
+QString MariaDbServer::caFile()
+{
+    return qEnvironmentVariable("TALVIX_MARIADB_CA");
+}
 
-QString MariaDbServer::database() const { return m_database; }
-QString MariaDbServer::lastError() const { return m_lastError; }
+QString MariaDbServer::database() const
+{
+    return m_database;
+}
+QString MariaDbServer::lastError() const
+{
+    return m_lastError;
+}
 
 bool MariaDbServer::runScript(const QString &path)
 {
@@ -62,7 +83,7 @@ bool MariaDbServer::runScript(const QString &path)
     }
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), password());  // kept off the command line
+    environment.insert(QStringLiteral("MYSQL_PWD"), password()); // kept off the command line
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(QStringLiteral("mariadb"),
@@ -88,8 +109,7 @@ QSqlDatabase MariaDbServer::open(const QString &connectionName, const QString &o
     return openDatabase(connectionName, m_database, options);
 }
 
-QSqlDatabase MariaDbServer::openDatabase(const QString &connectionName, const QString &database,
-                                         const QString &options)
+QSqlDatabase MariaDbServer::openDatabase(const QString &connectionName, const QString &database, const QString &options)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
     db.setHostName(host());

@@ -39,8 +39,7 @@ public:
     QSqlDatabase open(const QString &connectionName, const QString &options = QString()) const;
 
 private:
-    static QSqlDatabase openDatabase(const QString &connectionName, const QString &database,
-                                     const QString &options);
+    static QSqlDatabase openDatabase(const QString &connectionName, const QString &database, const QString &options);
     bool adminExec(const QString &sql);
 
     QString m_database;
@@ -51,9 +50,9 @@ private:
 } // namespace talvix
 
 // Fails the current test with a clear message when the MariaDB test server is not running.
-#define TALVIX_REQUIRE_MARIADB()                                                                   \
-    do {                                                                                           \
-        QString why_;                                                                              \
-        if (!talvix::test::MariaDbServer::available(&why_))                                        \
-            QFAIL(qPrintable(why_));                                                               \
+#define TALVIX_REQUIRE_MARIADB()                                                                                       \
+    do {                                                                                                               \
+        QString why_;                                                                                                  \
+        if (!talvix::test::MariaDbServer::available(&why_))                                                            \
+            QFAIL(qPrintable(why_));                                                                                   \
     } while (false)

@@ -19,8 +19,7 @@ const char kTableExportName[] = "base_tableexport";
 // The user of Forms opened by openForm.
 const qint64 kFormUserId = 17;
 
-template <typename Interface>
-Interface* instanceOf(QPluginLoader* loader)
+template <typename Interface> Interface* instanceOf(QPluginLoader* loader)
 {
     return loader ? qobject_cast<Interface*>(loader->instance()) : nullptr;
 }
@@ -65,8 +64,8 @@ QPluginLoader* PluginHost::load(const QString& name, const QString& path)
 
 bool PluginHost::loadSession()
 {
-    QPluginLoader* loader = load(QLatin1String(kSessionName),
-                                 moduleDir() + pluginFileName(QLatin1String(kSessionName)));
+    QPluginLoader* loader =
+        load(QLatin1String(kSessionName), moduleDir() + pluginFileName(QLatin1String(kSessionName)));
     if (!loader)
         return false;
     auto* session = instanceOf<base_session::Interface>(loader);
@@ -84,8 +83,8 @@ bool PluginHost::loadTransport(const QString& serverUrl)
         return false;
     }
     session()->setServerUrl(serverUrl);
-    QPluginLoader* loader = load(QLatin1String(kTransportName),
-                                 moduleDir() + pluginFileName(QLatin1String(kTransportName)));
+    QPluginLoader* loader =
+        load(QLatin1String(kTransportName), moduleDir() + pluginFileName(QLatin1String(kTransportName)));
     if (!loader)
         return false;
     auto* transport = instanceOf<base_transport::Interface>(loader);
@@ -103,8 +102,8 @@ bool PluginHost::loadCoreModules(const QString& serverUrl)
 
 bool PluginHost::loadTableExport()
 {
-    QPluginLoader* loader = load(QLatin1String(kTableExportName),
-                                 testModuleDir() + pluginFileName(QStringLiteral("test_tableexport")));
+    QPluginLoader* loader =
+        load(QLatin1String(kTableExportName), testModuleDir() + pluginFileName(QStringLiteral("test_tableexport")));
     if (!loader)
         return false;
     auto* exporter = instanceOf<base_tableexport::Interface>(loader);
@@ -120,8 +119,7 @@ module::Interface* PluginHost::loadModule(const QString& fileName)
     auto* loader = new QPluginLoader(fileName);
     auto* module = qobject_cast<module::Interface*>(loader->instance());
     if (!module) {
-        lastError = loader->instance() ? QStringLiteral("not a module plug-in: ") + fileName
-                                       : loader->errorString();
+        lastError = loader->instance() ? QStringLiteral("not a module plug-in: ") + fileName : loader->errorString();
         delete loader;
         return nullptr;
     }
@@ -130,13 +128,13 @@ module::Interface* PluginHost::loadModule(const QString& fileName)
 }
 
 QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qint64 companyId,
-                             const QJsonObject& parameters)
+                              const QJsonObject& parameters)
 {
     return openForm(module, accountType, companyId, coreModules(), parameters);
 }
 
 QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qint64 companyId,
-                             const QMap<QString, QPluginLoader*>& modules, const QJsonObject& parameters)
+                              const QMap<QString, QPluginLoader*>& modules, const QJsonObject& parameters)
 {
     module->init(&mainWindow, modules);
     CompanyInfo company;
@@ -146,7 +144,7 @@ QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qi
 }
 
 QWidget* PluginHost::openForm(module::Interface* module, const UserInfo& user, const CompanyInfo& company,
-                             const QJsonObject& parameters)
+                              const QJsonObject& parameters)
 {
     module->init(&mainWindow, coreModules());
     module->setUser(user, company);

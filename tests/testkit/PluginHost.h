@@ -46,8 +46,7 @@ public:
     QWidget* openForm(module::Interface* module, quint16 accountType, qint64 companyId = 0,
                       const QJsonObject& parameters = QJsonObject());
     QWidget* openForm(module::Interface* module, quint16 accountType, qint64 companyId,
-                      const QMap<QString, QPluginLoader*>& coreModules,
-                      const QJsonObject& parameters = QJsonObject());
+                      const QMap<QString, QPluginLoader*>& coreModules, const QJsonObject& parameters = QJsonObject());
     // The same for the given records, as a test that needs the user's login, contacts or
     // password digest sets them; formUser gives the record openForm uses.
     QWidget* openForm(module::Interface* module, const UserInfo& user, const CompanyInfo& company,
@@ -130,8 +129,7 @@ inline QString pluginPath(const QString& name)
 #endif
 
 // The child of root with the object name; null when there is none.
-template <typename Widget>
-Widget* findWidget(const QObject* root, const QString& objectName)
+template <typename Widget> Widget* findWidget(const QObject* root, const QString& objectName)
 {
     return root->findChild<Widget*>(objectName);
 }

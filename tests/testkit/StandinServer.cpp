@@ -14,9 +14,9 @@ namespace test {
 namespace {
 
 const int ControlTimeoutMs = 5000;
-const char *const RequiredVariables[] = {"TALVIX_STANDIN_URL", "TALVIX_STANDIN_HTTPS_URL",
+const char *const RequiredVariables[] = {"TALVIX_STANDIN_URL",  "TALVIX_STANDIN_HTTPS_URL",
                                          "TALVIX_STANDIN_ROOT", "TALVIX_STANDIN_HTTPS_ROOT",
-                                         "TALVIX_TEST_CA", "TALVIX_STANDIN_DOWNLOAD_DIR"};
+                                         "TALVIX_TEST_CA",      "TALVIX_STANDIN_DOWNLOAD_DIR"};
 
 QString variable(const char *name)
 {
@@ -71,8 +71,8 @@ QString StandinServer::serviceUrl(const QString &name) const
 
 QString StandinServer::downloadUrl(const QString &relativePath, bool https)
 {
-    return variable(https ? "TALVIX_STANDIN_HTTPS_ROOT" : "TALVIX_STANDIN_ROOT")
-        + QStringLiteral("download/") + relativePath;
+    return variable(https ? "TALVIX_STANDIN_HTTPS_ROOT" : "TALVIX_STANDIN_ROOT") + QStringLiteral("download/")
+           + relativePath;
 }
 
 QString StandinServer::downloadDir()
@@ -82,25 +82,22 @@ QString StandinServer::downloadDir()
 
 QString StandinServer::echoIpUrl(bool https)
 {
-    return variable(https ? "TALVIX_STANDIN_HTTPS_ROOT" : "TALVIX_STANDIN_ROOT")
-        + QStringLiteral("echo/ip");
+    return variable(https ? "TALVIX_STANDIN_HTTPS_ROOT" : "TALVIX_STANDIN_ROOT") + QStringLiteral("echo/ip");
 }
 
 QString StandinServer::echoTextUrl(const QString &text)
 {
     return variable("TALVIX_STANDIN_ROOT") + QStringLiteral("echo/text?value=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(text));
+           + QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-bool StandinServer::control(const QString &action, const QJsonObject &request,
-                            QJsonObject *reply) const
+bool StandinServer::control(const QString &action, const QJsonObject &request, QJsonObject *reply) const
 {
     QJsonObject body = request;
     body.insert(QStringLiteral("scope"), m_scope);
     QJsonObject answer;
-    const bool ok = vexa::httpPostJson(variable("TALVIX_STANDIN_ROOT") + QStringLiteral("_control/")
-                                           + action,
-                                       body, answer, ControlTimeoutMs, {});
+    const bool ok = vexa::httpPostJson(variable("TALVIX_STANDIN_ROOT") + QStringLiteral("_control/") + action, body,
+                                       answer, ControlTimeoutMs, {});
     if (reply)
         *reply = answer;
     return ok;
@@ -108,8 +105,8 @@ bool StandinServer::control(const QString &action, const QJsonObject &request,
 
 bool StandinServer::installFixture(const QString &command, const QJsonArray &rules) const
 {
-    return control(QStringLiteral("fixture"),
-                   {{QStringLiteral("cmd"), command}, {QStringLiteral("rules"), rules}}, nullptr);
+    return control(QStringLiteral("fixture"), {{QStringLiteral("cmd"), command}, {QStringLiteral("rules"), rules}},
+                   nullptr);
 }
 
 bool StandinServer::installFixture(const QString &command, const QJsonObject &rule) const
@@ -140,8 +137,7 @@ QJsonObject StandinServer::lastRequest() const
     return list.isEmpty() ? QJsonObject() : list.last();
 }
 
-QJsonObject StandinServer::envelopeRule(const QString &resultType, int errorCode,
-                                        const QJsonObject &extra)
+QJsonObject StandinServer::envelopeRule(const QString &resultType, int errorCode, const QJsonObject &extra)
 {
     QJsonObject envelope = extra;
     envelope.insert(QStringLiteral("resultType"), resultType);
@@ -156,12 +152,12 @@ QList<QPair<QString, QString>> StandinServer::fields(const QJsonObject &request)
     for (const QJsonValue &value : list) {
         const QJsonArray pair = value.toArray();
         const QJsonValue fieldValue = pair.at(1);
-        result.append({pair.at(0).toString(),
-                       fieldValue.isString()
-                           ? fieldValue.toString()
-                           : QString::fromUtf8(QJsonDocument(QJsonArray{fieldValue})
-                                                   .toJson(QJsonDocument::Compact)
-                                                   .mid(1).chopped(1))});
+        result.append(
+            {pair.at(0).toString(),
+             fieldValue.isString()
+                 ? fieldValue.toString()
+                 : QString::fromUtf8(
+                     QJsonDocument(QJsonArray{fieldValue}).toJson(QJsonDocument::Compact).mid(1).chopped(1))});
     }
     return result;
 }

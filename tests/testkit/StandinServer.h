@@ -69,9 +69,9 @@ private:
 } // namespace talvix
 
 // Fails the current test with a clear message when the stand-in server is not running.
-#define TALVIX_REQUIRE_STANDIN()                                                                   \
-    do {                                                                                           \
-        QString why_;                                                                              \
-        if (!talvix::test::StandinServer::available(&why_))                                        \
-            QFAIL(qPrintable(why_));                                                               \
+#define TALVIX_REQUIRE_STANDIN()                                                                                       \
+    do {                                                                                                               \
+        QString why_;                                                                                                  \
+        if (!talvix::test::StandinServer::available(&why_))                                                            \
+            QFAIL(qPrintable(why_));                                                                                   \
     } while (false)

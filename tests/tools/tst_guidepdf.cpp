@@ -54,12 +54,14 @@ void GuidePdfTest::writesTextAndPictures()
                                      "## Раздел\n\n- пункт\n\n<!-- заметка\n   авторам -->\n")));
     QString errors;
     QCOMPARE(run(dir.filePath(QStringLiteral("guide.md")), dir.filePath(QStringLiteral("guide.pdf")), &errors), 0);
-    const QString text = tool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("guide.pdf")), QStringLiteral("-")});
+    const QString text =
+        tool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("guide.pdf")), QStringLiteral("-")});
     for (const QString& part : {QStringLiteral("Руководство"), QStringLiteral("Текст с выделением."),
                                 QStringLiteral("Раздел"), QStringLiteral("пункт")})
         QVERIFY2(text.contains(part), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("авторам")), qPrintable(text));
-    const QString images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), dir.filePath(QStringLiteral("guide.pdf"))});
+    const QString images =
+        tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), dir.filePath(QStringLiteral("guide.pdf"))});
     QVERIFY2(images.contains(QRegularExpression(QStringLiteral("image\\s+1600\\s+400"))), qPrintable(images));
     const QString info = tool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("guide.pdf"))});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Руководство"))), qPrintable(info));
@@ -68,7 +70,8 @@ void GuidePdfTest::writesTextAndPictures()
 void GuidePdfTest::missingPictureWritesNothing()
 {
     QTemporaryDir dir;
-    QVERIFY(writeText(dir.filePath(QStringLiteral("guide.md")), QStringLiteral("# Руководство\n\n![Снимок](gone.png)\n")));
+    QVERIFY(
+        writeText(dir.filePath(QStringLiteral("guide.md")), QStringLiteral("# Руководство\n\n![Снимок](gone.png)\n")));
     QString errors;
     QCOMPARE(run(dir.filePath(QStringLiteral("guide.md")), dir.filePath(QStringLiteral("guide.pdf")), &errors), 1);
     QVERIFY2(errors.contains(QStringLiteral("gone.png")), qPrintable(errors));

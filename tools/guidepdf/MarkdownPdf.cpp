@@ -62,10 +62,10 @@ bool MarkdownPdf::render(const QString& markdownFile, const QString& pdfFile)
     {
         QPdfWriter writer(&target);
         writer.setResolution(kResolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres,
-                                                   kMarginMillimetres),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                        QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
+                        QPageLayout::Millimeter));
         writer.setTitle(firstHeading(document));
         writer.setCreator(QLatin1String(kCreator));
         document.print(&writer);

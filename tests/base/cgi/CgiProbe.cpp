@@ -49,7 +49,8 @@ public:
             ++m_finishedSignals;
             answer(ok);
         });
-        connect(&m_server, &HttpServer::writeResponseFinished, this, [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
+        connect(&m_server, &HttpServer::writeResponseFinished, this,
+                [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
     }
 
     // The pointer forms work at once and emit no finished signal; the others go through
@@ -148,6 +149,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     Probe probe(qEnvironmentVariableIsSet("PROBE_DIRECT"));
-    QMetaObject::invokeMethod(&probe, [&probe] { probe.start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &probe, [&probe] { probe.start(); }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -102,9 +102,8 @@ CgiRun runProbe(const Environment &variables, const QByteArray &input, bool dire
 
 Environment postOf(const QString &contentType, const QByteArray &body)
 {
-    return {{"REQUEST_METHOD", "POST"},
-            {"CONTENT_TYPE", contentType},
-            {"CONTENT_LENGTH", QString::number(body.size())}};
+    return {
+        {"REQUEST_METHOD", "POST"}, {"CONTENT_TYPE", contentType}, {"CONTENT_LENGTH", QString::number(body.size())}};
 }
 
 // One part of a multipart body: header lines separated by "\n" (written with the body's
@@ -204,16 +203,26 @@ void HttpServerTest::parseParams_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QVariantMap>("expected");
 
-    QTest::newRow("empty pairs skipped") << "a=1&&b=2&" << "&" << QVariantMap{{"a", "1"}, {"b", "2"}};
-    QTest::newRow("last value wins") << "a=1&a=2" << "&" << QVariantMap{{"a", "2"}};
-    QTest::newRow("plus and encoded plus") << "q=a+b&r=a%2Bb" << "&" << QVariantMap{{"q", "a b"}, {"r", "a+b"}};
-    QTest::newRow("encoded name") << "n%C3%A4me=v%C3%A4l%26" << "&" << QVariantMap{{"näme", "väl&"}};
-    QTest::newRow("no equals sign") << "flag&x=" << "&" << QVariantMap{{"flag", ""}, {"x", ""}};
-    QTest::newRow("two equals signs") << "a=b=c&d==e" << "&" << QVariantMap{{"a", "b"}, {"d", "e"}};
-    QTest::newRow("leading equals sign") << "=v" << "&" << QVariantMap{{"v", ""}};
-    QTest::newRow("only separators") << "&&&" << "&" << QVariantMap{};
-    QTest::newRow("blanks kept") << "a=1; b=2" << ";" << QVariantMap{{"a", "1"}, {" b", "2"}};
-    QTest::newRow("raw non-latin") << "имя=x" << "&" << QVariantMap{{"???", "x"}};
+    QTest::newRow("empty pairs skipped") << "a=1&&b=2&"
+                                         << "&" << QVariantMap{{"a", "1"}, {"b", "2"}};
+    QTest::newRow("last value wins") << "a=1&a=2"
+                                     << "&" << QVariantMap{{"a", "2"}};
+    QTest::newRow("plus and encoded plus") << "q=a+b&r=a%2Bb"
+                                           << "&" << QVariantMap{{"q", "a b"}, {"r", "a+b"}};
+    QTest::newRow("encoded name") << "n%C3%A4me=v%C3%A4l%26"
+                                  << "&" << QVariantMap{{"näme", "väl&"}};
+    QTest::newRow("no equals sign") << "flag&x="
+                                    << "&" << QVariantMap{{"flag", ""}, {"x", ""}};
+    QTest::newRow("two equals signs") << "a=b=c&d==e"
+                                      << "&" << QVariantMap{{"a", "b"}, {"d", "e"}};
+    QTest::newRow("leading equals sign") << "=v"
+                                         << "&" << QVariantMap{{"v", ""}};
+    QTest::newRow("only separators") << "&&&"
+                                     << "&" << QVariantMap{};
+    QTest::newRow("blanks kept") << "a=1; b=2"
+                                 << ";" << QVariantMap{{"a", "1"}, {" b", "2"}};
+    QTest::newRow("raw non-latin") << "имя=x"
+                                   << "&" << QVariantMap{{"???", "x"}};
 }
 
 void HttpServerTest::parseParams()
@@ -275,7 +284,8 @@ void HttpServerTest::secretNames()
 void HttpServerTest::maskJsonAtAnyDepth()
 {
     const QJsonObject value = QJsonDocument::fromJson(R"({"login":"u","Password":"p",
-        "data":[{"token":"t","n":1},{"inner":{"auth":{"x":"y"}}}]})").object();
+        "data":[{"token":"t","n":1},{"inner":{"auth":{"x":"y"}}}]})")
+                                  .object();
     const QJsonObject masked = secretmask::maskJson(value).toObject();
     QCOMPARE(masked["login"].toString(), QString("u"));
     QCOMPARE(masked["Password"].toString(), QString("********"));
@@ -322,15 +332,24 @@ void HttpServerTest::refusesLineBreaksInResponse_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("header") << false << "X-Id" << "a b: c" << true;
-    QTest::newRow("header value CR LF") << false << "X-Id" << "a\r\nSet-Cookie: x=1" << false;
-    QTest::newRow("header value LF") << false << "X-Id" << "a\nb" << false;
-    QTest::newRow("header name colon") << false << "X-Id: 1" << "a" << false;
-    QTest::newRow("header name empty") << false << "" << "a" << false;
-    QTest::newRow("cookie") << true << "sid" << "a b;c" << true;
-    QTest::newRow("cookie value CR") << true << "sid" << "a\rb" << false;
-    QTest::newRow("cookie name semicolon") << true << "a;b" << "v" << false;
-    QTest::newRow("cookie name equals") << true << "a=b" << "v" << false;
+    QTest::newRow("header") << false << "X-Id"
+                            << "a b: c" << true;
+    QTest::newRow("header value CR LF") << false << "X-Id"
+                                        << "a\r\nSet-Cookie: x=1" << false;
+    QTest::newRow("header value LF") << false << "X-Id"
+                                     << "a\nb" << false;
+    QTest::newRow("header name colon") << false << "X-Id: 1"
+                                       << "a" << false;
+    QTest::newRow("header name empty") << false << ""
+                                       << "a" << false;
+    QTest::newRow("cookie") << true << "sid"
+                            << "a b;c" << true;
+    QTest::newRow("cookie value CR") << true << "sid"
+                                     << "a\rb" << false;
+    QTest::newRow("cookie name semicolon") << true << "a;b"
+                                           << "v" << false;
+    QTest::newRow("cookie name equals") << true << "a=b"
+                                        << "v" << false;
 }
 
 void HttpServerTest::refusesLineBreaksInResponse()
@@ -355,10 +374,13 @@ void HttpServerTest::nonPostLeavesInputAlone()
 {
     // Standard input stays open: reading it would block until the run's time limit.
     QProcess process;
-    process.setProcessEnvironment(processEnvironment(
-        {{"REQUEST_METHOD", "get"}, {"QUERY_STRING", "a=1"}, {"CONTENT_LENGTH", "5"},
-         {"CONTENT_TYPE", "application/json"}, {"HTTP_COOKIE", "sid=42; lang=ru"}, {"EMPTY", "  "}},
-        false));
+    process.setProcessEnvironment(processEnvironment({{"REQUEST_METHOD", "get"},
+                                                      {"QUERY_STRING", "a=1"},
+                                                      {"CONTENT_LENGTH", "5"},
+                                                      {"CONTENT_TYPE", "application/json"},
+                                                      {"HTTP_COOKIE", "sid=42; lang=ru"},
+                                                      {"EMPTY", "  "}},
+                                                     false));
     process.start(ProbePath, QStringList());
     QVERIFY(process.waitForStarted());
     process.write("{\"a\":");
@@ -393,8 +415,7 @@ void HttpServerTest::urlEncodedBody_data()
     QTest::newRow("second line ignored") << form + "; charset=UTF8" << QByteArray("a=1&b=2\r\nc=3\n")
                                          << QVariantMap{{"a", "1"}, {"b", "2"}} << form << "utf-8";
     QTest::newRow("type and charset case") << "Application/X-WWW-Form-URLencoded; Charset=Windows-1251"
-                                           << QByteArray("a=1") << QVariantMap{{"a", "1"}} << form
-                                           << "windows-1251";
+                                           << QByteArray("a=1") << QVariantMap{{"a", "1"}} << form << "windows-1251";
     QTest::newRow("raw utf-8") << form + ";charset=utf-8" << QByteArray("имя=знач") << QVariantMap{{"???", "????"}}
                                << form << "utf-8";
 }
@@ -422,12 +443,17 @@ void HttpServerTest::invalidPostHeaders_data()
     QTest::addColumn<QString>("error");
     const QString badLength = "Неверный формат заголовка запроса 'Content-Length'.";
     QTest::newRow("no length") << QString() << "application/json" << badLength;
-    QTest::newRow("length not a number") << "12a" << "application/json" << badLength;
-    QTest::newRow("hexadecimal length") << "0x10" << "application/json" << badLength;
-    QTest::newRow("zero length") << "0" << "application/json" << badLength;
-    QTest::newRow("negative length") << "-2" << "application/json" << badLength;
+    QTest::newRow("length not a number") << "12a"
+                                         << "application/json" << badLength;
+    QTest::newRow("hexadecimal length") << "0x10"
+                                        << "application/json" << badLength;
+    QTest::newRow("zero length") << "0"
+                                 << "application/json" << badLength;
+    QTest::newRow("negative length") << "-2"
+                                     << "application/json" << badLength;
     // Over the limit of 64 MiB: refused before the body is read.
-    QTest::newRow("length over the limit") << "67108865" << "application/json"
+    QTest::newRow("length over the limit") << "67108865"
+                                           << "application/json"
                                            << "Размер содержимого запроса 67108865 Б больше допустимого 67108864 Б.";
     QTest::newRow("no type") << "2" << QString() << "Не найден заголовок запроса 'Content-Type'.";
 }
@@ -458,7 +484,8 @@ void HttpServerTest::jsonBody_data()
     QTest::addColumn<QJsonObject>("expected");
     QTest::addColumn<QString>("error");
     QTest::newRow("object") << QByteArray(R"({"CMD":"getMeters","filter":{"id":[1,2]},"n":5})")
-                            << QJsonObject{{"CMD", "getMeters"}, {"filter", QJsonObject{{"id", QJsonArray{1, 2}}}},
+                            << QJsonObject{{"CMD", "getMeters"},
+                                           {"filter", QJsonObject{{"id", QJsonArray{1, 2}}}},
                                            {"n", 5}}
                             << QString();
     QTest::newRow("empty object") << QByteArray("{}") << QJsonObject() << "Неверный формат запроса JSON.";
@@ -476,8 +503,7 @@ void HttpServerTest::jsonBody()
     QCOMPARE(run.reply["readOk"].toBool(), error.isEmpty());
     QCOMPARE(run.reply["lastError"].toString(), error);
     QCOMPARE(run.reply["json"].toObject(), expected);
-    QCOMPARE(QByteArray::fromBase64(run.reply["content"].toString().toLatin1()),
-             error.isEmpty() ? body : QByteArray());
+    QCOMPARE(QByteArray::fromBase64(run.reply["content"].toString().toLatin1()), error.isEmpty() ? body : QByteArray());
     QCOMPARE(run.reply["contentType"].toString(), QString("application/json"));
     const QString listing = "JSON содержимое запроса:\n";
     bool listed = false;
@@ -503,7 +529,10 @@ void HttpServerTest::multipartBody_data()
     const QVariantMap commonPost{{"Auth", "user:md5"}};
     const QVariantMap commonFiles{{"DATA", binary}};
     for (const char *lineEnd : {"\r\n", "\n", "\r"}) {
-        const QByteArray name = QByteArray("line end ") + (qstrlen(lineEnd) == 2 ? "CRLF" : lineEnd[0] == '\n' ? "LF" : "CR");
+        const QByteArray name = QByteArray("line end ")
+                                + (qstrlen(lineEnd) == 2 ? "CRLF"
+                                   : lineEnd[0] == '\n'  ? "LF"
+                                                         : "CR");
         QTest::newRow(name.constData()) << "multipart/form-data; boundary=XyZ" << multipart(lineEnd, "XyZ", common)
                                         << commonPost << commonFiles << QJsonObject() << QString();
     }
@@ -515,30 +544,33 @@ void HttpServerTest::multipartBody_data()
         << QJsonObject() << QString();
     QTest::newRow("binary markers")
         << "multipart/form-data; boundary=b"
-        << multipart("\r\n", "b",
-                     {part("Content-Disposition: form-data; name=\"oct\"\nContent-Type: Application/Octet-Stream", "text"),
-                      part("content-disposition: form-data; name=\"enc\"\ncontent-transfer-encoding:  binary ", "t2"),
-                      part("Content-Disposition: form-data; name=\"seven\"\nContent-Transfer-Encoding: 7bit", "t3")})
+        << multipart(
+               "\r\n", "b",
+               {part("Content-Disposition: form-data; name=\"oct\"\nContent-Type: Application/Octet-Stream", "text"),
+                part("content-disposition: form-data; name=\"enc\"\ncontent-transfer-encoding:  binary ", "t2"),
+                part("Content-Disposition: form-data; name=\"seven\"\nContent-Transfer-Encoding: 7bit", "t3")})
         << QVariantMap{{"seven", "t3"}} << QVariantMap{{"oct", QByteArray("text")}, {"enc", QByteArray("t2")}}
         << QJsonObject() << QString();
-    QTest::newRow("text parts")
-        << "multipart/form-data; boundary=b"
-        << multipart("\r\n", "b",
-                     {part("Content-Disposition: form-data; name=\"blank\"", "   "),
-                      part("Content-Disposition: form-data; name=\"empty\"", ""),
-                      part("Content-Disposition: form-data; filename=\"nameless.txt\"", "lost"),
-                      part("Content-Disposition: form-data; name=\"zero\"", QByteArray("ab\0cd", 5)),
-                      part("CONTENT-DISPOSITION: FORM-DATA;NAME=\"Tight\"", "t"),
-                      {"Content-Disposition: form-data; name=\"noblank\"", QByteArray(), false},
-                      part("Content-Disposition: form-data; name=\"open", "unclosed quote")})
-        << QVariantMap{{"blank", "1"}, {"zero", "ab"}, {"Tight", "t"}} << QVariantMap() << QJsonObject() << QString();
-    QTest::newRow("no closing marker")
-        << "multipart/form-data; boundary=b"
-        << multipart("\r\n", "b",
-                     {part("Content-Disposition: form-data; name=\"a\"", "1"),
-                      part("Content-Disposition: form-data; name=\"f\"; filename=\"f\"", "tail")},
-                     false)
-        << QVariantMap{{"a", "1"}} << QVariantMap{{"f", QByteArray("tail\r\n")}} << QJsonObject() << QString();
+    QTest::newRow("text parts") << "multipart/form-data; boundary=b"
+                                << multipart(
+                                       "\r\n", "b",
+                                       {part("Content-Disposition: form-data; name=\"blank\"", "   "),
+                                        part("Content-Disposition: form-data; name=\"empty\"", ""),
+                                        part("Content-Disposition: form-data; filename=\"nameless.txt\"", "lost"),
+                                        part("Content-Disposition: form-data; name=\"zero\"", QByteArray("ab\0cd", 5)),
+                                        part("CONTENT-DISPOSITION: FORM-DATA;NAME=\"Tight\"", "t"),
+                                        {"Content-Disposition: form-data; name=\"noblank\"", QByteArray(), false},
+                                        part("Content-Disposition: form-data; name=\"open", "unclosed quote")})
+                                << QVariantMap{{"blank", "1"}, {"zero", "ab"}, {"Tight", "t"}} << QVariantMap()
+                                << QJsonObject() << QString();
+    QTest::newRow("no closing marker") << "multipart/form-data; boundary=b"
+                                       << multipart("\r\n", "b",
+                                                    {part("Content-Disposition: form-data; name=\"a\"", "1"),
+                                                     part("Content-Disposition: form-data; name=\"f\"; filename=\"f\"",
+                                                          "tail")},
+                                                    false)
+                                       << QVariantMap{{"a", "1"}} << QVariantMap{{"f", QByteArray("tail\r\n")}}
+                                       << QJsonObject() << QString();
     QTest::newRow("json part")
         << "multipart/form-data; boundary=b"
         << multipart("\r\n", "b",
@@ -587,7 +619,8 @@ void HttpServerTest::largeMultipartBody()
     for (int i = 0; i < 210; ++i) {
         const QByteArray name = "f" + QByteArray::number(i);
         const QByteArray content(100 * 1024, char('a' + i % 26));
-        parts.append(part("Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + name + ".bin\"", content));
+        parts.append(
+            part("Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + name + ".bin\"", content));
         files.insert(QString::fromLatin1(name), content);
     }
     parts.append(part("Content-Disposition: form-data; name=\"last\"", "end"));
@@ -724,7 +757,8 @@ void HttpServerTest::responseJsonListing()
     QCOMPARE(listing.size(), 5004);
     QVERIFY(listing.endsWith("\n..."));
 
-    const CgiRun small = runProbe({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "password=Sekr3t&login=u"}}, QByteArray());
+    const CgiRun small =
+        runProbe({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "password=Sekr3t&login=u"}}, QByteArray());
     const QJsonObject listed = QJsonDocument::fromJson(small.lineAfter("JSON содержимое ответа:").toUtf8()).object();
     QCOMPARE(listed["get"]["password"].toString(), QString("********"));
     QCOMPARE(listed["get"]["login"].toString(), QString("u"));
@@ -742,14 +776,14 @@ void HttpServerTest::debugListingMasksSecrets()
     QVERIFY(run.reply["readOk"].toBool());
     const QList<QPair<int, QString>> log = replyLog(run.reply);
     for (const auto &line : log) {
-        for (const char *secret : {"Sekr3t1", "Sekr3t2", "T0ken2", "C00kie", "QWxhZGRpbjpvcGVu", "K3y1", "Pw0rd",
-                                   "S1d0", "S3ss"})
+        for (const char *secret :
+             {"Sekr3t1", "Sekr3t2", "T0ken2", "C00kie", "QWxhZGRpbjpvcGVu", "K3y1", "Pw0rd", "S1d0", "S3ss"})
             QVERIFY2(!line.second.contains(secret), qPrintable(line.second));
     }
-    for (const char *text : {"QUERY_STRING: ********", "HTTP_COOKIE: ********", "HTTP_AUTHORIZATION: ********",
-                             "REQUEST_URI: /probe.cgi?********", "password = ********", "user = x",
-                             "auth_token: ********", "sid: ********", "session: ********", "apiKey = ********",
-                             "pwd = ********", "Cookies:", "GET параметры:"})
+    for (const char *text :
+         {"QUERY_STRING: ********", "HTTP_COOKIE: ********", "HTTP_AUTHORIZATION: ********",
+          "REQUEST_URI: /probe.cgi?********", "password = ********", "user = x", "auth_token: ********",
+          "sid: ********", "session: ********", "apiKey = ********", "pwd = ********", "Cookies:", "GET параметры:"})
         QVERIFY2(log.contains({6, text}), text);
     QString listing;
     for (const auto &line : log) {
@@ -788,8 +822,8 @@ QNetworkReply *HttpServerTest::sendToLighttpd(const QString &query, const QByteA
     QUrl url(requiredEnv("TALVIX_CGI_URL"));
     url.setQuery(query, QUrl::StrictMode);
     request.setUrl(url);
-    QNetworkReply *reply = multiPart ? m_network.post(request, multiPart)
-                                     : m_network.sendCustomRequest(request, method, body);
+    QNetworkReply *reply =
+        multiPart ? m_network.post(request, multiPart) : m_network.sendCustomRequest(request, method, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
         finished.wait(20000);
@@ -854,10 +888,12 @@ void HttpServerTest::lighttpdPost()
         body = R"({"CMD":"getMeters","Auth":"user:hash","note":"да"})";
     } else {
         multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        const QList<QPair<QByteArray, QByteArray>> texts = {{"CMD", "getMeters"}, {"Auth", "user:hash"}, {"note", "да"}};
+        const QList<QPair<QByteArray, QByteArray>> texts = {
+            {"CMD", "getMeters"}, {"Auth", "user:hash"}, {"note", "да"}};
         for (const auto &text : texts) {
             QHttpPart textPart;
-            textPart.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"" + text.first + "\""));
+            textPart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                               QByteArray("form-data; name=\"" + text.first + "\""));
             textPart.setBody(text.second);
             multiPart->append(textPart);
         }
@@ -893,9 +929,9 @@ void HttpServerTest::lighttpdResponse()
     // in a form body, where only the program can stop it.
     QNetworkRequest request;
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QScopedPointer<QNetworkReply> reply(sendToLighttpd(
-        "set-cookie.note=a+b%3Bc&set-header.X-Meter=42", "POST", request,
-        "set-header.X-Test=a%0D%0AX-Injected:+1&set-cookie.evil=x%0D%0ASet-Cookie:+admin%3D1"));
+    QScopedPointer<QNetworkReply> reply(
+        sendToLighttpd("set-cookie.note=a+b%3Bc&set-header.X-Meter=42", "POST", request,
+                       "set-header.X-Test=a%0D%0AX-Injected:+1&set-cookie.evil=x%0D%0ASet-Cookie:+admin%3D1"));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     QCOMPARE(reply->rawHeader("X-Meter"), QByteArray("42"));

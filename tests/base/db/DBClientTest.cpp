@@ -31,8 +31,9 @@ class LogRecorder
 public:
     explicit LogRecorder(DBClient &client)
     {
-        QObject::connect(&client, &DBClient::toLog, &m_context,
-                         [this](LogType type, const QString &text) { lines.append({type, text}); });
+        QObject::connect(&client, &DBClient::toLog, &m_context, [this](LogType type, const QString &text) {
+            lines.append({type, text});
+        });
     }
     bool contains(LogType type, const QString &text) const { return lines.contains({type, text}); }
     bool mentions(const QString &text) const
@@ -86,8 +87,8 @@ private:
 
 void DBClientTest::initTestCase()
 {
-    const QStringList names = {"TALVIX_PG_HOST", "TALVIX_PG_PORT", "TALVIX_PG_USER", "TALVIX_PG_PASSWORD",
-                               "TALVIX_PG_DB", "TALVIX_PG_CTL"};
+    const QStringList names = {"TALVIX_PG_HOST",     "TALVIX_PG_PORT", "TALVIX_PG_USER",
+                               "TALVIX_PG_PASSWORD", "TALVIX_PG_DB",   "TALVIX_PG_CTL"};
     for (const QString &name : names) {
         if (qEnvironmentVariableIsEmpty(name.toLatin1().constData()))
             QFAIL(qPrintable(name + " is not set: start PostgreSQL with scripts/test-services.sh"));
@@ -273,19 +274,19 @@ void DBClientTest::settersTakeEffectAtNextConnect()
     QVERIFY(!client.setConnectionParams(m_server.host, m_server.port, m_server.user, "wrong", m_server.database));
     QVERIFY(client.setDriver("QPSQL"));
     QVERIFY(!client.connect());
-    QVERIFY(!client.setConnectionParams(m_server.host, m_server.port, m_server.user, m_server.password,
-                                        m_server.database));
+    QVERIFY(
+        !client.setConnectionParams(m_server.host, m_server.port, m_server.user, m_server.password, m_server.database));
     QVERIFY(client.connect());
 
     // While connected, new parameters reconnect at once and report that result.
     QVERIFY(!client.setConnectionParams(m_server.host, m_server.port, m_server.user, "wrong", m_server.database));
     QCOMPARE(closed.count(), 1);
     QVERIFY(!client.isConnected());
-    QVERIFY(!client.setConnectionParams(m_server.host, m_server.port, m_server.user, m_server.password,
-                                        m_server.database));
+    QVERIFY(
+        !client.setConnectionParams(m_server.host, m_server.port, m_server.user, m_server.password, m_server.database));
     QVERIFY(client.connect());
-    QVERIFY(client.setConnectionParams(m_server.host, m_server.port, m_server.user, m_server.password,
-                                       m_server.database));
+    QVERIFY(
+        client.setConnectionParams(m_server.host, m_server.port, m_server.user, m_server.password, m_server.database));
     QCOMPARE(closed.count(), 2);
     QVERIFY(client.isConnected());
 

@@ -185,10 +185,12 @@ void ExcelXmlTest::openInExcelWritesScript()
                                 "Sub test()\n"
                                 "Dim objXL\n"
                                 "Set objXL = CreateObject(\"Excel.Application\")\n"
-                                "objXL.Workbooks.Open \"" + folderInScript + name.toLatin1() + "\"\n"
-                                "objXL.Visible = TRUE\n"
-                                "set sheet=objXL.WorkBooks(1)\n"
-                                "End Sub";
+                                "objXL.Workbooks.Open \""
+                                + folderInScript + name.toLatin1()
+                                + "\"\n"
+                                  "objXL.Visible = TRUE\n"
+                                  "set sheet=objXL.WorkBooks(1)\n"
+                                  "End Sub";
     QCOMPARE(readAll(folder + "openxml.vbs"), expected);
     QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(folder + "openxml.vbs")});
 }

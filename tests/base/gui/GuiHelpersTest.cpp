@@ -35,14 +35,17 @@ void GuiHelpersTest::boxes_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QStringList>("buttons");   // standard buttons by code, own buttons by text
+    QTest::addColumn<QStringList>("buttons"); // standard buttons by code, own buttons by text
     QTest::addColumn<int>("defaultButton");
 
-    QTest::newRow("error") << 0 << int(QMessageBox::Critical) << "Ошибка" << QStringList{QString::number(QMessageBox::Ok)} << -1;
-    QTest::newRow("information") << 1 << int(QMessageBox::Information) << "Информация" << QStringList{QString::number(QMessageBox::Ok)} << -1;
-    QTest::newRow("warning") << 2 << int(QMessageBox::Warning) << "Внимание" << QStringList{QString::number(QMessageBox::Ok)} << -1;
-    QTest::newRow("confirmation") << 3 << int(QMessageBox::Question) << "Подтверждение"
-                                  << QStringList{"Да", "Отмена"} << 0;
+    QTest::newRow("error") << 0 << int(QMessageBox::Critical) << "Ошибка"
+                           << QStringList{QString::number(QMessageBox::Ok)} << -1;
+    QTest::newRow("information") << 1 << int(QMessageBox::Information) << "Информация"
+                                 << QStringList{QString::number(QMessageBox::Ok)} << -1;
+    QTest::newRow("warning") << 2 << int(QMessageBox::Warning) << "Внимание"
+                             << QStringList{QString::number(QMessageBox::Ok)} << -1;
+    QTest::newRow("confirmation") << 3 << int(QMessageBox::Question) << "Подтверждение" << QStringList{"Да", "Отмена"}
+                                  << 0;
     QTest::newRow("question") << 4 << int(QMessageBox::Question) << "Вопрос"
                               << QStringList{QString::number(QMessageBox::Yes), QString::number(QMessageBox::No)} << -1;
 }
@@ -59,11 +62,21 @@ void GuiHelpersTest::boxes()
     QWidget parent;
     const QString text = QStringLiteral("Файл сохранен. Открыть сейчас?");
     switch (kind) {
-    case 0: showError(text, &parent); break;
-    case 1: showInformation(text, &parent); break;
-    case 2: showWarning(text, &parent); break;
-    case 3: showConfirmation(text, &parent); break;
-    default: showQuestion(text, nullptr); break;
+    case 0:
+        showError(text, &parent);
+        break;
+    case 1:
+        showInformation(text, &parent);
+        break;
+    case 2:
+        showWarning(text, &parent);
+        break;
+    case 3:
+        showConfirmation(text, &parent);
+        break;
+    default:
+        showQuestion(text, nullptr);
+        break;
     }
     QCOMPARE(responder.messageBoxes().size(), 1);
     const MessageBoxRequest &box = responder.messageBoxes().first();
@@ -86,7 +99,7 @@ void GuiHelpersTest::confirmationAnswers()
     QVERIFY(showConfirmation("Удалить?", nullptr));
     press = QStringLiteral("Отмена");
     QVERIFY(!showConfirmation("Удалить?", nullptr));
-    press = QStringLiteral("closed");   // no such button: the box was closed
+    press = QStringLiteral("closed"); // no such button: the box was closed
     QVERIFY(!showConfirmation("Удалить?", nullptr));
 }
 
@@ -176,7 +189,8 @@ void GuiHelpersTest::longListsFitByLineCount()
     QTableWidget table(rows, 3);
     QTableWidget reference(rows, 3);
     for (int row = 0; row < rows; ++row) {
-        const QStringList texts = {QString::number(row), row % 7 ? QStringLiteral("одна строка") : QStringLiteral("две\nстроки"),
+        const QStringList texts = {QString::number(row),
+                                   row % 7 ? QStringLiteral("одна строка") : QStringLiteral("две\nстроки"),
                                    row % 11 ? QStringLiteral("x") : QStringLiteral("a\nb\nc")};
         for (int column = 0; column < 3; ++column) {
             table.setItem(row, column, new QTableWidgetItem(texts.at(column)));

@@ -26,7 +26,8 @@ QString tool(const QString& program, const QStringList& arguments, int* exitCode
 
 QString pdfText(const QString& file)
 {
-    return tool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    return tool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
 }
 
 // "595 x 842" from pdfinfo's "Page size:" line.
@@ -110,7 +111,7 @@ void HtmlReportOutputTest::previewPrintsOnTheSetUpPrinter()
         highResolution = printer->resolution() >= 600;
         fullPage = printer->fullPage();
         margins = printer->pageLayout().margins(QPageLayout::Millimeter);
-        printer->setOutputFileName(pdf);  // what the preview's print button prints on
+        printer->setOutputFileName(pdf); // what the preview's print button prints on
         emit preview->paintRequested(printer);
         return int(QDialog::Accepted);
     });
@@ -135,9 +136,12 @@ void HtmlReportOutputTest::savesInTheChosenFormat_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("pdf") << "Документ PDF (*.pdf)" << "report.pdf";
-    QTest::newRow("odf") << "Документ ODF (*.odf)" << "report.odf";
-    QTest::newRow("html") << "Документ HTML (*.html)" << "report.html";
+    QTest::newRow("pdf") << "Документ PDF (*.pdf)"
+                         << "report.pdf";
+    QTest::newRow("odf") << "Документ ODF (*.odf)"
+                         << "report.odf";
+    QTest::newRow("html") << "Документ HTML (*.html)"
+                          << "report.html";
 }
 
 void HtmlReportOutputTest::savesInTheChosenFormat()
@@ -170,7 +174,7 @@ void HtmlReportOutputTest::savesInTheChosenFormat()
     QCOMPARE(responder.messageBoxes().size(), 1);
     QCOMPARE(responder.messageBoxes().first().icon, QMessageBox::Information);
     QCOMPARE(responder.messageBoxes().first().text, QStringLiteral("Отчет сохранен"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{fileName});  // no temporary left
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{fileName}); // no temporary left
 
     if (fileName.endsWith(QLatin1String(".pdf"))) {
         QCOMPARE(pdfPageSize(path), QStringLiteral("842 x 595"));
@@ -180,7 +184,8 @@ void HtmlReportOutputTest::savesInTheChosenFormat()
         const QString listing = tool(QStringLiteral("unzip"), {QStringLiteral("-t"), path}, &exitCode);
         QCOMPARE(exitCode, 0);
         QVERIFY2(listing.contains(QStringLiteral("content.xml")), qPrintable(listing));
-        const QString content = tool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+        const QString content =
+            tool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
         QVERIFY(content.contains(QStringLiteral("Отчет на бумаге")));
         QVERIFY(content.contains(QStringLiteral("Квартира 12")));
     } else {
@@ -193,10 +198,11 @@ void HtmlReportOutputTest::savesInTheChosenFormat()
 void HtmlReportOutputTest::cancelledSaveWritesNothingAndSaysNothing()
 {
     Documents documents;
-    DialogResponder responder;  // answers the file dialog with an empty path
+    DialogResponder responder; // answers the file dialog with an empty path
     HtmlReportOutput output;
     const auto result = output.save(nullptr, QStringLiteral("Сохранить"), documents.paper, documents.screen);
-    HtmlReportOutput::showSaveResult(result, nullptr, QStringLiteral("Файл сохранен"), QStringLiteral("Файл не сохранен"));
+    HtmlReportOutput::showSaveResult(result, nullptr, QStringLiteral("Файл сохранен"),
+                                     QStringLiteral("Файл не сохранен"));
     QCOMPARE(int(result), int(HtmlReportOutput::SaveResult::Cancelled));
     QCOMPARE(responder.fileDialogs().size(), 1);
     QVERIFY(responder.messageBoxes().isEmpty());
@@ -214,7 +220,8 @@ void HtmlReportOutputTest::unknownFilterFails()
     });
     HtmlReportOutput output;
     const auto result = output.save(nullptr, QStringLiteral("Сохранить"), documents.paper, documents.screen);
-    HtmlReportOutput::showSaveResult(result, nullptr, QStringLiteral("Файл сохранен"), QStringLiteral("Файл не сохранен"));
+    HtmlReportOutput::showSaveResult(result, nullptr, QStringLiteral("Файл сохранен"),
+                                     QStringLiteral("Файл не сохранен"));
     QCOMPARE(int(result), int(HtmlReportOutput::SaveResult::Failed));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(responder.messageBoxes().size(), 1);

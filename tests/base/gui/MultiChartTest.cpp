@@ -24,7 +24,8 @@ namespace {
 // A shown chart of a fixed size, as the readings form lays it out.
 struct Fixture
 {
-    Fixture() : view(nullptr, QString())
+    Fixture()
+        : view(nullptr, QString())
     {
         view.resize(800, 500);
         view.show();
@@ -237,7 +238,7 @@ void MultiChartTest::barsAndLinesSwitches()
 {
     Fixture f;
     f.standardData();
-    emit f.marker(f.lines().at(1))->clicked();   // second series off
+    emit f.marker(f.lines().at(1))->clicked(); // second series off
     f.view.setBarsVisible(false);
     QVERIFY(!f.bars().at(0)->isVisible());
     f.view.setBarsVisible(true);
@@ -325,7 +326,7 @@ void MultiChartTest::removeSeries()
 void MultiChartTest::wheelZooms_data()
 {
     QTest::addColumn<int>("delta");
-    QTest::addColumn<int>("zoom");   // 1 in, -1 out, 0 none
+    QTest::addColumn<int>("zoom"); // 1 in, -1 out, 0 none
     QTest::newRow("step up") << 120 << 1;
     QTest::newRow("step down") << -120 << -1;
     QTest::newRow("tiny") << 3 << 0;
@@ -340,8 +341,8 @@ void MultiChartTest::wheelZooms()
     f.standardData();
     const double span = f.axisY()->max() - f.axisY()->min();
     const QPointF at(400, 250);
-    QWheelEvent event(at, f.view.viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(at, f.view.viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.view.viewport(), &event);
     const double after = f.axisY()->max() - f.axisY()->min();
     if (zoom > 0)

@@ -104,18 +104,23 @@ void HttpClientTest::sendsEachBodyAsTheServerReceivesIt_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("query");
 
-    QTest::newRow("post of params") << "getOrPost-post" << "POST"
-                                    << "application/x-www-form-urlencoded"
-                                    << QByteArray("Auth=a%20b&CMD=Echo&Z=%D1%8F") << "";
-    QTest::newRow("get of params") << "getOrPost-get" << "GET" << "" << QByteArray()
-                                   << "Auth=a b&CMD=Echo&Z=я";
-    QTest::newRow("raw with its content type") << "postRaw" << "POST" << "text/csv"
-                                               << QByteArray("raw;body\n1;2") << "";
-    QTest::newRow("form of params") << "postForm-params" << "POST"
-                                    << "application/x-www-form-urlencoded"
-                                    << QByteArray("Auth=a%20b&CMD=Echo&Z=%D1%8F") << "";
-    QTest::newRow("form without params is JSON") << "postForm-body" << "POST" << "application/json"
-                                                 << QByteArray("{\"CMD\":\"Echo\"}") << "";
+    QTest::newRow("post of params") << "getOrPost-post"
+                                    << "POST"
+                                    << "application/x-www-form-urlencoded" << QByteArray("Auth=a%20b&CMD=Echo&Z=%D1%8F")
+                                    << "";
+    QTest::newRow("get of params") << "getOrPost-get"
+                                   << "GET"
+                                   << "" << QByteArray() << "Auth=a b&CMD=Echo&Z=я";
+    QTest::newRow("raw with its content type") << "postRaw"
+                                               << "POST"
+                                               << "text/csv" << QByteArray("raw;body\n1;2") << "";
+    QTest::newRow("form of params") << "postForm-params"
+                                    << "POST"
+                                    << "application/x-www-form-urlencoded" << QByteArray("Auth=a%20b&CMD=Echo&Z=%D1%8F")
+                                    << "";
+    QTest::newRow("form without params is JSON") << "postForm-body"
+                                                 << "POST"
+                                                 << "application/json" << QByteArray("{\"CMD\":\"Echo\"}") << "";
 }
 
 void HttpClientTest::sendsEachBodyAsTheServerReceivesIt()
@@ -126,9 +131,9 @@ void HttpClientTest::sendsEachBodyAsTheServerReceivesIt()
     QFETCH(QByteArray, body);
     QFETCH(QString, query);
 
-    QVERIFY(server().installFixture(QStringLiteral("Echo"),
-                                    QJsonObject{{"reply", QJsonObject{{"server", QJsonObject()},
-                                                                      {"error", QJsonObject{{"code", 0}}}}}}));
+    QVERIFY(server().installFixture(
+        QStringLiteral("Echo"),
+        QJsonObject{{"reply", QJsonObject{{"server", QJsonObject()}, {"error", QJsonObject{{"code", 0}}}}}}));
     vexa::HttpClient client;
     client.url = server().url(QStringLiteral("bin/client.cgi"));
     client.contentType = QStringLiteral("text/csv");
@@ -176,12 +181,10 @@ void HttpClientTest::keepsOnlyTwoPieceItems()
     vexa::HttpClient client;
     client.url = server().url(QStringLiteral("client.cgi"));
     client.setParamsFromList({"a=1", "b=", "c=2=3", "=d", "plain", "a=4"});
-    QCOMPARE(StandinServer::fields(server().lastRequest()),
-             (QList<QPair<QString, QString>>{{"a", "4"}}));
+    QCOMPARE(StandinServer::fields(server().lastRequest()), (QList<QPair<QString, QString>>{{"a", "4"}}));
 
     client.sendCommand(QStringLiteral("ping"));
-    QCOMPARE(StandinServer::fields(server().lastRequest()),
-             (QList<QPair<QString, QString>>{{"cmd", "ping"}}));
+    QCOMPARE(StandinServer::fields(server().lastRequest()), (QList<QPair<QString, QString>>{{"cmd", "ping"}}));
 }
 
 void HttpClientTest::checksTheErrorReply_data()
@@ -198,16 +201,13 @@ void HttpClientTest::checksTheErrorReply_data()
     QTest::newRow("code beyond 64 bits") << R"({"server": {}, "error": {"code": 1e20}})" << false
                                          << "Неизвестная ошибка.";
     QTest::newRow("negative code beyond 64 bits") << R"({"server": {}, "error": {"code": -1e20}})" << true << "";
-    QTest::newRow("code 5 without text") << R"({"server": {}, "error": {"code": 5}})" << false
-                                         << "Неизвестная ошибка.";
-    QTest::newRow("code 5 with text") << R"({"server": {}, "error": {"code": 5, "text": "Нет доступа"}})"
-                                      << false << "Нет доступа";
+    QTest::newRow("code 5 without text") << R"({"server": {}, "error": {"code": 5}})" << false << "Неизвестная ошибка.";
+    QTest::newRow("code 5 with text") << R"({"server": {}, "error": {"code": 5, "text": "Нет доступа"}})" << false
+                                      << "Нет доступа";
     QTest::newRow("no server") << R"({"error": {"code": 0}})" << false << "Некорректный ответ JSON.";
     QTest::newRow("no error") << R"({"server": {}})" << false << "Некорректный ответ JSON.";
-    QTest::newRow("error not object") << R"({"server": {}, "error": 0})" << false
-                                      << "Некорректный ответ JSON.";
-    QTest::newRow("server not object") << R"({"server": [], "error": {}})" << false
-                                       << "Некорректный ответ JSON.";
+    QTest::newRow("error not object") << R"({"server": {}, "error": 0})" << false << "Некорректный ответ JSON.";
+    QTest::newRow("server not object") << R"({"server": [], "error": {}})" << false << "Некорректный ответ JSON.";
     QTest::newRow("array") << "[1]" << false << "Ошибка при разборе ответа JSON.";
     QTest::newRow("empty object") << "{}" << false << "Некорректный ответ JSON.";
     QTest::newRow("empty body") << "" << false << "Ошибка при разборе ответа JSON.";
@@ -238,11 +238,16 @@ void HttpClientTest::failsOnTransferErrors_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("errorPart");
 
-    QTest::newRow("status 500") << "bin/client.cgi?_fault=500" << "Internal Server Error";
-    QTest::newRow("status 404") << "bin/client.cgi?_fault=404" << "Not Found";
-    QTest::newRow("dropped connection") << "bin/client.cgi?_fault=drop" << "";
-    QTest::newRow("unknown script") << "bin/other.cgi" << "Not Found";
-    QTest::newRow("refused connection") << "http://127.0.0.1:1/x" << "";
+    QTest::newRow("status 500") << "bin/client.cgi?_fault=500"
+                                << "Internal Server Error";
+    QTest::newRow("status 404") << "bin/client.cgi?_fault=404"
+                                << "Not Found";
+    QTest::newRow("dropped connection") << "bin/client.cgi?_fault=drop"
+                                        << "";
+    QTest::newRow("unknown script") << "bin/other.cgi"
+                                    << "Not Found";
+    QTest::newRow("refused connection") << "http://127.0.0.1:1/x"
+                                        << "";
 }
 
 void HttpClientTest::failsOnTransferErrors()
@@ -322,8 +327,7 @@ void HttpClientTest::verifiesTlsAgainstTheCa()
     client.url = server().httpsUrl(QStringLiteral("bin/talvix.cgi"));
     client.params.insert(QStringLiteral("CMD"), QStringLiteral("test"));
     QVERIFY(!client.getOrPost(false));
-    QVERIFY2(client.errorString.contains(QLatin1String("SSL"), Qt::CaseInsensitive),
-             qPrintable(client.errorString));
+    QVERIFY2(client.errorString.contains(QLatin1String("SSL"), Qt::CaseInsensitive), qPrintable(client.errorString));
     QVERIFY(server().requests().isEmpty());
 
     QVERIFY(StandinServer::trustTestCa());
@@ -363,8 +367,7 @@ void HttpClientTest::goesThroughHttpAndSocksProxies()
     QVERIFY2(client.getOrPost(false), qPrintable(client.errorString));
     log.seek(before);
     const QByteArray passed = log.readAll();
-    QVERIFY2(passed.contains("127.0.0.1." + QByteArray::number(QUrl(client.url).port())),
-             passed.constData());
+    QVERIFY2(passed.contains("127.0.0.1." + QByteArray::number(QUrl(client.url).port())), passed.constData());
 
     // A proxy that asks for a user and password gets them.
     const quint16 authPort = qEnvironmentVariableIntValue("TALVIX_AUTH_PROXY_PORT");
@@ -397,11 +400,13 @@ void HttpClientTest::masksSecretsInTheDump_data()
     QTest::newRow("nested and partial names")
         << R"({"data": [{"MyPassWord": "x", "apiSecretKey": "y", "tokenId": 5, "id": 5}]})"
         << R"({"data": [{"MyPassWord": "***", "apiSecretKey": "***", "tokenId": "***", "id": 5}]})";
-    QTest::newRow("form pairs") << "Auth=abc&CMD=x&pass=1" << "Auth=***&CMD=x&pass=***";
+    QTest::newRow("form pairs") << "Auth=abc&CMD=x&pass=1"
+                                << "Auth=***&CMD=x&pass=***";
     QTest::newRow("url in an error text")
         << "Error transferring http://h/bin/client.cgi?Auth=abc&CMD=x - server replied: Not Found"
         << "Error transferring http://h/bin/client.cgi?Auth=***&CMD=x - server replied: Not Found";
-    QTest::newRow("plain text") << "Нет данных" << "Нет данных";
+    QTest::newRow("plain text") << "Нет данных"
+                                << "Нет данных";
 }
 
 void HttpClientTest::masksSecretsInTheDump()
@@ -433,11 +438,11 @@ void HttpClientTest::dumpsTheReplyOwnerOnly()
 
     QFile dump(path);
     QVERIFY(dump.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(dump.readAll()),
-             QStringLiteral(R"({"info": {"authToken": "***"}, "text": "ок"})"));
-    QCOMPARE(dump.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                   | QFileDevice::WriteOther),
-             QFileDevice::Permissions());
+    QCOMPARE(QString::fromUtf8(dump.readAll()), QStringLiteral(R"({"info": {"authToken": "***"}, "text": "ок"})"));
+    QCOMPARE(
+        dump.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 
     // A dump file that cannot be opened does not fail the request.
     client.replyLogFile = m_dir.filePath(QStringLiteral("missing/folder/x.dump"));
@@ -456,12 +461,10 @@ void HttpClientTest::fetchesTextAndPublicAddress()
     QCOMPARE(saved.size(), 7);
     QVERIFY(saved.at(0).startsWith(QLatin1String("https:")) && saved.at(1).startsWith(QLatin1String("https:")));
 
-    vexa::setPublicIpEndpoints({QStringLiteral("http://127.0.0.1:1/"),
-                                StandinServer::echoTextUrl(QStringLiteral("300.1.1.1")),
-                                StandinServer::echoTextUrl(QStringLiteral("1.2.3")),
-                                StandinServer::echoTextUrl(QStringLiteral("1.-2.3.4")),
-                                StandinServer::echoTextUrl(QStringLiteral("1..2.3.4")),
-                                StandinServer::echoIpUrl()});
+    vexa::setPublicIpEndpoints(
+        {QStringLiteral("http://127.0.0.1:1/"), StandinServer::echoTextUrl(QStringLiteral("300.1.1.1")),
+         StandinServer::echoTextUrl(QStringLiteral("1.2.3")), StandinServer::echoTextUrl(QStringLiteral("1.-2.3.4")),
+         StandinServer::echoTextUrl(QStringLiteral("1..2.3.4")), StandinServer::echoIpUrl()});
     QString address;
     QVERIFY(vexa::publicIpAddress(address));
     QCOMPARE(address, QStringLiteral("1..2.3.4"));
@@ -471,8 +474,8 @@ void HttpClientTest::fetchesTextAndPublicAddress()
     QVERIFY(vexa::publicIpAddress(address));
     QCOMPARE(address, QStringLiteral("127.0.0.1"));
 
-    vexa::setPublicIpEndpoints({StandinServer::echoTextUrl(QStringLiteral("a.b.c.d")),
-                                QStringLiteral("http://127.0.0.1:1/")});
+    vexa::setPublicIpEndpoints(
+        {StandinServer::echoTextUrl(QStringLiteral("a.b.c.d")), QStringLiteral("http://127.0.0.1:1/")});
     QVERIFY(!vexa::publicIpAddress(address));
     QCOMPARE(address, QStringLiteral("a.b.c.d"));
     vexa::setPublicIpEndpoints(saved);
@@ -481,10 +484,9 @@ void HttpClientTest::fetchesTextAndPublicAddress()
 void HttpClientTest::requestsWithHeadersAndForm()
 {
     QByteArray reply = "old";
-    QVERIFY(vexa::httpRequest(server().url(QStringLiteral("client.cgi")), reply, 5000,
-                              {{QStringLiteral("X-Talvix"), QStringLiteral("один")}},
-                              {{QStringLiteral("CMD"), QStringLiteral("test")},
-                               {QStringLiteral("Auth"), QStringLiteral("a b")}}));
+    QVERIFY(vexa::httpRequest(
+        server().url(QStringLiteral("client.cgi")), reply, 5000, {{QStringLiteral("X-Talvix"), QStringLiteral("один")}},
+        {{QStringLiteral("CMD"), QStringLiteral("test")}, {QStringLiteral("Auth"), QStringLiteral("a b")}}));
     QVERIFY(reply.contains("Connection established"));
     QJsonObject request = server().lastRequest();
     QCOMPARE(request.value("method").toString(), QStringLiteral("POST"));
@@ -548,24 +550,23 @@ void HttpClientTest::postsJson()
                                                            {"reply", QJsonObject{{"suggestions", QJsonArray{1, 2}}}}},
                                                QJsonObject{{"raw", "[1, 2]"}}}));
     QJsonObject reply{{"kept", true}};
-    QVERIFY(vexa::httpPostJson(server().url(QStringLiteral("client.cgi")),
-                               {{"CMD", "Suggest"}, {"query", "Мира"}}, reply, 5000,
-                               {{QStringLiteral("Authorization"), QStringLiteral("Token abc")}}));
+    QVERIFY(vexa::httpPostJson(server().url(QStringLiteral("client.cgi")), {{"CMD", "Suggest"}, {"query", "Мира"}},
+                               reply, 5000, {{QStringLiteral("Authorization"), QStringLiteral("Token abc")}}));
     QCOMPARE(reply, (QJsonObject{{"suggestions", QJsonArray{1, 2}}}));
     const QJsonObject request = server().lastRequest();
     QCOMPARE(request.value("contentType").toString(), QStringLiteral("application/json"));
     QCOMPARE(request.value("body").toObject().value("text").toString(),
              QStringLiteral(R"({"CMD":"Suggest","query":"Мира"})"));
 
-    QVERIFY(!vexa::httpPostJson(server().url(QStringLiteral("client.cgi")),
-                                {{"CMD", "Suggest"}, {"query", "other"}}, reply, 5000, {}));
+    QVERIFY(!vexa::httpPostJson(server().url(QStringLiteral("client.cgi")), {{"CMD", "Suggest"}, {"query", "other"}},
+                                reply, 5000, {}));
     QCOMPARE(reply, (QJsonObject{{"suggestions", QJsonArray{1, 2}}}));
-    QVERIFY(!vexa::httpPostJson(server().url(QStringLiteral("client.cgi?_fault=nonjson")),
-                                {{"CMD", "Suggest"}}, reply, 5000, {}));
+    QVERIFY(!vexa::httpPostJson(server().url(QStringLiteral("client.cgi?_fault=nonjson")), {{"CMD", "Suggest"}}, reply,
+                                5000, {}));
 
     // An outside web service answers from the fixtures of its name.
-    QVERIFY(server().installFixture(QStringLiteral("service_suggest"),
-                                    QJsonObject{{"reply", QJsonObject{{"found", 3}}}}));
+    QVERIFY(
+        server().installFixture(QStringLiteral("service_suggest"), QJsonObject{{"reply", QJsonObject{{"found", 3}}}}));
     QVERIFY(vexa::httpPostJson(server().serviceUrl(QStringLiteral("suggest")), {{"query", "x"}}, reply, 5000, {}));
     QCOMPARE(reply, (QJsonObject{{"found", 3}}));
     QCOMPARE(server().lastRequest().value("script").toString(), QStringLiteral("service/suggest"));

@@ -20,12 +20,11 @@ void HttpConstantsTest::groupsKeepTheirOrder()
     QCOMPARE(headerNames(), (QStringList{"Content-Length", "Content-Type", "Set-Cookie"}));
     QCOMPARE(mediaTypes().mid(0, 3), (QStringList{"image/gif", "image/jpeg", "image/jpg"}));
     QCOMPARE(mediaTypes().mid(16, 6),
-             (QStringList{"application/json", "text/plain", "text/xml",
-                          "application/x-www-form-urlencoded", "multipart/form-data",
-                          "application/octet-stream"}));
+             (QStringList{"application/json", "text/plain", "text/xml", "application/x-www-form-urlencoded",
+                          "multipart/form-data", "application/octet-stream"}));
     QCOMPARE(cgiVariableNames().first(), QStringLiteral("COMSPEC"));
-    QCOMPARE(cgiVariableNames().mid(26), (QStringList{"SERVER_SOFTWARE", "CONTENT_TYPE", "CONTENT_LENGTH",
-                                                      "CONTEXT_PREFIX", "ORIGIN"}));
+    QCOMPARE(cgiVariableNames().mid(26),
+             (QStringList{"SERVER_SOFTWARE", "CONTENT_TYPE", "CONTENT_LENGTH", "CONTEXT_PREFIX", "ORIGIN"}));
     QCOMPARE(QSet<QString>(mediaTypes().cbegin(), mediaTypes().cend()).size(), 22);
     QCOMPARE(QSet<QString>(cgiVariableNames().cbegin(), cgiVariableNames().cend()).size(), 31);
 }

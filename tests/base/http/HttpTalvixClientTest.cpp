@@ -84,11 +84,10 @@ void HttpTalvixClientTest::parsesTheEnvelope_data()
 
     const QString table = "{\"info\": {" + Info + R"(, "resultType": "table", "errorCode": 0}, "data": [{"a": 1}]})";
     QTest::newRow("table in lower case") << table << 2 << true << "OK." << 1;
-    QTest::newRow("table when OK expected") << table << 0 << false
-                                            << "Ошибка Json: несоответствие типа ответа." << 0;
+    QTest::newRow("table when OK expected") << table << 0 << false << "Ошибка Json: несоответствие типа ответа." << 0;
     QTest::newRow("not an object") << "[1, 2]" << 2 << false << "Ошибка при разборе JSON формата." << 0;
-    QTest::newRow("no info") << R"({"data": []})" << 2 << false
-                             << "Ошибка при разборе JSON: объект 'info' не найден." << 0;
+    QTest::newRow("no info") << R"({"data": []})" << 2 << false << "Ошибка при разборе JSON: объект 'info' не найден."
+                             << 0;
     QTest::newRow("info not an object") << R"({"info": 5})" << 2 << false
                                         << "Ошибка при разборе JSON: объект 'serverDateTime' не найден." << 0;
     QTest::newRow("no serverDateTime") << R"({"info": {"resultType": "OK", "errorCode": 0}})" << 0 << false
@@ -97,42 +96,40 @@ void HttpTalvixClientTest::parsesTheEnvelope_data()
                                    << "Ошибка при разборе JSON: объект 'resultType' не найден." << 0;
     QTest::newRow("no errorCode") << "{\"info\": {" + Info + R"(, "resultType": "OK"}})" << 0 << false
                                   << "Ошибка при разборе JSON: объект 'errorCode' не найден." << 0;
-    QTest::newRow("errorCode as text") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": "0"}})"
-                                       << 0 << false
-                                       << "Ошибка при разборе JSON: Неверное значение 'errorCode'." << 0;
-    QTest::newRow("errorCode fraction") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 0.5}})"
-                                        << 0 << false
-                                        << "Ошибка при разборе JSON: Неверное значение 'errorCode'." << 0;
+    QTest::newRow("errorCode as text") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": "0"}})" << 0
+                                       << false << "Ошибка при разборе JSON: Неверное значение 'errorCode'." << 0;
+    QTest::newRow("errorCode fraction") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 0.5}})" << 0
+                                        << false << "Ошибка при разборе JSON: Неверное значение 'errorCode'." << 0;
     QTest::newRow("errorCode too large") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 3000000000}})"
-                                         << 0 << false
-                                         << "Ошибка при разборе JSON: Неверное значение 'errorCode'." << 0;
+                                         << 0 << false << "Ошибка при разборе JSON: Неверное значение 'errorCode'."
+                                         << 0;
     QTest::newRow("errorCode max int") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 2147483647}})"
-                                       << 0 << false
-                                       << "Ошибка при разборе JSON: Неверное значение 'errorCode'." << 0;
+                                       << 0 << false << "Ошибка при разборе JSON: Неверное значение 'errorCode'." << 0;
     QTest::newRow("error with text, rows dropped")
-        << "{\"info\": {" + Info + R"(, "resultType": "TABLE", "errorCode": 5, "errorText": "Доступ запрещён"}, "data": [{}]})"
+        << "{\"info\": {" + Info
+               + R"(, "resultType": "TABLE", "errorCode": 5, "errorText": "Доступ запрещён"}, "data": [{}]})"
         << 2 << false << "Доступ запрещён" << 0;
-    QTest::newRow("error without text")
-        << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 5}})" << 0 << false
-        << talvix::serverErrorText(5) << 0;
-    QTest::newRow("code 129 without text")
-        << "{\"info\": {" + Info + R"(, "resultType": "INFO", "errorCode": 129}})" << 1 << false
-        << "Ошибка Json: несоответствие типа ответа." << 0;
-    QTest::newRow("unknown code") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 70000}})"
-                                  << 0 << false << "Неизвестная ошибка." << 0;
-    QTest::newRow("negative code") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": -1}})"
-                                   << 0 << false << "Неизвестная ошибка." << 0;
-    QTest::newRow("other result type") << "{\"info\": {" + Info + R"(, "resultType": "ERROR", "errorCode": 0}})"
-                                       << 3 << true << "OK." << 0;
-    QTest::newRow("result type not text") << "{\"info\": {" + Info + R"(, "resultType": 1, "errorCode": 0}})"
-                                          << 1 << false << "Ошибка Json: несоответствие типа ответа." << 0;
-    QTest::newRow("data as object") << "{\"info\": {" + Info + R"(, "resultType": "INFO", "errorCode": 0}, "data": {"a": 1}})"
+    QTest::newRow("error without text") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 5}})" << 0
+                                        << false << talvix::serverErrorText(5) << 0;
+    QTest::newRow("code 129 without text") << "{\"info\": {" + Info + R"(, "resultType": "INFO", "errorCode": 129}})"
+                                           << 1 << false << "Ошибка Json: несоответствие типа ответа." << 0;
+    QTest::newRow("unknown code") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": 70000}})" << 0
+                                  << false << "Неизвестная ошибка." << 0;
+    QTest::newRow("negative code") << "{\"info\": {" + Info + R"(, "resultType": "OK", "errorCode": -1}})" << 0 << false
+                                   << "Неизвестная ошибка." << 0;
+    QTest::newRow("other result type") << "{\"info\": {" + Info + R"(, "resultType": "ERROR", "errorCode": 0}})" << 3
+                                       << true << "OK." << 0;
+    QTest::newRow("result type not text") << "{\"info\": {" + Info + R"(, "resultType": 1, "errorCode": 0}})" << 1
+                                          << false << "Ошибка Json: несоответствие типа ответа." << 0;
+    QTest::newRow("data as object") << "{\"info\": {" + Info
+                                           + R"(, "resultType": "INFO", "errorCode": 0}, "data": {"a": 1}})"
                                     << 1 << true << "OK." << 0;
     const QString notAList = "Ошибка при разборе JSON: объект 'data' не является массивом.";
     QTest::newRow("table data as object")
         << "{\"info\": {" + Info + R"(, "resultType": "TABLE", "errorCode": 0}, "data": {"a": 1}})" << 2 << false
         << notAList << 0;
-    QTest::newRow("table data null") << "{\"info\": {" + Info + R"(, "resultType": "TABLE", "errorCode": 0}, "data": null})"
+    QTest::newRow("table data null") << "{\"info\": {" + Info
+                                            + R"(, "resultType": "TABLE", "errorCode": 0}, "data": null})"
                                      << 2 << false << notAList << 0;
     QTest::newRow("table without data") << "{\"info\": {" + Info + R"(, "resultType": "TABLE", "errorCode": 0}})" << 2
                                         << true << "OK." << 0;
@@ -186,17 +183,20 @@ void HttpTalvixClientTest::keepsTheReplyFields()
     QVERIFY(client.text.isEmpty());
     QVERIFY(client.id.isEmpty());
 
-    const QList<QPair<QString, QString>> ids = {{"2.5", "2.5"}, {"\"A-7\"", "A-7"}, {"true", "true"},
-                                                {"false", "false"}, {"null", ""}, {"[1]", ""}, {"{}", ""}};
+    const QList<QPair<QString, QString>> ids = {{"2.5", "2.5"},     {"\"A-7\"", "A-7"}, {"true", "true"},
+                                                {"false", "false"}, {"null", ""},       {"[1]", ""},
+                                                {"{}", ""}};
     for (const auto &id : ids) {
-        QVERIFY(client.parseReply(documentOf("{\"info\": {" + Info + R"(, "resultType": "INFO", "errorCode": 0}, "id": )"
-                                             + id.first + ", \"text\": 5}")));
+        QVERIFY(
+            client.parseReply(documentOf("{\"info\": {" + Info + R"(, "resultType": "INFO", "errorCode": 0}, "id": )"
+                                         + id.first + ", \"text\": 5}")));
         QCOMPARE(client.id, id.second);
         QCOMPARE(client.text, QString());
     }
 
     // A reply without the optional parts resets them; a bad date gives an invalid time.
-    QVERIFY(client.parseReply(documentOf(R"({"info": {"serverDateTime": "5.3.2024", "resultType": "INFO", "errorCode": 0}})")));
+    QVERIFY(client.parseReply(
+        documentOf(R"({"info": {"serverDateTime": "5.3.2024", "resultType": "INFO", "errorCode": 0}})")));
     QCOMPARE(client.serverSoftVer, QStringLiteral("0.0.0.0"));
     QVERIFY(!client.serverDateTime.isValid());
     QVERIFY(client.data.isEmpty());
@@ -235,10 +235,11 @@ void HttpTalvixClientTest::sendsAFormInKeyOrder()
         QStringLiteral("Get_DeviceTable"),
         StandinServer::envelopeRule(QStringLiteral("TABLE"), 0,
                                     {{"data", QJsonArray{QJsonObject{{"DeviceId", 7}}, QJsonObject{{"DeviceId", 8}}}},
-                                     {"text", "две строки"}, {"id", 99}})));
+                                     {"text", "две строки"},
+                                     {"id", 99}})));
     HttpTalvixClient client;
     client.url = server().url(QStringLiteral("bin/client.cgi"));
-    client.params = {{"ResCode", "2"}, {"CMD", "Get_DeviceTable"}, {"ClientVer", "2.0.21.0715"},
+    client.params = {{"ResCode", "2"},   {"CMD", "Get_DeviceTable"},  {"ClientVer", "2.0.21.0715"},
                      {"Auth", "tok en"}, {"StartDate", "2024-03-05"}, {"companyId", "ООО \"Вода\""}};
     QVERIFY2(client.sendFormRequest(HttpTalvixClient::ResultTable, 5000), qPrintable(client.errorString));
     QCOMPARE(client.contentType, QStringLiteral("application/x-www-form-urlencoded"));
@@ -252,10 +253,12 @@ void HttpTalvixClientTest::sendsAFormInKeyOrder()
 
     const QJsonObject request = server().lastRequest();
     QCOMPARE(request.value("contentType").toString(), QStringLiteral("application/x-www-form-urlencoded"));
-    QCOMPARE(StandinServer::fields(request),
-             (QList<QPair<QString, QString>>{{"Auth", "tok en"}, {"CMD", "Get_DeviceTable"},
-                                              {"ClientVer", "2.0.21.0715"}, {"ResCode", "2"},
-                                              {"StartDate", "2024-03-05"}, {"companyId", "ООО \"Вода\""}}));
+    QCOMPARE(StandinServer::fields(request), (QList<QPair<QString, QString>>{{"Auth", "tok en"},
+                                                                             {"CMD", "Get_DeviceTable"},
+                                                                             {"ClientVer", "2.0.21.0715"},
+                                                                             {"ResCode", "2"},
+                                                                             {"StartDate", "2024-03-05"},
+                                                                             {"companyId", "ООО \"Вода\""}}));
     QVERIFY(request.value("body").toObject().value("text").toString().startsWith(
         QLatin1String("Auth=tok%20en&CMD=Get_DeviceTable&ClientVer=2.0.21.0715&ResCode=2")));
 }
@@ -268,11 +271,10 @@ void HttpTalvixClientTest::sendsMultipartParts_data()
     QTest::addColumn<QStringList>("names");
 
     const QByteArray bytes("\x00\x01\xff\xfe\r\n--x\x80\x10", 10);
-    QTest::newRow("field, broken item and data") << QStringList{"CMD=DevVal", "broken"} << "" << bytes
-                                                 << QStringList{"CMD", "DATA"};
-    QTest::newRow("auth between fields and data")
-        << QStringList{"CMD=Upload", "a=b=c", "Name=журнал", "=x"} << "tok" << bytes
-        << QStringList{"CMD", "Name", "Auth", "DATA"};
+    QTest::newRow("field, broken item and data")
+        << QStringList{"CMD=DevVal", "broken"} << "" << bytes << QStringList{"CMD", "DATA"};
+    QTest::newRow("auth between fields and data") << QStringList{"CMD=Upload", "a=b=c", "Name=журнал", "=x"} << "tok"
+                                                  << bytes << QStringList{"CMD", "Name", "Auth", "DATA"};
     QTest::newRow("no data") << QStringList{"CMD=Upload"} << "tok" << QByteArray() << QStringList{"CMD", "Auth"};
 }
 
@@ -304,13 +306,13 @@ void HttpTalvixClientTest::sendsMultipartParts()
             headerNames << header.toArray().at(0).toString() + ": " + header.toArray().at(1).toString();
         const QString name = part.value("name").toString();
         if (name == QLatin1String("DATA")) {
-            QCOMPARE(headerNames, (QStringList{"Content-Disposition: form-data; name=\"DATA\"",
-                                              "Content-Type: application/octet-stream",
-                                              "Content-Transfer-Encoding: binary"}));
+            QCOMPARE(headerNames,
+                     (QStringList{"Content-Disposition: form-data; name=\"DATA\"",
+                                  "Content-Type: application/octet-stream", "Content-Transfer-Encoding: binary"}));
             QCOMPARE(QByteArray::fromBase64(part.value("base64").toString().toLatin1()), bytes);
         } else {
             QCOMPARE(headerNames, (QStringList{"Content-Disposition: form-data; name=\"" + name + "\"",
-                                              "Content-Type: text/plain"}));
+                                               "Content-Type: text/plain"}));
         }
     }
     QCOMPARE(got, names);
@@ -325,8 +327,8 @@ void HttpTalvixClientTest::sendsCompactJson()
     HttpTalvixClient client;
     client.url = server().url(QStringLiteral("admin.cgi"));
     client.params.insert(QStringLiteral("stale"), QStringLiteral("1"));
-    const QJsonDocument document(QJsonObject{{"CMD", "Upd_Device"},
-                                             {"rows", QJsonArray{QJsonObject{{"DeviceId", 1}, {"Name", "Счётчик 1"}}}}});
+    const QJsonDocument document(
+        QJsonObject{{"CMD", "Upd_Device"}, {"rows", QJsonArray{QJsonObject{{"DeviceId", 1}, {"Name", "Счётчик 1"}}}}});
     QVERIFY2(client.sendJsonRequest(HttpTalvixClient::ResultInfo, document, 0), qPrintable(client.errorString));
     QCOMPARE(client.resultType, 1);
     QVERIFY(client.params.isEmpty());
@@ -364,8 +366,8 @@ void HttpTalvixClientTest::failsOnBadReplies_data()
 
     QTest::newRow("status 500") << QJsonObject{{"status", 500}, {"raw", "oops"}} << "*Internal Server Error*";
     QTest::newRow("dropped") << QJsonObject{{"fault", "drop"}} << "*closed*";
-    QTest::newRow("redirect without body") << QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", "/x"}}}, {"raw", ""}}
-                                           << "*";
+    QTest::newRow("redirect without body")
+        << QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", "/x"}}}, {"raw", ""}} << "*";
     QTest::newRow("not JSON") << QJsonObject{{"raw", "<html>oops</html>\n\x01"}}
                               << "Ответ сервера не в формате JSON: <html>oops</html>";
     QTest::newRow("long body not JSON") << QJsonObject{{"raw", QString(150, 'x')}}
@@ -378,18 +380,20 @@ void HttpTalvixClientTest::failsOnBadReplies_data()
     QTest::newRow("error with text") << StandinServer::envelopeRule("TABLE", 7, {{"errorText", "Сервер занят"}})
                                      << "Сервер занят";
     QTest::newRow("error without text") << StandinServer::envelopeRule("TABLE", 3) << talvix::serverErrorText(3);
-    QTest::newRow("error with an empty text") << StandinServer::envelopeRule("TABLE", 3, {{"errorText", ""}})
-                                              << "Ошибка сервера (код 3).";
-    QTest::newRow("error with a text that is no text") << StandinServer::envelopeRule("TABLE", 3, {{"errorText", 12}})
-                                                       << "Ошибка сервера (код 3).";
+    QTest::newRow("error with an empty text")
+        << StandinServer::envelopeRule("TABLE", 3, {{"errorText", ""}}) << "Ошибка сервера (код 3).";
+    QTest::newRow("error with a text that is no text")
+        << StandinServer::envelopeRule("TABLE", 3, {{"errorText", 12}}) << "Ошибка сервера (код 3).";
     QTest::newRow("error explained by the table text")
         << StandinServer::envelopeRule("TABLE", 3, {{"errorText", ""}, {"text", "Нет доступа к адресу"}})
         << "Нет доступа к адресу";
-    QTest::newRow("code without a known text") << StandinServer::envelopeRule("TABLE", 50) << "Ошибка сервера (код 50).";
-    QTest::newRow("errorCode as text") << QJsonObject{{"reply", QJsonObject{{"info", QJsonObject{
-                                              {"serverDateTime", "2024-01-01 00:00:00"}, {"resultType", "TABLE"},
-                                              {"errorCode", "0"}}}}}}
-                                       << "Ошибка при разборе JSON: Неверное значение 'errorCode'.";
+    QTest::newRow("code without a known text")
+        << StandinServer::envelopeRule("TABLE", 50) << "Ошибка сервера (код 50).";
+    QTest::newRow("errorCode as text")
+        << QJsonObject{{"reply", QJsonObject{{"info", QJsonObject{{"serverDateTime", "2024-01-01 00:00:00"},
+                                                                  {"resultType", "TABLE"},
+                                                                  {"errorCode", "0"}}}}}}
+        << "Ошибка при разборе JSON: Неверное значение 'errorCode'.";
     QTest::newRow("no info") << QJsonObject{{"reply", QJsonObject{{"data", QJsonArray()}}}}
                              << "Ошибка при разборе JSON: объект 'info' не найден.";
 }
@@ -420,7 +424,8 @@ void HttpTalvixClientTest::keepsOldRowsAfterATransferFailure()
     QVERIFY(server().installFixture(
         QStringLiteral("Get_Rows"),
         QJsonArray{QJsonObject{{"match", QJsonObject{{"Step", "1"}}},
-                               {"envelope", QJsonObject{{"resultType", "TABLE"}, {"errorCode", 0},
+                               {"envelope", QJsonObject{{"resultType", "TABLE"},
+                                                        {"errorCode", 0},
                                                         {"data", QJsonArray{QJsonObject{{"n", 1}}}}}}},
                    QJsonObject{{"match", QJsonObject{{"Step", "2"}}}, {"status", 500}, {"raw", "down"}},
                    QJsonObject{{"match", QJsonObject{{"Step", "3"}}}, {"raw", "not json"}}}));

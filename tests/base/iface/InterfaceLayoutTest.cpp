@@ -12,8 +12,7 @@
 // member function as 1 + the slot's byte offset in the table.
 namespace {
 
-template <typename MemberFunction>
-int slotOf(MemberFunction function)
+template <typename MemberFunction> int slotOf(MemberFunction function)
 {
     static_assert(sizeof(function) == 2 * sizeof(ptrdiff_t), "Itanium member pointer");
     ptrdiff_t words[2];
@@ -191,4 +190,3 @@ void InterfaceLayoutTest::recordsStartEmpty()
 
 QTEST_APPLESS_MAIN(InterfaceLayoutTest)
 #include "InterfaceLayoutTest.moc"
-

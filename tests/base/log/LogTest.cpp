@@ -286,23 +286,28 @@ void LogTest::rendersLines_data()
     QTest::addColumn<QString>("html");
 
     const QString error = QStringLiteral("[10:00:00.000][err] a<b & \"c\"");
-    QTest::newRow("span error light") << 2 << false << error
+    QTest::newRow("span error light")
+        << 2 << false << error
         << R"(<span style="color: #333333;">[10:00:00.000]</span><span style="color: #562873;">[err]</span>)"
            R"(<span style="color: #a50000;"><b><i> a&lt;b &amp; &quot;c&quot;</i></b></span><br>)";
-    QTest::newRow("font error dark, text unescaped") << 1 << true << error
+    QTest::newRow("font error dark, text unescaped")
+        << 1 << true << error
         << R"(<font color="#929292">[10:00:00.000]</font><font color="#c88dee">[err]</font>)"
            R"(<font color="#ff4040"><b><i> a<b & "c"</i></b></font><br>)";
-    QTest::newRow("font received, tag escaped") << 1 << false << QStringLiteral("[10:00:00.000][<<<] <b>x</b>")
+    QTest::newRow("font received, tag escaped")
+        << 1 << false << QStringLiteral("[10:00:00.000][<<<] <b>x</b>")
         << R"(<font color="#333333">[10:00:00.000]</font><font color="#562873">[&lt;&lt;&lt;]</font>)"
            R"(<font color="#003706"> <b>x</b></font><br>)";
-    QTest::newRow("span warning dark") << 2 << true << QStringLiteral("[10:00:00.000][wrn] w\r\r")
+    QTest::newRow("span warning dark")
+        << 2 << true << QStringLiteral("[10:00:00.000][wrn] w\r\r")
         << R"(<span style="color: #929292;">[10:00:00.000]</span><span style="color: #c88dee;">[wrn]</span>)"
            R"(<span style="color: #ff9c54;"><i> w</i></span><br>)";
-    QTest::newRow("plain keeps everything") << 0 << false << QStringLiteral("[10:00:00.000][dbg] <x>\nbare")
-        << "[10:00:00.000][dbg] <x>\nbare\n";
+    QTest::newRow("plain keeps everything")
+        << 0 << false << QStringLiteral("[10:00:00.000][dbg] <x>\nbare") << "[10:00:00.000][dbg] <x>\nbare\n";
     QTest::newRow("prefix of exactly 20 is text") << 2 << false << QStringLiteral("[10:00:00.000][inf] ")
-        << R"(<span style="color: #888888;">[10:00:00.000][inf] </span><br>)";
-    QTest::newRow("unknown tag") << 2 << false << QStringLiteral("[10:00:00.000][Inf] x")
+                                                  << R"(<span style="color: #888888;">[10:00:00.000][inf] </span><br>)";
+    QTest::newRow("unknown tag")
+        << 2 << false << QStringLiteral("[10:00:00.000][Inf] x")
         << R"(<span style="color: #333333;">[10:00:00.000]</span><span style="color: #562873;">[Inf]</span>)"
            R"(<span style="color: #888888;"> x</span><br>)";
     QTest::newRow("empty plain") << 0 << false << QString() << " \n";
@@ -332,12 +337,12 @@ void LogTest::rendersEntriesAndFiles()
     QCOMPARE(vexa::logEntryToHtml(0, time, vexa::LogSent, QStringLiteral("a\nb"), false),
              QStringLiteral("[01:02:03.004][>>>] a\n[01:02:03.004][>>>] b"));
     QCOMPARE(vexa::logEntryToHtml(2, time, vexa::LogInfo, QStringLiteral("x"), false),
-             QStringLiteral(R"(<span style="color: #333333;">[01:02:03.004]</span><span style="color: #562873;">[inf]</span>)"
-                            R"(<span style="color: #000000;"> x</span>)"));
+             QStringLiteral(
+                 R"(<span style="color: #333333;">[01:02:03.004]</span><span style="color: #562873;">[inf]</span>)"
+                 R"(<span style="color: #000000;"> x</span>)"));
     QCOMPARE(vexa::logEntryToHtml(1, time, vexa::LogType(8), QStringLiteral("  bare  "), false),
              QStringLiteral(R"(<font color="#888888">  bare  </font>)"));
-    QVERIFY(vexa::logEntryToHtml(0, vexa::LogError, QStringLiteral("now"), false)
-                .startsWith(QLatin1Char('[')));
+    QVERIFY(vexa::logEntryToHtml(0, vexa::LogError, QStringLiteral("now"), false).startsWith(QLatin1Char('[')));
 
     Log log(nullptr, QDateTime::currentDateTime(), m_dir.path(), true);
     log.onLog(vexa::LogError, QStringLiteral("сбой"));

@@ -85,9 +85,8 @@ bool CorpusFrame::load(const QString &path, QString &error)
 bool CorpusFrame::unwrap(const QByteArray &frame, QString &error)
 {
     const auto byte = [&frame](int i) { return quint8(frame.at(i)); };
-    if (frame.size() < kFrameOverhead + 3 || byte(0) != kStart || byte(3) != kStart
-        || byte(1) != byte(2) || frame.size() != byte(1) + kFrameOverhead
-        || byte(frame.size() - 1) != kStop) {
+    if (frame.size() < kFrameOverhead + 3 || byte(0) != kStart || byte(3) != kStart || byte(1) != byte(2)
+        || frame.size() != byte(1) + kFrameOverhead || byte(frame.size() - 1) != kStop) {
         error = QStringLiteral("not a long frame");
         return false;
     }

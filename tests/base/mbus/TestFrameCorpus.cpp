@@ -42,8 +42,8 @@ void TestFrameCorpus::frames()
     QCOMPARE(describeRecords(other), frame.other);
     QCOMPARE(describeFlags(flags), frame.flags);
     const QDateTime expected = frame.time.isEmpty()
-        ? QDateTime::fromSecsSinceEpoch(0, Qt::UTC)
-        : QDateTime::fromString(frame.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                                   ? QDateTime::fromSecsSinceEpoch(0, Qt::UTC)
+                                   : QDateTime::fromString(frame.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(time, QDateTime(expected.date(), expected.time(), Qt::UTC));
 
     // Without a trace the same records come out.
@@ -51,8 +51,7 @@ void TestFrameCorpus::frames()
     QVector<talvix::ValueRecord> quietValues;
     QVector<talvix::ErrorFlagRecord> quietFlags;
     QVector<talvix::ValueRecord> quietOther;
-    QCOMPARE(talvix::decodeDataRecords(bytes, frame.device, quietTime, quietValues, quietFlags, quietOther),
-             result);
+    QCOMPARE(talvix::decodeDataRecords(bytes, frame.device, quietTime, quietValues, quietFlags, quietOther), result);
     QCOMPARE(describeRecords(quietValues), frame.values);
     QCOMPARE(describeRecords(quietOther), frame.other);
     QCOMPARE(describeFlags(quietFlags), frame.flags);

@@ -31,8 +31,7 @@ void TestCaptionTables::periodAndFilterNames()
     QCOMPARE(talvix::periodNames[0], QStringLiteral("By the hours"));
     QCOMPARE(talvix::periodNames[4], QStringLiteral("By the years"));
     QCOMPARE(talvix::premisesFilterNames[0], QStringLiteral("All"));
-    QCOMPARE(talvix::premisesFilterNames[5],
-             QStringLiteral("All offices, common areas and common brownies"));
+    QCOMPARE(talvix::premisesFilterNames[5], QStringLiteral("All offices, common areas and common brownies"));
 }
 
 void TestCaptionTables::channelTitles_data()
@@ -46,10 +45,13 @@ void TestCaptionTables::channelTitles_data()
 
     QTest::newRow("0") << 0 << QString() << QString() << 1 << 1 << QList<int>{0};
     QTest::newRow("1") << 1 << QString() << "Канал " << 1 << 1 << QList<int>{0};
-    QTest::newRow("2") << 2 << "Счетчик" << "Канал " << 1 << 8 << QList<int>{25};
+    QTest::newRow("2") << 2 << "Счетчик"
+                       << "Канал " << 1 << 8 << QList<int>{25};
     QTest::newRow("4 without blank") << 4 << QString() << "Канал" << 1 << 1 << QList<int>{0};
-    QTest::newRow("5") << 5 << "Концентратор " << "Канал " << 1 << 8 << QList<int>{25};
-    QTest::newRow("7") << 7 << "Тепло" << "Имп.Вх. " << 3 << 3 << QList<int>{4, 12};
+    QTest::newRow("5") << 5 << "Концентратор "
+                       << "Канал " << 1 << 8 << QList<int>{25};
+    QTest::newRow("7") << 7 << "Тепло"
+                       << "Имп.Вх. " << 3 << 3 << QList<int>{4, 12};
     QTest::newRow("100") << 100 << QString() << "Канал " << 1 << 1 << QList<int>{0};
     QTest::newRow("10 missing") << 10 << QString() << QString() << 1 << 1 << QList<int>{0};
     QTest::newRow("101 missing") << 101 << QString() << QString() << 1 << 1 << QList<int>{0};

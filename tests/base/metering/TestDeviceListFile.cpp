@@ -56,23 +56,36 @@ private slots:
 void TestDeviceListFile::meterRows_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("row");  // empty: the line is unreadable
+    QTest::addColumn<QString>("row"); // empty: the line is unreadable
 
-    QTest::newRow("short code type") << "WM 12345678 1 ABC" << "7 12345678 1 ABC 12345678";
-    QTest::newRow("semicolons, long serial") << "07;00001234;2;ABC;SN-ABCDEF" << "7 1234 2 ABC SN-ABCDEF";
-    QTest::newRow("hexadecimal type") << "0x7 5678 3" << "7 5678 3 - 00005678";
-    QTest::newRow("four-character hex is a number") << "0x07 5678 3" << "- 7 46 - 00000007";
-    QTest::newRow("second number is the version") << "12345678 12345678" << "- 12345678 78 - 12345678";
-    QTest::newRow("one digit is no type") << "WM 7 12345678" << "7 12345678 7 - 12345678";
-    QTest::newRow("second word is no manufacturer") << "ABC XYZ" << "- - - ABC -";
-    QTest::newRow("lower case is no manufacturer") << "abc 1234" << "- 1234 - - 00001234";
-    QTest::newRow("serial before the number") << "SN-77 12345" << "- 12345 - - 00012345";
+    QTest::newRow("short code type") << "WM 12345678 1 ABC"
+                                     << "7 12345678 1 ABC 12345678";
+    QTest::newRow("semicolons, long serial") << "07;00001234;2;ABC;SN-ABCDEF"
+                                             << "7 1234 2 ABC SN-ABCDEF";
+    QTest::newRow("hexadecimal type") << "0x7 5678 3"
+                                      << "7 5678 3 - 00005678";
+    QTest::newRow("four-character hex is a number") << "0x07 5678 3"
+                                                    << "- 7 46 - 00000007";
+    QTest::newRow("second number is the version") << "12345678 12345678"
+                                                  << "- 12345678 78 - 12345678";
+    QTest::newRow("one digit is no type") << "WM 7 12345678"
+                                          << "7 12345678 7 - 12345678";
+    QTest::newRow("second word is no manufacturer") << "ABC XYZ"
+                                                    << "- - - ABC -";
+    QTest::newRow("lower case is no manufacturer") << "abc 1234"
+                                                   << "- 1234 - - 00001234";
+    QTest::newRow("serial before the number") << "SN-77 12345"
+                                              << "- 12345 - - 00012345";
     QTest::newRow("ten-digit serial kept whole") << "07 12345678 1 QVR 1234567890"
                                                  << "7 12345678 1 QVR 1234567890";
-    QTest::newRow("three characters are no serial") << "07 12345678 1 QVR 123" << "7 12345678 1 QVR 12345678";
-    QTest::newRow("type after the version") << "QVR 12345678 01 07" << "1 12345678 7 QVR 12345678";
-    QTest::newRow("blanks win over semicolons") << "07 12345678;1;QVR" << "7 - - - -";
-    QTest::newRow("runs of blanks") << "  07    12345678   1  QVR  " << "7 12345678 1 QVR 12345678";
+    QTest::newRow("three characters are no serial") << "07 12345678 1 QVR 123"
+                                                    << "7 12345678 1 QVR 12345678";
+    QTest::newRow("type after the version") << "QVR 12345678 01 07"
+                                            << "1 12345678 7 QVR 12345678";
+    QTest::newRow("blanks win over semicolons") << "07 12345678;1;QVR"
+                                                << "7 - - - -";
+    QTest::newRow("runs of blanks") << "  07    12345678   1  QVR  "
+                                    << "7 12345678 1 QVR 12345678";
     QTest::newRow("255 is neither type nor version") << "255 255" << QString();
     QTest::newRow("words") << "hello world" << QString();
     QTest::newRow("one token") << "ABC" << QString();
@@ -94,7 +107,7 @@ void TestDeviceListFile::meterRows()
 void TestDeviceListFile::deviceRecords_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QByteArray>("record");  // empty: the line is unreadable
+    QTest::addColumn<QByteArray>("record"); // empty: the line is unreadable
 
     QTest::newRow("complete line") << "07 12345678 1 QVR" << record("077856341201", "QVR");
     QTest::newRow("semicolons") << "07;12345678;1;QVR" << record("077856341201", "QVR");

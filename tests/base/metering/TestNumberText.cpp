@@ -33,15 +33,24 @@ void TestNumberText::normalize_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("leading zeros") << "007.50" << "7.50";
-    QTest::newRow("leading point") << ".5" << "0.5";
-    QTest::newRow("negative zeros") << "-0005" << "-5";
-    QTest::newRow("lone minus") << "-" << "0";
-    QTest::newRow("empty") << "" << "0";
-    QTest::newRow("blanks") << "  12 " << "12";
-    QTest::newRow("zeros") << "000" << "0";
-    QTest::newRow("zero point") << "00.0" << "0.0";
-    QTest::newRow("negative point") << "-.25" << "-0.25";
+    QTest::newRow("leading zeros") << "007.50"
+                                   << "7.50";
+    QTest::newRow("leading point") << ".5"
+                                   << "0.5";
+    QTest::newRow("negative zeros") << "-0005"
+                                    << "-5";
+    QTest::newRow("lone minus") << "-"
+                                << "0";
+    QTest::newRow("empty") << ""
+                           << "0";
+    QTest::newRow("blanks") << "  12 "
+                            << "12";
+    QTest::newRow("zeros") << "000"
+                           << "0";
+    QTest::newRow("zero point") << "00.0"
+                                << "0.0";
+    QTest::newRow("negative point") << "-.25"
+                                    << "-0.25";
 }
 
 void TestNumberText::normalize()
@@ -82,15 +91,24 @@ void TestNumberText::scale_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("up with padding") << 3 << "1.5" << "1500";
-    QTest::newRow("down with padding") << -3 << "12" << "0.012";
-    QTest::newRow("up inside fraction") << 1 << "1.25" << "12.5";
-    QTest::newRow("down inside whole") << -2 << "12345" << "123.45";
-    QTest::newRow("negative") << -1 << "-5" << "-0.5";
-    QTest::newRow("zero power") << 0 << "7.10" << "7.10";
-    QTest::newRow("leading point") << 2 << ".5" << "0";
-    QTest::newRow("empty") << 1 << "" << "0";
-    QTest::newRow("lone minus") << 1 << "-" << "0";
+    QTest::newRow("up with padding") << 3 << "1.5"
+                                     << "1500";
+    QTest::newRow("down with padding") << -3 << "12"
+                                       << "0.012";
+    QTest::newRow("up inside fraction") << 1 << "1.25"
+                                        << "12.5";
+    QTest::newRow("down inside whole") << -2 << "12345"
+                                       << "123.45";
+    QTest::newRow("negative") << -1 << "-5"
+                              << "-0.5";
+    QTest::newRow("zero power") << 0 << "7.10"
+                                << "7.10";
+    QTest::newRow("leading point") << 2 << ".5"
+                                   << "0";
+    QTest::newRow("empty") << 1 << ""
+                           << "0";
+    QTest::newRow("lone minus") << 1 << "-"
+                                << "0";
 }
 
 void TestNumberText::scale()
@@ -138,12 +156,18 @@ void TestNumberText::bcdDigits_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<bool>("ok");
 
-    QTest::newRow("leading zero kept") << "0123" << "0123" << true;
-    QTest::newRow("sign") << "F123" << "-123" << true;
-    QTest::newRow("lower f") << "f234" << "-234" << true;
-    QTest::newRow("bad digit") << "12A4" << "12A4" << false;
-    QTest::newRow("sign only") << "F" << "-" << false;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("leading zero kept") << "0123"
+                                       << "0123" << true;
+    QTest::newRow("sign") << "F123"
+                          << "-123" << true;
+    QTest::newRow("lower f") << "f234"
+                             << "-234" << true;
+    QTest::newRow("bad digit") << "12A4"
+                               << "12A4" << false;
+    QTest::newRow("sign only") << "F"
+                               << "-" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
     QTest::newRow("thirty digits") << QString(30, '9') << QString(30, '9') << true;
 }
 

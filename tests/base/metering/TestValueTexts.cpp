@@ -19,8 +19,8 @@ talvix::ValueRecord record(int edId, int titleId, const QString &val, int prefix
 
 QJsonObject json(int edId, int titleId, const QJsonValue &val, int prefix, int postfix)
 {
-    return QJsonObject{{"edId", edId}, {"titleId", titleId}, {"val", val},
-                       {"prefixNum", prefix}, {"postfixNum", postfix}};
+    return QJsonObject{
+        {"edId", edId}, {"titleId", titleId}, {"val", val}, {"prefixNum", prefix}, {"postfixNum", postfix}};
 }
 
 } // namespace
@@ -60,21 +60,15 @@ void TestValueTexts::valueText_data()
 
     QTest::newRow("heat pipe") << 4 << record(9, 4, "12.345", 1, 2)
                                << "(1) Тепловая энергия (трубопровод 2): 12.345 Гкал";
-    QTest::newRow("heat 12 pipe") << 12 << record(9, 4, "1", 0, 1)
-                                  << "Тепловая энергия (трубопровод 1): 1 Гкал";
+    QTest::newRow("heat 12 pipe") << 12 << record(9, 4, "1", 0, 1) << "Тепловая энергия (трубопровод 1): 1 Гкал";
     QTest::newRow("electricity tariff") << 2 << record(2, 2, "30.75", 0, 1)
                                         << "Электроэнергия (тариф 1): 30.75 кВт⋅час";
-    QTest::newRow("water plain suffix") << 7 << record(10, 44, "1.5", 2, 3)
-                                        << "(2) Объем воды (3): 1.5 м³";
-    QTest::newRow("pulse count without channel") << 25 << record(0, 57, "15", 0, 0)
-                                                 << "(Канал 0) Кол-во импульсов: 15";
-    QTest::newRow("pulse count channel") << 25 << record(0, 57, "15", 3, 0)
-                                         << "(Канал 3) Кол-во импульсов: 15";
-    QTest::newRow("composite channel") << 26 << record(10, 5, "2", 4, 0)
-                                       << "(Канал 4) Объем: 2 м³";
+    QTest::newRow("water plain suffix") << 7 << record(10, 44, "1.5", 2, 3) << "(2) Объем воды (3): 1.5 м³";
+    QTest::newRow("pulse count without channel") << 25 << record(0, 57, "15", 0, 0) << "(Канал 0) Кол-во импульсов: 15";
+    QTest::newRow("pulse count channel") << 25 << record(0, 57, "15", 3, 0) << "(Канал 3) Кол-во импульсов: 15";
+    QTest::newRow("composite channel") << 26 << record(10, 5, "2", 4, 0) << "(Канал 4) Объем: 2 м³";
     QTest::newRow("composite without channel") << 26 << record(10, 5, "2", 0, 0) << "Объем: 2 м³";
-    QTest::newRow("bare value") << 0 << record(0, 0, "Access Number: 5", 0, 0)
-                                << "Access Number: 5";
+    QTest::newRow("bare value") << 0 << record(0, 0, "Access Number: 5", 0, 0) << "Access Number: 5";
     QTest::newRow("numbers without title") << 0 << record(0, 0, "7", 1, 0) << "(1): 7";
     QTest::newRow("empty value") << 4 << record(9, 4, "", 1, 2) << QString();
 }
@@ -116,7 +110,8 @@ void TestValueTexts::jsonTexts_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("composite channel") << 7 << json(10, 5, "1.5", 2, 0) << "val"
-                                       << "(Канал 2) Объем" << "(Канал 2) Объем: 1.5 м³";
+                                       << "(Канал 2) Объем"
+                                       << "(Канал 2) Объем: 1.5 м³";
     QTest::newRow("electricity tariff") << 4 << json(2, 2, "3", 0, 1) << "val"
                                         << "Электроэнергия (тариф 1)"
                                         << "Электроэнергия (тариф 1): 3 кВт⋅час";
@@ -124,15 +119,17 @@ void TestValueTexts::jsonTexts_data()
                                << "(1) Тепловая энергия (трубопровод 2)"
                                << "(1) Тепловая энергия (трубопровод 2): 0.5 Гкал";
     QTest::newRow("water plain") << 2 << json(10, 44, "12", 0, 3) << "val"
-                                 << "Объем воды (3)" << "Объем воды (3): 12 м³";
-    QTest::newRow("number under key") << 2 << json(10, 44, 12, 0, 0) << "val" << "Объем воды"
-                                      << QString();
-    QTest::newRow("other key") << 2 << QJsonObject{{"titleId", 44}, {"edId", 10}, {"ras", "0.7"}}
-                               << "ras" << "Объем воды" << "Объем воды: 0.7 м³";
-    QTest::newRow("missing key") << 2 << json(10, 44, "1", 0, 0) << "ras" << "Объем воды"
-                                 << QString();
-    QTest::newRow("empty string") << 2 << json(10, 44, "", 0, 0) << "val" << "Объем воды"
-                                  << QString();
+                                 << "Объем воды (3)"
+                                 << "Объем воды (3): 12 м³";
+    QTest::newRow("number under key") << 2 << json(10, 44, 12, 0, 0) << "val"
+                                      << "Объем воды" << QString();
+    QTest::newRow("other key") << 2 << QJsonObject{{"titleId", 44}, {"edId", 10}, {"ras", "0.7"}} << "ras"
+                               << "Объем воды"
+                               << "Объем воды: 0.7 м³";
+    QTest::newRow("missing key") << 2 << json(10, 44, "1", 0, 0) << "ras"
+                                 << "Объем воды" << QString();
+    QTest::newRow("empty string") << 2 << json(10, 44, "", 0, 0) << "val"
+                                  << "Объем воды" << QString();
     QTest::newRow("no title") << 2 << json(10, 0, "4", 0, 0) << "val" << QString() << "4 м³";
 }
 
@@ -159,10 +156,8 @@ void TestValueTexts::jsonRecordDefaults()
 
 void TestValueTexts::quantityValues()
 {
-    const QSet<int> cumulative = {1, 2, 3, 4, 5, 6, 15, 28, 33, 37, 38, 39, 40, 41, 42, 43, 44,
-                                  45, 46, 53, 54};
-    const QSet<int> instantaneous = {9, 10, 11, 12, 13, 14, 16, 17, 29, 30, 31, 32, 34, 35, 36,
-                                     47, 51, 52, 58, 59};
+    const QSet<int> cumulative = {1, 2, 3, 4, 5, 6, 15, 28, 33, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 53, 54};
+    const QSet<int> instantaneous = {9, 10, 11, 12, 13, 14, 16, 17, 29, 30, 31, 32, 34, 35, 36, 47, 51, 52, 58, 59};
     for (int title = 0; title <= 70; ++title) {
         bool momentary = true;
         const bool quantity = talvix::isQuantityValue(record(0, title, "1", 0, 0), momentary);
@@ -254,22 +249,18 @@ void TestValueTexts::errorFlags_data()
     QTest::addColumn<int>("postfix");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("electricity three lines")
-        << 2 << quint32(0x0124) << 2 << 0
-        << "Канал 2: Различный ток нагрузки по нулевому и фазному проводам\n"
-           "Канал 2: Ранее было воздействие внешнего магнитного поля\n"
-           "Канал 2: Открыт корпус";
-    QTest::newRow("electricity two-bit fields")
-        << 2 << quint32(0x4000 | 0x2000 | 0x800) << 0 << 3
-        << "Ток нагрузки превышает максимальный (3)\n"
-           "Напряжение выше максимального (3)\n"
-           "Отсутствует ток нагрузки (3)";
-    QTest::newRow("electricity field value 3 has no text") << 2 << quint32(0x3C00) << 0 << 0
-                                                           << QString();
-    QTest::newRow("heat fields")
-        << 4 << quint32(0x300102) << 0 << 0
-        << "Воздействие внешнего магнитного поля в текущем месяце\n"
-           "Обрыв токовой цепи датчика обратного трубопровода";
+    QTest::newRow("electricity three lines") << 2 << quint32(0x0124) << 2 << 0
+                                             << "Канал 2: Различный ток нагрузки по нулевому и фазному проводам\n"
+                                                "Канал 2: Ранее было воздействие внешнего магнитного поля\n"
+                                                "Канал 2: Открыт корпус";
+    QTest::newRow("electricity two-bit fields") << 2 << quint32(0x4000 | 0x2000 | 0x800) << 0 << 3
+                                                << "Ток нагрузки превышает максимальный (3)\n"
+                                                   "Напряжение выше максимального (3)\n"
+                                                   "Отсутствует ток нагрузки (3)";
+    QTest::newRow("electricity field value 3 has no text") << 2 << quint32(0x3C00) << 0 << 0 << QString();
+    QTest::newRow("heat fields") << 4 << quint32(0x300102) << 0 << 0
+                                 << "Воздействие внешнего магнитного поля в текущем месяце\n"
+                                    "Обрыв токовой цепи датчика обратного трубопровода";
     QTest::newRow("heat 12 every field")
         << 12 << quint32(0x553503) << 1 << 1
         << "Канал 1: Воздействие внешнего магнитного поля в данный момент и в текущем месяце (1)\n"
@@ -285,8 +276,7 @@ void TestValueTexts::errorFlags_data()
                            << "Признак утечки\nПризнак прорыва\nПризнак отсоединение считывателя";
     QTest::newRow("water zero") << 7 << quint32(0) << 0 << 0 << QString();
     QTest::newRow("water unknown bits") << 7 << quint32(0xF0) << 0 << 0 << QString();
-    QTest::newRow("pulse counter") << 25 << quint32(0x06) << 0 << 0
-                                   << "Обрыв линии\nКороткое замыкание линии";
+    QTest::newRow("pulse counter") << 25 << quint32(0x06) << 0 << 0 << "Обрыв линии\nКороткое замыкание линии";
     QTest::newRow("other type") << 0 << quint32(5) << 1 << 1 << "0x00000005";
     QTest::newRow("other type high bit") << 26 << quint32(0x80000001) << 0 << 0 << "0x80000001";
     QTest::newRow("other type zero") << 0 << quint32(0) << 0 << 0 << QString();
@@ -311,12 +301,10 @@ void TestValueTexts::errorFlagRecordFromJson_data()
     QTest::addColumn<int>("prefix");
     QTest::addColumn<int>("postfix");
 
-    QTest::newRow("small") << QJsonObject{{"errorCode", 5}, {"prefixNum", 1}, {"postfixNum", 2}}
-                           << quint32(5) << 1 << 2;
-    QTest::newRow("top bit set") << QJsonObject{{"errorCode", 2147483904.0}} << quint32(0x80000100)
-                                 << 0 << 0;
-    QTest::newRow("all bits") << QJsonObject{{"errorCode", 4294967295.0}} << quint32(0xFFFFFFFF)
-                              << 0 << 0;
+    QTest::newRow("small") << QJsonObject{{"errorCode", 5}, {"prefixNum", 1}, {"postfixNum", 2}} << quint32(5) << 1
+                           << 2;
+    QTest::newRow("top bit set") << QJsonObject{{"errorCode", 2147483904.0}} << quint32(0x80000100) << 0 << 0;
+    QTest::newRow("all bits") << QJsonObject{{"errorCode", 4294967295.0}} << quint32(0xFFFFFFFF) << 0 << 0;
     QTest::newRow("text") << QJsonObject{{"errorCode", "0x80000001"}} << quint32(0x80000001) << 0 << 0;
     QTest::newRow("negative") << QJsonObject{{"errorCode", -1}} << quint32(0) << 0 << 0;
     QTest::newRow("missing") << QJsonObject{} << quint32(0) << 0 << 0;

@@ -120,8 +120,8 @@ void ReplyTest::identifiers()
 void ReplyTest::fixedWidthRanges_data()
 {
     QTest::addColumn<QString>("json");
-    QTest::addColumn<bool>("asStatus");    // quint8, 0 to 254
-    QTest::addColumn<bool>("asUserType");  // quint16, 1 to 65535
+    QTest::addColumn<bool>("asStatus");   // quint8, 0 to 254
+    QTest::addColumn<bool>("asUserType"); // quint16, 1 to 65535
 
     QTest::newRow("0") << "0" << true << false;
     QTest::newRow("2") << "2" << true << true;
@@ -189,7 +189,7 @@ void ReplyTest::managedAccounts_data()
 {
     QTest::addColumn<int>("userType");
     QTest::addColumn<int>("accountType");
-    QTest::addColumn<qint64>("accountCompany");  // the user's own is 101
+    QTest::addColumn<qint64>("accountCompany"); // the user's own is 101
     QTest::addColumn<bool>("managed");
     QTest::newRow("1 over 1") << 1 << 1 << qint64(0) << true;
     QTest::newRow("1 over another organisation") << 1 << 129 << qint64(102) << true;
@@ -218,33 +218,55 @@ void ReplyTest::rowFields_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("read");
-    QTest::addColumn<QString>("error");  // empty: read without fault
+    QTest::addColumn<QString>("error"); // empty: read without fault
 
     const QString badId = QStringLiteral("Неверный формат данных: строка 3, поле id.");
-    QTest::newRow("id") << R"({"id": 4294967298})" << "id" << QString();
-    QTest::newRow("negative id") << R"({"id": -5})" << "id" << QString();
-    QTest::newRow("fractional id") << R"({"id": 2.5})" << "id" << badId;
-    QTest::newRow("id beyond 64 bits") << R"({"id": 1e30})" << "id" << badId;
-    QTest::newRow("id as text") << R"({"id": "5"})" << "id" << badId;
-    QTest::newRow("missing id") << R"({"name": "a"})" << "id" << badId;
-    QTest::newRow("code in range") << R"({"id": 255})" << "code" << QString();
-    QTest::newRow("code out of range") << R"({"id": 256})" << "code" << badId;
-    QTest::newRow("negative code") << R"({"id": -1})" << "code" << badId;
-    QTest::newRow("missing optional code") << R"({})" << "optional code" << QString();
-    QTest::newRow("null optional code") << R"({"id": null})" << "optional code" << QString();
-    QTest::newRow("bad optional code") << R"({"id": 1.5})" << "optional code" << badId;
-    QTest::newRow("number") << R"({"id": 2.5})" << "number" << QString();
-    QTest::newRow("number as text") << R"({"id": "2.5"})" << "number" << badId;
-    QTest::newRow("text") << R"({"id": "a"})" << "text" << QString();
-    QTest::newRow("text as number") << R"({"id": 1})" << "text" << badId;
-    QTest::newRow("missing text") << R"({})" << "text" << badId;
-    QTest::newRow("missing optional text") << R"({})" << "optional text" << QString();
-    QTest::newRow("optional text as number") << R"({"id": 1})" << "optional text" << badId;
-    QTest::newRow("array") << R"({"id": [1]})" << "array" << QString();
-    QTest::newRow("array as object") << R"({"id": {}})" << "array" << badId;
-    QTest::newRow("object") << R"({"id": {}})" << "object" << QString();
-    QTest::newRow("row that is no object") << R"(17)" << "text"
-                                           << QStringLiteral("Неверный формат данных: строка 3.");
+    QTest::newRow("id") << R"({"id": 4294967298})"
+                        << "id" << QString();
+    QTest::newRow("negative id") << R"({"id": -5})"
+                                 << "id" << QString();
+    QTest::newRow("fractional id") << R"({"id": 2.5})"
+                                   << "id" << badId;
+    QTest::newRow("id beyond 64 bits") << R"({"id": 1e30})"
+                                       << "id" << badId;
+    QTest::newRow("id as text") << R"({"id": "5"})"
+                                << "id" << badId;
+    QTest::newRow("missing id") << R"({"name": "a"})"
+                                << "id" << badId;
+    QTest::newRow("code in range") << R"({"id": 255})"
+                                   << "code" << QString();
+    QTest::newRow("code out of range") << R"({"id": 256})"
+                                       << "code" << badId;
+    QTest::newRow("negative code") << R"({"id": -1})"
+                                   << "code" << badId;
+    QTest::newRow("missing optional code") << R"({})"
+                                           << "optional code" << QString();
+    QTest::newRow("null optional code") << R"({"id": null})"
+                                        << "optional code" << QString();
+    QTest::newRow("bad optional code") << R"({"id": 1.5})"
+                                       << "optional code" << badId;
+    QTest::newRow("number") << R"({"id": 2.5})"
+                            << "number" << QString();
+    QTest::newRow("number as text") << R"({"id": "2.5"})"
+                                    << "number" << badId;
+    QTest::newRow("text") << R"({"id": "a"})"
+                          << "text" << QString();
+    QTest::newRow("text as number") << R"({"id": 1})"
+                                    << "text" << badId;
+    QTest::newRow("missing text") << R"({})"
+                                  << "text" << badId;
+    QTest::newRow("missing optional text") << R"({})"
+                                           << "optional text" << QString();
+    QTest::newRow("optional text as number") << R"({"id": 1})"
+                                             << "optional text" << badId;
+    QTest::newRow("array") << R"({"id": [1]})"
+                           << "array" << QString();
+    QTest::newRow("array as object") << R"({"id": {}})"
+                                     << "array" << badId;
+    QTest::newRow("object") << R"({"id": {}})"
+                            << "object" << QString();
+    QTest::newRow("row that is no object") << R"(17)"
+                                           << "text" << QStringLiteral("Неверный формат данных: строка 3.");
 }
 
 void ReplyTest::rowFields()
@@ -333,7 +355,7 @@ void ReplyTest::dataThatIsNoTable()
 void ReplyTest::userData_data()
 {
     QTest::addColumn<QString>("row");
-    QTest::addColumn<bool>("login");  // the client's rules; otherwise the scheduler's
+    QTest::addColumn<bool>("login"); // the client's rules; otherwise the scheduler's
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("field");
 
@@ -341,17 +363,18 @@ void ReplyTest::userData_data()
     const int missing = UserDataProblem::Missing;
     const int invalid = UserDataProblem::Invalid;
     const char* user = R"({"id": 7, "authToken": "t", "status": 1, "userType": 2})";
-    const char* organisation = R"({"id": 7, "authToken": "t", "status": 1, "userType": 130, "companyId": 5, "companyName": "А"})";
+    const char* organisation =
+        R"({"id": 7, "authToken": "t", "status": 1, "userType": 130, "companyId": 5, "companyName": "А"})";
     QTest::newRow("user") << user << true << none << QString();
     QTest::newRow("organisation") << organisation << true << none << QString();
     QTest::newRow("no id") << R"({"authToken": "t", "status": 1, "userType": 2})" << true << missing << "id";
     QTest::newRow("no token") << R"({"id": 7, "status": 1, "userType": 2})" << true << missing << "authToken";
     QTest::newRow("no token, scheduler") << R"({"id": 7, "status": 1, "userType": 2})" << false << none << QString();
     QTest::newRow("id 0") << R"({"id": 0, "authToken": "t", "status": 1, "userType": 2})" << true << invalid << "id";
-    QTest::newRow("id 0 of root") << R"({"id": 0, "login": "root", "authToken": "t", "status": 1, "userType": 1})" << true
-                                  << none << QString();
-    QTest::newRow("id 0 of root, scheduler") << R"({"id": 0, "login": "root", "status": 1, "userType": 1})" << false
-                                             << invalid << "id";
+    QTest::newRow("id 0 of root") << R"({"id": 0, "login": "root", "authToken": "t", "status": 1, "userType": 1})"
+                                  << true << none << QString();
+    QTest::newRow("id 0 of root, scheduler")
+        << R"({"id": 0, "login": "root", "status": 1, "userType": 1})" << false << invalid << "id";
     QTest::newRow("fractional id") << R"({"id": 7.5, "authToken": "t", "status": 1, "userType": 2})" << true << invalid
                                    << "id";
     QTest::newRow("id beyond 64 bits") << R"({"id": 1e19, "authToken": "t", "status": 1, "userType": 2})" << true
@@ -366,10 +389,10 @@ void ReplyTest::userData_data()
     QTest::newRow("no user type") << R"({"id": 7, "authToken": "t", "status": 1})" << true << missing << "userType";
     QTest::newRow("user type 0") << R"({"id": 7, "authToken": "t", "status": 1, "userType": 0})" << true << invalid
                                  << "userType";
-    QTest::newRow("user type 65665 is not 129") << R"({"id": 7, "authToken": "t", "status": 1, "userType": 65665})"
-                                                << true << invalid << "userType";
-    QTest::newRow("organisation without company") << R"({"id": 7, "authToken": "t", "status": 1, "userType": 129})"
-                                                  << true << missing << "companyId";
+    QTest::newRow("user type 65665 is not 129")
+        << R"({"id": 7, "authToken": "t", "status": 1, "userType": 65665})" << true << invalid << "userType";
+    QTest::newRow("organisation without company")
+        << R"({"id": 7, "authToken": "t", "status": 1, "userType": 129})" << true << missing << "companyId";
     QTest::newRow("organisation with company 0")
         << R"({"id": 7, "authToken": "t", "status": 1, "userType": 131, "companyId": 0, "companyName": "А"})" << true
         << invalid << "companyId";
@@ -381,8 +404,8 @@ void ReplyTest::userData_data()
         << "companyName";
     QTest::newRow("organisation without its name, scheduler")
         << R"({"id": 7, "status": 1, "userType": 129, "companyId": 5})" << false << none << QString();
-    QTest::newRow("system account needs no company") << R"({"id": 7, "authToken": "t", "status": 1, "userType": 128})"
-                                                     << true << none << QString();
+    QTest::newRow("system account needs no company")
+        << R"({"id": 7, "authToken": "t", "status": 1, "userType": 128})" << true << none << QString();
 }
 
 void ReplyTest::userData()

@@ -27,11 +27,9 @@ void TestServerErrors::knownAndUnknownCodes_data()
     QTest::newRow("gap 62") << 62 << QString();
     QTest::newRow("127") << 127 << QStringLiteral("Неправильный формат параметра TimeShift.");
     QTest::newRow("128") << 128 << QStringLiteral("Неправильный формат параметра ObjectId.");
-    QTest::newRow("129 result type")
-        << 129 << QStringLiteral("Ошибка Json: несоответствие типа ответа.");
+    QTest::newRow("129 result type") << 129 << QStringLiteral("Ошибка Json: несоответствие типа ответа.");
     QTest::newRow("146 same as 128") << 146 << QStringLiteral("Неправильный формат параметра ObjectId.");
-    QTest::newRow("165 decoder end")
-        << 165 << QStringLiteral("Неожиданный конец данных - несоответствие формата.");
+    QTest::newRow("165 decoder end") << 165 << QStringLiteral("Неожиданный конец данных - несоответствие формата.");
     QTest::newRow("192") << 192 << QStringLiteral("Неверная дата или время.");
     QTest::newRow("gap 193") << 193 << QString();
     QTest::newRow("203") << 203 << QStringLiteral("В БД уже имеется такая запись.");

@@ -15,7 +15,8 @@ Q_DECLARE_METATYPE(ComPortSettings)
 
 namespace {
 
-struct Line {
+struct Line
+{
     int type;
     QString text;
 };
@@ -79,8 +80,9 @@ void SerialPortTest::init()
 std::unique_ptr<ComPort> SerialPortTest::makePort(bool autoRead)
 {
     auto port = std::make_unique<ComPort>(nullptr, autoRead);
-    connect(port.get(), &ComPort::toLog, this,
-            [this](vexa::LogType type, const QString& text) { m_log.append(Line{int(type), text}); });
+    connect(port.get(), &ComPort::toLog, this, [this](vexa::LogType type, const QString& text) {
+        m_log.append(Line{int(type), text});
+    });
     port->setPortName(m_sim.driverPort());
     m_log.clear();
     return port;
@@ -100,20 +102,34 @@ void SerialPortTest::textForms_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("data 8") << "data" << "8" << 8;
-    QTest::newRow("data 5 hex") << "data" << "0x5" << 5;
-    QTest::newRow("data 9") << "data" << "9" << -1;
-    QTest::newRow("data word") << "data" << "eight" << -1;
-    QTest::newRow("stop 1") << "stop" << "1" << 1;
-    QTest::newRow("stop 1.5") << "stop" << "1.5" << 3;
-    QTest::newRow("stop 2") << "stop" << "2" << 2;
-    QTest::newRow("stop with blank") << "stop" << " 1" << -1;
-    QTest::newRow("parity No") << "parity" << "No" << 0;
-    QTest::newRow("parity EVEN") << "parity" << "EVEN" << 2;
-    QTest::newRow("parity odd") << "parity" << "odd" << 3;
-    QTest::newRow("parity Space") << "parity" << "Space" << 4;
-    QTest::newRow("parity mark") << "parity" << "mark" << 5;
-    QTest::newRow("parity none") << "parity" << "none" << -1;
+    QTest::newRow("data 8") << "data"
+                            << "8" << 8;
+    QTest::newRow("data 5 hex") << "data"
+                                << "0x5" << 5;
+    QTest::newRow("data 9") << "data"
+                            << "9" << -1;
+    QTest::newRow("data word") << "data"
+                               << "eight" << -1;
+    QTest::newRow("stop 1") << "stop"
+                            << "1" << 1;
+    QTest::newRow("stop 1.5") << "stop"
+                              << "1.5" << 3;
+    QTest::newRow("stop 2") << "stop"
+                            << "2" << 2;
+    QTest::newRow("stop with blank") << "stop"
+                                     << " 1" << -1;
+    QTest::newRow("parity No") << "parity"
+                               << "No" << 0;
+    QTest::newRow("parity EVEN") << "parity"
+                                 << "EVEN" << 2;
+    QTest::newRow("parity odd") << "parity"
+                                << "odd" << 3;
+    QTest::newRow("parity Space") << "parity"
+                                  << "Space" << 4;
+    QTest::newRow("parity mark") << "parity"
+                                 << "mark" << 5;
+    QTest::newRow("parity none") << "parity"
+                                 << "none" << -1;
 }
 
 void SerialPortTest::textForms()
@@ -146,13 +162,20 @@ void SerialPortTest::settingsFromText_data()
     QTest::addColumn<int>("stop");
     QTest::addColumn<int>("parity");
 
-    QTest::newRow("name alone") << "COM3" << "COM3" << 9600 << 8 << 1 << 0;
-    QTest::newRow("baud alone") << "19200" << "COM1" << 19200 << 8 << 1 << 0;
-    QTest::newRow("bad baud") << "COM3:abc:7:2:even" << "COM3" << 9600 << 7 << 2 << 2;
-    QTest::newRow("full") << "COM2:57600:8:1.5:Odd" << "COM2" << 57600 << 8 << 3 << 3;
-    QTest::newRow("without name") << "4800:7:2:Mark" << "COM1" << 4800 << 7 << 2 << 5;
-    QTest::newRow("empty") << "" << "" << 9600 << 8 << 1 << 0;
-    QTest::newRow("unreadable parts") << "COM4:1200:x:3:?" << "COM4" << 1200 << -1 << -1 << -1;
+    QTest::newRow("name alone") << "COM3"
+                                << "COM3" << 9600 << 8 << 1 << 0;
+    QTest::newRow("baud alone") << "19200"
+                                << "COM1" << 19200 << 8 << 1 << 0;
+    QTest::newRow("bad baud") << "COM3:abc:7:2:even"
+                              << "COM3" << 9600 << 7 << 2 << 2;
+    QTest::newRow("full") << "COM2:57600:8:1.5:Odd"
+                          << "COM2" << 57600 << 8 << 3 << 3;
+    QTest::newRow("without name") << "4800:7:2:Mark"
+                                  << "COM1" << 4800 << 7 << 2 << 5;
+    QTest::newRow("empty") << ""
+                           << "" << 9600 << 8 << 1 << 0;
+    QTest::newRow("unreadable parts") << "COM4:1200:x:3:?"
+                                      << "COM4" << 1200 << -1 << -1 << -1;
 }
 
 void SerialPortTest::settingsFromText()
@@ -187,7 +210,8 @@ void SerialPortTest::iniFile()
     ComPortSettings defaults;
     defaults.portName = QStringLiteral("COM9");
     defaults.stopBits = 2;
-    const ComPortSettings missing = ComPort::loadSettings(m_tmp.filePath(QStringLiteral("none.ini")), "modem", defaults);
+    const ComPortSettings missing =
+        ComPort::loadSettings(m_tmp.filePath(QStringLiteral("none.ini")), "modem", defaults);
     QCOMPARE(missing.portName, QStringLiteral("COM9"));
     QCOMPARE(missing.stopBits, 2);
 
@@ -204,8 +228,8 @@ void SerialPortTest::iniFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString ini = QString::fromUtf8(file.readAll());
-    for (const char* line : {"portname=/dev/ttyUSB0", "baudrate=57600", "bufsize=2048", "databits=7",
-                             "stopbits=1.5", "parity=Mark", "dtr=true", "rts=true"})
+    for (const char* line : {"portname=/dev/ttyUSB0", "baudrate=57600", "bufsize=2048", "databits=7", "stopbits=1.5",
+                             "parity=Mark", "dtr=true", "rts=true"})
         QVERIFY2(ini.contains(QLatin1String(line)), line);
     const ComPortSettings back = ComPort::loadSettings(path, QStringLiteral("modem"), defaults);
     QCOMPARE(ComPort::settingsToText(back, true), ComPort::settingsToText(s, true));
@@ -237,8 +261,8 @@ void SerialPortTest::openAndClose()
     QVERIFY(port->open(QIODevice::ReadOnly));
     QCOMPARE(beforeClose.count(), 1);
     QCOMPARE(afterClose.count(), 1);
-    QCOMPARE(texts().mid(1), (QStringList{QStringLiteral("Порт %1: Закрыт.").arg(name),
-                                          QStringLiteral("Порт %1: Открыт.").arg(name)}));
+    QCOMPARE(texts().mid(1),
+             (QStringList{QStringLiteral("Порт %1: Закрыт.").arg(name), QStringLiteral("Порт %1: Открыт.").arg(name)}));
     port.reset();
     QCOMPARE(afterClose.count(), 2);
     QCOMPARE(m_log.last().text, QStringLiteral("Порт %1: Закрыт.").arg(name));

@@ -23,8 +23,8 @@ void ServerAddressTest::normalised_data()
     QTest::newRow("eight characters: https") << QStringLiteral("a.b.cdef") << QStringLiteral("https://a.b.cdef/");
     QTest::newRow("http kept") << QStringLiteral("http://host/x") << QStringLiteral("http://host/x/");
     QTest::newRow("https with slash") << QStringLiteral("https://host/x/") << QStringLiteral("https://host/x/");
-    QTest::newRow("scheme is case-sensitive") << QStringLiteral("HTTP://host/x")
-                                              << QStringLiteral("https://HTTP://host/x/");
+    QTest::newRow("scheme is case-sensitive")
+        << QStringLiteral("HTTP://host/x") << QStringLiteral("https://HTTP://host/x/");
 }
 
 void ServerAddressTest::normalised()

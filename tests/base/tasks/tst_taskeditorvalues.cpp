@@ -51,7 +51,8 @@ void TestTaskEditorValues::editorDefaults_data()
     QTest::newRow("fields") << "fields" << QVariant("LicNum,ZavNum,Date,Val1,Val2,Sum,Ed")
                             << QVariant("LicNum,ZavNum,Date,Val1,Val2");
     QTest::newRow("dir") << "dir" << QVariant(QString()) << QVariant();
-    QTest::newRow("written by hand with commas") << "numlist" << QVariant("A 1 2 3,B 4 5 6") << QVariant("A 1 2 3,B 4 5 6");
+    QTest::newRow("written by hand with commas")
+        << "numlist" << QVariant("A 1 2 3,B 4 5 6") << QVariant("A 1 2 3,B 4 5 6");
 }
 
 void TestTaskEditorValues::editorDefaults()
@@ -119,10 +120,11 @@ void TestTaskEditorValues::syncKeepsFileOwnerOnly()
     const auto file = openTaskFile(path);
     file->setValue(TaskValues::authKey, QStringLiteral("sealed"));
     QVERIFY(syncTaskFile(*file));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(int(QFile::permissions(path) & others), 0);
-    QVERIFY(QFile::permissions(path).testFlag(QFile::ReadOwner) && QFile::permissions(path).testFlag(QFile::WriteOwner));
+    QVERIFY(QFile::permissions(path).testFlag(QFile::ReadOwner)
+            && QFile::permissions(path).testFlag(QFile::WriteOwner));
     QCOMPARE(openTaskFile(path)->value(TaskValues::authKey).toString(), QStringLiteral("sealed"));
 }
 

@@ -64,11 +64,10 @@ void TestTaskFile::groupNameFromCreationTime()
 
 void TestTaskFile::taskGroupsIgnoreOtherGroups()
 {
-    const QString path = writeTaskFile(QStringLiteral(
-        "[user]\nauth=abc\n"
-        "[task_b]\ntitle=B\n"
-        "[Task_a]\ntitle=A\n"
-        "[mytask_c]\ntitle=C\n"));
+    const QString path = writeTaskFile(QStringLiteral("[user]\nauth=abc\n"
+                                                      "[task_b]\ntitle=B\n"
+                                                      "[Task_a]\ntitle=A\n"
+                                                      "[mytask_c]\ntitle=C\n"));
     const auto settings = openTaskFile(path);
     QCOMPARE(taskGroups(*settings), QStringList({QStringLiteral("Task_a"), QStringLiteral("task_b")}));
     QCOMPARE(settings->value(TaskValues::authKey).toString(), QStringLiteral("abc"));
@@ -92,8 +91,8 @@ void TestTaskFile::schedulerDefaults()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, expected);
-    const QVector<const TaskKey *> keys = {&TaskKeys::active, &TaskKeys::type, &TaskKeys::day,
-                                           &TaskKeys::port, &TaskKeys::baudrate, &TaskKeys::lastDate,
+    const QVector<const TaskKey *> keys = {&TaskKeys::active, &TaskKeys::type,     &TaskKeys::day,
+                                           &TaskKeys::port,   &TaskKeys::baudrate, &TaskKeys::lastDate,
                                            &TaskKeys::fields, &TaskKeys::edteplo};
     const QString path = writeTaskFile(QStringLiteral("[task_1]\ntitle=x\n"));
     const auto settings = openTaskFile(path);
@@ -127,8 +126,8 @@ void TestTaskFile::clampDay()
 
 void TestTaskFile::fillTaskListUsesTitleOrFallback()
 {
-    const QString path = writeTaskFile(QStringLiteral(
-        "[task_2]\ntitle=Выгрузка\n[task_1]\ntype=export\n[user]\nauth=x\n"));
+    const QString path =
+        writeTaskFile(QStringLiteral("[task_2]\ntitle=Выгрузка\n[task_1]\ntype=export\n[user]\nauth=x\n"));
     QListWidget list;
     list.addItem(QStringLiteral("old"));
     QStringList groups{QStringLiteral("old")};
@@ -218,8 +217,7 @@ void TestTaskFile::columnsFromDescription()
 
 void TestTaskFile::descriptionWithEmptyTypeFails()
 {
-    const QString description = QStringLiteral(
-        "{\"fields\":[{\"type\":\"Date\"},{\"type\":\"\"},{\"type\":\"Sum\"}]}");
+    const QString description = QStringLiteral("{\"fields\":[{\"type\":\"Date\"},{\"type\":\"\"},{\"type\":\"Sum\"}]}");
     QList<TaskColumn> columns;
     QVERIFY(!loadTaskColumns(QString(), description, &columns));
     QCOMPARE(columns.size(), 1);
@@ -270,12 +268,30 @@ void TestTaskFile::aliases_data()
     QTest::addColumn<QString>("storedCodepage");
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("storedDelimiter");
-    QTest::newRow("windows, tab with blanks") << "Windows" << "CP1251" << "  tab " << "tab";
-    QTest::newRow("unix, backslash s") << "unix" << "UTF-8" << "\\s" << "space";
-    QTest::newRow("dos, <tab>") << "DOS" << "CP866" << "<tab>" << "tab";
-    QTest::newRow("koi8r, semicolon") << "koi8r" << "KOI8-R" << ";" << ";";
-    QTest::newRow("unknown") << "latin1" << "" << "TAB" << "";
-    QTest::newRow("word semicolon is unknown") << "cp-1251" << "CP1251" << "semicolon" << "";
+    QTest::newRow("windows, tab with blanks") << "Windows"
+                                              << "CP1251"
+                                              << "  tab "
+                                              << "tab";
+    QTest::newRow("unix, backslash s") << "unix"
+                                       << "UTF-8"
+                                       << "\\s"
+                                       << "space";
+    QTest::newRow("dos, <tab>") << "DOS"
+                                << "CP866"
+                                << "<tab>"
+                                << "tab";
+    QTest::newRow("koi8r, semicolon") << "koi8r"
+                                      << "KOI8-R"
+                                      << ";"
+                                      << ";";
+    QTest::newRow("unknown") << "latin1"
+                             << ""
+                             << "TAB"
+                             << "";
+    QTest::newRow("word semicolon is unknown") << "cp-1251"
+                                               << "CP1251"
+                                               << "semicolon"
+                                               << "";
 }
 
 void TestTaskFile::aliases()

@@ -20,21 +20,18 @@ struct CrcForms
 CrcForms formsOf(const QString &name)
 {
     if (name == QLatin1String("crc8Maxim"))
-        return {[](const QByteArray &d) { return crc8Maxim(d); },
-                [](const QVector<quint8> &d) { return crc8Maxim(d); },
+        return {[](const QByteArray &d) { return crc8Maxim(d); }, [](const QVector<quint8> &d) { return crc8Maxim(d); },
                 [](const quint8 *d, int n) { return crc8Maxim(d, n); }};
     if (name == QLatin1String("crc8Nrsc5"))
-        return {[](const QByteArray &d) { return crc8Nrsc5(d); },
-                [](const QVector<quint8> &d) { return crc8Nrsc5(d); },
+        return {[](const QByteArray &d) { return crc8Nrsc5(d); }, [](const QVector<quint8> &d) { return crc8Nrsc5(d); },
                 [](const quint8 *d, int n) { return crc8Nrsc5(d, n); }};
     if (name == QLatin1String("crc16Ccitt"))
         return {[](const QByteArray &d) { return crc16Ccitt(d); },
                 [](const QVector<quint8> &d) { return crc16Ccitt(d); },
                 [](const quint8 *d, int n) { return crc16Ccitt(d, n); }};
     if (name == QLatin1String("crc16Arc"))
-        return {[](const QByteArray &d) { return crc16Arc(d); },
-                [](const QVector<quint8> &d) { return crc16Arc(d); },
-                {}};
+        return {
+            [](const QByteArray &d) { return crc16Arc(d); }, [](const QVector<quint8> &d) { return crc16Arc(d); }, {}};
     if (name == QLatin1String("crc16Modbus"))
         return {[](const QByteArray &d) { return crc16Modbus(d); },
                 [](const QVector<quint8> &d) { return crc16Modbus(d); },
@@ -43,8 +40,7 @@ CrcForms formsOf(const QString &name)
         return {[](const QByteArray &d) { return crc16En13757(d); },
                 [](const QVector<quint8> &d) { return crc16En13757(d); },
                 [](const quint8 *d, int n) { return crc16En13757(d, n); }};
-    return {[](const QByteArray &d) { return crc32(d); },
-            [](const QVector<quint8> &d) { return crc32(d); },
+    return {[](const QByteArray &d) { return crc32(d); }, [](const QVector<quint8> &d) { return crc32(d); },
             [](const quint8 *d, int n) { return crc32(d, n); }};
 }
 
@@ -66,7 +62,7 @@ class SlotHolder : public QObject
 {
     Q_OBJECT
 public slots:
-    void take(const QString &, int) {}
+    void take(const QString &, int) { }
 };
 
 } // namespace
@@ -93,7 +89,11 @@ void ChecksumsTest::crc_data()
     const QByteArray high("\x80\xff\x00\x7f\xc3", 5);
     // Check values of the CRC catalogue, the empty-message values, and bytes of 0x80
     // and above with a zero byte among them (values from an independent bitwise model).
-    const struct { const char *name; quint32 check, empty, high; } rows[] = {
+    const struct
+    {
+        const char *name;
+        quint32 check, empty, high;
+    } rows[] = {
         {"crc8Maxim", 0xA1, 0x00, 0xA6},
         {"crc8Nrsc5", 0xF7, 0xFF, 0x41},
         {"crc16Ccitt", 0x29B1, 0xFFFF, 0x8937},
@@ -118,20 +118,17 @@ void ChecksumsTest::crc()
     QCOMPARE(forms.bytes(data), expected);
     QCOMPARE(forms.vector(toVector(data)), expected);
     if (forms.pointer) {
-        QCOMPARE(forms.pointer(reinterpret_cast<const quint8 *>(data.constData()), data.size()),
-                 expected);
+        QCOMPARE(forms.pointer(reinterpret_cast<const quint8 *>(data.constData()), data.size()), expected);
         // Only length bytes count, whatever follows them.
         const QByteArray longer = data + QByteArray("tail");
-        QCOMPARE(forms.pointer(reinterpret_cast<const quint8 *>(longer.constData()), data.size()),
-                 expected);
+        QCOMPARE(forms.pointer(reinterpret_cast<const quint8 *>(longer.constData()), data.size()), expected);
     }
 }
 
 void ChecksumsTest::patchBytes()
 {
     QRandomGenerator random(20261217);
-    QVector<QPair<quint16, quint16>> cases = {{0, 0}, {0xFFFF, 0}, {0, 0xFFFF},
-                                             {0x1234, 0xBB3D}, {0xFFFF, 0xFFFF}};
+    QVector<QPair<quint16, quint16>> cases = {{0, 0}, {0xFFFF, 0}, {0, 0xFFFF}, {0x1234, 0xBB3D}, {0xFFFF, 0xFFFF}};
     for (int i = 0; i < 2000; ++i)
         cases.append({quint16(random.bounded(0x10000)), quint16(random.bounded(0x10000))});
     for (const auto &c : cases) {
@@ -139,8 +136,10 @@ void ChecksumsTest::patchBytes()
         const quint16 current = c.second;
         const quint16 patch = crc16PatchBytes(wanted, current);
         const quint16 reg = arcStep(arcStep(current, quint8(patch >> 8)), quint8(patch & 0xFF));
-        QVERIFY2(reg == wanted, qPrintable(QStringLiteral("wanted %1 from %2, got %3")
-                                               .arg(wanted, 4, 16).arg(current, 4, 16).arg(reg, 4, 16)));
+        QVERIFY2(
+            reg == wanted,
+            qPrintable(
+                QStringLiteral("wanted %1 from %2, got %3").arg(wanted, 4, 16).arg(current, 4, 16).arg(reg, 4, 16)));
     }
 
     // Patched data really has the wanted CRC under both reflected CRC-16s.

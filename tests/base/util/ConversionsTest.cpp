@@ -14,33 +14,49 @@ namespace {
 // The intToHex overload of one width and signedness, picked by the table's type column.
 QString hexOf(const QString &type, qint64 value, int digits, bool prefix)
 {
-    if (type == QLatin1String("u8")) return intToHex(quint8(value), digits, prefix);
-    if (type == QLatin1String("u16")) return intToHex(quint16(value), digits, prefix);
-    if (type == QLatin1String("u32")) return intToHex(quint32(value), digits, prefix);
-    if (type == QLatin1String("u64")) return intToHex(quint64(value), digits, prefix);
-    if (type == QLatin1String("s8")) return intToHex(qint8(value), digits, prefix);
-    if (type == QLatin1String("s16")) return intToHex(qint16(value), digits, prefix);
-    if (type == QLatin1String("s32")) return intToHex(qint32(value), digits, prefix);
+    if (type == QLatin1String("u8"))
+        return intToHex(quint8(value), digits, prefix);
+    if (type == QLatin1String("u16"))
+        return intToHex(quint16(value), digits, prefix);
+    if (type == QLatin1String("u32"))
+        return intToHex(quint32(value), digits, prefix);
+    if (type == QLatin1String("u64"))
+        return intToHex(quint64(value), digits, prefix);
+    if (type == QLatin1String("s8"))
+        return intToHex(qint8(value), digits, prefix);
+    if (type == QLatin1String("s16"))
+        return intToHex(qint16(value), digits, prefix);
+    if (type == QLatin1String("s32"))
+        return intToHex(qint32(value), digits, prefix);
     return intToHex(qint64(value), digits, prefix);
 }
 
 QString decOf(const QString &type, quint64 value, int digits)
 {
-    if (type == QLatin1String("u8")) return intToDec(quint8(value), digits);
-    if (type == QLatin1String("u16")) return intToDec(quint16(value), digits);
-    if (type == QLatin1String("u32")) return intToDec(quint32(value), digits);
+    if (type == QLatin1String("u8"))
+        return intToDec(quint8(value), digits);
+    if (type == QLatin1String("u16"))
+        return intToDec(quint16(value), digits);
+    if (type == QLatin1String("u32"))
+        return intToDec(quint32(value), digits);
     return intToDec(quint64(value), digits);
 }
 
 // Each parser with a default that no case produces, so a fallback is told from a reading.
 QString parsed(const QString &parser, const QString &text)
 {
-    if (parser == QLatin1String("char")) return QString::number(int(quint8(strToChar(text, 'z'))));
-    if (parser == QLatin1String("short")) return QString::number(strToShort(text, 77));
-    if (parser == QLatin1String("ushort")) return QString::number(strToUShort(text, 77));
-    if (parser == QLatin1String("int")) return QString::number(strToInt(text, 77));
-    if (parser == QLatin1String("uint")) return QString::number(strToUInt(text, 77));
-    if (parser == QLatin1String("int64")) return QString::number(strToInt64(text, 77));
+    if (parser == QLatin1String("char"))
+        return QString::number(int(quint8(strToChar(text, 'z'))));
+    if (parser == QLatin1String("short"))
+        return QString::number(strToShort(text, 77));
+    if (parser == QLatin1String("ushort"))
+        return QString::number(strToUShort(text, 77));
+    if (parser == QLatin1String("int"))
+        return QString::number(strToInt(text, 77));
+    if (parser == QLatin1String("uint"))
+        return QString::number(strToUInt(text, 77));
+    if (parser == QLatin1String("int64"))
+        return QString::number(strToInt64(text, 77));
     return QString::number(strToUInt64(text, 77));
 }
 
@@ -107,8 +123,7 @@ void ConversionsTest::hex_data()
     QTest::newRow("zero value") << "u32" << qint64(0) << 8 << false << "00000000";
     QTest::newRow("word") << "u16" << qint64(0xBEEF) << 4 << true << "0xBEEF";
     QTest::newRow("32 bit cut") << "u32" << qint64(0x12345678) << 6 << false << "345678";
-    QTest::newRow("64 bit full") << "u64" << qint64(0x0123456789ABCDEFLL) << 16 << false
-                                 << "0123456789ABCDEF";
+    QTest::newRow("64 bit full") << "u64" << qint64(0x0123456789ABCDEFLL) << 16 << false << "0123456789ABCDEF";
     QTest::newRow("signed byte -1") << "s8" << qint64(-1) << -1 << false << "FF";
     QTest::newRow("signed word -1") << "s16" << qint64(-1) << -1 << false << "FFFF";
     QTest::newRow("signed 32 -1 eight digits") << "s32" << qint64(-1) << 8 << false << "FFFFFFFF";
@@ -140,8 +155,7 @@ void ConversionsTest::dec_data()
     QTest::newRow("longer is not cut") << "u16" << quint64(12345) << 3 << "12345";
     QTest::newRow("no minimum") << "u32" << quint64(0) << 0 << "0";
     QTest::newRow("32 bit max") << "u32" << quint64(4294967295u) << 12 << "004294967295";
-    QTest::newRow("64 bit max") << "u64" << std::numeric_limits<quint64>::max() << 1
-                                << "18446744073709551615";
+    QTest::newRow("64 bit max") << "u64" << std::numeric_limits<quint64>::max() << 1 << "18446744073709551615";
 }
 
 void ConversionsTest::dec()
@@ -159,34 +173,90 @@ void ConversionsTest::parseInteger_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("hex with blanks") << "int" << " 0x1F " << "31";
-    QTest::newRow("hex upper X") << "int" << "0X1f" << "31";
-    QTest::newRow("negative") << "int" << "-7" << "-7";
-    QTest::newRow("prefix alone") << "int" << "0x" << "77";
-    QTest::newRow("stray letters") << "int" << "12abc" << "77";
-    QTest::newRow("int overflow") << "int" << "2147483648" << "77";
-    QTest::newRow("int max") << "int" << "2147483647" << "2147483647";
-    QTest::newRow("int min") << "int" << "-2147483648" << "-2147483648";
-    QTest::newRow("empty") << "int" << "" << "77";
-    QTest::newRow("blanks only") << "int" << "   " << "77";
-    QTest::newRow("not hex digits") << "int" << "0xZZ" << "77";
-    QTest::newRow("decimal point") << "int" << "1.5" << "77";
-    QTest::newRow("char low bits") << "char" << "300" << "44";
-    QTest::newRow("char negative") << "char" << "-1" << "255";
-    QTest::newRow("char fallback") << "char" << "x" << "122";
-    QTest::newRow("short max") << "short" << "32767" << "32767";
-    QTest::newRow("short overflow") << "short" << "32768" << "77";
-    QTest::newRow("short hex") << "short" << "0x7FFF" << "32767";
-    QTest::newRow("ushort max") << "ushort" << "0xFFFF" << "65535";
-    QTest::newRow("ushort overflow") << "ushort" << "65536" << "77";
-    QTest::newRow("ushort negative") << "ushort" << "-1" << "77";
-    QTest::newRow("uint max") << "uint" << "4294967295" << "4294967295";
-    QTest::newRow("uint overflow") << "uint" << "0x100000000" << "77";
-    QTest::newRow("uint negative") << "uint" << "-5" << "77";
-    QTest::newRow("int64 big") << "int64" << "-9223372036854775808" << "-9223372036854775808";
-    QTest::newRow("int64 overflow") << "int64" << "9223372036854775808" << "77";
-    QTest::newRow("uint64 max hex") << "uint64" << "0xFFFFFFFFFFFFFFFF" << "18446744073709551615";
-    QTest::newRow("uint64 overflow") << "uint64" << "18446744073709551616" << "77";
+    QTest::newRow("hex with blanks") << "int"
+                                     << " 0x1F "
+                                     << "31";
+    QTest::newRow("hex upper X") << "int"
+                                 << "0X1f"
+                                 << "31";
+    QTest::newRow("negative") << "int"
+                              << "-7"
+                              << "-7";
+    QTest::newRow("prefix alone") << "int"
+                                  << "0x"
+                                  << "77";
+    QTest::newRow("stray letters") << "int"
+                                   << "12abc"
+                                   << "77";
+    QTest::newRow("int overflow") << "int"
+                                  << "2147483648"
+                                  << "77";
+    QTest::newRow("int max") << "int"
+                             << "2147483647"
+                             << "2147483647";
+    QTest::newRow("int min") << "int"
+                             << "-2147483648"
+                             << "-2147483648";
+    QTest::newRow("empty") << "int"
+                           << ""
+                           << "77";
+    QTest::newRow("blanks only") << "int"
+                                 << "   "
+                                 << "77";
+    QTest::newRow("not hex digits") << "int"
+                                    << "0xZZ"
+                                    << "77";
+    QTest::newRow("decimal point") << "int"
+                                   << "1.5"
+                                   << "77";
+    QTest::newRow("char low bits") << "char"
+                                   << "300"
+                                   << "44";
+    QTest::newRow("char negative") << "char"
+                                   << "-1"
+                                   << "255";
+    QTest::newRow("char fallback") << "char"
+                                   << "x"
+                                   << "122";
+    QTest::newRow("short max") << "short"
+                               << "32767"
+                               << "32767";
+    QTest::newRow("short overflow") << "short"
+                                    << "32768"
+                                    << "77";
+    QTest::newRow("short hex") << "short"
+                               << "0x7FFF"
+                               << "32767";
+    QTest::newRow("ushort max") << "ushort"
+                                << "0xFFFF"
+                                << "65535";
+    QTest::newRow("ushort overflow") << "ushort"
+                                     << "65536"
+                                     << "77";
+    QTest::newRow("ushort negative") << "ushort"
+                                     << "-1"
+                                     << "77";
+    QTest::newRow("uint max") << "uint"
+                              << "4294967295"
+                              << "4294967295";
+    QTest::newRow("uint overflow") << "uint"
+                                   << "0x100000000"
+                                   << "77";
+    QTest::newRow("uint negative") << "uint"
+                                   << "-5"
+                                   << "77";
+    QTest::newRow("int64 big") << "int64"
+                               << "-9223372036854775808"
+                               << "-9223372036854775808";
+    QTest::newRow("int64 overflow") << "int64"
+                                    << "9223372036854775808"
+                                    << "77";
+    QTest::newRow("uint64 max hex") << "uint64"
+                                    << "0xFFFFFFFFFFFFFFFF"
+                                    << "18446744073709551615";
+    QTest::newRow("uint64 overflow") << "uint64"
+                                     << "18446744073709551616"
+                                     << "77";
 }
 
 void ConversionsTest::parseInteger()
@@ -358,11 +428,21 @@ void ConversionsTest::lineBreaks_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("all kinds") << "a\r\nb\rc\nd" << "|" << "a|b|c|d";
-    QTest::newRow("empty pieces kept") << "a\n\nb" << ", " << "a, , b";
-    QTest::newRow("empty") << "" << "|" << "";
-    QTest::newRow("trailing break") << "a\r\n" << "|" << "a|";
-    QTest::newRow("LF CR is two breaks") << "a\n\rb" << "|" << "a||b";
+    QTest::newRow("all kinds") << "a\r\nb\rc\nd"
+                               << "|"
+                               << "a|b|c|d";
+    QTest::newRow("empty pieces kept") << "a\n\nb"
+                                       << ", "
+                                       << "a, , b";
+    QTest::newRow("empty") << ""
+                           << "|"
+                           << "";
+    QTest::newRow("trailing break") << "a\r\n"
+                                    << "|"
+                                    << "a|";
+    QTest::newRow("LF CR is two breaks") << "a\n\rb"
+                                         << "|"
+                                         << "a||b";
 }
 
 void ConversionsTest::lineBreaks()
@@ -379,13 +459,23 @@ void ConversionsTest::html_data()
     QTest::addColumn<QString>("escaped");
     QTest::addColumn<QString>("unescaped");
 
-    QTest::newRow("all entities") << "a<b &\"\n" << "a&lt;b &amp;&quot;&#10;" << "a<b &\"\n";
-    QTest::newRow("apostrophe and CR") << "'\r>" << "'&#13;&gt;" << "'\r>";
+    QTest::newRow("all entities") << "a<b &\"\n"
+                                  << "a&lt;b &amp;&quot;&#10;"
+                                  << "a<b &\"\n";
+    QTest::newRow("apostrophe and CR") << "'\r>"
+                                       << "'&#13;&gt;"
+                                       << "'\r>";
     // Each kind is replaced throughout before the next, so a decoded ampersand can
     // complete a later entity but never an earlier one.
-    QTest::newRow("nested lt") << "" << "&lt;&amp;lt;" << "<<";
-    QTest::newRow("nested amp") << "" << "&amp;amp;" << "&";
-    QTest::newRow("amp then quot stays") << "" << "&amp;quot;" << "&quot;";
+    QTest::newRow("nested lt") << ""
+                               << "&lt;&amp;lt;"
+                               << "<<";
+    QTest::newRow("nested amp") << ""
+                                << "&amp;amp;"
+                                << "&";
+    QTest::newRow("amp then quot stays") << ""
+                                         << "&amp;quot;"
+                                         << "&quot;";
 }
 
 void ConversionsTest::html()
@@ -411,12 +501,9 @@ void ConversionsTest::jsonText_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("array") << QJsonValue(QJsonArray{true, QJsonValue::Null, 2.5, 3})
-                           << "[true, NULL ,0,3]";
-    QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}, {"b", "x"}})
-                            << "QObject -> 1,\"x\"\\QObject";
-    QTest::newRow("nested") << QJsonValue(QJsonArray{QJsonArray{}, QJsonObject{}})
-                            << "[[],QObject -> \\QObject]";
+    QTest::newRow("array") << QJsonValue(QJsonArray{true, QJsonValue::Null, 2.5, 3}) << "[true, NULL ,0,3]";
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}, {"b", "x"}}) << "QObject -> 1,\"x\"\\QObject";
+    QTest::newRow("nested") << QJsonValue(QJsonArray{QJsonArray{}, QJsonObject{}}) << "[[],QObject -> \\QObject]";
     QTest::newRow("string") << QJsonValue("a\"b") << "\"a\"b\"";
     QTest::newRow("false") << QJsonValue(false) << "false";
     QTest::newRow("undefined") << QJsonValue(QJsonValue::Undefined) << " Undefined ";

@@ -133,10 +133,13 @@ void CryptoTest::roundTrip_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("cyrillic") << "Горячая вода, подъезд 3" << "Горячая вода, подъезд 3";
-    QTest::newRow("white space trimmed") << "  pad  " << "pad";
+    QTest::newRow("cyrillic") << "Горячая вода, подъезд 3"
+                              << "Горячая вода, подъезд 3";
+    QTest::newRow("white space trimmed") << "  pad  "
+                                         << "pad";
     QTest::newRow("cut at zero") << QString::fromUtf8("ab\0cd", 5) << "ab";
-    QTest::newRow("exact block") << "0123456789abcdef" << "0123456789abcdef";
+    QTest::newRow("exact block") << "0123456789abcdef"
+                                 << "0123456789abcdef";
 }
 
 void CryptoTest::roundTrip()
@@ -163,11 +166,19 @@ void CryptoTest::failures_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("encrypt empty") << "encrypt" << "" << "k" << noInput;
-    QTest::newRow("encrypt no pass") << "encrypt" << "text" << "" << noKey;
+    QTest::newRow("encrypt empty") << "encrypt"
+                                   << ""
+                                   << "k" << noInput;
+    QTest::newRow("encrypt no pass") << "encrypt"
+                                     << "text"
+                                     << "" << noKey;
     QTest::newRow("decrypt 15 bytes") << "decrypt" << QString(30, QLatin1Char('a')) << "k" << badLength;
-    QTest::newRow("decrypt empty") << "decrypt" << "" << "k" << badLength;
-    QTest::newRow("decrypt length before pass") << "decrypt" << "abcd" << "" << badLength;
+    QTest::newRow("decrypt empty") << "decrypt"
+                                   << ""
+                                   << "k" << badLength;
+    QTest::newRow("decrypt length before pass") << "decrypt"
+                                                << "abcd"
+                                                << "" << badLength;
     QTest::newRow("decrypt no pass") << "decrypt" << QString(32, QLatin1Char('a')) << "" << noKey;
 }
 
@@ -231,17 +242,20 @@ void CryptoTest::md5Suite_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("digest");
 
-    QTest::newRow("empty") << "" << "d41d8cd98f00b204e9800998ecf8427e";
-    QTest::newRow("a") << "a" << "0cc175b9c0f1b6a831c399e269772661";
-    QTest::newRow("abc") << "abc" << "900150983cd24fb0d6963f7d28e17f72";
-    QTest::newRow("message digest") << "message digest" << "f96b697d7cb7938d525a2f31aaf161d0";
-    QTest::newRow("alphabet") << "abcdefghijklmnopqrstuvwxyz" << "c3fcd3d76192e4007dfb496cca67e13b";
-    QTest::newRow("alphanumeric")
-        << "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-        << "d174ab98d277d9f5a5611c2c9f419d9f";
-    QTest::newRow("digits")
-        << "12345678901234567890123456789012345678901234567890123456789012345678901234567890"
-        << "57edf4a22be3c955ac49da2e2107b67a";
+    QTest::newRow("empty") << ""
+                           << "d41d8cd98f00b204e9800998ecf8427e";
+    QTest::newRow("a") << "a"
+                       << "0cc175b9c0f1b6a831c399e269772661";
+    QTest::newRow("abc") << "abc"
+                         << "900150983cd24fb0d6963f7d28e17f72";
+    QTest::newRow("message digest") << "message digest"
+                                    << "f96b697d7cb7938d525a2f31aaf161d0";
+    QTest::newRow("alphabet") << "abcdefghijklmnopqrstuvwxyz"
+                              << "c3fcd3d76192e4007dfb496cca67e13b";
+    QTest::newRow("alphanumeric") << "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                                  << "d174ab98d277d9f5a5611c2c9f419d9f";
+    QTest::newRow("digits") << "12345678901234567890123456789012345678901234567890123456789012345678901234567890"
+                            << "57edf4a22be3c955ac49da2e2107b67a";
 }
 
 void CryptoTest::md5Suite()

@@ -21,8 +21,7 @@ private slots:
             QCOMPARE(DetachedLaunchRecorder::installed(), &recorder);
             QVERIFY(vexa::startDetached(QStringLiteral("/usr/bin/touch"), {marker}));
             QVERIFY(vexa::startPowerOff());
-            QCOMPARE(recorder.launches(),
-                     (QList<QStringList>{{"/usr/bin/touch", marker}, {"shutdown", "-P", "now"}}));
+            QCOMPARE(recorder.launches(), (QList<QStringList>{{"/usr/bin/touch", marker}, {"shutdown", "-P", "now"}}));
         }
         QCOMPARE(DetachedLaunchRecorder::installed(), nullptr);
         QTest::qWait(200);

@@ -11,7 +11,10 @@ using namespace vexa;
 
 namespace {
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 
 // Reads type F back the way the record decoder does: year = 1900 + 100 × hundreds + year.
 QDateTime decodeTypeF(const QByteArray &f)
@@ -28,8 +31,7 @@ QDateTime decodeTypeI(const QByteArray &i, int *dayOfWeek, int *week, bool *leap
     *dayOfWeek = b[2] >> 5;
     *week = b[5] & 0x3F;
     *leap = b[0] & 0x80;
-    return QDateTime(QDate(year, b[4] & 0x0F, b[3] & 0x1F), QTime(b[2] & 0x1F, b[1] & 0x3F, b[0] & 0x3F),
-                     Qt::UTC);
+    return QDateTime(QDate(year, b[4] & 0x0F, b[3] & 0x1F), QTime(b[2] & 0x1F, b[1] & 0x3F, b[0] & 0x3F), Qt::UTC);
 }
 
 } // namespace
@@ -92,14 +94,22 @@ void EncodingsTest::bcdEncode()
     QFETCH(qint64, value);
     QFETCH(quint64, expected);
     quint64 bcd = 0;
-    if (type == QLatin1String("s8")) bcd = intToBcd(qint8(value));
-    else if (type == QLatin1String("s16")) bcd = intToBcd(qint16(value));
-    else if (type == QLatin1String("s32")) bcd = intToBcd(qint32(value));
-    else if (type == QLatin1String("s64")) bcd = intToBcd(qint64(value));
-    else if (type == QLatin1String("u8")) bcd = intToBcd(quint8(value));
-    else if (type == QLatin1String("u16")) bcd = intToBcd(quint16(value));
-    else if (type == QLatin1String("u32")) bcd = intToBcd(quint32(value));
-    else bcd = intToBcd(quint64(value));
+    if (type == QLatin1String("s8"))
+        bcd = intToBcd(qint8(value));
+    else if (type == QLatin1String("s16"))
+        bcd = intToBcd(qint16(value));
+    else if (type == QLatin1String("s32"))
+        bcd = intToBcd(qint32(value));
+    else if (type == QLatin1String("s64"))
+        bcd = intToBcd(qint64(value));
+    else if (type == QLatin1String("u8"))
+        bcd = intToBcd(quint8(value));
+    else if (type == QLatin1String("u16"))
+        bcd = intToBcd(quint16(value));
+    else if (type == QLatin1String("u32"))
+        bcd = intToBcd(quint32(value));
+    else
+        bcd = intToBcd(quint64(value));
     QCOMPARE(bcd, expected);
 }
 
@@ -118,8 +128,7 @@ void EncodingsTest::bcdDecode_data()
     QTest::newRow("8 99") << 8 << quint64(0x99) << qint64(99) << true << quint64(99) << true;
     QTest::newRow("16 sign after zeros") << 16 << quint64(0x0F12) << qint64(-12) << true << quint64(0) << false;
     QTest::newRow("16 F inside") << 16 << quint64(0x1F12) << qint64(0) << false << quint64(0) << false;
-    QTest::newRow("32 max") << 32 << quint64(0x99999999u) << qint64(99999999) << true
-                            << quint64(99999999) << true;
+    QTest::newRow("32 max") << 32 << quint64(0x99999999u) << qint64(99999999) << true << quint64(99999999) << true;
     QTest::newRow("32 negative") << 32 << quint64(0xF0000042u) << qint64(-42) << true << quint64(0) << false;
     QTest::newRow("64 max") << 64 << quint64(0x9999999999999999ULL) << qint64(9999999999999999LL) << true
                             << quint64(9999999999999999ULL) << true;
@@ -138,10 +147,22 @@ void EncodingsTest::bcdDecode()
     qint64 s = 0;
     quint64 u = 0;
     switch (width) {
-    case 8: s = bcdToInt(quint8(bcd), &sOk); u = bcdToUInt(quint8(bcd), &uOk); break;
-    case 16: s = bcdToInt(quint16(bcd), &sOk); u = bcdToUInt(quint16(bcd), &uOk); break;
-    case 32: s = bcdToInt(quint32(bcd), &sOk); u = bcdToUInt(quint32(bcd), &uOk); break;
-    default: s = bcdToInt(quint64(bcd), &sOk); u = bcdToUInt(quint64(bcd), &uOk); break;
+    case 8:
+        s = bcdToInt(quint8(bcd), &sOk);
+        u = bcdToUInt(quint8(bcd), &uOk);
+        break;
+    case 16:
+        s = bcdToInt(quint16(bcd), &sOk);
+        u = bcdToUInt(quint16(bcd), &uOk);
+        break;
+    case 32:
+        s = bcdToInt(quint32(bcd), &sOk);
+        u = bcdToUInt(quint32(bcd), &uOk);
+        break;
+    default:
+        s = bcdToInt(quint64(bcd), &sOk);
+        u = bcdToUInt(quint64(bcd), &uOk);
+        break;
     }
     QCOMPARE(s, signedValue);
     QCOMPARE(sOk, signedOk);
@@ -263,8 +284,7 @@ void EncodingsTest::typeF()
     QFETCH(QByteArray, expected);
     QCOMPARE(dateTimeToTypeF(moment).toHex(), expected.toHex());
     // The local-time fields are taken as they stand.
-    QCOMPARE(dateTimeToTypeF(QDateTime(moment.date(), moment.time(), Qt::LocalTime)).toHex(),
-             expected.toHex());
+    QCOMPARE(dateTimeToTypeF(QDateTime(moment.date(), moment.time(), Qt::LocalTime)).toHex(), expected.toHex());
     const quint32 secs = quint32(moment.toSecsSinceEpoch());
     QCOMPARE(secsToTypeF(secs).toHex(), expected.toHex());
 }
@@ -274,10 +294,8 @@ void EncodingsTest::typeI_data()
     QTest::addColumn<QDateTime>("moment");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("2021 thursday") << QDateTime(QDate(2021, 7, 15), QTime(14, 5, 9), Qt::UTC)
-                                   << hex("09058eaf271c");
-    QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC)
-                              << hex("ba3b971d3209");
+    QTest::newRow("2021 thursday") << QDateTime(QDate(2021, 7, 15), QTime(14, 5, 9), Qt::UTC) << hex("09058eaf271c");
+    QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC) << hex("ba3b971d3209");
 }
 
 void EncodingsTest::typeI()
@@ -326,14 +344,12 @@ void EncodingsTest::dateTimeText_data()
     QTest::addColumn<QDateTime>("expected");
 
     const QDateTime sentinel = QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC);
-    QTest::newRow("iso minutes") << "2021-07-15 14:05"
-                                 << QDateTime(QDate(2021, 7, 15), QTime(14, 5), Qt::LocalTime);
-    QTest::newRow("dotted with T and short year") << "15.07.21T14:05:09"
-                                                  << QDateTime(QDate(2021, 7, 15), QTime(14, 5, 9), Qt::LocalTime);
+    QTest::newRow("iso minutes") << "2021-07-15 14:05" << QDateTime(QDate(2021, 7, 15), QTime(14, 5), Qt::LocalTime);
+    QTest::newRow("dotted with T and short year")
+        << "15.07.21T14:05:09" << QDateTime(QDate(2021, 7, 15), QTime(14, 5, 9), Qt::LocalTime);
     QTest::newRow("blanks around") << "  2021-07-15   14:05:09 "
                                    << QDateTime(QDate(2021, 7, 15), QTime(14, 5, 9), Qt::LocalTime);
-    QTest::newRow("hex numbers") << "0x7E5-0x7-0xF 0xE:5"
-                                 << QDateTime(QDate(2021, 7, 15), QTime(14, 5), Qt::LocalTime);
+    QTest::newRow("hex numbers") << "0x7E5-0x7-0xF 0xE:5" << QDateTime(QDate(2021, 7, 15), QTime(14, 5), Qt::LocalTime);
     QTest::newRow("three digit year") << "01.02.999 00:00" << QDateTime(QDate(2999, 2, 1), QTime(0, 0), Qt::LocalTime);
     QTest::newRow("date alone") << "2021-07-15" << sentinel;
     QTest::newRow("hour alone") << "2021-07-15 14" << sentinel;

@@ -50,13 +50,27 @@ void FileUtilsTest::changeExtension_data()
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("replace") << "report.xlsx" << "csv" << "report.csv";
-    QTest::newRow("add with dot") << "report" << ".csv" << "report.csv";
-    QTest::newRow("hidden name keeps its dot") << ".profile" << "txt" << ".profile.txt";
-    QTest::newRow("dot in folder only") << "a.b/report" << ".jrt" << "a.b/report.jrt";
-    QTest::newRow("empty extension") << "report.xlsx" << "" << "report.xlsx";
-    QTest::newRow("last dot only") << "dir/arc.tar.gz" << "zip" << "dir/arc.tar.zip";
-    QTest::newRow("hidden name in folder") << "dir/.cfg" << "bak" << "dir/.cfg.bak";
+    QTest::newRow("replace") << "report.xlsx"
+                             << "csv"
+                             << "report.csv";
+    QTest::newRow("add with dot") << "report"
+                                  << ".csv"
+                                  << "report.csv";
+    QTest::newRow("hidden name keeps its dot") << ".profile"
+                                               << "txt"
+                                               << ".profile.txt";
+    QTest::newRow("dot in folder only") << "a.b/report"
+                                        << ".jrt"
+                                        << "a.b/report.jrt";
+    QTest::newRow("empty extension") << "report.xlsx"
+                                     << ""
+                                     << "report.xlsx";
+    QTest::newRow("last dot only") << "dir/arc.tar.gz"
+                                   << "zip"
+                                   << "dir/arc.tar.zip";
+    QTest::newRow("hidden name in folder") << "dir/.cfg"
+                                           << "bak"
+                                           << "dir/.cfg.bak";
 }
 
 void FileUtilsTest::changeExtension()
@@ -72,14 +86,22 @@ void FileUtilsTest::fileName_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("drive path") << "C:/dir/file.txt" << "file.txt";
-    QTest::newRow("closing separator") << "C:/dir/" << "dir";
-    QTest::newRow("drive alone") << "C:" << "";
-    QTest::newRow("bare name") << "file" << "file";
-    QTest::newRow("several closing separators") << "/var/log//" << "log";
-    QTest::newRow("root") << "/" << "";
-    QTest::newRow("colon inside a name") << "/tmp/a:b/c:d.txt" << "c:d.txt";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("drive path") << "C:/dir/file.txt"
+                                << "file.txt";
+    QTest::newRow("closing separator") << "C:/dir/"
+                                       << "dir";
+    QTest::newRow("drive alone") << "C:"
+                                 << "";
+    QTest::newRow("bare name") << "file"
+                               << "file";
+    QTest::newRow("several closing separators") << "/var/log//"
+                                                << "log";
+    QTest::newRow("root") << "/"
+                          << "";
+    QTest::newRow("colon inside a name") << "/tmp/a:b/c:d.txt"
+                                         << "c:d.txt";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void FileUtilsTest::fileName()
@@ -95,11 +117,21 @@ void FileUtilsTest::extension_data()
     QTest::addColumn<QString>("withDot");
     QTest::addColumn<QString>("withoutDot");
 
-    QTest::newRow("last dot") << "archive.tar.gz" << ".gz" << "gz";
-    QTest::newRow("none") << "name" << "" << "";
-    QTest::newRow("trailing dot") << "name." << "." << "";
-    QTest::newRow("dot in folder only") << "/a.b/name" << "" << "";
-    QTest::newRow("full path") << "C:/dir/report.XLSX" << ".XLSX" << "XLSX";
+    QTest::newRow("last dot") << "archive.tar.gz"
+                              << ".gz"
+                              << "gz";
+    QTest::newRow("none") << "name"
+                          << ""
+                          << "";
+    QTest::newRow("trailing dot") << "name."
+                                  << "."
+                                  << "";
+    QTest::newRow("dot in folder only") << "/a.b/name"
+                                        << ""
+                                        << "";
+    QTest::newRow("full path") << "C:/dir/report.XLSX"
+                               << ".XLSX"
+                               << "XLSX";
 }
 
 void FileUtilsTest::extension()
@@ -116,10 +148,14 @@ void FileUtilsTest::folderPart_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("drive path") << "C:/dir/file.txt" << "C:/dir/";
-    QTest::newRow("bare name") << "file.txt" << "";
-    QTest::newRow("folder") << "/var/log/" << "/var/log/";
-    QTest::newRow("root file") << "/file" << "/";
+    QTest::newRow("drive path") << "C:/dir/file.txt"
+                                << "C:/dir/";
+    QTest::newRow("bare name") << "file.txt"
+                               << "";
+    QTest::newRow("folder") << "/var/log/"
+                            << "/var/log/";
+    QTest::newRow("root file") << "/file"
+                               << "/";
 }
 
 void FileUtilsTest::folderPart()
@@ -144,10 +180,14 @@ void FileUtilsTest::trailingSeparator_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("without") << "/opt/talvix" << "/opt/talvix/";
-    QTest::newRow("with") << "/opt/talvix/" << "/opt/talvix/";
-    QTest::newRow("relative") << "data" << "data/";
-    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("without") << "/opt/talvix"
+                             << "/opt/talvix/";
+    QTest::newRow("with") << "/opt/talvix/"
+                          << "/opt/talvix/";
+    QTest::newRow("relative") << "data"
+                              << "data/";
+    QTest::newRow("root") << "/"
+                          << "/";
 }
 
 void FileUtilsTest::trailingSeparator()
@@ -176,8 +216,8 @@ void FileUtilsTest::existsAndMakePath()
 
 void FileUtilsTest::jsonRoundTrip()
 {
-    const QJsonObject object{{"name", QStringLiteral("Счётчик")}, {"value", 12.5},
-                             {"list", QJsonArray{1, "два", QJsonValue::Null}}};
+    const QJsonObject object{
+        {"name", QStringLiteral("Счётчик")}, {"value", 12.5}, {"list", QJsonArray{1, "два", QJsonValue::Null}}};
     const QJsonArray array{object, true};
     QString error = QStringLiteral("stale");
 

@@ -215,7 +215,8 @@ void SystemInfoTest::systemFacts()
 void SystemInfoTest::pauseKeepsEventsGoing()
 {
     int delivered = 0;
-    connect(this, &SystemInfoTest::queued, this, [&] { ++delivered; }, Qt::QueuedConnection);
+    connect(
+        this, &SystemInfoTest::queued, this, [&] { ++delivered; }, Qt::QueuedConnection);
     emit queued();
     QCOMPARE(delivered, 0);
     pause(-5);
@@ -239,12 +240,18 @@ void SystemInfoTest::command_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("trimmed output") << "echo '  ok  '" << "ok";
-    QTest::newRow("utf-8") << "printf 'Привет\\n'" << "Привет";
-    QTest::newRow("cut at zero byte") << "printf 'ab\\000cd'" << "ab";
-    QTest::newRow("error output ignored") << "echo out; echo err >&2" << "out";
-    QTest::newRow("exit code ignored") << "echo done; exit 3" << "done";
-    QTest::newRow("quotes and pipes") << "echo \"a b\" | tr a-z A-Z" << "A B";
+    QTest::newRow("trimmed output") << "echo '  ok  '"
+                                    << "ok";
+    QTest::newRow("utf-8") << "printf 'Привет\\n'"
+                           << "Привет";
+    QTest::newRow("cut at zero byte") << "printf 'ab\\000cd'"
+                                      << "ab";
+    QTest::newRow("error output ignored") << "echo out; echo err >&2"
+                                          << "out";
+    QTest::newRow("exit code ignored") << "echo done; exit 3"
+                                       << "done";
+    QTest::newRow("quotes and pipes") << "echo \"a b\" | tr a-z A-Z"
+                                      << "A B";
 }
 
 void SystemInfoTest::command()
@@ -310,7 +317,8 @@ void SystemInfoTest::memoryFigures()
     quint64 workingSet = 0;
     QVERIFY(processMemory(privateBytes, workingSet));
     QVERIFY2(workingSet >= (1u << 20) && workingSet < (quint64(64) << 30), qPrintable(QString::number(workingSet)));
-    QVERIFY2(privateBytes >= (1u << 16) && privateBytes < (quint64(64) << 30), qPrintable(QString::number(privateBytes)));
+    QVERIFY2(privateBytes >= (1u << 16) && privateBytes < (quint64(64) << 30),
+             qPrintable(QString::number(privateBytes)));
 
     // 64 MiB written to show up in both figures, in bytes.
     std::vector<char> block(64u << 20);
@@ -330,11 +338,11 @@ void SystemInfoTest::memoryFigures()
 
     QString text = QStringLiteral("stale");
     QVERIFY(processMemoryText(text));
-    const QRegularExpression shape(QStringLiteral(
-        "^PageFaultCount: (\\d+)\nPeakWorkingSetSize: (\\d+) B\nWorkingSetSize: (\\d+) B\n"
-        "QuotaPeakPagedPoolUsage: \\d+ B\nQuotaPagedPoolUsage: \\d+ B\n"
-        "QuotaPeakNonPagedPoolUsage: \\d+ B\nQuotaNonPagedPoolUsage: \\d+ B\n"
-        "PagefileUsage: (\\d+) B\nPeakPagefileUsage: (\\d+) B$"));
+    const QRegularExpression shape(
+        QStringLiteral("^PageFaultCount: (\\d+)\nPeakWorkingSetSize: (\\d+) B\nWorkingSetSize: (\\d+) B\n"
+                       "QuotaPeakPagedPoolUsage: \\d+ B\nQuotaPagedPoolUsage: \\d+ B\n"
+                       "QuotaPeakNonPagedPoolUsage: \\d+ B\nQuotaNonPagedPoolUsage: \\d+ B\n"
+                       "PagefileUsage: (\\d+) B\nPeakPagefileUsage: (\\d+) B$"));
     const QRegularExpressionMatch match = shape.match(text);
     QVERIFY2(match.hasMatch(), qPrintable(text));
     QVERIFY(match.captured(1).toULongLong() > 1000); // touching 64 MiB faults in 16384 pages

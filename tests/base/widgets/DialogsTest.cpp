@@ -20,8 +20,9 @@ QList<int> standardButtons(const MessageBoxRequest &request)
 // Yes, No and Cancel; the index of the pressed button.
 int askYesNoCancel()
 {
-    return execMessageBox(QMessageBox::Question, nullptr, QStringLiteral("Вопрос"), QStringLiteral("?"),
-                          {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}, {QMessageBox::Cancel, QString()}});
+    return execMessageBox(
+        QMessageBox::Question, nullptr, QStringLiteral("Вопрос"), QStringLiteral("?"),
+        {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}, {QMessageBox::Cancel, QString()}});
 }
 
 } // namespace
@@ -46,9 +47,9 @@ void DialogsTest::boxIsRecorded()
 {
     DialogResponder responder;
     QWidget parent;
-    const int pressed = execMessageBox(QMessageBox::Question, &parent, QStringLiteral("Подтверждение"),
-                                       QStringLiteral("Текст сообщения"),
-                                       {{QMessageBox::Yes, QString()}, {QMessageBox::NoButton, QStringLiteral("Отмена")}}, 1);
+    const int pressed = execMessageBox(
+        QMessageBox::Question, &parent, QStringLiteral("Подтверждение"), QStringLiteral("Текст сообщения"),
+        {{QMessageBox::Yes, QString()}, {QMessageBox::NoButton, QStringLiteral("Отмена")}}, 1);
     // Unanswered, the responder presses the default button.
     QCOMPARE(pressed, 1);
     QCOMPARE(responder.messageBoxes().size(), 1);
@@ -101,13 +102,12 @@ void DialogsTest::fileDialogsAnswered()
     });
     QWidget parent;
     QString selected = QStringLiteral("A (*.a)");
-    QCOMPARE(getSaveFileName(&parent, "Сохранить", "/start", "A (*.a);;B (*.b)", &selected),
-             QString("/tmp/file.b"));
+    QCOMPARE(getSaveFileName(&parent, "Сохранить", "/start", "A (*.a);;B (*.b)", &selected), QString("/tmp/file.b"));
     QCOMPARE(selected, QString("B (*.b)"));
     QCOMPARE(getOpenFileName(nullptr, "Открыть", QString(), "Все (*)"), QString("/tmp/file.b"));
-    QCOMPARE(getExistingDirectory(&parent, "Каталог", "/x",
-                                  QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks),
-             QString("/tmp/dir"));
+    QCOMPARE(
+        getExistingDirectory(&parent, "Каталог", "/x", QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks),
+        QString("/tmp/dir"));
 
     const QList<FileDialogRequest> &asked = responder.fileDialogs();
     QCOMPARE(asked.size(), 3);
@@ -197,8 +197,8 @@ void DialogsTest::realBoxShowsPlainText()
         text = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    execMessageBox(QMessageBox::Critical, nullptr, QStringLiteral("Ошибка"), QStringLiteral("<b>Ошибка</b> <img src=x>"),
-                   {{QMessageBox::Ok, QString()}});
+    execMessageBox(QMessageBox::Critical, nullptr, QStringLiteral("Ошибка"),
+                   QStringLiteral("<b>Ошибка</b> <img src=x>"), {{QMessageBox::Ok, QString()}});
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(text, QStringLiteral("<b>Ошибка</b> <img src=x>"));
 }

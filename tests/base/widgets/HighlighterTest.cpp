@@ -18,7 +18,14 @@ QString lookOf(const QTextCharFormat &format, bool darkTheme)
     const QColor color = format.foreground().color();
     const bool bold = format.fontWeight() == QFont::Bold;
     const bool italic = format.fontItalic();
-    struct Look { const char *name; QColor light; QColor dark; bool bold; bool italic; };
+    struct Look
+    {
+        const char *name;
+        QColor light;
+        QColor dark;
+        bool bold;
+        bool italic;
+    };
     const Look looks[] = {
         {"keyword", Qt::darkBlue, Qt::cyan, true, false},
         {"class", Qt::darkMagenta, Qt::magenta, true, false},
@@ -83,24 +90,39 @@ void HighlighterTest::formats_data()
     QTest::newRow("sql call") << sql << false << query << "COUNT" << 0 << "function";
     QTest::newRow("sql operator") << sql << false << query << ">" << 0 << "class";
     QTest::newRow("sql comma") << sql << false << query << "," << 0 << "class";
-    QTest::newRow("sql dot") << sql << false << "a.b" << "." << 0 << "class";
-    QTest::newRow("sql cast") << sql << false << "x::int" << "::int" << 0 << "quotation";
-    QTest::newRow("sql short comment") << sql << false << "/*/ select" << "/*/" << 0 << "comment";
-    QTest::newRow("sql after short comment") << sql << false << "/*/ select" << "select" << 0 << "keyword";
+    QTest::newRow("sql dot") << sql << false << "a.b"
+                             << "." << 0 << "class";
+    QTest::newRow("sql cast") << sql << false << "x::int"
+                              << "::int" << 0 << "quotation";
+    QTest::newRow("sql short comment") << sql << false << "/*/ select"
+                                       << "/*/" << 0 << "comment";
+    QTest::newRow("sql after short comment") << sql << false << "/*/ select"
+                                             << "select" << 0 << "keyword";
     QTest::newRow("sql comment spans lines") << sql << false << "a /* b\nselect c\nd */ select"
                                              << "select c" << 0 << "comment";
-    QTest::newRow("sql closing line") << sql << false << "a /* b\nselect c\nd */ select" << "d */" << 0 << "comment";
-    QTest::newRow("sql after closing") << sql << false << "a /* b\nselect c\nd */ select" << "select" << 1 << "keyword";
-    QTest::newRow("sql dark keyword") << sql << true << "select 1" << "select" << 0 << "keyword";
-    QTest::newRow("sql dark cast") << sql << true << "x::int" << "::int" << 0 << "quotation";
+    QTest::newRow("sql closing line") << sql << false << "a /* b\nselect c\nd */ select"
+                                      << "d */" << 0 << "comment";
+    QTest::newRow("sql after closing") << sql << false << "a /* b\nselect c\nd */ select"
+                                       << "select" << 1 << "keyword";
+    QTest::newRow("sql dark keyword") << sql << true << "select 1"
+                                      << "select" << 0 << "keyword";
+    QTest::newRow("sql dark cast") << sql << true << "x::int"
+                                   << "::int" << 0 << "quotation";
 
-    QTest::newRow("cpp Q class") << cpp << false << "QString s;" << "QString" << 0 << "class";
-    QTest::newRow("cpp keyword") << cpp << false << "int x;" << "int" << 0 << "keyword";
-    QTest::newRow("cpp joined strings") << cpp << false << "a = \"x\" + \"y\";" << "\"x\" + \"y\"" << 0 << "quotation";
-    QTest::newRow("cpp line comment") << cpp << false << "int f(); // call g()" << "// call " << 0 << "comment";
-    QTest::newRow("cpp call in comment") << cpp << false << "int f(); // call g()" << "g" << 0 << "function";
-    QTest::newRow("cpp call") << cpp << false << "int f();" << "f" << 0 << "function";
-    QTest::newRow("cpp block comment") << cpp << false << "/* int */ int" << "/* int */" << 0 << "comment";
+    QTest::newRow("cpp Q class") << cpp << false << "QString s;"
+                                 << "QString" << 0 << "class";
+    QTest::newRow("cpp keyword") << cpp << false << "int x;"
+                                 << "int" << 0 << "keyword";
+    QTest::newRow("cpp joined strings") << cpp << false << "a = \"x\" + \"y\";"
+                                        << "\"x\" + \"y\"" << 0 << "quotation";
+    QTest::newRow("cpp line comment") << cpp << false << "int f(); // call g()"
+                                      << "// call " << 0 << "comment";
+    QTest::newRow("cpp call in comment") << cpp << false << "int f(); // call g()"
+                                         << "g" << 0 << "function";
+    QTest::newRow("cpp call") << cpp << false << "int f();"
+                              << "f" << 0 << "function";
+    QTest::newRow("cpp block comment") << cpp << false << "/* int */ int"
+                                       << "/* int */" << 0 << "comment";
 
     const QString div = "<div class=\"a\">text</div>";
     QTest::newRow("html open bracket") << html << false << div << "<" << 0 << "tagBracket";
@@ -111,23 +133,36 @@ void HighlighterTest::formats_data()
     QTest::newRow("html text") << html << false << div << "text" << 0 << "none";
     QTest::newRow("html closing slash") << html << false << div << "/" << 0 << "tagBracket";
     QTest::newRow("html closing element") << html << false << div << "div" << 1 << "keyword";
-    QTest::newRow("html longer name") << html << false << "<divx>" << "divx" << 0 << "tag";
-    QTest::newRow("html doctype mark") << html << false << "<!DOCTYPE html>" << "!" << 0 << "tagBracket";
-    QTest::newRow("html doctype") << html << false << "<!DOCTYPE html>" << "DOCTYPE" << 0 << "keyword";
-    QTest::newRow("html short comment") << html << false << "<!--> <b>" << "<!-->" << 0 << "comment";
-    QTest::newRow("html open tag") << html << false << "x <a href\nrest> tail" << " href" << 0 << "tag";
-    QTest::newRow("html tag continues") << html << false << "x <a href\nrest> tail" << "rest" << 0 << "tag";
-    QTest::newRow("html continued end") << html << false << "x <a href\nrest> tail" << ">" << 0 << "tagBracket";
-    QTest::newRow("html after continued") << html << false << "x <a href\nrest> tail" << "tail" << 0 << "none";
-    QTest::newRow("html quote beyond tag") << html << false << "<a title=\"x>y\">" << "\"x" << 0 << "tag";
-    QTest::newRow("html no calls") << html << false << "f(x)" << "f" << 0 << "none";
+    QTest::newRow("html longer name") << html << false << "<divx>"
+                                      << "divx" << 0 << "tag";
+    QTest::newRow("html doctype mark") << html << false << "<!DOCTYPE html>"
+                                       << "!" << 0 << "tagBracket";
+    QTest::newRow("html doctype") << html << false << "<!DOCTYPE html>"
+                                  << "DOCTYPE" << 0 << "keyword";
+    QTest::newRow("html short comment") << html << false << "<!--> <b>"
+                                        << "<!-->" << 0 << "comment";
+    QTest::newRow("html open tag") << html << false << "x <a href\nrest> tail"
+                                   << " href" << 0 << "tag";
+    QTest::newRow("html tag continues") << html << false << "x <a href\nrest> tail"
+                                        << "rest" << 0 << "tag";
+    QTest::newRow("html continued end") << html << false << "x <a href\nrest> tail"
+                                        << ">" << 0 << "tagBracket";
+    QTest::newRow("html after continued") << html << false << "x <a href\nrest> tail"
+                                          << "tail" << 0 << "none";
+    QTest::newRow("html quote beyond tag") << html << false << "<a title=\"x>y\">"
+                                           << "\"x" << 0 << "tag";
+    QTest::newRow("html no calls") << html << false << "f(x)"
+                                   << "f" << 0 << "none";
     QTest::newRow("html dark element") << html << true << div << "div" << 0 << "keyword";
     QTest::newRow("html dark tag") << html << true << div << " class=" << 0 << "tag";
     QTest::newRow("html dark bracket") << html << true << div << "<" << 0 << "tagBracket";
 
-    QTest::newRow("generic word") << generic << false << "int f(x) /* c */" << "int" << 0 << "none";
-    QTest::newRow("generic call") << generic << false << "int f(x) /* c */" << "f" << 0 << "function";
-    QTest::newRow("generic comment") << generic << false << "int f(x) /* c */" << "/* c */" << 0 << "comment";
+    QTest::newRow("generic word") << generic << false << "int f(x) /* c */"
+                                  << "int" << 0 << "none";
+    QTest::newRow("generic call") << generic << false << "int f(x) /* c */"
+                                  << "f" << 0 << "function";
+    QTest::newRow("generic comment") << generic << false << "int f(x) /* c */"
+                                     << "/* c */" << 0 << "comment";
 }
 
 void HighlighterTest::formats()

@@ -135,8 +135,8 @@ void PainterHelpersTest::textAnchors()
     QImage image = canvas();
     {
         QPainter painter(&image);
-        QVERIFY(drawText(&painter, QPointF(100, 50), "MMMM", "DejaVu Sans", 12, 0.75, Qt::black, flags,
-                         Qt::transparent, 2, 2));
+        QVERIFY(drawText(&painter, QPointF(100, 50), "MMMM", "DejaVu Sans", 12, 0.75, Qt::black, flags, Qt::transparent,
+                         2, 2));
         QCOMPARE(painter.font().weight(), int(QFont::Bold));
         QCOMPARE(painter.font().pointSizeF(), 12.0);
     }
@@ -161,8 +161,8 @@ void PainterHelpersTest::textShadow()
     QImage without = canvas();
     {
         QPainter painter(&without);
-        drawText(&painter, 20, 20, "Тень", "DejaVu Sans", 14, 0.5, QJsonArray{255, 0, 0},
-                 0, QJsonArray{0, 0, 255, 0}, 4, 4);
+        drawText(&painter, 20, 20, "Тень", "DejaVu Sans", 14, 0.5, QJsonArray{255, 0, 0}, 0, QJsonArray{0, 0, 255, 0},
+                 4, 4);
     }
     QVERIFY(inkBounds(without, blue).isEmpty());
 
@@ -191,8 +191,7 @@ void PainterHelpersTest::textShadow()
     QImage faint = canvas();
     {
         QPainter painter(&faint);
-        drawText(&painter, 20, 20, "Тень", "DejaVu Sans", 14, 0.5, Qt::transparent, 0,
-                 QColor(0, 0, 255, 1), 4, 4);
+        drawText(&painter, 20, 20, "Тень", "DejaVu Sans", 14, 0.5, Qt::transparent, 0, QColor(0, 0, 255, 1), 4, 4);
     }
     QVERIFY(!inkBounds(faint).isEmpty());
 }

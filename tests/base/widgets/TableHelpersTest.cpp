@@ -57,23 +57,23 @@ private slots:
 void TableHelpersTest::findText_data()
 {
     QTest::addColumn<QList<QStringList>>("cells");
-    QTest::addColumn<QPoint>("start");        // (column, row); (-1, -1): no current cell
+    QTest::addColumn<QPoint>("start"); // (column, row); (-1, -1): no current cell
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("hiddenRow");
     QTest::addColumn<int>("hiddenColumn");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QPoint>("cell");
 
-    const QList<QStringList> grid = {{"alpha", "beta", "gamma"},
-                                     {"delta", "", "Beta two"},
-                                     {"eta", "theta", "iota"}};
+    const QList<QStringList> grid = {{"alpha", "beta", "gamma"}, {"delta", "", "Beta two"}, {"eta", "theta", "iota"}};
     QTest::newRow("after current, same row") << grid << QPoint(0, 0) << "beta" << -1 << -1 << true << QPoint(1, 0);
     QTest::newRow("case ignored, next row") << grid << QPoint(1, 0) << "BETA" << -1 << -1 << true << QPoint(2, 1);
     QTest::newRow("wraps to the top") << grid << QPoint(2, 1) << "beta" << -1 << -1 << true << QPoint(1, 0);
     QTest::newRow("last row, next cell") << grid << QPoint(0, 2) << "eta" << -1 << -1 << true << QPoint(1, 2);
     QTest::newRow("only current cell holds it") << grid << QPoint(1, 2) << "theta" << -1 << -1 << false << QPoint(1, 2);
-    QTest::newRow("no current cell skips top-left") << grid << QPoint(-1, -1) << "alpha" << -1 << -1 << false << QPoint(-1, -1);
-    QTest::newRow("no current cell starts after top-left") << grid << QPoint(-1, -1) << "a" << -1 << -1 << true << QPoint(1, 0);
+    QTest::newRow("no current cell skips top-left")
+        << grid << QPoint(-1, -1) << "alpha" << -1 << -1 << false << QPoint(-1, -1);
+    QTest::newRow("no current cell starts after top-left")
+        << grid << QPoint(-1, -1) << "a" << -1 << -1 << true << QPoint(1, 0);
     QTest::newRow("hidden row searched") << grid << QPoint(0, 0) << "iota" << 2 << -1 << true << QPoint(2, 2);
     QTest::newRow("hidden column skipped") << grid << QPoint(0, 0) << "theta" << -1 << 1 << false << QPoint(0, 0);
     QTest::newRow("substring") << grid << QPoint(0, 0) << "ET" << -1 << -1 << true << QPoint(1, 0);
@@ -125,11 +125,11 @@ void TableHelpersTest::findTextCycles()
 void TableHelpersTest::copySelection_data()
 {
     QTest::addColumn<QList<QStringList>>("cells");
-    QTest::addColumn<QRect>("selection");   // columns x..right, rows y..bottom
+    QTest::addColumn<QRect>("selection"); // columns x..right, rows y..bottom
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("two rows") << QList<QStringList>{{"a", "b", "c"}, {"d", "e", "f"}}
-                              << QRect(0, 0, 3, 2) << "a\tb\tc\nd\te\tf";
+    QTest::newRow("two rows") << QList<QStringList>{{"a", "b", "c"}, {"d", "e", "f"}} << QRect(0, 0, 3, 2)
+                              << "a\tb\tc\nd\te\tf";
     QTest::newRow("empty first cell") << QList<QStringList>{{"x", "b"}} << QRect(0, 0, 2, 1) << "b";
     QTest::newRow("one column") << QList<QStringList>{{"a"}, {"b"}, {"c"}} << QRect(0, 0, 1, 3) << "a\nb\nc";
     QTest::newRow("cell without item") << QList<QStringList>{{"a", "", "c"}} << QRect(0, 0, 3, 1) << "a\tc";
@@ -145,9 +145,8 @@ void TableHelpersTest::copySelection()
     if (QTest::currentDataTag() == QByteArray("empty first cell"))
         table->item(0, 0)->setText(QString());
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setRangeSelected(QTableWidgetSelectionRange(selection.top(), selection.left(),
-                                                       selection.bottom(), selection.right()),
-                            true);
+    table->setRangeSelected(
+        QTableWidgetSelectionRange(selection.top(), selection.left(), selection.bottom(), selection.right()), true);
     QApplication::clipboard()->setText("old");
     copyTableSelection(table.data());
     QCOMPARE(QApplication::clipboard()->text(), expected);

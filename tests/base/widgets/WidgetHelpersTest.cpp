@@ -344,7 +344,7 @@ void WidgetHelpersTest::saveToUnwritableFile()
 {
     QLineEdit edit("x");
     edit.setObjectName("edit");
-    QVERIFY(!saveWidgetState(&edit, m_dir.path(), ""));   // a folder
+    QVERIFY(!saveWidgetState(&edit, m_dir.path(), "")); // a folder
 }
 
 QTEST_MAIN(WidgetHelpersTest)

@@ -166,7 +166,8 @@ void ComPortTest::noPortAndClosedPort()
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.first().first().value<QSerialPort::SerialPortError>(), QSerialPort::DeviceNotFoundError);
     QCOMPARE(log, (QStringList{QStringLiteral("Ошибка порта: DeviceNotFoundError"), missing.errorString()}));
-    QCOMPARE(missing.errorString(), QStringLiteral("Не удалось открыть порт ") + m_dir + QStringLiteral("/no-such-tty"));
+    QCOMPARE(missing.errorString(),
+             QStringLiteral("Не удалось открыть порт ") + m_dir + QStringLiteral("/no-such-tty"));
     QCOMPARE(opened.count(), 0);
 }
 
@@ -175,9 +176,8 @@ void ComPortTest::openSequence_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("version 05")
-        << QStringLiteral("05")
-        << QStringList{"RM+ATI", "RM+CH=0", "RM+PAT=192", "RM+LEN=64", "RM+BDR=2", "RM+LQI=1"};
+    QTest::newRow("version 05") << QStringLiteral("05")
+                                << QStringList{"RM+ATI", "RM+CH=0", "RM+PAT=192", "RM+LEN=64", "RM+BDR=2", "RM+LQI=1"};
     QTest::newRow("version 04") << QStringLiteral("04")
                                 << QStringList{"RM+ATI", "RM+REG=10,0", "RM+PAT=192", "RM+LQI=1"};
 }
@@ -189,8 +189,7 @@ void ComPortTest::openSequence()
     QVERIFY(m_sim.configure({{"ati", ati(version)}}));
     QVERIFY2(openModem(), qPrintable(m_port->errorString()));
     QCOMPARE(commands(), expected);
-    QCOMPARE(texts(m_sim.events(QStringLiteral("dtr_set")), QStringLiteral("dtr_set")),
-             (QStringList{"true", "false"}));
+    QCOMPARE(texts(m_sim.events(QStringLiteral("dtr_set")), QStringLiteral("dtr_set")), (QStringList{"true", "false"}));
     DevStruct own = modemIdentity;
     own.ver = quint8(version.toInt());
     QCOMPARE(m_port->ownIdentity(), own);
@@ -225,9 +224,8 @@ void ComPortTest::openFailures_data()
         << QJsonObject{{"replies", QJsonObject{{"RM+ATI", QJsonArray{"Error", ati("05")}}}}} << true << 2 << QString();
     QTest::newRow("ATI without a serial fails at once")
         << QJsonObject{{"ati", noSerial}} << false << 1 << QStringLiteral("Не удалось прочитать информацию о модеме.");
-    QTest::newRow("ATI silent")
-        << QJsonObject{{"replies", QJsonObject{{"RM+ATI", QJsonValue()}}}} << false << 3
-        << QStringLiteral("Не удалось прочитать информацию о модеме.");
+    QTest::newRow("ATI silent") << QJsonObject{{"replies", QJsonObject{{"RM+ATI", QJsonValue()}}}} << false << 3
+                                << QStringLiteral("Не удалось прочитать информацию о модеме.");
     QTest::newRow("power refused") << QJsonObject{{"replies", QJsonObject{{"RM+PAT=192", "Error"}}}} << false << 1
                                    << QStringLiteral("Не удалось установить мощность сигнала модема.");
     QTest::newRow("RSSI refused does not stop the open")
@@ -278,8 +276,7 @@ void ComPortTest::commandAnswers()
     QCOMPARE(m_port->configureChannel(5), ok);
     QCOMPARE(commands(), QStringList(QVector<QString>(tries, QStringLiteral("RM+CH=5")).toList()));
     // One configuration step: DTR on for the command, off again after it.
-    QCOMPARE(texts(m_sim.events(QStringLiteral("dtr_set")), QStringLiteral("dtr_set")),
-             (QStringList{"true", "false"}));
+    QCOMPARE(texts(m_sim.events(QStringLiteral("dtr_set")), QStringLiteral("dtr_set")), (QStringList{"true", "false"}));
     QCOMPARE(m_port->workMode(), wmbus::ComPort::ProtocolMode);
     if (!ok)
         QCOMPARE(m_port->errorString(), QStringLiteral("Не удалось установить канал модема."));
@@ -431,12 +428,14 @@ void ComPortTest::receiveFrames_data()
     const QString frame = deviceFrame({answerRecord});
     QString badCrc = frame;
     badCrc.replace(badCrc.size() - 4, 4, QStringLiteral("0000"));
-    const QString longFrame = deviceFrame({answerRecord, record("0D", "7C", "20000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F")});
+    const QString longFrame = deviceFrame(
+        {answerRecord, record("0D", "7C", "20000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F")});
 
     QTest::newRow("whole") << true << QStringList{frame} << 1 << 255;
     QTest::newRow("split across reads") << true << QStringList{frame.left(20), "@300", frame.mid(20)} << 1 << 255;
     QTest::newRow("split inside inner blocks")
-        << true << QStringList{longFrame.left(50), "@200", longFrame.mid(50, 30), "@200", longFrame.mid(80)} << 1 << 255;
+        << true << QStringList{longFrame.left(50), "@200", longFrame.mid(50, 30), "@200", longFrame.mid(80)} << 1
+        << 255;
     QTest::newRow("garbage between") << true << QStringList{"0001" + frame + "05" + frame} << 2 << 255;
     QTest::newRow("bad CRC, then a good frame") << true << QStringList{badCrc, "@300", frame} << 1 << 255;
     QTest::newRow("RSSI in the same chunk") << false << QStringList{frame + "C8"} << 1 << -56;
@@ -579,9 +578,8 @@ void ComPortTest::parseOutcomes_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("record error after a record")
-        << deviceFrame({answerRecord, record("00", "13", "AA")}) << true << 1
-        << QStringLiteral("Неизвестный тип данных.");
+    QTest::newRow("record error after a record") << deviceFrame({answerRecord, record("00", "13", "AA")}) << true << 1
+                                                 << QStringLiteral("Неизвестный тип данных.");
     QTest::newRow("unknown CI") << deviceFrame({answerRecord}, 0x00004400) << false << 0
                                 << QStringLiteral("Неизвестный тип WMBus пакета.");
 }
@@ -674,9 +672,8 @@ void ComPortTest::portErrors()
 void ComPortTest::findModemPort()
 {
     wmbus::PortEnvironment::setPortLister([] {
-        return QList<wmbus::PortEntry>{{"COM1", "Communications Port"},
-                                       {" COM7 ", "CP2102 Silicon Labs USB"},
-                                       {"COM9", "RadioModem_VX12 (COM9)"}};
+        return QList<wmbus::PortEntry>{
+            {"COM1", "Communications Port"}, {" COM7 ", "CP2102 Silicon Labs USB"}, {"COM9", "RadioModem_VX12 (COM9)"}};
     });
     QCOMPARE(wmbus::ComPort::findModemPort(), QStringLiteral("COM7"));
     wmbus::ComPort port(nullptr, true);

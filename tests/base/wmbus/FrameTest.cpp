@@ -74,7 +74,8 @@ QString hex4(int value)
 }
 
 // Feeds a stream to an assembler the way the driver does and collects the frames.
-struct Feed {
+struct Feed
+{
     QList<QVector<quint8>> frames;
     QStringList log;
 
@@ -183,7 +184,7 @@ void FrameTest::assembly_data()
     QTest::addColumn<QList<QByteArray>>("frames");
 
     const QByteArray shortest = build({});
-    const QByteArray full = build({sized(9)});              // L = 25: the last block is full
+    const QByteArray full = build({sized(9)});               // L = 25: the last block is full
     const QByteArray large = build({sized(100), sized(60)}); // many inner blocks
     QCOMPARE(shortest.size(), 19);
     QCOMPARE(full.size(), 30);
@@ -334,10 +335,11 @@ void FrameTest::buildErrors_data()
     QTest::addColumn<QString>("error");
 
     const DataStruct ok = record("02", "FF10", "FFFF");
-    QTest::newRow("DIB of 12 bytes")
-        << DataVector{record("828282828282828282828202", "10", "00")} << QStringLiteral("Размер 0 блока DIB больше 11.");
+    QTest::newRow("DIB of 12 bytes") << DataVector{record("828282828282828282828202", "10", "00")}
+                                     << QStringLiteral("Размер 0 блока DIB больше 11.");
     QTest::newRow("VIB of 12 bytes in the second record")
-        << DataVector{ok, record("01", "FFFFFFFFFFFFFFFFFFFFFF10", "00")} << QStringLiteral("Размер 1 блока VIB больше 11.");
+        << DataVector{ok, record("01", "FFFFFFFFFFFFFFFFFFFFFF10", "00")}
+        << QStringLiteral("Размер 1 блока VIB больше 11.");
     QTest::newRow("L above 255") << DataVector{sized(200), sized(38)}
                                  << QStringLiteral("Размер данных превышает допустимый для WMBus.");
 }
@@ -371,8 +373,8 @@ void FrameTest::configByteOrder()
 
 void FrameTest::parseHeaders()
 {
-    const QByteArray frame = build({record("02", "FF10", "FFFF"), record("04", "13", "01020304")}, true, 0x2211,
-                                   0x99885B53);
+    const QByteArray frame =
+        build({record("02", "FF10", "FFFF"), record("04", "13", "01020304")}, true, 0x2211, 0x99885B53);
     wmbus::ParsedFrame parsed;
     QCOMPARE(wmbus::parseFrame(bytes(frame), parsed), wmbus::ParseResult::Parsed);
     QCOMPARE(parsed.fields.cField, quint8(0x53));
@@ -425,20 +427,23 @@ void FrameTest::split_data()
 
     QTest::newRow("two records") << QByteArray::fromHex("02FF10FFFF0413AABBCCDD") << 2 << QString();
     QTest::newRow("extended DIB and VIB") << QByteArray::fromHex("8440FD1701020304") << 1 << QString();
-    QTest::newRow("DIB cut, 1 byte") << QByteArray::fromHex("84") << 0 << QStringLiteral("Неожиданный обрыв блока DIB.");
-    QTest::newRow("DIB cut, 3 bytes") << QByteArray::fromHex("848080") << 0 << QStringLiteral("Неожиданный обрыв блока DIB.");
+    QTest::newRow("DIB cut, 1 byte") << QByteArray::fromHex("84") << 0
+                                     << QStringLiteral("Неожиданный обрыв блока DIB.");
+    QTest::newRow("DIB cut, 3 bytes") << QByteArray::fromHex("848080") << 0
+                                      << QStringLiteral("Неожиданный обрыв блока DIB.");
     QTest::newRow("DIB complete at the end")
         << QByteArray::fromHex("02FF10FFFF8440") << 1 << QStringLiteral("Отсутствует VIB.");
-    QTest::newRow("DIB of 12 bytes")
-        << QByteArray::fromHex("8181818181818181818181011300") << 0 << QStringLiteral("Длина DIB больше 11.");
+    QTest::newRow("DIB of 12 bytes") << QByteArray::fromHex("8181818181818181818181011300") << 0
+                                     << QStringLiteral("Длина DIB больше 11.");
     QTest::newRow("DIB of 11 bytes") << QByteArray::fromHex("818181818181818181810113AA") << 1 << QString();
     QTest::newRow("VIB cut") << QByteArray::fromHex("02FD") << 0 << QStringLiteral("Неожиданный обрыв блока VIB.");
     QTest::newRow("no data") << QByteArray::fromHex("0213") << 0 << QStringLiteral("Отсутствует блок данных.");
-    QTest::newRow("VIB of 12 bytes")
-        << QByteArray::fromHex("01FFFFFFFFFFFFFFFFFFFFFF1000") << 0 << QStringLiteral("Длина VIB больше 11.");
+    QTest::newRow("VIB of 12 bytes") << QByteArray::fromHex("01FFFFFFFFFFFFFFFFFFFFFF1000") << 0
+                                     << QStringLiteral("Длина VIB больше 11.");
     QTest::newRow("unknown coding after a record")
         << QByteArray::fromHex("011305001300") << 1 << QStringLiteral("Неизвестный тип данных.");
-    QTest::newRow("data cut") << QByteArray::fromHex("0413AABB") << 0 << QStringLiteral("Неожиданный обрыв блока данных.");
+    QTest::newRow("data cut") << QByteArray::fromHex("0413AABB") << 0
+                              << QStringLiteral("Неожиданный обрыв блока данных.");
     QTest::newRow("LVAR text") << QByteArray::fromHex("0D7C03414243") << 1 << QString();
     QTest::newRow("LVAR positive BCD") << QByteArray::fromHex("0D13C21234") << 1 << QString();
     QTest::newRow("LVAR negative BCD") << QByteArray::fromHex("0D13D21234") << 1 << QString();
@@ -477,7 +482,8 @@ void FrameTest::roundTrip_data()
     for (bool longHeader : {false, true}) {
         for (int first : {1, 2, 7, 8, 9, 15, 16, 17, 33, 100}) {
             for (int second : {1, 5, 16, 60}) {
-                QTest::addRow("%s %d+%d", longHeader ? "long" : "short", first, second) << longHeader << first << second;
+                QTest::addRow("%s %d+%d", longHeader ? "long" : "short", first, second)
+                    << longHeader << first << second;
             }
         }
     }

@@ -88,9 +88,13 @@ void XlsxReader::readWorkbook()
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("sheet"))
-            sheets.append(readSheet(attribute(xml, "name"), targets.value(xml.attributes().value(
-                QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
-                QStringLiteral("id")).toString())));
+            sheets.append(readSheet(
+                attribute(xml, "name"),
+                targets.value(
+                    xml.attributes()
+                        .value(QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
+                               QStringLiteral("id"))
+                        .toString())));
     }
 }
 
@@ -118,8 +122,9 @@ void XlsxReader::readStyles()
     while (!xml.atEnd()) {
         xml.readNext();
         const auto name = xml.name();
-        if (xml.isEndElement() && (name == QLatin1String("fonts") || name == QLatin1String("fills")
-                                   || name == QLatin1String("borders") || name == QLatin1String("cellXfs")))
+        if (xml.isEndElement()
+            && (name == QLatin1String("fonts") || name == QLatin1String("fills") || name == QLatin1String("borders")
+                || name == QLatin1String("cellXfs")))
             section = None;
         if (!xml.isStartElement())
             continue;
@@ -147,8 +152,9 @@ void XlsxReader::readStyles()
             fills.last().fillColor = attribute(xml, "rgb");
         else if (section == Borders && name == QLatin1String("border"))
             borders.append(Style());
-        else if (section == Borders && (name == QLatin1String("left") || name == QLatin1String("right")
-                                        || name == QLatin1String("top") || name == QLatin1String("bottom")))
+        else if (section == Borders
+                 && (name == QLatin1String("left") || name == QLatin1String("right") || name == QLatin1String("top")
+                     || name == QLatin1String("bottom")))
             borders.last().borders.append(attribute(xml, "style"));
         else if (section == CellXfs && name == QLatin1String("xf")) {
             Style style = fonts.value(attribute(xml, "fontId").toInt());
@@ -180,8 +186,8 @@ XlsxReader::Sheet XlsxReader::readSheet(const QString &name, const QString &path
         if (element == QLatin1String("row") && xml.attributes().hasAttribute(QLatin1String("ht"))) {
             sheet.rowHeights.insert(attribute(xml, "r").toInt(), attribute(xml, "ht").toDouble());
         } else if (element == QLatin1String("col")) {
-            sheet.columns.append({attribute(xml, "min").toInt(), attribute(xml, "max").toInt(),
-                                  attribute(xml, "width").toDouble()});
+            sheet.columns.append(
+                {attribute(xml, "min").toInt(), attribute(xml, "max").toInt(), attribute(xml, "width").toDouble()});
         } else if (element == QLatin1String("mergeCell")) {
             sheet.merges.append(attribute(xml, "ref"));
         } else if (element == QLatin1String("c")) {

@@ -12,7 +12,8 @@
 class XlsxReader
 {
 public:
-    struct Style {
+    struct Style
+    {
         bool bold = false;
         double fontSize = 0;
         QString fontColor;
@@ -24,16 +25,19 @@ public:
         bool wrap = false;
         QString numberFormat;
     };
-    struct Cell {
+    struct Cell
+    {
         QString type; // "s" (shared), "inlineStr", "n" (number, also dates) or "blank"
         QString text; // the text of a string cell, the raw value of a number cell
         int style = 0;
     };
-    struct Column {
+    struct Column
+    {
         int min = 0, max = 0;
         double width = 0;
     };
-    struct Sheet {
+    struct Sheet
+    {
         QString name;
         QMap<QString, Cell> cells; // by reference, "A1"
         QMap<int, double> rowHeights;

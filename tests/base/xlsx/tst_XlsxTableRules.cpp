@@ -31,8 +31,8 @@ void TestXlsxTableRules::plainDecimal_data()
     QTest::newRow("negative fraction") << QStringLiteral("-0.75") << true << -0.75;
     QTest::newRow("fraction with zeros") << QStringLiteral("10.050") << true << 10.05;
     QTest::newRow("fifteen significant digits") << QStringLiteral("123456789012.345") << true << 123456789012.345;
-    QTest::newRow("small fraction, zeros not significant") << QStringLiteral("0.000000000000000012345") << true
-                                                           << 0.000000000000000012345;
+    QTest::newRow("small fraction, zeros not significant")
+        << QStringLiteral("0.000000000000000012345") << true << 0.000000000000000012345;
     QTest::newRow("leading zero code") << QStringLiteral("00012345") << false << 0.0;
     QTest::newRow("leading zero before point digits") << QStringLiteral("01.5") << false << 0.0;
     QTest::newRow("exponent") << QStringLiteral("1e5") << false << 0.0;

@@ -219,7 +219,8 @@ void TestXlsxWorkbook::dates_data()
     QTest::addColumn<QString>("numberFormat");
     QTest::addColumn<double>("serial");
     QTest::addColumn<QString>("shownFormat");
-    struct Case {
+    struct Case
+    {
         const char *name;
         QDate date;
         QString format;
@@ -276,9 +277,9 @@ void TestXlsxWorkbook::formatsReadBack()
     XlsxWorkbook workbook(mode);
     QVERIFY(workbook.addSheet(QStringLiteral("Formats")));
     const QList<QPair<QString, XlsxFormat>> cells = {
-        {QStringLiteral("A1"), formats.base()},   {QStringLiteral("B1"), formats.title()},
+        {QStringLiteral("A1"), formats.base()},         {QStringLiteral("B1"), formats.title()},
         {QStringLiteral("C1"), formats.columnHeader()}, {QStringLiteral("D1"), formats.centreCell()},
-        {QStringLiteral("E1"), formats.leftCell()},   {QStringLiteral("F1"), formats.rightCell()},
+        {QStringLiteral("E1"), formats.leftCell()},     {QStringLiteral("F1"), formats.rightCell()},
     };
     for (int i = 0; i < cells.size(); ++i)
         QVERIFY(workbook.writeString(1, i + 1, cells.at(i).first, cells.at(i).second));
@@ -291,7 +292,8 @@ void TestXlsxWorkbook::formatsReadBack()
     const QStringList noBorders = {QString(), QString(), QString(), QString()};
     const QStringList thin = {QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin"),
                               QStringLiteral("thin")};
-    struct Expected {
+    struct Expected
+    {
         const char *reference;
         bool bold;
         double size;
@@ -401,8 +403,8 @@ void TestXlsxWorkbook::sheetNames_data()
     const QString thirtyOne(31, QLatin1Char('a'));
     QTest::newRow("address with slash") << QStringList{QStringLiteral("(1)ул. Ленина, 5/1")}
                                         << QStringList{QStringLiteral("(1)ул. Ленина, 5_1")};
-    QTest::newRow("forbidden characters") << QStringList{QStringLiteral("a[b]c:d*e?f/g\\h")}
-                                          << QStringList{QStringLiteral("a_b_c_d_e_f_g_h")};
+    QTest::newRow("forbidden characters")
+        << QStringList{QStringLiteral("a[b]c:d*e?f/g\\h")} << QStringList{QStringLiteral("a_b_c_d_e_f_g_h")};
     QTest::newRow("too long") << QStringList{QStringLiteral("(12)") + QString(40, QChar(0x0414))}
                               << QStringList{QStringLiteral("(12)") + QString(27, QChar(0x0414))};
     QTest::newRow("cut inside a surrogate pair")
@@ -412,10 +414,11 @@ void TestXlsxWorkbook::sheetNames_data()
                                                << QStringList{QStringLiteral("Лист"), QStringLiteral("ЛИСТ (2)")};
     QTest::newRow("same after cutting") << QStringList{thirtyOne + QStringLiteral("1"), thirtyOne + QStringLiteral("2"),
                                                        thirtyOne + QStringLiteral("3")}
-                                        << QStringList{thirtyOne, QString(27, QLatin1Char('a')) + QStringLiteral(" (2)"),
+                                        << QStringList{thirtyOne,
+                                                       QString(27, QLatin1Char('a')) + QStringLiteral(" (2)"),
                                                        QString(27, QLatin1Char('a')) + QStringLiteral(" (3)")};
-    QTest::newRow("apostrophes at the ends") << QStringList{QStringLiteral("'Итог'")}
-                                             << QStringList{QStringLiteral("_Итог_")};
+    QTest::newRow("apostrophes at the ends")
+        << QStringList{QStringLiteral("'Итог'")} << QStringList{QStringLiteral("_Итог_")};
     QTest::newRow("empty") << QStringList{QStringLiteral("A"), QString()}
                            << QStringList{QStringLiteral("A"), QStringLiteral("Sheet2")};
 }
@@ -448,18 +451,21 @@ void TestXlsxWorkbook::rejectedCalls_data()
     const QList<QPair<const char *, Operation>> operations = {
         {"row 0", [](XlsxWorkbook &w) { return w.writeString(0, 1, QStringLiteral("x")); }},
         {"column 0", [](XlsxWorkbook &w) { return w.writeNumber(2, 0, 1); }},
-        {"row past the last", [](XlsxWorkbook &w) { return w.writeString(XlsxWorkbook::maxRows + 1, 1, QStringLiteral("x")); }},
+        {"row past the last",
+         [](XlsxWorkbook &w) { return w.writeString(XlsxWorkbook::maxRows + 1, 1, QStringLiteral("x")); }},
         {"column past the last", [](XlsxWorkbook &w) { return w.writeNumber(2, XlsxWorkbook::maxColumns + 1, 1); }},
         {"not a number", [nan](XlsxWorkbook &w) { return w.writeNumber(2, 1, nan); }},
         {"infinite number", [infinity](XlsxWorkbook &w) { return w.writeNumber(2, 1, -infinity); }},
         {"invalid date", [](XlsxWorkbook &w) { return w.writeDate(2, 1, QDate()); }},
         {"date before 1900", [](XlsxWorkbook &w) { return w.writeDate(2, 1, QDate(1899, 12, 31)); }},
-        {"text too long", [](XlsxWorkbook &w) {
+        {"text too long",
+         [](XlsxWorkbook &w) {
              return w.writeString(2, 1, QString(XlsxWorkbook::maxTextLength + 1, QLatin1Char('x')));
          }},
         {"merge of one cell", [](XlsxWorkbook &w) { return w.mergeRange(2, 1, 2, 1, QStringLiteral("x")); }},
         {"merge backwards", [](XlsxWorkbook &w) { return w.mergeRange(2, 3, 2, 1, QStringLiteral("x")); }},
-        {"overlapping merge", [](XlsxWorkbook &w) {
+        {"overlapping merge",
+         [](XlsxWorkbook &w) {
              return w.mergeRange(2, 1, 3, 2, QStringLiteral("x")) && w.mergeRange(3, 2, 3, 4, QStringLiteral("y"));
          }},
         {"negative row height", [](XlsxWorkbook &w) { return w.setRowHeight(2, -1); }},
@@ -569,7 +575,8 @@ void TestXlsxWorkbook::failedSaveLeavesNoFile()
     QVERIFY(!workbook.lastError().isEmpty());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("folder")});
-    QVERIFY(QDir(m_dir->filePath(QStringLiteral("folder"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY(QDir(m_dir->filePath(QStringLiteral("folder")))
+                .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     // The assembled workbook is kept, so another name can still be tried.
     QVERIFY2(workbook.save(m_dir->filePath(QStringLiteral("second.xlsx"))), qPrintable(workbook.lastError()));
     QVERIFY(XlsxReader(m_dir->filePath(QStringLiteral("second.xlsx"))).isValid());
@@ -639,7 +646,9 @@ void TestXlsxWorkbook::unsavedWorkbookKeepsNoFilesOpen()
 {
     QFETCH(XlsxWorkbook::Mode, mode);
     auto openFiles = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
     };
     const int before = openFiles();
     {
@@ -678,8 +687,8 @@ void TestXlsxWorkbook::manySheetsUnderFileLimit()
                            [](const QByteArray &part) { return part.startsWith("xl/worksheets/sheet"); }),
              std::ptrdiff_t(sheets));
     for (int sheet : {1, 2, sheets}) {
-        const QByteArray xml = unzipped({QStringLiteral("-p"), fileName,
-                                         QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)});
+        const QByteArray xml =
+            unzipped({QStringLiteral("-p"), fileName, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)});
         QVERIFY2(xml.endsWith("</worksheet>"), xml.right(200).constData());
         QCOMPARE(xml.count("<row "), rows);
         QVERIFY(xml.contains(QStringLiteral(">s%1r%2<").arg(sheet).arg(rows).toUtf8()));
@@ -702,7 +711,7 @@ void TestXlsxWorkbook::failedRowWriteFailsTheSave()
         bool written = workbook.addSheet(QStringLiteral("Rows"));
         for (int row = 1; written && row <= 40000; ++row)
             written = workbook.writeString(row, 1, QStringLiteral("a text long enough to fill the limit"))
-                && workbook.writeNumber(row, 2, row);
+                      && workbook.writeNumber(row, 2, row);
         // Once a write failed, saving fails with that same reason.
         return workbook.save(fileName) ? QStringLiteral("saved") : workbook.lastError();
     });

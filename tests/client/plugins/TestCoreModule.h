@@ -47,10 +47,22 @@ public:
     {
         connect(this, &TestCoreModule::cancel, this, [this]() { logCancel(name()); });
     }
-    QString name() const override { return QStringLiteral(CORE_NAME); }
-    QString author() const override { return QStringLiteral("test"); }
-    QString description() const override { return QStringLiteral("test core module"); }
-    QString version() const override { return QStringLiteral("1.0"); }
+    QString name() const override
+    {
+        return QStringLiteral(CORE_NAME);
+    }
+    QString author() const override
+    {
+        return QStringLiteral("test");
+    }
+    QString description() const override
+    {
+        return QStringLiteral("test core module");
+    }
+    QString version() const override
+    {
+        return QStringLiteral("1.0");
+    }
 
 signals:
     void cancel() override;

@@ -51,15 +51,13 @@ public:
             return true;
         if (!loggedIn)
             return false;
-        return access == QLatin1String("user")
-            || access.split(QLatin1Char(',')).contains(QString::number(accountType));
+        return access == QLatin1String("user") || access.split(QLatin1Char(',')).contains(QString::number(accountType));
     }
 
     QWidget* createWidget(QWidget* parent, const QJsonObject& parameters) override
     {
         count("createCalls");
-        setProperty("lastParameters",
-                    QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact)));
+        setProperty("lastParameters", QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact)));
         if (property("createNull").toBool())
             return nullptr;
         auto* widget = new TestWidget(PLUGIN_TYPE == 2 ? nullptr : parent, this);

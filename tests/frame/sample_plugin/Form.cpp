@@ -40,7 +40,8 @@ bool Form::initInterface(const QJsonObject&)
     bindFilter(ui->comboBox_FilterRes);
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
         return fail(error);
-    bindFilter(ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
+    bindFilter(
+        ui->comboBox_FilterCompany, [this] { return fillAddresses(); }, tr("Обновление списка адресов..."));
     if (!fillAddresses())
         return false;
     bindFilter(ui->comboBox_FilterAddress);
@@ -87,7 +88,7 @@ bool Form::updateTable()
 QString Form::exportHeader() const
 {
     return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-        + ui->comboBox_FilterAddress->currentText();
+           + ui->comboBox_FilterAddress->currentText();
 }
 
 void Form::on_toolButton_NavCmd_clicked()

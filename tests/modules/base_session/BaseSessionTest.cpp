@@ -42,8 +42,8 @@ QByteArray fileBytes(const QString& fileName)
 
 } // namespace
 
-#define LOAD_SESSION(fixture)                                                                    \
-    SessionFixture fixture;                                                                      \
+#define LOAD_SESSION(fixture)                                                                                          \
+    SessionFixture fixture;                                                                                            \
     QVERIFY2(fixture.load(), qPrintable(fixture.error()))
 
 class BaseSessionTest : public QObject
@@ -98,7 +98,7 @@ void BaseSessionTest::pluginIdentity()
 
 void BaseSessionTest::profileRoot_data()
 {
-    QTest::addColumn<QString>("marker");  // "file", "folder" or none
+    QTest::addColumn<QString>("marker"); // "file", "folder" or none
     QTest::addColumn<bool>("xdgSet");
     QTest::addColumn<bool>("portable");
     QTest::newRow("XDG data home") << QString() << true << false;
@@ -123,7 +123,7 @@ void BaseSessionTest::profileRoot()
 
     base_session::Interface* session = fixture.session();
     const QString root = portable ? fixture.portableRoot()
-        : xdgSet                  ? fixture.xdgRoot()
+                         : xdgSet ? fixture.xdgRoot()
                                   : fixture.path(QStringLiteral("home/.local/share/QVR/talvix2/"));
     const QString profile = root + QStringLiteral("default/");
     QCOMPARE(session->isPortable(), portable);
@@ -136,9 +136,8 @@ void BaseSessionTest::profileRoot()
     QCOMPARE(session->avatarsDir(), QDir::toNativeSeparators(profile + QStringLiteral("avatars/")));
     QCOMPARE(session->dataDir(), QDir::toNativeSeparators(profile + QStringLiteral("data/")));
     QCOMPARE(session->settingsFileName(), QDir::toNativeSeparators(profile + QStringLiteral("talvix.cfg")));
-    for (const QString& folder : {session->profilesDir(), session->tempDir(), session->profileDir(),
-                                  session->logDir(), session->sessionsDir(), session->avatarsDir(),
-                                  session->dataDir()})
+    for (const QString& folder : {session->profilesDir(), session->tempDir(), session->profileDir(), session->logDir(),
+                                  session->sessionsDir(), session->avatarsDir(), session->dataDir()})
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     // The scheduler makes its own run-log folder; the settings file appears only on save.
     QVERIFY(!QFileInfo::exists(profile + QStringLiteral("log/cron")));
@@ -262,7 +261,7 @@ void BaseSessionTest::loadReadsEveryKey()
     QVERIFY(fixture.init());
     base_session::Interface* s = fixture.session();
     QCOMPARE(s->serverUrl(), QStringLiteral("https://srv.example.org/api/"));
-    QCOMPARE(s->serverTimeout(), 0);  // a text that is no number reads as 0
+    QCOMPARE(s->serverTimeout(), 0); // a text that is no number reads as 0
     QCOMPARE(s->checkUpdates(), false);
     QCOMPARE(s->saveLogin(), false);
     QCOMPARE(s->oneTab(), true);
@@ -294,10 +293,13 @@ void BaseSessionTest::serverUrlNormalisation_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no scheme") << QStringLiteral("talvix.example.ru/mirdal") << QStringLiteral("https://talvix.example.ru/mirdal/");
+    QTest::newRow("no scheme") << QStringLiteral("talvix.example.ru/mirdal")
+                               << QStringLiteral("https://talvix.example.ru/mirdal/");
     QTest::newRow("http kept") << QStringLiteral("http://host/x") << QStringLiteral("http://host/x/");
-    QTest::newRow("https with slash unchanged") << QStringLiteral("https://host/x/") << QStringLiteral("https://host/x/");
-    QTest::newRow("capital scheme is not a scheme") << QStringLiteral("HTTP://host/x") << QStringLiteral("https://HTTP://host/x/");
+    QTest::newRow("https with slash unchanged")
+        << QStringLiteral("https://host/x/") << QStringLiteral("https://host/x/");
+    QTest::newRow("capital scheme is not a scheme")
+        << QStringLiteral("HTTP://host/x") << QStringLiteral("https://HTTP://host/x/");
     QTest::newRow("8 characters") << QStringLiteral("abcdefgh") << QStringLiteral("https://abcdefgh/");
     QTest::newRow("7 characters") << QStringLiteral("abcdefg") << QStringLiteral("abcdefg/");
     QTest::newRow("empty stays empty") << QString() << QString();
@@ -309,7 +311,8 @@ void BaseSessionTest::serverUrlNormalisation()
     QFETCH(QString, url);
     QFETCH(QString, expected);
     LOAD_SESSION(fixture);
-    SessionFixture::writeIni(fixture.xdgRoot() + QStringLiteral("default/talvix.cfg"), {{QStringLiteral("server/url"), url}});
+    SessionFixture::writeIni(fixture.xdgRoot() + QStringLiteral("default/talvix.cfg"),
+                             {{QStringLiteral("server/url"), url}});
     QVERIFY(fixture.init());
     QCOMPARE(fixture.session()->serverUrl(), expected);
     QVERIFY(fixture.session()->setServerUrl(url));
@@ -354,34 +357,33 @@ void BaseSessionTest::saveWritesEveryKeyAndKeepsOthers()
     QVERIFY(!iniContains(cfg, QStringLiteral("server/url")));
     s->saveSettings();
 
-    const QVariantMap expected = {
-        {QStringLiteral("server/url"), QStringLiteral("https://example.org/t/")},
-        {QStringLiteral("server/timeout"), QStringLiteral("45")},
-        {QStringLiteral("update/check"), QStringLiteral("false")},
-        {QStringLiteral("login/save"), QStringLiteral("false")},
-        {QStringLiteral("view/onetab"), QStringLiteral("true")},
-        {QStringLiteral("view/skin"), QStringLiteral("green")},
-        {QStringLiteral("proxy/use"), QStringLiteral("true")},
-        {QStringLiteral("proxy/addr"), QStringLiteral("proxy.local")},
-        {QStringLiteral("proxy/port"), QStringLiteral("65535")},
-        {QStringLiteral("proxy/type"), QStringLiteral("socks5")},
-        {QStringLiteral("proxy/auth"), QStringLiteral("true")},
-        {QStringLiteral("proxy/login"), QStringLiteral("user")},
-        {QStringLiteral("edres/recalcelectro"), QStringLiteral("true")},
-        {QStringLiteral("edres/recalcteplo"), QStringLiteral("true")},
-        {QStringLiteral("edres/recalcgas"), QStringLiteral("false")},
-        {QStringLiteral("edres/recalcvoda"), QStringLiteral("true")},
-        {QStringLiteral("edres/edelectro"), QStringLiteral("42")},
-        {QStringLiteral("edres/edteplo"), QStringLiteral("23")},
-        {QStringLiteral("edres/edgas"), QStringLiteral("11")},
-        {QStringLiteral("edres/edvoda"), QStringLiteral("10")},
-        {QStringLiteral("edres/preciseelectro"), QStringLiteral("1")},
-        {QStringLiteral("edres/preciseteplo"), QStringLiteral("-1")},
-        {QStringLiteral("edres/precisegas"), QStringLiteral("7")},
-        {QStringLiteral("edres/precisevoda"), QStringLiteral("0")},
-        {QStringLiteral("cron/log"), QStringLiteral("true")},
-        {QStringLiteral("nerivo/host"), QStringLiteral("db.local")},
-        {QStringLiteral("plug_alerts/period"), QStringLiteral("60")}};
+    const QVariantMap expected = {{QStringLiteral("server/url"), QStringLiteral("https://example.org/t/")},
+                                  {QStringLiteral("server/timeout"), QStringLiteral("45")},
+                                  {QStringLiteral("update/check"), QStringLiteral("false")},
+                                  {QStringLiteral("login/save"), QStringLiteral("false")},
+                                  {QStringLiteral("view/onetab"), QStringLiteral("true")},
+                                  {QStringLiteral("view/skin"), QStringLiteral("green")},
+                                  {QStringLiteral("proxy/use"), QStringLiteral("true")},
+                                  {QStringLiteral("proxy/addr"), QStringLiteral("proxy.local")},
+                                  {QStringLiteral("proxy/port"), QStringLiteral("65535")},
+                                  {QStringLiteral("proxy/type"), QStringLiteral("socks5")},
+                                  {QStringLiteral("proxy/auth"), QStringLiteral("true")},
+                                  {QStringLiteral("proxy/login"), QStringLiteral("user")},
+                                  {QStringLiteral("edres/recalcelectro"), QStringLiteral("true")},
+                                  {QStringLiteral("edres/recalcteplo"), QStringLiteral("true")},
+                                  {QStringLiteral("edres/recalcgas"), QStringLiteral("false")},
+                                  {QStringLiteral("edres/recalcvoda"), QStringLiteral("true")},
+                                  {QStringLiteral("edres/edelectro"), QStringLiteral("42")},
+                                  {QStringLiteral("edres/edteplo"), QStringLiteral("23")},
+                                  {QStringLiteral("edres/edgas"), QStringLiteral("11")},
+                                  {QStringLiteral("edres/edvoda"), QStringLiteral("10")},
+                                  {QStringLiteral("edres/preciseelectro"), QStringLiteral("1")},
+                                  {QStringLiteral("edres/preciseteplo"), QStringLiteral("-1")},
+                                  {QStringLiteral("edres/precisegas"), QStringLiteral("7")},
+                                  {QStringLiteral("edres/precisevoda"), QStringLiteral("0")},
+                                  {QStringLiteral("cron/log"), QStringLiteral("true")},
+                                  {QStringLiteral("nerivo/host"), QStringLiteral("db.local")},
+                                  {QStringLiteral("plug_alerts/period"), QStringLiteral("60")}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(iniValue(cfg, it.key()).toString(), it.value().toString());
     QVERIFY(iniContains(cfg, QStringLiteral("proxy/pas")));
@@ -451,7 +453,8 @@ void BaseSessionTest::userStateKeys_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
     QTest::newRow("group kept") << QStringLiteral("login/lastlogin") << QStringLiteral("login/lastlogin");
-    QTest::newRow("bare key into save/") << QStringLiteral("base_tableexport_dir") << QStringLiteral("save/base_tableexport_dir");
+    QTest::newRow("bare key into save/") << QStringLiteral("base_tableexport_dir")
+                                         << QStringLiteral("save/base_tableexport_dir");
     QTest::newRow("leading slash into save/") << QStringLiteral("/x") << QStringLiteral("save//x");
     QTest::newRow("empty key") << QString() << QStringLiteral("save/unknown");
     QTest::newRow("form state key") << QStringLiteral("Form_plug_meters_comboBox_FilterRes")
@@ -521,7 +524,8 @@ struct TestModules
     bool load(const QStringList& files, QString* error)
     {
         for (const QString& file : files) {
-            auto loader = std::make_unique<QPluginLoader>(QStringLiteral(TEST_MODULE_DIR "/") + talvix::pluginFileName(file));
+            auto loader =
+                std::make_unique<QPluginLoader>(QStringLiteral(TEST_MODULE_DIR "/") + talvix::pluginFileName(file));
             if (!qobject_cast<module::Interface*>(loader->instance())) {
                 *error = loader->errorString();
                 return false;
@@ -541,8 +545,10 @@ void BaseSessionTest::registryByNameAndIndex()
     QVERIFY(fixture.init());
     TestModules modules;
     QString error;
-    QVERIFY2(modules.load({QStringLiteral("tmod_beta"), QStringLiteral("tmod_alpha"), QStringLiteral("tmod_alpha_copy")}, &error),
-             qPrintable(error));
+    QVERIFY2(
+        modules.load({QStringLiteral("tmod_beta"), QStringLiteral("tmod_alpha"), QStringLiteral("tmod_alpha_copy")},
+                     &error),
+        qPrintable(error));
     base_session::Interface* s = fixture.session();
     s->setModuleList(modules.loaders);
     QCOMPARE(s->moduleCount(), 3);
@@ -664,11 +670,13 @@ void BaseSessionTest::signalsAreRelayed_data()
     QTest::addColumn<QString>("signal");
     QTest::addColumn<QVariantList>("arguments");
     QTest::newRow("cancel") << QStringLiteral("cancel()") << QVariantList();
-    QTest::newRow("showBusy") << QStringLiteral("showBusy(QString)") << QVariantList{QStringLiteral("Запрос таблицы устройств...")};
+    QTest::newRow("showBusy") << QStringLiteral("showBusy(QString)")
+                              << QVariantList{QStringLiteral("Запрос таблицы устройств...")};
     QTest::newRow("hideBusy") << QStringLiteral("hideBusy()") << QVariantList();
     QTest::newRow("callModule") << QStringLiteral("callModule(QString,QJsonObject)")
-                                << QVariantList{QStringLiteral("plug_meterreadings"),
-                                                QJsonObject{{QStringLiteral("DeviceId"), QJsonValue(qint64(1234567890123))}}};
+                                << QVariantList{
+                                       QStringLiteral("plug_meterreadings"),
+                                       QJsonObject{{QStringLiteral("DeviceId"), QJsonValue(qint64(1234567890123))}}};
     QTest::newRow("logoutNow") << QStringLiteral("logoutNow()") << QVariantList();
     QTest::newRow("exitNow") << QStringLiteral("exitNow()") << QVariantList();
     QTest::newRow("exitWithoutConfirm") << QStringLiteral("exitWithoutConfirm()") << QVariantList();

@@ -29,8 +29,7 @@ using talvix::test::StandinServer;
 
 namespace {
 
-template <typename T>
-T* child(QDialog* dialog, const char* name)
+template <typename T> T* child(QDialog* dialog, const char* name)
 {
     T* widget = dialog->findChild<T*>(QLatin1String(name));
     if (!widget)
@@ -77,9 +76,9 @@ DialogRun runDialog(base_session::Interface* session, const std::function<int(QD
 
 } // namespace
 
-#define LOAD_SESSION(fixture)                                                                    \
-    SessionFixture fixture;                                                                      \
-    QVERIFY2(fixture.load(), qPrintable(fixture.error()));                                       \
+#define LOAD_SESSION(fixture)                                                                                          \
+    SessionFixture fixture;                                                                                            \
+    QVERIFY2(fixture.load(), qPrintable(fixture.error()));                                                             \
     QVERIFY(fixture.init())
 
 class DialogSettingsTest : public QObject
@@ -129,84 +128,98 @@ void DialogSettingsTest::showsTheProfile()
     s->setRecalcTeplo(true);
     s->setUnitTeplo(36);
     s->setUnitVoda(11);
-    s->setUnitGas(99);  // no such item: the first stays chosen
+    s->setUnitGas(99); // no such item: the first stays chosen
     s->setPreciseElectro(-1);
     s->setPreciseTeplo(0);
     s->setPreciseVoda(7);
 
     QStringList failures;
-    const DialogRun run = runDialog(s, [&](QDialog* d) {
-        auto check = [&](bool ok, const QString& what) {
-            if (!ok)
-                failures << what;
-        };
-        check(d->objectName() == QLatin1String("DialogSettings"), QStringLiteral("object name"));
-        check(d->windowTitle() == QStringLiteral("Настройки"), d->windowTitle());
-        check(d->size() == QSize(980, 467), QStringLiteral("size"));
-        check(d->minimumSize() == QSize(980, 440), QStringLiteral("minimum size"));
-        auto* tabs = child<QTabWidget>(d, "tabWidget");
-        check(tabs->currentIndex() == 0, QStringLiteral("first tab"));
-        check(tabs->tabText(0) == QStringLiteral("Соединение с сервером") && tabs->tabText(4) == QStringLiteral("Модули"),
-              QStringLiteral("tab titles"));
-        check(child<QLineEdit>(d, "lineEdit_URL")->text() == QStringLiteral("https://srv.example.org/mirdal/"), QStringLiteral("url"));
-        auto* timeout = child<QSpinBox>(d, "spinBox_TimeOut");
-        check(timeout->value() == 120 && timeout->minimum() == 20 && timeout->maximum() == 900
-                  && timeout->suffix() == QStringLiteral("  секунд"),
-              QStringLiteral("timeout"));
-        check(child<QCheckBox>(d, "checkBox_UseProxy")->isChecked(), QStringLiteral("use proxy"));
-        check(child<QLineEdit>(d, "lineEdit_ProxyIP")->text() == QStringLiteral("proxy.local"), QStringLiteral("proxy address"));
-        check(child<QSpinBox>(d, "spinBox_ProxyPort")->value() == 8080, QStringLiteral("proxy port"));
-        check(child<QRadioButton>(d, "radioButton_ProxySOCKS5")->isChecked()
-                  && !child<QRadioButton>(d, "radioButton_ProxyHTTP")->isChecked(),
-              QStringLiteral("socks5"));
-        check(!child<QCheckBox>(d, "checkBox_ProxyAuth")->isChecked(), QStringLiteral("proxy auth"));
-        check(child<QLineEdit>(d, "lineEdit_ProxyLogin")->text() == QStringLiteral("ivan"), QStringLiteral("proxy login"));
-        auto* password = child<QLineEdit>(d, "lineEdit_ProxyPas");
-        check(password->text() == QStringLiteral("secret") && password->echoMode() == QLineEdit::Password,
-              QStringLiteral("proxy password masked"));
-        check(!child<QCheckBox>(d, "checkBox_Update")->isChecked(), QStringLiteral("update"));
-        check(child<QCheckBox>(d, "checkBox_SaveLogin")->isChecked(), QStringLiteral("save login"));
-        check(child<QCheckBox>(d, "checkBox_OneTab")->isChecked(), QStringLiteral("one tab"));
+    const DialogRun run = runDialog(
+        s,
+        [&](QDialog* d) {
+            auto check = [&](bool ok, const QString& what) {
+                if (!ok)
+                    failures << what;
+            };
+            check(d->objectName() == QLatin1String("DialogSettings"), QStringLiteral("object name"));
+            check(d->windowTitle() == QStringLiteral("Настройки"), d->windowTitle());
+            check(d->size() == QSize(980, 467), QStringLiteral("size"));
+            check(d->minimumSize() == QSize(980, 440), QStringLiteral("minimum size"));
+            auto* tabs = child<QTabWidget>(d, "tabWidget");
+            check(tabs->currentIndex() == 0, QStringLiteral("first tab"));
+            check(tabs->tabText(0) == QStringLiteral("Соединение с сервером")
+                      && tabs->tabText(4) == QStringLiteral("Модули"),
+                  QStringLiteral("tab titles"));
+            check(child<QLineEdit>(d, "lineEdit_URL")->text() == QStringLiteral("https://srv.example.org/mirdal/"),
+                  QStringLiteral("url"));
+            auto* timeout = child<QSpinBox>(d, "spinBox_TimeOut");
+            check(timeout->value() == 120 && timeout->minimum() == 20 && timeout->maximum() == 900
+                      && timeout->suffix() == QStringLiteral("  секунд"),
+                  QStringLiteral("timeout"));
+            check(child<QCheckBox>(d, "checkBox_UseProxy")->isChecked(), QStringLiteral("use proxy"));
+            check(child<QLineEdit>(d, "lineEdit_ProxyIP")->text() == QStringLiteral("proxy.local"),
+                  QStringLiteral("proxy address"));
+            check(child<QSpinBox>(d, "spinBox_ProxyPort")->value() == 8080, QStringLiteral("proxy port"));
+            check(child<QRadioButton>(d, "radioButton_ProxySOCKS5")->isChecked()
+                      && !child<QRadioButton>(d, "radioButton_ProxyHTTP")->isChecked(),
+                  QStringLiteral("socks5"));
+            check(!child<QCheckBox>(d, "checkBox_ProxyAuth")->isChecked(), QStringLiteral("proxy auth"));
+            check(child<QLineEdit>(d, "lineEdit_ProxyLogin")->text() == QStringLiteral("ivan"),
+                  QStringLiteral("proxy login"));
+            auto* password = child<QLineEdit>(d, "lineEdit_ProxyPas");
+            check(password->text() == QStringLiteral("secret") && password->echoMode() == QLineEdit::Password,
+                  QStringLiteral("proxy password masked"));
+            check(!child<QCheckBox>(d, "checkBox_Update")->isChecked(), QStringLiteral("update"));
+            check(child<QCheckBox>(d, "checkBox_SaveLogin")->isChecked(), QStringLiteral("save login"));
+            check(child<QCheckBox>(d, "checkBox_OneTab")->isChecked(), QStringLiteral("one tab"));
 
-        const QVariantList energy = {5, 6, 35, 36, 7, 8, 23, 9, 1, 2, 34, 42};
-        const QStringList energyNames = {QStringLiteral("Дж"), QStringLiteral("кДж"), QStringLiteral("МДж"),
-                                         QStringLiteral("ГДж"), QStringLiteral("кал"), QStringLiteral("ккал"),
-                                         QStringLiteral("Мкал"), QStringLiteral("Гкал"), QStringLiteral("Вт⋅час"),
-                                         QStringLiteral("кВт⋅час"), QStringLiteral("МВт⋅час"), QStringLiteral("ГВт⋅час")};
-        for (const char* name : {"comboBox_EdElectro", "comboBox_EdTeplo"}) {
-            auto* box = child<QComboBox>(d, name);
-            check(itemData(box) == energy && itemTexts(box) == energyNames, QString::fromLatin1(name));
-        }
-        for (const char* name : {"comboBox_EdVoda", "comboBox_EdGas"}) {
-            auto* box = child<QComboBox>(d, name);
-            check(itemData(box) == QVariantList{11, 10} && itemTexts(box) == QStringList{QStringLiteral("л"), QStringLiteral("м³")},
-                  QString::fromLatin1(name));
-        }
-        check(child<QComboBox>(d, "comboBox_EdElectro")->currentData().toInt() == 2, QStringLiteral("electro unit"));
-        check(child<QComboBox>(d, "comboBox_EdTeplo")->currentData().toInt() == 36, QStringLiteral("teplo unit"));
-        check(child<QComboBox>(d, "comboBox_EdVoda")->currentData().toInt() == 11, QStringLiteral("voda unit"));
-        check(child<QComboBox>(d, "comboBox_EdGas")->currentIndex() == 0, QStringLiteral("unknown gas unit"));
-        check(!child<QComboBox>(d, "comboBox_EdElectro")->isEnabled() && child<QComboBox>(d, "comboBox_EdTeplo")->isEnabled(),
-              QStringLiteral("unit boxes follow conversion"));
-        check(child<QCheckBox>(d, "checkBox_Electro")->text() == QStringLiteral("Энергия:")
-                  && child<QCheckBox>(d, "checkBox_Voda")->text() == QStringLiteral("Объем:"),
-              QStringLiteral("conversion texts"));
+            const QVariantList energy = {5, 6, 35, 36, 7, 8, 23, 9, 1, 2, 34, 42};
+            const QStringList energyNames = {
+                QStringLiteral("Дж"),      QStringLiteral("кДж"),     QStringLiteral("МДж"),
+                QStringLiteral("ГДж"),     QStringLiteral("кал"),     QStringLiteral("ккал"),
+                QStringLiteral("Мкал"),    QStringLiteral("Гкал"),    QStringLiteral("Вт⋅час"),
+                QStringLiteral("кВт⋅час"), QStringLiteral("МВт⋅час"), QStringLiteral("ГВт⋅час")};
+            for (const char* name : {"comboBox_EdElectro", "comboBox_EdTeplo"}) {
+                auto* box = child<QComboBox>(d, name);
+                check(itemData(box) == energy && itemTexts(box) == energyNames, QString::fromLatin1(name));
+            }
+            for (const char* name : {"comboBox_EdVoda", "comboBox_EdGas"}) {
+                auto* box = child<QComboBox>(d, name);
+                check(itemData(box) == QVariantList{11, 10}
+                          && itemTexts(box) == QStringList{QStringLiteral("л"), QStringLiteral("м³")},
+                      QString::fromLatin1(name));
+            }
+            check(child<QComboBox>(d, "comboBox_EdElectro")->currentData().toInt() == 2,
+                  QStringLiteral("electro unit"));
+            check(child<QComboBox>(d, "comboBox_EdTeplo")->currentData().toInt() == 36, QStringLiteral("teplo unit"));
+            check(child<QComboBox>(d, "comboBox_EdVoda")->currentData().toInt() == 11, QStringLiteral("voda unit"));
+            check(child<QComboBox>(d, "comboBox_EdGas")->currentIndex() == 0, QStringLiteral("unknown gas unit"));
+            check(!child<QComboBox>(d, "comboBox_EdElectro")->isEnabled()
+                      && child<QComboBox>(d, "comboBox_EdTeplo")->isEnabled(),
+                  QStringLiteral("unit boxes follow conversion"));
+            check(child<QCheckBox>(d, "checkBox_Electro")->text() == QStringLiteral("Энергия:")
+                      && child<QCheckBox>(d, "checkBox_Voda")->text() == QStringLiteral("Объем:"),
+                  QStringLiteral("conversion texts"));
 
-        // Precision: -1 leaves the initial 3 unchecked; 0 and above are shown and checked.
-        auto* electro = child<QSpinBox>(d, "spinBox_Electro");
-        check(!child<QCheckBox>(d, "checkBox_PreciseElectro")->isChecked() && electro->value() == 3 && !electro->isEnabled(),
-              QStringLiteral("electro precision"));
-        auto* teplo = child<QSpinBox>(d, "spinBox_Teplo");
-        check(child<QCheckBox>(d, "checkBox_PreciseTeplo")->isChecked() && teplo->value() == 0 && teplo->isEnabled(),
-              QStringLiteral("teplo precision"));
-        check(child<QSpinBox>(d, "spinBox_Voda")->value() == 7 && child<QSpinBox>(d, "spinBox_Voda")->maximum() == 10,
-              QStringLiteral("voda precision"));
-        return int(QDialog::Rejected);
-    }, true);
+            // Precision: -1 leaves the initial 3 unchecked; 0 and above are shown and checked.
+            auto* electro = child<QSpinBox>(d, "spinBox_Electro");
+            check(!child<QCheckBox>(d, "checkBox_PreciseElectro")->isChecked() && electro->value() == 3
+                      && !electro->isEnabled(),
+                  QStringLiteral("electro precision"));
+            auto* teplo = child<QSpinBox>(d, "spinBox_Teplo");
+            check(child<QCheckBox>(d, "checkBox_PreciseTeplo")->isChecked() && teplo->value() == 0
+                      && teplo->isEnabled(),
+                  QStringLiteral("teplo precision"));
+            check(child<QSpinBox>(d, "spinBox_Voda")->value() == 7
+                      && child<QSpinBox>(d, "spinBox_Voda")->maximum() == 10,
+                  QStringLiteral("voda precision"));
+            return int(QDialog::Rejected);
+        },
+        true);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral(", "))));
     QCOMPARE(run.dialogs, 1);
     QVERIFY(!run.accepted);
-    QVERIFY(run.relogin);  // not written on cancel
+    QVERIFY(run.relogin); // not written on cancel
 }
 
 void DialogSettingsTest::proxyAndUnitControlsFollowTheirCheckBoxes()
@@ -271,9 +284,9 @@ void DialogSettingsTest::acceptStoresAndSaves()
         child<QCheckBox>(d, "checkBox_SaveLogin")->setChecked(false);
         child<QCheckBox>(d, "checkBox_OneTab")->setChecked(true);
         child<QCheckBox>(d, "checkBox_Electro")->setChecked(true);
-        child<QComboBox>(d, "comboBox_EdElectro")->setCurrentIndex(10);  // 34 "МВт⋅час"
+        child<QComboBox>(d, "comboBox_EdElectro")->setCurrentIndex(10); // 34 "МВт⋅час"
         child<QCheckBox>(d, "checkBox_Voda")->setChecked(true);
-        child<QComboBox>(d, "comboBox_EdVoda")->setCurrentIndex(0);  // 11 "л"
+        child<QComboBox>(d, "comboBox_EdVoda")->setCurrentIndex(0); // 11 "л"
         child<QCheckBox>(d, "checkBox_PreciseGas")->setChecked(true);
         child<QSpinBox>(d, "spinBox_Gas")->setValue(5);
         // A number in an unchecked digits box is not a precision.
@@ -360,40 +373,43 @@ void DialogSettingsTest::relogin()
     LOAD_SESSION(fixture);
     base_session::Interface* s = fixture.session();
     s->setServerUrl(QStringLiteral("https://srv.example.org/mirdal/"));
-    const DialogRun run = runDialog(s, [&](QDialog* d) {
-        if (change == QLatin1String("url"))
-            child<QLineEdit>(d, "lineEdit_URL")->setText(QStringLiteral("https://srv.example.org/other/"));
-        else if (change == QLatin1String("url-short"))
-            child<QLineEdit>(d, "lineEdit_URL")->setText(QStringLiteral("https://srv.example.org/mirdal"));
-        else if (change == QLatin1String("useProxy"))
-            child<QCheckBox>(d, "checkBox_UseProxy")->setChecked(true);
-        else if (change == QLatin1String("proxyAddress"))
-            child<QLineEdit>(d, "lineEdit_ProxyIP")->setText(QStringLiteral("p"));
-        else if (change == QLatin1String("proxyPort"))
-            child<QSpinBox>(d, "spinBox_ProxyPort")->setValue(3129);
-        else if (change == QLatin1String("socks5"))
-            child<QRadioButton>(d, "radioButton_ProxySOCKS5")->setChecked(true);
-        else if (change == QLatin1String("proxyAuth"))
-            child<QCheckBox>(d, "checkBox_ProxyAuth")->setChecked(true);
-        else if (change == QLatin1String("proxyLogin"))
-            child<QLineEdit>(d, "lineEdit_ProxyLogin")->setText(QStringLiteral("l"));
-        else if (change == QLatin1String("proxyPassword"))
-            child<QLineEdit>(d, "lineEdit_ProxyPas")->setText(QStringLiteral("x"));
-        else if (change == QLatin1String("timeout"))
-            child<QSpinBox>(d, "spinBox_TimeOut")->setValue(20);
-        else if (change == QLatin1String("oneTab"))
-            child<QCheckBox>(d, "checkBox_OneTab")->setChecked(true);
-        else if (change == QLatin1String("units")) {
-            child<QCheckBox>(d, "checkBox_Teplo")->setChecked(true);
-            child<QComboBox>(d, "comboBox_EdTeplo")->setCurrentIndex(0);
-        } else if (change == QLatin1String("precision")) {
-            child<QCheckBox>(d, "checkBox_PreciseElectro")->setChecked(true);
-        } else if (change == QLatin1String("other")) {
-            child<QCheckBox>(d, "checkBox_Update")->setChecked(false);
-            child<QCheckBox>(d, "checkBox_SaveLogin")->setChecked(false);
-        }
-        return int(QDialog::Accepted);
-    }, !relogin);
+    const DialogRun run = runDialog(
+        s,
+        [&](QDialog* d) {
+            if (change == QLatin1String("url"))
+                child<QLineEdit>(d, "lineEdit_URL")->setText(QStringLiteral("https://srv.example.org/other/"));
+            else if (change == QLatin1String("url-short"))
+                child<QLineEdit>(d, "lineEdit_URL")->setText(QStringLiteral("https://srv.example.org/mirdal"));
+            else if (change == QLatin1String("useProxy"))
+                child<QCheckBox>(d, "checkBox_UseProxy")->setChecked(true);
+            else if (change == QLatin1String("proxyAddress"))
+                child<QLineEdit>(d, "lineEdit_ProxyIP")->setText(QStringLiteral("p"));
+            else if (change == QLatin1String("proxyPort"))
+                child<QSpinBox>(d, "spinBox_ProxyPort")->setValue(3129);
+            else if (change == QLatin1String("socks5"))
+                child<QRadioButton>(d, "radioButton_ProxySOCKS5")->setChecked(true);
+            else if (change == QLatin1String("proxyAuth"))
+                child<QCheckBox>(d, "checkBox_ProxyAuth")->setChecked(true);
+            else if (change == QLatin1String("proxyLogin"))
+                child<QLineEdit>(d, "lineEdit_ProxyLogin")->setText(QStringLiteral("l"));
+            else if (change == QLatin1String("proxyPassword"))
+                child<QLineEdit>(d, "lineEdit_ProxyPas")->setText(QStringLiteral("x"));
+            else if (change == QLatin1String("timeout"))
+                child<QSpinBox>(d, "spinBox_TimeOut")->setValue(20);
+            else if (change == QLatin1String("oneTab"))
+                child<QCheckBox>(d, "checkBox_OneTab")->setChecked(true);
+            else if (change == QLatin1String("units")) {
+                child<QCheckBox>(d, "checkBox_Teplo")->setChecked(true);
+                child<QComboBox>(d, "comboBox_EdTeplo")->setCurrentIndex(0);
+            } else if (change == QLatin1String("precision")) {
+                child<QCheckBox>(d, "checkBox_PreciseElectro")->setChecked(true);
+            } else if (change == QLatin1String("other")) {
+                child<QCheckBox>(d, "checkBox_Update")->setChecked(false);
+                child<QCheckBox>(d, "checkBox_SaveLogin")->setChecked(false);
+            }
+            return int(QDialog::Accepted);
+        },
+        !relogin);
     QVERIFY(run.accepted);
     QCOMPARE(run.relogin, relogin);
 }
@@ -421,7 +437,8 @@ void DialogSettingsTest::skins()
         names.sort();
         if (names != QStringList{QStringLiteral("broken"), QStringLiteral("green")})
             failures << names.join(QLatin1Char(','));
-        if (!list->currentItem() || list->currentItem()->text() != QLatin1String("green") || !list->currentItem()->isSelected())
+        if (!list->currentItem() || list->currentItem()->text() != QLatin1String("green")
+            || !list->currentItem()->isSelected())
             failures << QStringLiteral("current skin");
         auto* preview = child<QLabel>(d, "label_Skin");
         if (preview->pixmap(Qt::ReturnByValue).size() != QSize(8, 6))
@@ -470,11 +487,13 @@ void DialogSettingsTest::modulesTab()
         QStringList headers;
         for (int c = 0; c < table->columnCount(); ++c)
             headers << table->horizontalHeaderItem(c)->text();
-        if (headers != QStringList{QStringLiteral("Модуль"), QStringLiteral("Версия"), QStringLiteral("Автор"),
-                                   QStringLiteral("Текст"), QStringLiteral("Описание")})
+        if (headers
+            != QStringList{QStringLiteral("Модуль"), QStringLiteral("Версия"), QStringLiteral("Автор"),
+                           QStringLiteral("Текст"), QStringLiteral("Описание")})
             failures << headers.join(QLatin1Char(','));
-        const QStringList row1 = {QStringLiteral("tmod_alpha"), QStringLiteral("1.2.3"), QStringLiteral("tmod_alpha author"),
-                                  QStringLiteral("Alpha"), QStringLiteral("tmod_alpha description")};
+        const QStringList row1 = {QStringLiteral("tmod_alpha"), QStringLiteral("1.2.3"),
+                                  QStringLiteral("tmod_alpha author"), QStringLiteral("Alpha"),
+                                  QStringLiteral("tmod_alpha description")};
         for (int c = 0; c < 5; ++c) {
             QTableWidgetItem* item = table->item(1, c);
             if (!item || item->text() != row1.at(c) || (item->flags() & Qt::ItemIsEditable))
@@ -529,10 +548,12 @@ void DialogSettingsTest::connectionTest_data()
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
     QTest::newRow("server answers") << QStringLiteral("ok") << true << QStringLiteral("Соединение установлено");
-    QTest::newRow("server refuses with an error") << QStringLiteral("error") << false << QStringLiteral("Доступ запрещен");
+    QTest::newRow("server refuses with an error")
+        << QStringLiteral("error") << false << QStringLiteral("Доступ запрещен");
     QTest::newRow("wrong result type") << QStringLiteral("table") << false << QString();
     QTest::newRow("connection refused") << QStringLiteral("refused") << false << QString();
-    QTest::newRow("https without scheme typed") << QStringLiteral("https") << true << QStringLiteral("Соединение установлено");
+    QTest::newRow("https without scheme typed")
+        << QStringLiteral("https") << true << QStringLiteral("Соединение установлено");
     QTest::newRow("no answer within 10 s") << QStringLiteral("timeout") << false << QString();
 }
 
@@ -542,25 +563,28 @@ void DialogSettingsTest::connectionTest()
     QFETCH(bool, success);
     QFETCH(QString, message);
     TALVIX_REQUIRE_STANDIN();
-    StandinServer server(QStringLiteral("base_session_dialog_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    StandinServer server(QStringLiteral("base_session_dialog_")
+                         + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     QVERIFY(server.reset());
     QString url = server.url(QString());
     if (outcome == QLatin1String("error"))
-        QVERIFY(server.installFixture(QStringLiteral("test"),
-                                      StandinServer::envelopeRule(QStringLiteral("INFO"), 3,
-                                                                  {{QStringLiteral("errorText"), QStringLiteral("Доступ запрещен")}})));
+        QVERIFY(server.installFixture(
+            QStringLiteral("test"),
+            StandinServer::envelopeRule(QStringLiteral("INFO"), 3,
+                                        {{QStringLiteral("errorText"), QStringLiteral("Доступ запрещен")}})));
     else if (outcome == QLatin1String("table"))
         QVERIFY(server.installFixture(QStringLiteral("test"), StandinServer::envelopeRule(QStringLiteral("TABLE"))));
     else if (outcome == QLatin1String("timeout"))
-        QVERIFY(server.installFixture(QStringLiteral("test"),
-                                      QJsonObject{{QStringLiteral("delay"), 12000},
-                                                  {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("INFO")}}}}));
+        QVERIFY(server.installFixture(
+            QStringLiteral("test"), QJsonObject{{QStringLiteral("delay"), 12000},
+                                                {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"),
+                                                                                          QStringLiteral("INFO")}}}}));
     else if (outcome == QLatin1String("refused"))
         url = QStringLiteral("http://127.0.0.1:1/talvix/");
     else if (outcome == QLatin1String("https")) {
         QVERIFY(StandinServer::trustTestCa());
         url = server.httpsUrl(QString()).mid(int(qstrlen("https://")));
-        url.chop(1);  // and without the closing "/": both are added
+        url.chop(1); // and without the closing "/": both are added
     }
 
     LOAD_SESSION(fixture);
@@ -589,7 +613,8 @@ void DialogSettingsTest::connectionTest()
     QCOMPARE(request.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
     QCOMPARE(request.value(QStringLiteral("scheme")).toString(),
              outcome == QLatin1String("https") ? QStringLiteral("https") : QStringLiteral("http"));
-    QCOMPARE(request.value(QStringLiteral("body")).toObject().value(QStringLiteral("text")).toString(), QStringLiteral("CMD=test"));
+    QCOMPARE(request.value(QStringLiteral("body")).toObject().value(QStringLiteral("text")).toString(),
+             QStringLiteral("CMD=test"));
     const auto fields = StandinServer::fields(request);
     QCOMPARE(fields.size(), 1);
     QCOMPARE(fields.at(0).first, QStringLiteral("CMD"));

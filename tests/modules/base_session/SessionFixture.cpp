@@ -7,7 +7,8 @@
 #include <QSettings>
 
 SessionFixture::SessionFixture()
-    : pluginLoader(QStringLiteral(TALVIX_BINARY_DIR "/bin/modules/") + talvix::pluginFileName(QStringLiteral("base_session")))
+    : pluginLoader(QStringLiteral(TALVIX_BINARY_DIR "/bin/modules/")
+                   + talvix::pluginFileName(QStringLiteral("base_session")))
 {
     QDir().mkpath(path(QStringLiteral("app/bin")));
     QDir().mkpath(path(QStringLiteral("home")));

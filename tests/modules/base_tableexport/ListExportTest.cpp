@@ -19,11 +19,11 @@
 
 #include <memory>
 
+using talvix::test::findWidget;
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
-using talvix::test::UserLog;
-using talvix::test::findWidget;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 

@@ -109,15 +109,14 @@ std::unique_ptr<QTableWidget> sampleTable()
     table->setVerticalHeaderItem(1, item(QStringLiteral("2")));
     table->setVerticalHeaderItem(4, item(QStringLiteral("5")));
 
-    const QStringList first{QStringLiteral("ул. Ленина, 5"), QStringLiteral("Мир & <b>дом</b>"),
-                            QStringLiteral("a  b"), QStringLiteral("скрытая"),
-                            QStringLiteral("Дом \"Ромашка\"; корп. 2")};
+    const QStringList first{QStringLiteral("ул. Ленина, 5"), QStringLiteral("Мир & <b>дом</b>"), QStringLiteral("a  b"),
+                            QStringLiteral("скрытая"), QStringLiteral("Дом \"Ромашка\"; корп. 2")};
     const QStringList second{QStringLiteral("12.5"), QStringLiteral("-0.75"), QStringLiteral("00012345"),
                              QStringLiteral("1"), QStringLiteral("1e5")};
     const QStringList last{QStringLiteral("первая\r\nвторая"), QStringLiteral("01.02.2021"), QStringLiteral("inf"),
                            QStringLiteral("2"), QStringLiteral("123456789012345678")};
-    const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignHCenter | Qt::AlignVCenter,
-                                        {}, {}, {}};
+    const Qt::Alignment alignments[] = {
+        Qt::AlignRight | Qt::AlignVCenter, Qt::AlignHCenter | Qt::AlignVCenter, {}, {}, {}};
     for (int row = 0; row < 5; ++row) {
         table->setItem(row, 0, item(first.at(row)));
         table->setItem(row, 1, item(second.at(row), alignments[row]));
@@ -156,7 +155,8 @@ void TableExportTest::initTestCase()
 {
     QVERIFY(talvix::test::installProgramTranslation(&translator));
     QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    loader.setFileName(talvix::test::PluginHost::moduleDir() + talvix::pluginFileName(QStringLiteral("base_tableexport")));
+    loader.setFileName(talvix::test::PluginHost::moduleDir()
+                       + talvix::pluginFileName(QStringLiteral("base_tableexport")));
     module = qobject_cast<base_tableexport::Interface*>(loader.instance());
     QVERIFY2(module, qPrintable(loader.errorString()));
     QVERIFY(module->init(host.window(), host.session()));
@@ -169,8 +169,8 @@ void TableExportTest::init()
     table = sampleTable();
     responder = std::make_unique<vexa::DialogResponder>();
     host.session()->setValue(QStringLiteral("base_tableexport_dir"), QString());
-    for (const char* key : {"DialogCSV_LineFit", "DialogCSV_comboBox_FileCodePage", "DialogCSV_comboBox_ColumnDelimiter",
-                            "DialogCSV_comboBox_MultilineDelimiter"})
+    for (const char* key : {"DialogCSV_LineFit", "DialogCSV_comboBox_FileCodePage",
+                            "DialogCSV_comboBox_ColumnDelimiter", "DialogCSV_comboBox_MultilineDelimiter"})
         host.session()->setValue(QLatin1String(key), QVariant());
 }
 
@@ -256,7 +256,8 @@ void TableExportTest::xlsxBytes()
     QCOMPARE(sheet.merges, (QStringList{QStringLiteral("A1:E1"), QStringLiteral("A2:E2")}));
 
     // The merged ranges' other cells are blanks in the range's format.
-    const struct {
+    const struct
+    {
         const char* reference;
         const char* type;
         QString text;
@@ -315,7 +316,8 @@ void TableExportTest::xlsxBytes()
         QCOMPARE(style.horizontal, QLatin1String(expected.horizontal));
         QCOMPARE(style.bold, expected.bold);
     }
-    const QStringList fourThin{QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin")};
+    const QStringList fourThin{QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin"),
+                               QStringLiteral("thin")};
     const XlsxReader::Style title = book.styles.value(sheet.cells.value(QStringLiteral("A1")).style);
     QCOMPARE(title.fontSize, 11.0);
     QVERIFY(title.borders.filter(QStringLiteral("thin")).isEmpty());
@@ -338,11 +340,13 @@ void TableExportTest::xlsxBytes()
     const int sourceColumns[] = {0, 1, 3, 4, 5};
     QCOMPARE(sheet.columns.size(), 6);
     QCOMPARE(sheet.columns.at(0).min, 1);
-    QVERIFY(qAbs(XlsxReader::shownWidth(sheet.columns.at(0).width) - (table->verticalHeader()->width() / 7.2 + 1.2)) < 1.0 / 7);
+    QVERIFY(qAbs(XlsxReader::shownWidth(sheet.columns.at(0).width) - (table->verticalHeader()->width() / 7.2 + 1.2))
+            < 1.0 / 7);
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(sheet.columns.at(i + 1).min, i + 2);
         QVERIFY(qAbs(XlsxReader::shownWidth(sheet.columns.at(i + 1).width)
-                     - (table->columnWidth(sourceColumns[i]) / 7.2 + 1.2)) < 1.0 / 7);
+                     - (table->columnWidth(sourceColumns[i]) / 7.2 + 1.2))
+                < 1.0 / 7);
     }
 }
 
@@ -398,16 +402,19 @@ void TableExportTest::htmlBytes()
     QVERIFY(exportAs(path(QStringLiteral("table.html")), kHtmlFilter, &fileName));
     QCOMPARE(module->lastError(), QString());
     const QString expected = QStringLiteral(
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
         "<html>\n<head>\n<title>Счётчики</title>\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
         "<style type=\"text/css\">\n"
-        "* { font-family: Tahoma, Arial, Sans; font-size: 10pt; text-align: left; color: #000000; background: #ffffff; }\n"
+        "* { font-family: Tahoma, Arial, Sans; font-size: 10pt; text-align: left; color: #000000; background: #ffffff; "
+        "}\n"
         "h1 { text-align: left; font-size: 12pt; font-weight: bold; margin-left: 16px; }\n"
         "p { text-align: left; margin-left: 16px; }\n"
         "table { font-size: 10pt; border: 1px #000000 solid; }\n"
         "td { vertical-align: middle; font-size: 10pt; border: 1px #000000 solid; }\n"
-        "th, .header { background-color: #c8ebff; vertical-align: middle; text-align: center; font-weight: bold; font-size: 10pt; border: 1px #000000 solid; }\n"
+        "th, .header { background-color: #c8ebff; vertical-align: middle; text-align: center; font-weight: bold; "
+        "font-size: 10pt; border: 1px #000000 solid; }\n"
         ".center { text-align: center; }\n.left { text-align: left; }\n.right { text-align: right; }\n"
         "</style>\n</head>\n<body>\n"
         "<h1>Счётчики</h1>\n<p>Отчёт<br/>за июль</p>\n"
@@ -416,11 +423,13 @@ void TableExportTest::htmlBytes()
         "<tr><td class=\"header\">1</td><td class=\"left\">ул.&nbsp;Ленина,&nbsp;5</td><td class=\"right\">12.5</td>"
         "<td class=\"left\">строка</td><td class=\"center\">Да</td><td class=\"left\">первая<br/>вторая</td></tr>\n"
         "<tr><td class=\"header\">2</td><td class=\"left\">Мир&nbsp;&amp;&nbsp;&lt;b&gt;дом&lt;/b&gt;</td>"
-        "<td class=\"center\">-0.75</td><td class=\"left\">Да</td><td class=\"center\">&nbsp;</td><td class=\"left\">01.02.2021</td></tr>\n"
+        "<td class=\"center\">-0.75</td><td class=\"left\">Да</td><td class=\"center\">&nbsp;</td><td "
+        "class=\"left\">01.02.2021</td></tr>\n"
         "<tr><td class=\"header\">&nbsp;</td><td class=\"left\">a&nbsp;&nbsp;b</td><td class=\"left\">00012345</td>"
         "<td class=\"right\">7&nbsp;шт</td><td class=\"left\">01.02.2021</td><td class=\"left\">inf</td></tr>\n"
         "<tr><td class=\"header\">5</td><td class=\"left\">Дом&nbsp;&quot;Ромашка&quot;;&nbsp;корп.&nbsp;2</td>"
-        "<td class=\"left\">1e5</td><td class=\"left\">&nbsp;</td><td class=\"left\">&nbsp;</td><td class=\"left\">123456789012345678</td></tr>\n"
+        "<td class=\"left\">1e5</td><td class=\"left\">&nbsp;</td><td class=\"left\">&nbsp;</td><td "
+        "class=\"left\">123456789012345678</td></tr>\n"
         "</table>\n</body>\n</html>\n");
     QCOMPARE(QString::fromUtf8(readFile(fileName)), expected);
 }
@@ -432,59 +441,65 @@ void TableExportTest::xmlBytes()
     QString fileName;
     QVERIFY(exportAs(path(QStringLiteral("table.xml")), kXmlFilter, &fileName));
     QCOMPARE(module->lastError(), QString());
-    const QString borders = QStringLiteral(
-        "  <Borders>\n"
-        "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-        "    <Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-        "    <Border ss:Position=\"Right\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-        "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
-        "  </Borders>\n");
+    const QString borders =
+        QStringLiteral("  <Borders>\n"
+                       "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                       "    <Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                       "    <Border ss:Position=\"Right\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                       "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+                       "  </Borders>\n");
     auto style = [&](const char* id, const char* horizontal, const char* fill) -> QString {
-        return QStringLiteral("<Style ss:ID=\"%1\">\n  <Alignment ss:Horizontal=\"%2\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n")
+        return QStringLiteral("<Style ss:ID=\"%1\">\n  <Alignment ss:Horizontal=\"%2\" ss:Vertical=\"Center\" "
+                              "ss:WrapText=\"1\"/>\n")
                    .arg(QLatin1String(id), QLatin1String(horizontal))
-            + borders
-            + QStringLiteral("  <Font ss:Color=\"#000000\"/>\n  <Interior ss:Color=\"%1\" ss:Pattern=\"Solid\"/>\n</Style>\n")
-                  .arg(QLatin1String(fill));
+               + borders
+               + QStringLiteral(
+                     "  <Font ss:Color=\"#000000\"/>\n  <Interior ss:Color=\"%1\" ss:Pattern=\"Solid\"/>\n</Style>\n")
+                     .arg(QLatin1String(fill));
     };
     QString expected = QStringLiteral(
         "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
-        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:o=\"urn:schemas-microsoft-com:office:office\""
         " xmlns:x=\"urn:schemas-microsoft-com:office:excel\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
         " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n<Styles>\n"
         "<Style ss:ID=\"Default\" ss:Name=\"Normal\">\n  <Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Center\"/>\n"
         "  <Borders/>\n  <Font ss:Size=\"10\" ss:Color=\"#000000\"/>\n</Style>\n");
     expected += style("sHeader", "Center", "#c8ebff") + style("sCenter", "Center", "#FFFFFF")
-        + style("sLeft", "Left", "#FFFFFF") + style("sRight", "Right", "#FFFFFF");
+                + style("sLeft", "Left", "#FFFFFF") + style("sRight", "Right", "#FFFFFF");
     expected += QStringLiteral("</Styles>\n<Worksheet ss:Name=\"Счётчики\">\n"
                                "<Table ss:ExpandedColumnCount=\"6\" ss:ExpandedRowCount=\"6\" x:FullColumns=\"1\" "
                                "x:FullRows=\"1\" ss:DefaultRowHeight=\"54\">\n");
-    expected += QStringLiteral("<Column ss:AutoFitWidth=\"0\" ss:Width=\"%1\"/>\n").arg(table->verticalHeader()->width());
+    expected +=
+        QStringLiteral("<Column ss:AutoFitWidth=\"0\" ss:Width=\"%1\"/>\n").arg(table->verticalHeader()->width());
     for (int column : {0, 1, 3, 4, 5})
         expected += QStringLiteral("<Column ss:AutoFitWidth=\"0\" ss:Width=\"%1\"/>\n").arg(table->columnWidth(column));
     // The column headers are written although the view hides them; hidden rows are kept.
-    expected += QStringLiteral("<Row>\n<Cell ss:StyleID=\"sHeader\"/>\n") + xmlCell("sHeader", QStringLiteral("Адрес &amp; &lt;дом&gt;"))
-        + xmlCell("sHeader", QStringLiteral("Значение")) + xmlCell("sHeader", QStringLiteral("Виджет"))
-        + xmlCell("sHeader", QString()) + xmlCell("sHeader", QStringLiteral("Текст")) + QStringLiteral("</Row>\n");
+    expected += QStringLiteral("<Row>\n<Cell ss:StyleID=\"sHeader\"/>\n")
+                + xmlCell("sHeader", QStringLiteral("Адрес &amp; &lt;дом&gt;"))
+                + xmlCell("sHeader", QStringLiteral("Значение")) + xmlCell("sHeader", QStringLiteral("Виджет"))
+                + xmlCell("sHeader", QString()) + xmlCell("sHeader", QStringLiteral("Текст"))
+                + QStringLiteral("</Row>\n");
     expected += QStringLiteral("<Row>\n") + xmlCell("sHeader", QStringLiteral("1"))
-        + xmlCell("sLeft", QStringLiteral("ул. Ленина, 5")) + xmlCell("sRight", QStringLiteral("12.5"))
-        + xmlCell("sLeft", QStringLiteral("строка")) + xmlCell("sCenter", QStringLiteral("Да"))
-        + xmlCell("sLeft", QStringLiteral("первая&#13;&#10;вторая")) + QStringLiteral("</Row>\n");
+                + xmlCell("sLeft", QStringLiteral("ул. Ленина, 5")) + xmlCell("sRight", QStringLiteral("12.5"))
+                + xmlCell("sLeft", QStringLiteral("строка")) + xmlCell("sCenter", QStringLiteral("Да"))
+                + xmlCell("sLeft", QStringLiteral("первая&#13;&#10;вторая")) + QStringLiteral("</Row>\n");
     expected += QStringLiteral("<Row>\n") + xmlCell("sHeader", QStringLiteral("2"))
-        + xmlCell("sLeft", QStringLiteral("Мир &amp; &lt;b&gt;дом&lt;/b&gt;")) + xmlCell("sCenter", QStringLiteral("-0.75"))
-        + xmlCell("sLeft", QStringLiteral("Да")) + xmlCell("sCenter", QString())
-        + xmlCell("sLeft", QStringLiteral("01.02.2021")) + QStringLiteral("</Row>\n");
-    expected += QStringLiteral("<Row>\n") + xmlCell("sHeader", QString())
-        + xmlCell("sLeft", QStringLiteral("a  b")) + xmlCell("sLeft", QStringLiteral("00012345"))
-        + xmlCell("sRight", QStringLiteral("7 шт")) + xmlCell("sLeft", QStringLiteral("01.02.2021"))
-        + xmlCell("sLeft", QStringLiteral("inf")) + QStringLiteral("</Row>\n");
-    expected += QStringLiteral("<Row>\n") + xmlCell("sHeader", QString())
-        + xmlCell("sLeft", QStringLiteral("скрытая")) + xmlCell("sLeft", QStringLiteral("1"))
-        + xmlCell("sLeft", QString()) + xmlCell("sLeft", QString())
-        + xmlCell("sLeft", QStringLiteral("2")) + QStringLiteral("</Row>\n");
+                + xmlCell("sLeft", QStringLiteral("Мир &amp; &lt;b&gt;дом&lt;/b&gt;"))
+                + xmlCell("sCenter", QStringLiteral("-0.75")) + xmlCell("sLeft", QStringLiteral("Да"))
+                + xmlCell("sCenter", QString()) + xmlCell("sLeft", QStringLiteral("01.02.2021"))
+                + QStringLiteral("</Row>\n");
+    expected += QStringLiteral("<Row>\n") + xmlCell("sHeader", QString()) + xmlCell("sLeft", QStringLiteral("a  b"))
+                + xmlCell("sLeft", QStringLiteral("00012345")) + xmlCell("sRight", QStringLiteral("7 шт"))
+                + xmlCell("sLeft", QStringLiteral("01.02.2021")) + xmlCell("sLeft", QStringLiteral("inf"))
+                + QStringLiteral("</Row>\n");
+    expected += QStringLiteral("<Row>\n") + xmlCell("sHeader", QString()) + xmlCell("sLeft", QStringLiteral("скрытая"))
+                + xmlCell("sLeft", QStringLiteral("1")) + xmlCell("sLeft", QString()) + xmlCell("sLeft", QString())
+                + xmlCell("sLeft", QStringLiteral("2")) + QStringLiteral("</Row>\n");
     expected += QStringLiteral("<Row>\n") + xmlCell("sHeader", QStringLiteral("5"))
-        + xmlCell("sLeft", QStringLiteral("Дом &quot;Ромашка&quot;; корп. 2")) + xmlCell("sLeft", QStringLiteral("1e5"))
-        + xmlCell("sLeft", QString()) + xmlCell("sLeft", QString())
-        + xmlCell("sLeft", QStringLiteral("123456789012345678")) + QStringLiteral("</Row>\n");
+                + xmlCell("sLeft", QStringLiteral("Дом &quot;Ромашка&quot;; корп. 2"))
+                + xmlCell("sLeft", QStringLiteral("1e5")) + xmlCell("sLeft", QString()) + xmlCell("sLeft", QString())
+                + xmlCell("sLeft", QStringLiteral("123456789012345678")) + QStringLiteral("</Row>\n");
     expected += QStringLiteral("</Table>\n</Worksheet>\n</Workbook>\n");
     QCOMPARE(QString::fromUtf8(readFile(fileName)), expected);
 }
@@ -511,8 +526,8 @@ void TableExportTest::xmlDecimalComma()
     const QString content = QString::fromUtf8(readFile(fileName));
     QVERIFY(content.contains(QStringLiteral("<Worksheet ss:Name=\"Лист 1\">")));
     const QString row = xmlCell("sLeft", QStringLiteral("12,5")) + xmlCell("sLeft", QStringLiteral("01.02.2021"))
-        + xmlCell("sLeft", QStringLiteral("ул. Мира, 1.5")) + xmlCell("sLeft", QStringLiteral("-0,75"))
-        + xmlCell("sLeft", QStringLiteral("7"));
+                        + xmlCell("sLeft", QStringLiteral("ул. Мира, 1.5")) + xmlCell("sLeft", QStringLiteral("-0,75"))
+                        + xmlCell("sLeft", QStringLiteral("7"));
     QVERIFY2(content.contains(row), qPrintable(content));
 }
 
@@ -521,8 +536,8 @@ void TableExportTest::emptyTitle_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("present");
     QTest::addColumn<QString>("absent");
-    QTest::newRow("html page title, no heading") << kHtmlFilter << QStringLiteral("<title>Экспорт таблицы</title>")
-                                                 << QStringLiteral("<h1>");
+    QTest::newRow("html page title, no heading")
+        << kHtmlFilter << QStringLiteral("<title>Экспорт таблицы</title>") << QStringLiteral("<h1>");
     QTest::newRow("xml sheet name") << kXmlFilter << QStringLiteral("<Worksheet ss:Name=\"Лист 1\">")
                                     << QStringLiteral("Отчёт");
 }
@@ -609,7 +624,8 @@ void TableExportTest::csvCodePages()
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
     QString fileName;
-    QVERIFY(exportAs(path(QStringLiteral("code")), kCsvFilter, &fileName, csvChoice(index, "radioButton_EndLineLF", 0, 0)));
+    QVERIFY(
+        exportAs(path(QStringLiteral("code")), kCsvFilter, &fileName, csvChoice(index, "radioButton_EndLineLF", 0, 0)));
     QCOMPARE(readFile(fileName), bytes);
 }
 
@@ -619,14 +635,14 @@ void TableExportTest::filterDecidesFormat_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("start");
-    QTest::newRow("xlsx filter, no extension") << QStringLiteral("table") << kXlsxFilter << QStringLiteral("table.xlsx")
-                                               << QByteArray("PK");
+    QTest::newRow("xlsx filter, no extension")
+        << QStringLiteral("table") << kXlsxFilter << QStringLiteral("table.xlsx") << QByteArray("PK");
     QTest::newRow("html filter over .xlsx") << QStringLiteral("report.xlsx") << kHtmlFilter
                                             << QStringLiteral("report.html") << QByteArray("<!DOCTYPE html");
-    QTest::newRow("xml filter over .txt") << QStringLiteral("report.txt") << kXmlFilter << QStringLiteral("report.xml")
-                                          << QByteArray("<?xml version");
-    QTest::newRow("dotted name, no filter returned") << QStringLiteral("v1.2") << QString() << QStringLiteral("v1.xlsx")
-                                                     << QByteArray("PK");
+    QTest::newRow("xml filter over .txt")
+        << QStringLiteral("report.txt") << kXmlFilter << QStringLiteral("report.xml") << QByteArray("<?xml version");
+    QTest::newRow("dotted name, no filter returned")
+        << QStringLiteral("v1.2") << QString() << QStringLiteral("v1.xlsx") << QByteArray("PK");
 }
 
 void TableExportTest::filterDecidesFormat()
@@ -644,7 +660,8 @@ void TableExportTest::filterDecidesFormat()
     QCOMPARE(request.kind, vexa::FileDialogKind::SaveFile);
     QCOMPARE(request.parent, host.window());
     QCOMPARE(request.caption, QStringLiteral("Экспорт в файл"));
-    QCOMPARE(request.filter, QStringList({kXlsxFilter, kXmlFilter, kCsvFilter, kHtmlFilter}).join(QStringLiteral(";;")));
+    QCOMPARE(request.filter,
+             QStringList({kXlsxFilter, kXmlFilter, kCsvFilter, kHtmlFilter}).join(QStringLiteral(";;")));
     QCOMPARE(request.selectedFilter, QString());
 }
 
@@ -666,7 +683,8 @@ void TableExportTest::fileDialogCancelled()
     QCOMPARE(fileName, QString());
     QCOMPARE(module->lastError(), QString());
     QCOMPARE(responder->fileDialogs().first().directory, QStringLiteral("/earlier/"));
-    QCOMPARE(host.session()->value(QStringLiteral("base_tableexport_dir"), QString()).toString(), QStringLiteral("/earlier/"));
+    QCOMPARE(host.session()->value(QStringLiteral("base_tableexport_dir"), QString()).toString(),
+             QStringLiteral("/earlier/"));
     QCOMPARE(responder->dialogCount(), 0);
 }
 
@@ -743,7 +761,8 @@ void TableExportTest::unwritableFolder_data()
     QTest::addColumn<QString>("error");
     const QString createError = QStringLiteral("Could not create file %1");
     const QString saveError = QStringLiteral("Error saving file %1");
-    const struct {
+    const struct
+    {
         const char* format;
         QString filter;
         const char* name;

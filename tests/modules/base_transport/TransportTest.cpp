@@ -139,9 +139,8 @@ void TransportTest::replies_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("code");
     QTest::newRow("table") << StandinServer::envelopeRule(QStringLiteral("TABLE")) << 2 << true << QString() << 0;
-    QTest::newRow("plain OK") << StandinServer::envelopeRule(QStringLiteral("OK"), 0,
-                                                             {{QStringLiteral("text"), QStringLiteral("Сохранено")},
-                                                              {QStringLiteral("id"), 4711}})
+    QTest::newRow("plain OK") << StandinServer::envelopeRule(
+        QStringLiteral("OK"), 0, {{QStringLiteral("text"), QStringLiteral("Сохранено")}, {QStringLiteral("id"), 4711}})
                               << 0 << true << QString() << 0;
     QTest::newRow("other result type") << StandinServer::envelopeRule(QStringLiteral("OK")) << 2 << false
                                        << QStringLiteral("Ошибка Json: несоответствие типа ответа.") << 0;
@@ -152,7 +151,8 @@ void TransportTest::replies_data()
                                         << QStringLiteral("Неизвестная команда (параметр CMD).") << 1;
     QTest::newRow("not JSON") << QJsonObject{{QStringLiteral("raw"), QStringLiteral("<html>")}} << 2 << false
                               << QString() << 0;
-    QTest::newRow("status 500") << QJsonObject{{QStringLiteral("status"), 500}, {QStringLiteral("raw"), QStringLiteral("x")}}
+    QTest::newRow("status 500") << QJsonObject{{QStringLiteral("status"), 500},
+                                               {QStringLiteral("raw"), QStringLiteral("x")}}
                                 << 2 << false << QString() << 0;
 }
 
@@ -232,9 +232,10 @@ void TransportTest::sessionFailure()
     QFETCH(int, code);
     QFETCH(bool, withToken);
     QFETCH(bool, ends);
-    QVERIFY(server.installFixture(QStringLiteral("Get_Devices"),
-                                  StandinServer::envelopeRule(QStringLiteral("TABLE"), code,
-                                                              {{QStringLiteral("errorText"), QStringLiteral("Отказ")}})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_Devices"),
+                              StandinServer::envelopeRule(QStringLiteral("TABLE"), code,
+                                                          {{QStringLiteral("errorText"), QStringLiteral("Отказ")}})));
     QSignalSpy spy(transportLoader.instance(), SIGNAL(sessionUpdError(QString)));
     QVERIFY(transport->setAuthToken(withToken ? QStringLiteral("tok-3") : QString()));
     transport->setCommand(QStringLiteral("Get_Devices"), false);
@@ -250,9 +251,9 @@ void TransportTest::sessionFailure()
 void TransportTest::timeouts()
 {
     QVERIFY(server.installFixture(
-        QStringLiteral("Get_Slow"), QJsonObject{{QStringLiteral("delay"), 2500},
-                                                {QStringLiteral("envelope"),
-                                                 QJsonObject{{QStringLiteral("resultType"), QStringLiteral("OK")}}}}));
+        QStringLiteral("Get_Slow"),
+        QJsonObject{{QStringLiteral("delay"), 2500},
+                    {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("OK")}}}}));
     session->setServerTimeout(1);
     transport->setCommand(QStringLiteral("Get_Slow"), false);
     QVERIFY(!transport->sendRequest(base_transport::Interface::ResultOk, 0, QStringLiteral("client.cgi")));
@@ -269,9 +270,9 @@ void TransportTest::timeouts()
 void TransportTest::cancelAbandonsTheRequest()
 {
     QVERIFY(server.installFixture(
-        QStringLiteral("Get_Slow"), QJsonObject{{QStringLiteral("delay"), 5000},
-                                                {QStringLiteral("envelope"),
-                                                 QJsonObject{{QStringLiteral("resultType"), QStringLiteral("OK")}}}}));
+        QStringLiteral("Get_Slow"),
+        QJsonObject{{QStringLiteral("delay"), 5000},
+                    {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("resultType"), QStringLiteral("OK")}}}}));
     QTimer::singleShot(200, transportLoader.instance(), [this]() { transport->cancel(); });
     transport->setCommand(QStringLiteral("Get_Slow"), false);
     QVERIFY(!transport->sendRequest(base_transport::Interface::ResultOk, 0, QStringLiteral("client.cgi")));

@@ -27,16 +27,16 @@ bool TestSigning::prepare(const QString& dir)
         return false;
     QFile extensions(path(QStringLiteral("signer.ext")));
     QFile source(path(QStringLiteral("setup.c")));
-    if (!extensions.open(QIODevice::WriteOnly) || extensions.write(kSignerExtensions) < 0 || !source.open(QIODevice::WriteOnly)
-        || source.write(kProgramSource) < 0) {
+    if (!extensions.open(QIODevice::WriteOnly) || extensions.write(kSignerExtensions) < 0
+        || !source.open(QIODevice::WriteOnly) || source.write(kProgramSource) < 0) {
         lastError = QStringLiteral("cannot write into ") + folder;
         return false;
     }
     extensions.close();
     source.close();
     return makeSigner(QStringLiteral("maker")) && makeSigner(QStringLiteral("other"))
-        && run(QStringLiteral("x86_64-w64-mingw32-gcc"),
-               {QStringLiteral("-Os"), QStringLiteral("-s"), QStringLiteral("-o"), unsignedFile(), source.fileName()});
+           && run(QStringLiteral("x86_64-w64-mingw32-gcc"), {QStringLiteral("-Os"), QStringLiteral("-s"),
+                                                             QStringLiteral("-o"), unsignedFile(), source.fileName()});
 }
 
 bool TestSigning::makeSigner(const QString& signer)
@@ -45,11 +45,12 @@ bool TestSigning::makeSigner(const QString& signer)
                {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
                 QStringLiteral("-subj"), QStringLiteral("/CN=") + signer, QStringLiteral("-keyout"),
                 path(signer + QStringLiteral(".key")), QStringLiteral("-out"), path(signer + QStringLiteral(".csr"))})
-        && run(QStringLiteral("openssl"),
-               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path(signer + QStringLiteral(".csr")),
-                QStringLiteral("-CA"), caFile(), QStringLiteral("-CAkey"), path(QStringLiteral("ca.key")),
-                QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"),
-                path(QStringLiteral("signer.ext")), QStringLiteral("-out"), path(signer + QStringLiteral(".pem"))});
+           && run(QStringLiteral("openssl"),
+                  {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                   path(signer + QStringLiteral(".csr")), QStringLiteral("-CA"), caFile(), QStringLiteral("-CAkey"),
+                   path(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
+                   QStringLiteral("30"), QStringLiteral("-extfile"), path(QStringLiteral("signer.ext")),
+                   QStringLiteral("-out"), path(signer + QStringLiteral(".pem"))});
 }
 
 QString TestSigning::caFile() const
@@ -60,8 +61,9 @@ QString TestSigning::caFile() const
 QString TestSigning::signerSha256(const QString& signer) const
 {
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path(signer + QStringLiteral(".pem")));
-    return certificates.isEmpty() ? QString()
-                                  : QString::fromLatin1(certificates.first().digest(QCryptographicHash::Sha256).toHex());
+    return certificates.isEmpty()
+               ? QString()
+               : QString::fromLatin1(certificates.first().digest(QCryptographicHash::Sha256).toHex());
 }
 
 QString TestSigning::unsignedFile() const

@@ -132,7 +132,8 @@ private slots:
 
 private:
     // A site of its own for the current test, with the version file and description.
-    QString makeSite(const QByteArray& versionFile, const QByteArray& description = QByteArrayLiteral("<p>Что нового</p>"));
+    QString makeSite(const QByteArray& versionFile,
+                     const QByteArray& description = QByteArrayLiteral("<p>Что нового</p>"));
     QString siteFile(const QString& relative) const;
     QString installerAddress(const QString& query = QString(), const QString& name = s(kInstaller)) const;
     QByteArray newerVersionFile(const QString& installerUrl) const;
@@ -230,8 +231,8 @@ std::unique_ptr<base_upgrade::Module> UpgradeTest::newModule(const QString& vers
     auto module = std::make_unique<base_upgrade::Module>();
     module->setLauncher(std::make_unique<RecordingLauncher>(&started));
     module->init(host.window(), host.session(), version);
-    replies = std::make_unique<QSignalSpy>(module->findChild<QNetworkAccessManager*>(),
-                                           &QNetworkAccessManager::finished);
+    replies =
+        std::make_unique<QSignalSpy>(module->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
     return module;
 }
 
@@ -239,7 +240,7 @@ std::unique_ptr<base_upgrade::Module> UpgradeTest::newModule(const QString& vers
 bool UpgradeTest::waitForReplies(int count)
 {
     return QTest::qWaitFor([this, count] { return replies->size() >= count; }, kReplyWaitMs)
-        && replies->size() == count;
+           && replies->size() == count;
 }
 
 QList<DialogUpdVersion*> UpgradeTest::openDialogs()
@@ -335,7 +336,8 @@ void UpgradeTest::versions()
     module->checkForUpdates(interactive);
     QVERIFY(waitForReplies(2));
 
-    QCOMPARE(downloadPaths(), (QStringList{s("download/zizovu/client/version.php"), s("download/zizovu/client/description.php")}));
+    QCOMPARE(downloadPaths(),
+             (QStringList{s("download/zizovu/client/version.php"), s("download/zizovu/client/description.php")}));
     QFile written(tempFile(QStringLiteral("version.cfg")));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), versionFile);
@@ -406,7 +408,7 @@ void UpgradeTest::dialogShowsVersionAndDescription()
 {
     // The description ends at its first NUL byte; the version is shown without blanks.
     const QByteArray description = QByteArrayLiteral("<h3>Версия 2.0.21.0716</h3><p>Исправлено: печать отчётов</p>")
-        + QByteArray(1, '\0') + QByteArrayLiteral("<p>garbage</p>");
+                                   + QByteArray(1, '\0') + QByteArrayLiteral("<p>garbage</p>");
     QVERIFY(!makeSite("[ver]\nmain = 2.0.21.0716 \n", description).isEmpty());
     auto module = newModule();
     module->checkForUpdates(false);
@@ -416,7 +418,8 @@ void UpgradeTest::dialogShowsVersionAndDescription()
     DialogUpdVersion* dialog = openDialogs().first();
     QCOMPARE(dialog->parentWidget(), host.window());
     QCOMPARE(dialog->windowTitle(), s("Обновление программы"));
-    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("label_2"))->text(), s("Доступна новая версия программного обеспечения:"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("label_2"))->text(),
+             s("Доступна новая версия программного обеспечения:"));
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("label_Version"))->text(), s(kNewerVersion));
     QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("pushButton_2"))->text(), s(" Установить"));
     QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("pushButton"))->text(), s(" Закрыть"));
@@ -446,9 +449,10 @@ void UpgradeTest::descriptionLinks()
     QCOMPARE(openDialogs().size(), 1);
     auto* browser = openDialogs().first()->findChild<QTextBrowser*>(QStringLiteral("textBrowser"));
 
-    const QList<QUrl> clicked = {QUrl(QStringLiteral("https://talvix.example/news")), QUrl(QStringLiteral("http://talvix.example/")),
-                                 QUrl(QStringLiteral("file:///etc/passwd")), QUrl(QStringLiteral("ftp://talvix.example/x")),
-                                 QUrl(QStringLiteral("javascript:alert(1)"))};
+    const QList<QUrl> clicked = {
+        QUrl(QStringLiteral("https://talvix.example/news")), QUrl(QStringLiteral("http://talvix.example/")),
+        QUrl(QStringLiteral("file:///etc/passwd")), QUrl(QStringLiteral("ftp://talvix.example/x")),
+        QUrl(QStringLiteral("javascript:alert(1)"))};
     for (const QUrl& url : clicked)
         emit browser->anchorClicked(url);
     for (const char* scheme : {"http", "https", "file", "ftp", "javascript"})
@@ -472,10 +476,10 @@ void UpgradeTest::downloadFaults_data()
     QTest::newRow("404") << s("{site}setup.exe?_fault=404") << QStringList{s(kInstaller)} << failed;
     QTest::newRow("redirect to http") << s("{site}setup.exe?_fault=redirect&location=") + toHttp
                                       << QStringList{s(kInstaller)} << failed;
-    QTest::newRow("stall after part of the body") << s("{site}setup.exe?_fault=stall&after=1000")
-                                                  << QStringList{s(kInstaller)} << failed;
-    QTest::newRow("installer address over http") << s("http://127.0.0.1:1/setup.exe") << QStringList()
-                                                  << QStringList{s(kFailedToGetFile)};
+    QTest::newRow("stall after part of the body")
+        << s("{site}setup.exe?_fault=stall&after=1000") << QStringList{s(kInstaller)} << failed;
+    QTest::newRow("installer address over http")
+        << s("http://127.0.0.1:1/setup.exe") << QStringList() << QStringList{s(kFailedToGetFile)};
     QTest::newRow("no file name") << s("{site}") << QStringList() << QStringList{s(kFailedToGetFile)};
     QTest::newRow("file name \"..\"") << s("{site}%2E%2E") << QStringList() << QStringList{s(kFailedToGetFile)};
     QTest::newRow("file name \".\"") << s("{site}%2E") << QStringList() << QStringList{s(kFailedToGetFile)};
@@ -519,8 +523,9 @@ void UpgradeTest::progress()
     if (!fault.isEmpty())
         query = QStringLiteral("_fault=") + fault;
     if (fault == QLatin1String("redirect"))
-        query += QStringLiteral("&location=") + QString::fromLatin1(QUrl::toPercentEncoding(
-            StandinServer::downloadUrl(site + QStringLiteral("/moved/setup.exe"), true)));
+        query += QStringLiteral("&location=")
+                 + QString::fromLatin1(QUrl::toPercentEncoding(
+                     StandinServer::downloadUrl(site + QStringLiteral("/moved/setup.exe"), true)));
     QDir().mkpath(siteFile(QStringLiteral("moved")));
     QVERIFY(signing.sign(QStringLiteral("maker"), siteFile(QStringLiteral("moved/setup.exe"))));
     QVERIFY(QFile::copy(siteFile(QStringLiteral("moved/setup.exe")), siteFile(s(kInstaller))));
@@ -547,8 +552,9 @@ void UpgradeTest::progress()
     // Owner-only.
     const QFileDevice::Permissions permissions = QFile::permissions(started.first());
     QVERIFY(permissions & QFileDevice::ReadOwner);
-    QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                             | QFileDevice::WriteOther | QFileDevice::ExeOther)));
+    QVERIFY(!(permissions
+              & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                 | QFileDevice::WriteOther | QFileDevice::ExeOther)));
 }
 
 void UpgradeTest::installerFileNotCreatable()
@@ -673,7 +679,8 @@ void UpgradeTest::verifierRefusals_data()
     QTest::addColumn<bool>("passes");
     const QString pin = signing.signerSha256(QStringLiteral("maker"));
     QTest::newRow("signed, pinned") << s("osslsigncode") << pin << true;
-    QTest::newRow("pin in capitals and blanks") << s("osslsigncode") << QLatin1Char(' ') + pin.toUpper() + QLatin1Char(' ') << true;
+    QTest::newRow("pin in capitals and blanks")
+        << s("osslsigncode") << QLatin1Char(' ') + pin.toUpper() + QLatin1Char(' ') << true;
     QTest::newRow("tool missing") << signingDir.filePath(QStringLiteral("no-such-tool")) << pin << false;
     QTest::newRow("pin too short") << s("osslsigncode") << pin.left(63) << false;
     QTest::newRow("pin not hexadecimal") << s("osslsigncode") << pin.left(63) + QLatin1Char('g') << false;
@@ -722,7 +729,8 @@ void UpgradeTest::verifierStaysOffline()
     QVERIFY2(verifier.verify(QStringLiteral("/x/setup.exe")), qPrintable(verifier.lastError()));
     QFile recorded(arguments);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
-    QStringList expected{s("verify"), s("-in"), s("/x/setup.exe"), s("-CAfile"), signing.caFile(), s("-require-leaf-hash"),
+    QStringList expected{s("verify"),       s("-in"),         s("/x/setup.exe"),
+                         s("-CAfile"),      signing.caFile(), s("-require-leaf-hash"),
                          s("sha256:") + pin};
     if (ignoreCdp)
         expected << s("-ignore-cdp");

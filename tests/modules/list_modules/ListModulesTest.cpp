@@ -31,16 +31,16 @@ const QJsonObject kOpenedFor = {{"CompanyId", double(kCompany)}, {"AddressId", 1
 struct ListCase
 {
     QString module;
-    QJsonObject parameters;  // of the opening
+    QJsonObject parameters; // of the opening
     QString busyText;
     QString command;
     QJsonArray rows;
-    QList<QStringList> texts;            // the rows as the table shows them
-    QList<int> systemHidden;             // columns hidden from system roles
-    QList<int> organisationHidden;       // and from an organisation's users
-    bool companyAlways = false;          // the table request carries CompanyId for everyone
-    QStringList filters;                 // saved and restored
-    QString title;                       // the module's title, the export's too
+    QList<QStringList> texts;      // the rows as the table shows them
+    QList<int> systemHidden;       // columns hidden from system roles
+    QList<int> organisationHidden; // and from an organisation's users
+    bool companyAlways = false;    // the table request carries CompanyId for everyone
+    QStringList filters;           // saved and restored
+    QString title;                 // the module's title, the export's too
     QString deleteCommand;
     QString deleteKey;
     QString question;
@@ -48,7 +48,7 @@ struct ListCase
     QString deleted;
     QString editor;
     QString editKey;
-    QStringList navigator;               // buttons there for account types up to 130
+    QStringList navigator; // buttons there for account types up to 130
 };
 
 ListCase premises()
@@ -58,8 +58,13 @@ ListCase premises()
     list.parameters = kOpenedFor;
     list.busyText = QStringLiteral("Запрос таблицы объектов...");
     list.command = QStringLiteral("Get_ObjectTable");
-    list.rows = {QJsonObject{{"id", 2001}, {"objType", 3}, {"obj", "кв. 1"}, {"abonentName", "Иванов И. И."},
-                             {"sq", "54.2"}, {"note", "угловая"}, {"abonentId", 3001}},
+    list.rows = {QJsonObject{{"id", 2001},
+                             {"objType", 3},
+                             {"obj", "кв. 1"},
+                             {"abonentName", "Иванов И. И."},
+                             {"sq", "54.2"},
+                             {"note", "угловая"},
+                             {"abonentId", 3001}},
                  QJsonObject{{"id", 2002}, {"obj", "кв. 2"}, {"sq", 38}}};
     list.texts = {{"2001", "Жилое помещение", "кв. 1", "Иванов И. И.", "54.2", "угловая", "3001"},
                   {"2002", "Нет", "кв. 2", "", "", "", ""}};
@@ -83,13 +88,19 @@ ListCase accounts()
     list.module = QStringLiteral("plug_billaccts");
     list.busyText = QStringLiteral("Запрос таблицы лицевых счетов...");
     list.command = QStringLiteral("Get_LicAccountTable");
-    list.rows = {QJsonObject{{"id", 4001}, {"objectId", 2001}, {"resCode", 2}, {"name", "1001-001"}, {"obj", "кв. 1"},
-                             {"abonent", "Иванов И. И."}, {"device", "ВСХ-15 № 12345"}},
+    list.rows = {QJsonObject{{"id", 4001},
+                             {"objectId", 2001},
+                             {"resCode", 2},
+                             {"name", "1001-001"},
+                             {"obj", "кв. 1"},
+                             {"abonent", "Иванов И. И."},
+                             {"device", "ВСХ-15 № 12345"}},
                  QJsonObject{{"id", 4002}, {"objectId", 2001}, {"resCode", QJsonValue::Null}, {"name", "1001-002"}},
                  QJsonObject{{"id", 4003}, {"objectId", "2002"}, {"name", "1002-001"}, {"obj", 12}}};
-    list.texts = {{"4001", "2001", "2", "1001-001", "Водоснабжение (холодная вода)", "кв. 1", "Иванов И. И.", "ВСХ-15 № 12345"},
-                  {"4002", "2001", "", "1001-002", "", "", "", ""},
-                  {"4003", "2002", "0", "1002-001", "Нет", "", "", ""}};
+    list.texts = {
+        {"4001", "2001", "2", "1001-001", "Водоснабжение (холодная вода)", "кв. 1", "Иванов И. И.", "ВСХ-15 № 12345"},
+        {"4002", "2001", "", "1001-002", "", "", "", ""},
+        {"4003", "2002", "0", "1002-001", "Нет", "", "", ""}};
     list.systemHidden = {2};
     list.organisationHidden = {0, 1, 2};
     list.companyAlways = true;
@@ -112,11 +123,16 @@ ListCase subscribers()
     list.module = QStringLiteral("plug_consumers");
     list.busyText = QStringLiteral("Запрос таблицы абонентов...");
     list.command = QStringLiteral("Get_AbonentsTable");
-    list.rows = {QJsonObject{{"id", 3001}, {"name", "Иванов Иван Иванович"}, {"phone", "+7 910 100-10-01"},
-                             {"mail", "ivanov@mail.example"}, {"login", "ivanov"}, {"address", "ул. Ленина, 5, кв. 1"}},
+    list.rows = {QJsonObject{{"id", 3001},
+                             {"name", "Иванов Иван Иванович"},
+                             {"phone", "+7 910 100-10-01"},
+                             {"mail", "ivanov@mail.example"},
+                             {"login", "ivanov"},
+                             {"address", "ул. Ленина, 5, кв. 1"}},
                  QJsonObject{{"id", "15"}, {"name", "ООО «Ромашка»"}, {"phone", 5}}};
-    list.texts = {{"3001", "Иванов Иван Иванович", "+7 910 100-10-01", "ivanov@mail.example", "ivanov", "ул. Ленина, 5, кв. 1"},
-                  {"15", "ООО «Ромашка»", "", "", "", ""}};
+    list.texts = {
+        {"3001", "Иванов Иван Иванович", "+7 910 100-10-01", "ivanov@mail.example", "ivanov", "ул. Ленина, 5, кв. 1"},
+        {"15", "ООО «Ромашка»", "", "", "", ""}};
     list.organisationHidden = {0};
     list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress"};
     list.title = QStringLiteral("Абоненты");
@@ -221,12 +237,13 @@ void ListModulesTest::initTestCase()
 void ListModulesTest::init()
 {
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"),
-                                  tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kEmptyCompany, "АО «Теплосеть»")})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_CompanyList"),
+        tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kEmptyCompany, "АО «Теплосеть»")})));
     const QJsonArray addresses = {idNameRow(1001, "ул. Ленина, 5"), idNameRow(1002, "ул. Мира, 12")};
-    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
-                                  QJsonArray{matching(tableRule({}), {{"CompanyId", "0x0000000000000066"}}),
-                                             tableRule(addresses)}));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_AddressTable"),
+        QJsonArray{matching(tableRule({}), {{"CompanyId", "0x0000000000000066"}}), tableRule(addresses)}));
     for (const ListCase& list : {premises(), accounts(), subscribers()}) {
         QVERIFY(server.installFixture(list.command, tableRule(list.rows)));
         QVERIFY(server.installFixture(list.deleteCommand, okRule()));
@@ -235,7 +252,8 @@ void ListModulesTest::init()
     }
     for (const char* name : {"Name", "Phone", "Mail"}) {
         host.session()->setValue(QStringLiteral("Form_plug_consumers_checkBox_Filter") + QLatin1String(name), false);
-        host.session()->setValue(QStringLiteral("Form_plug_consumers_lineEdit_Filter") + QLatin1String(name), QString());
+        host.session()->setValue(QStringLiteral("Form_plug_consumers_lineEdit_Filter") + QLatin1String(name),
+                                 QString());
     }
     log.reset(new UserLog(host.sessionObject()));
     host.tableExportObject()->setProperty("calls", QVariant());
@@ -264,9 +282,15 @@ void ListModulesTest::moduleAnswers_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<int>("order");
     QTest::addColumn<bool>("listed");
-    QTest::newRow("premises") << "plug_premises" << "Объекты" << "department" << 1 << false;
-    QTest::newRow("accounts") << "plug_billaccts" << "Лицевые счета" << "ident" << 16 << true;
-    QTest::newRow("subscribers") << "plug_consumers" << "Абоненты" << "user-male" << 6 << true;
+    QTest::newRow("premises") << "plug_premises"
+                              << "Объекты"
+                              << "department" << 1 << false;
+    QTest::newRow("accounts") << "plug_billaccts"
+                              << "Лицевые счета"
+                              << "ident" << 16 << true;
+    QTest::newRow("subscribers") << "plug_consumers"
+                                 << "Абоненты"
+                                 << "user-male" << 6 << true;
 }
 
 void ListModulesTest::moduleAnswers()
@@ -355,7 +379,8 @@ void ListModulesTest::fillsTheTable()
     QCOMPARE(driver.table()->rowCount(), list.texts.size());
     for (int row = 0; row < list.texts.size(); ++row) {
         QCOMPARE(driver.rowTexts(row), list.texts.at(row));
-        QCOMPARE(driver.table()->item(row, 1)->background().color(), row % 2 ? QColor(240, 240, 240) : QColor(Qt::white));
+        QCOMPARE(driver.table()->item(row, 1)->background().color(),
+                 row % 2 ? QColor(240, 240, 240) : QColor(Qt::white));
     }
     // The record id is the data of column 0: the user role, the subscribers' role of their own.
     const int idRole = list.module == QLatin1String("plug_consumers") ? Qt::UserRole + 6 : Qt::UserRole;
@@ -368,10 +393,12 @@ void ListModulesTest::malformedRows_data()
     QTest::addColumn<QJsonValue>("second");
     QTest::addColumn<QString>("message");
     for (const ListCase& list : {premises(), accounts(), subscribers()}) {
-        QTest::addRow("%s, not an object", qPrintable(list.module)) << list << QJsonValue(3) << "Неверный формат данных.";
+        QTest::addRow("%s, not an object", qPrintable(list.module))
+            << list << QJsonValue(3) << "Неверный формат данных.";
         QTest::addRow("%s, id of letters", qPrintable(list.module))
             << list << QJsonValue(QJsonObject{{"id", "abc"}}) << "Неверный формат Id.";
-        QTest::addRow("%s, no id", qPrintable(list.module)) << list << QJsonValue(QJsonObject{}) << "Неверный формат Id.";
+        QTest::addRow("%s, no id", qPrintable(list.module))
+            << list << QJsonValue(QJsonObject{}) << "Неверный формат Id.";
     }
 }
 
@@ -387,7 +414,8 @@ void ListModulesTest::malformedRows()
     log->clear();
     FormDriver driver(form.get());
     QVERIFY(driver.update());
-    QCOMPARE(log->events(), (QStringList{QStringLiteral("busy: ") + list.busyText, "hide", QStringLiteral("Ошибка: ") + message}));
+    QCOMPARE(log->events(),
+             (QStringList{QStringLiteral("busy: ") + list.busyText, "hide", QStringLiteral("Ошибка: ") + message}));
     QCOMPARE(driver.table()->rowCount(), 1);
     QCOMPARE(driver.countText(), kHint);
     QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
@@ -496,9 +524,11 @@ void ListModulesTest::filtersRestored()
         chosen << box->currentText();
     }
     for (int index = 0; index < list.filters.size(); ++index)
-        QCOMPARE(host.session()->value(QStringLiteral("Form_") + list.module + QLatin1Char('_') + list.filters.at(index),
-                                       QString()).toString(),
-                 chosen.at(index));
+        QCOMPARE(
+            host.session()
+                ->value(QStringLiteral("Form_") + list.module + QLatin1Char('_') + list.filters.at(index), QString())
+                .toString(),
+            chosen.at(index));
 
     form.reset(open(list, 128));
     QVERIFY(form);
@@ -564,7 +594,8 @@ void ListModulesTest::premisesFilters()
 {
     ListCase list = premises();
     // Saved choices give way to the place the list is opened for.
-    host.session()->setValue(QStringLiteral("Form_plug_premises_comboBox_FilterAddress"), QStringLiteral("ул. Ленина, 5"));
+    host.session()->setValue(QStringLiteral("Form_plug_premises_comboBox_FilterAddress"),
+                             QStringLiteral("ул. Ленина, 5"));
     list.parameters = {{"CompanyId", "101"}, {"AddressId", 1002}};
     form.reset(open(list, 128));
     QVERIFY(form);
@@ -678,7 +709,9 @@ void ListModulesTest::subscriberFilters()
     for (const char* name : {"Name", "Phone", "Mail"}) {
         auto* check = findWidget<QCheckBox>(form.get(), QStringLiteral("checkBox_Filter") + QLatin1String(name));
         check->setChecked(ticked);
-        QCOMPARE(findWidget<QLineEdit>(form.get(), QStringLiteral("lineEdit_Filter") + QLatin1String(name))->isEnabled(), ticked);
+        QCOMPARE(
+            findWidget<QLineEdit>(form.get(), QStringLiteral("lineEdit_Filter") + QLatin1String(name))->isEnabled(),
+            ticked);
         QVERIFY(driver.type(QStringLiteral("lineEdit_Filter") + QLatin1String(name), text));
     }
     QCOMPARE(driver.countText(), kHint);
@@ -707,7 +740,8 @@ void ListModulesTest::subscriberTextFiltersSaved()
     emit findWidget<QLineEdit>(form.get(), "lineEdit_FilterMail")->editingFinished();
     findWidget<QCheckBox>(form.get(), "checkBox_FilterMail")->setChecked(false);
     QCOMPARE(host.session()->value("Form_plug_consumers_checkBox_FilterPhone", false).toBool(), true);
-    QCOMPARE(host.session()->value("Form_plug_consumers_lineEdit_FilterMail", QString()).toString(), QStringLiteral("ivanov@"));
+    QCOMPARE(host.session()->value("Form_plug_consumers_lineEdit_FilterMail", QString()).toString(),
+             QStringLiteral("ivanov@"));
 
     form.reset(open(subscribers(), 128));
     QVERIFY(findWidget<QCheckBox>(form.get(), "checkBox_FilterPhone")->isChecked());

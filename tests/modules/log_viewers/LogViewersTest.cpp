@@ -89,8 +89,7 @@ private slots:
 
 private:
     void open(module::Interface* module, quint16 accountType = 1);
-    template <typename Widget>
-    Widget* widget(const char* name) const
+    template <typename Widget> Widget* widget(const char* name) const
     {
         return findWidget<Widget>(form.get(), QLatin1String(name));
     }
@@ -134,8 +133,8 @@ void LogViewersTest::init()
 void LogViewersTest::clearState(const QString& module)
 {
     const QString key = QStringLiteral("Form_") + module + QLatin1Char('_');
-    for (const char* name :
-         {"dir", "checkBox_Dark", "lineEdit_Zorvan", "lineEdit_ManId", "spinBox_IdentNum", "spinBox_Ver", "comboBox_DevType"})
+    for (const char* name : {"dir", "checkBox_Dark", "lineEdit_Zorvan", "lineEdit_ManId", "spinBox_IdentNum",
+                             "spinBox_Ver", "comboBox_DevType"})
         host.session()->setValue(key + QLatin1String(name), QVariant());
 }
 
@@ -235,13 +234,14 @@ void LogViewersTest::serverLogRequests_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("concentrator") << false << "1234" << 12345 << "abc" << 7 << 26
-                                  << QStringList{"CMD=Get_ZorvanLogList", "Date=2024-03-05", "Zorvan=1234"} << QString();
+                                  << QStringList{"CMD=Get_ZorvanLogList", "Date=2024-03-05", "Zorvan=1234"}
+                                  << QString();
     QTest::newRow("device") << true << "1234" << 12345 << "abc" << 7 << 26
                             << QStringList{"CMD=Get_ZorvanLogList", "Date=2024-03-05", "DevType=7",
-                                           "IdentNum=00012345", "ManId=ABC", "Ver=26"}
+                                           "IdentNum=00012345",     "ManId=ABC",       "Ver=26"}
                             << QString();
-    QTest::newRow("no concentrator number") << false << "" << 1 << "ABC" << 7 << 1 << QStringList()
-                                            << QStringLiteral("Ошибка: Не указан номер Зорвана");
+    QTest::newRow("no concentrator number")
+        << false << "" << 1 << "ABC" << 7 << 1 << QStringList() << QStringLiteral("Ошибка: Не указан номер Зорвана");
     QTest::newRow("no manufacturer") << true << "1234" << 1 << "" << 7 << 1 << QStringList()
                                      << QStringLiteral("Ошибка: Не указан ManId");
 }
@@ -370,10 +370,10 @@ void LogViewersTest::listedAndSorted()
 // Files the server could not open (and those without "open") are counted, not listed.
 void LogViewersTest::apiLogCountsUnopened()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_LogList"),
-                                  tableRule({QJsonObject{{"open", true}, {"file", "b.log"}},
-                                             QJsonObject{{"open", false}, {"file", "c.log"}}, fileRow("d.log"),
-                                             QJsonObject{{"open", true}, {"file", "a.log"}}})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_LogList"),
+        tableRule({QJsonObject{{"open", true}, {"file", "b.log"}}, QJsonObject{{"open", false}, {"file", "c.log"}},
+                   fileRow("d.log"), QJsonObject{{"open", true}, {"file", "a.log"}}})));
     open(apiLog);
     list();
     QCOMPARE(listed(), (QStringList{"a.log", "b.log"}));
@@ -408,7 +408,8 @@ void LogViewersTest::listFailure()
 // the caption (plain, never markup); each line coloured by its kind, on white or black.
 void LogViewersTest::fileShownLightAndDark()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_ZorvanLogList"), tableRule({fileRow("a.log"), fileRow("b.log")})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_ZorvanLogList"), tableRule({fileRow("a.log"), fileRow("b.log")})));
     QJsonObject file = tableRule(QJsonArray::fromStringList(kLines));
     QJsonObject envelope = file.value(QStringLiteral("envelope")).toObject();
     envelope.insert(QStringLiteral("text"), QStringLiteral("<b>b.log</b>: 3 строки"));
@@ -429,7 +430,12 @@ void LogViewersTest::fileShownLightAndDark()
 
     // The error line's message, as shown.
     const auto messageShown = [this] {
-        return text()->document()->find(QStringLiteral("Обрыв связи с концентратором")).charFormat().foreground().color();
+        return text()
+            ->document()
+            ->find(QStringLiteral("Обрыв связи с концентратором"))
+            .charFormat()
+            .foreground()
+            .color();
     };
     QCOMPARE(messageShown(), messageColour(kLines.at(1), false));
     widget<QCheckBox>("checkBox_Dark")->setChecked(true);
@@ -447,7 +453,8 @@ void LogViewersTest::fileShownLightAndDark()
 
 void LogViewersTest::fileFailure()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_LogList"), tableRule({QJsonObject{{"open", true}, {"file", "a.log"}}})));
+    QVERIFY(server.installFixture(QStringLiteral("Get_LogList"),
+                                  tableRule({QJsonObject{{"open", true}, {"file", "a.log"}}})));
     QVERIFY(server.installFixture(kFileCommand, tableRule(QJsonArray::fromStringList(kLines))));
     open(apiLog);
     list();
@@ -462,9 +469,9 @@ void LogViewersTest::fileFailure()
 // While a file is read, another click and the list button do nothing.
 void LogViewersTest::clickWhileBusy()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_LogList"),
-                                  tableRule({QJsonObject{{"open", true}, {"file", "a.log"}},
-                                             QJsonObject{{"open", true}, {"file", "b.log"}}})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_LogList"),
+        tableRule({QJsonObject{{"open", true}, {"file", "a.log"}}, QJsonObject{{"open", true}, {"file", "b.log"}}})));
     QJsonObject slow = tableRule(QJsonArray::fromStringList(kLines));
     slow.insert(QStringLiteral("delay"), 600);
     QVERIFY(server.installFixture(kFileCommand, slow));
@@ -520,7 +527,8 @@ void LogViewersTest::searchToTheEnd()
 // the folder.
 void LogViewersTest::save()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_ZorvanLogList"), tableRule({fileRow("a.log"), fileRow("b.log")})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_ZorvanLogList"), tableRule({fileRow("a.log"), fileRow("b.log")})));
     QVERIFY(server.installFixture(kFileCommand, tableRule(QJsonArray::fromStringList(kLines))));
     QTemporaryDir dir;
     open(serverLog);
@@ -532,8 +540,8 @@ void LogViewersTest::save()
     log->clear();
     log->answerFilesWith(path);
     save->click();
-    QCOMPARE(log->events(), (QStringList{"file: Сохранить файл", "busy: Сохранение файла...", "hide",
-                                         "Информация: Файл сохранен."}));
+    QCOMPARE(log->events(),
+             (QStringList{"file: Сохранить файл", "busy: Сохранение файла...", "hide", "Информация: Файл сохранен."}));
     QCOMPARE(log->fileDialogs().first().directory, QStringLiteral("a.log"));
     QCOMPARE(log->fileDialogs().first().filter, QStringLiteral("Файл лог файла (*.log);;Все файлы (*)"));
     QFile saved(path);

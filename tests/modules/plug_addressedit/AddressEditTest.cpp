@@ -30,16 +30,16 @@
 
 #include <memory>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::commandNames;
 using talvix::test::findWidget;
 using talvix::test::idNameRow;
 using talvix::test::okRule;
+using talvix::test::PluginHost;
 using talvix::test::refusedRule;
 using talvix::test::sentFields;
+using talvix::test::StandinServer;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -74,9 +74,10 @@ QJsonObject editParameters()
 
 QJsonObject addressRow()
 {
-    return {{"id", kAddress},          {"name", "г. Тула, ул. Ленина, д. 5"}, {"postIndex", "300041"},
-            {"coordLat", "54.193122"}, {"coordLong", "37.617348"},          {"timeShift", 240},
-            {"note", "Два подъезда"},  {"data", QJsonObject{{"fias", "a1b2-1001"}}}};
+    return {{"id", kAddress},           {"name", "г. Тула, ул. Ленина, д. 5"},
+            {"postIndex", "300041"},    {"coordLat", "54.193122"},
+            {"coordLong", "37.617348"}, {"timeShift", 240},
+            {"note", "Два подъезда"},   {"data", QJsonObject{{"fias", "a1b2-1001"}}}};
 }
 
 QJsonObject suggestion(const QString& value, const QJsonValue& fias)
@@ -212,8 +213,8 @@ void AddressEditTest::init()
 {
     QVERIFY(server.reset());
     QVERIFY(server.installFixture("Get_AddressTable", tableRule({addressRow()})));
-    QVERIFY(server.installFixture("Get_CompanyList", tableRule({idNameRow(kCompany, "Водоканал"),
-                                                                idNameRow(kOtherCompany, "Теплосеть")})));
+    QVERIFY(server.installFixture(
+        "Get_CompanyList", tableRule({idNameRow(kCompany, "Водоканал"), idNameRow(kOtherCompany, "Теплосеть")})));
     QVERIFY(server.installFixture("Add_Address", StandinServer::envelopeRule("OK", 0, {{"id", "1005"}})));
     QVERIFY(server.installFixture("Upd_Address", okRule()));
     QVERIFY(server.installFixture("Add_Object", okRule()));
@@ -303,9 +304,9 @@ void AddressEditTest::newMode_data()
     QTest::addColumn<QStringList>("companies");
     QTest::addColumn<QString>("current");
 
-    QTest::newRow("system account")
-        << int(kAdmin) << QJsonObject{{"CompanyId", kOtherCompany}, {"New", true}} << QStringList{"Get_CompanyList"}
-        << QStringList{"Нет", "Водоканал", "Теплосеть"} << "Теплосеть";
+    QTest::newRow("system account") << int(kAdmin) << QJsonObject{{"CompanyId", kOtherCompany}, {"New", true}}
+                                    << QStringList{"Get_CompanyList"} << QStringList{"Нет", "Водоканал", "Теплосеть"}
+                                    << "Теплосеть";
     QTest::newRow("organisation unknown to the list")
         << int(kAdmin) << QJsonObject{{"CompanyId", 77}, {"New", true}} << QStringList{"Get_CompanyList"}
         << QStringList{"Нет", "Водоканал", "Теплосеть"} << "Нет";
@@ -350,13 +351,13 @@ void AddressEditTest::newMode()
 void AddressEditTest::editMode_data()
 {
     QTest::addColumn<QJsonObject>("row");
-    QTest::addColumn<QStringList>("texts");  // address, then the five optional fields
+    QTest::addColumn<QStringList>("texts"); // address, then the five optional fields
     QTest::addColumn<int>("timeShift");
 
-    QTest::newRow("every field") << addressRow()
-                                 << QStringList{"г. Тула, ул. Ленина, д. 5", "300041", "54.193122", "37.617348",
-                                                "Два подъезда", "a1b2-1001"}
-                                 << 240;
+    QTest::newRow("every field")
+        << addressRow()
+        << QStringList{"г. Тула, ул. Ленина, д. 5", "300041", "54.193122", "37.617348", "Два подъезда", "a1b2-1001"}
+        << 240;
     QJsonObject sparse = addressRow();
     sparse.insert("coordLat", "");
     sparse.remove("note");
@@ -430,7 +431,7 @@ void AddressEditTest::buttonRules()
 void AddressEditTest::saves_data()
 {
     QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("ticked");   // the optional boxes ticked before the save
+    QTest::addColumn<QStringList>("ticked"); // the optional boxes ticked before the save
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QStringList>("events");
 
@@ -440,14 +441,14 @@ void AddressEditTest::saves_data()
         << QStringList{"CMD=Add_Address", "CompanyId=102", "Name=г. Тула, ул. Мира, д. 1", "TimeShift=180"}
         << QStringList{kAskAdd, kBusyAdd, kSaved + "\nПоследний идентификатор адреса: 1005", "hide"};
     QTest::newRow("new, every field ticked, blank ones left out")
-        << newParameters() << all
-        << QStringList{"CMD=Add_Address", "CompanyId=102", "Name=г. Тула, ул. Мира, д. 1", "TimeShift=180",
-                       "PostIndex=300012", "CoordLong=37.6", "Fias=f-12"}
+        << newParameters() << all << QStringList{"CMD=Add_Address", "CompanyId=102",    "Name=г. Тула, ул. Мира, д. 1",
+                                                 "TimeShift=180",   "PostIndex=300012", "CoordLong=37.6",
+                                                 "Fias=f-12"}
         << QStringList{kAskAdd, kBusyAdd, kSaved + "\nПоследний идентификатор адреса: 1005", "hide"};
     QTest::newRow("edit sends its parameters, not the box")
         << editParameters() << QStringList{"checkBox_Note"}
-        << QStringList{"CMD=Upd_Address", "AddressId=1001", "CompanyId=101", "Name=г. Тула, ул. Мира, д. 1",
-                       "TimeShift=180", "Note=Два подъезда"}
+        << QStringList{"CMD=Upd_Address", "AddressId=1001",   "CompanyId=101", "Name=г. Тула, ул. Мира, д. 1",
+                       "TimeShift=180",   "Note=Два подъезда"}
         << QStringList{kAskUpdate, kBusyUpdate, kSaved, "hide"};
 }
 
@@ -491,8 +492,8 @@ void AddressEditTest::addsObjects_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QStringList>("objectFields");
 
-    const QStringList head{"CMD=Add_Object", "AddressId=1005", "CompanyId=101", "ObjType=3", "ObjCount=10",
-                           "StartNum=1"};
+    const QStringList head{"CMD=Add_Object", "AddressId=1005", "CompanyId=101",
+                           "ObjType=3",      "ObjCount=10",    "StartNum=1"};
     QTest::newRow("with a prefix") << " кв. " << head + QStringList{"ObjPrefix=кв."};
     QTest::newRow("prefix emptied") << "  " << head;
 }
@@ -514,8 +515,7 @@ void AddressEditTest::addsObjects()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     click(form.data(), "pushButton_Save");
-    QCOMPARE(log.events(),
-             (QStringList{kAskAdd, kBusyAdd, kSaved + "\nПоследний идентификатор адреса: 1005", "hide"}));
+    QCOMPARE(log.events(), (QStringList{kAskAdd, kBusyAdd, kSaved + "\nПоследний идентификатор адреса: 1005", "hide"}));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Add_Address", "Add_Object"}));
     QCOMPARE(sentFields(server.lastRequest()), byName(objectFields));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -531,8 +531,7 @@ void AddressEditTest::failedObjectsThenRetry()
     box->setCurrentIndex(box->findData(kOtherCompany));
     findWidget<QGroupBox>(form.data(), "groupBox_Obj")->setChecked(true);
     server.reset();
-    QVERIFY(server.installFixture("Add_Address",
-                                  StandinServer::envelopeRule("OK", 0, {{"id", "4294967298"}})));
+    QVERIFY(server.installFixture("Add_Address", StandinServer::envelopeRule("OK", 0, {{"id", "4294967298"}})));
     QVERIFY(server.installFixture("Add_Object", refusedRule("OK", 151)));
     QVERIFY(server.installFixture("Upd_Address", okRule()));
     UserLog log(host.sessionObject());
@@ -553,9 +552,8 @@ void AddressEditTest::failedObjectsThenRetry()
     click(form.data(), "pushButton_Save");
     QCOMPARE(log.events(), (QStringList{kAskUpdate, kBusyUpdate, kSaved, "hide"}));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Add_Address", "Add_Object", "Upd_Address"}));
-    QCOMPARE(sentFields(server.lastRequest()),
-             byName({"CMD=Upd_Address", "AddressId=4294967298", "CompanyId=102", "Name=г. Тула, ул. Мира, д. 1",
-                     "TimeShift=180"}));
+    QCOMPARE(sentFields(server.lastRequest()), byName({"CMD=Upd_Address", "AddressId=4294967298", "CompanyId=102",
+                                                       "Name=г. Тула, ул. Мира, д. 1", "TimeShift=180"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form);
 }
@@ -584,19 +582,19 @@ void AddressEditTest::saveFailures_data()
     QTest::addColumn<QJsonObject>("parameters");
     QTest::addColumn<int>("accountType");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("command");  // refused by the server; empty: nothing is sent
+    QTest::addColumn<QString>("command"); // refused by the server; empty: nothing is sent
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("withParent");
 
-    QTest::newRow("add refused") << newParameters() << int(kAdmin) << "г. Тула" << "Add_Address"
-                                 << QStringList{kAskAdd, kBusyAdd, "hide", kRefused} << false;
-    QTest::newRow("update refused") << editParameters() << int(kAdmin) << "г. Тула" << "Upd_Address"
-                                    << QStringList{kAskUpdate, kBusyUpdate, "hide", kRefused} << false;
+    QTest::newRow("add refused") << newParameters() << int(kAdmin) << "г. Тула"
+                                 << "Add_Address" << QStringList{kAskAdd, kBusyAdd, "hide", kRefused} << false;
+    QTest::newRow("update refused") << editParameters() << int(kAdmin) << "г. Тула"
+                                    << "Upd_Address" << QStringList{kAskUpdate, kBusyUpdate, "hide", kRefused} << false;
     QTest::newRow("organisation without an id")
-        << newParameters() << int(kNoOrganisations) << "г. Тула" << ""
-        << QStringList{kAskAdd, kBusyAdd, "hide", "Ошибка: Организация указана неверно."} << true;
-    QTest::newRow("blank address") << editParameters() << int(kAdmin) << "   " << ""
-                                   << QStringList{kAskUpdate, kBusyUpdate, "hide", "Ошибка: Не указан адрес."}
+        << newParameters() << int(kNoOrganisations) << "г. Тула"
+        << "" << QStringList{kAskAdd, kBusyAdd, "hide", "Ошибка: Организация указана неверно."} << true;
+    QTest::newRow("blank address") << editParameters() << int(kAdmin) << "   "
+                                   << "" << QStringList{kAskUpdate, kBusyUpdate, "hide", "Ошибка: Не указан адрес."}
                                    << false;
 }
 
@@ -656,14 +654,22 @@ void AddressEditTest::abbreviationDots_data()
     QTest::addColumn<QString>("suggested");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("listed words") << "г Москва, ул Тверская, д 1" << "г. Москва, ул. Тверская, д. 1";
-    QTest::newRow("blanks squeezed") << "  г   Тула  " << "г. Тула";
-    QTest::newRow("dot kept single") << "г. Тула, ул. Мира" << "г. Тула, ул. Мира";
-    QTest::newRow("capitalised") << "Г Тула, Ул Мира" << "Г Тула, Ул Мира";
-    QTest::newRow("word with a comma") << "Тула г, Мира ул" << "Тула г, Мира ул.";
-    QTest::newRow("first and last of the list") << "аобл ш" << "аобл. ш.";
-    QTest::newRow("not an abbreviation") << "гор Тула" << "гор Тула";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("listed words") << "г Москва, ул Тверская, д 1"
+                                  << "г. Москва, ул. Тверская, д. 1";
+    QTest::newRow("blanks squeezed") << "  г   Тула  "
+                                     << "г. Тула";
+    QTest::newRow("dot kept single") << "г. Тула, ул. Мира"
+                                     << "г. Тула, ул. Мира";
+    QTest::newRow("capitalised") << "Г Тула, Ул Мира"
+                                 << "Г Тула, Ул Мира";
+    QTest::newRow("word with a comma") << "Тула г, Мира ул"
+                                       << "Тула г, Мира ул.";
+    QTest::newRow("first and last of the list") << "аобл ш"
+                                                << "аобл. ш.";
+    QTest::newRow("not an abbreviation") << "гор Тула"
+                                         << "гор Тула";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void AddressEditTest::abbreviationDots()
@@ -691,7 +697,7 @@ void AddressEditTest::suggestionRequest()
     QVERIFY(menu);
     QVERIFY(closeMenu(menu));
     const QList<QJsonObject> requests = server.requests();
-    QCOMPARE(requests.size(), 2);  // the organisations, then the service
+    QCOMPARE(requests.size(), 2); // the organisations, then the service
     const QJsonObject request = requests.last();
     QCOMPARE(request.value("script").toString(), QStringLiteral("service/address_suggest"));
     QCOMPARE(request.value("scheme").toString(), QStringLiteral("https"));
@@ -709,10 +715,11 @@ void AddressEditTest::suggestionReplies_data()
     QTest::addColumn<QJsonObject>("rule");
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("several in order")
-        << suggestionsRule({suggestion("г Тула, ул Мира, д 12", "f-12"), suggestion("г Тула, ул Ленина, д 5", "f-5"),
-                            suggestion("Тульская обл, г Алексин", QJsonValue::Null)})
-        << QStringList{"г. Тула, ул. Мира, д. 12", "г. Тула, ул. Ленина, д. 5", "Тульская обл, г. Алексин"};
+    QTest::newRow("several in order") << suggestionsRule({suggestion("г Тула, ул Мира, д 12", "f-12"),
+                                                          suggestion("г Тула, ул Ленина, д 5", "f-5"),
+                                                          suggestion("Тульская обл, г Алексин", QJsonValue::Null)})
+                                      << QStringList{"г. Тула, ул. Мира, д. 12", "г. Тула, ул. Ленина, д. 5",
+                                                     "Тульская обл, г. Алексин"};
     QTest::newRow("an element that is no object")
         << suggestionsRule({QStringLiteral("г Тула"), suggestion("г Тула", "f")}) << QStringList{"", "г. Тула"};
     QTest::newRow("none") << suggestionsRule({}) << QStringList{kNothingFound};
@@ -746,7 +753,7 @@ void AddressEditTest::suggestionReplies()
     QVERIFY(closeMenu(menu));
     // The network layer may try a dropped request again: only the last one counts here.
     QCOMPARE(server.lastRequest().value("script").toString(), QStringLiteral("service/address_suggest"));
-    QVERIFY(log.events().isEmpty());  // failures of the service are never boxes
+    QVERIFY(log.events().isEmpty()); // failures of the service are never boxes
 }
 
 void AddressEditTest::suggestionsNotAsked_data()
@@ -756,7 +763,8 @@ void AddressEditTest::suggestionsNotAsked_data()
 
     QTest::newRow("http endpoint") << "http" << kKey;
     QTest::newRow("no endpoint") << "" << kKey;
-    QTest::newRow("no key") << "https" << "";
+    QTest::newRow("no key") << "https"
+                            << "";
 }
 
 void AddressEditTest::suggestionsNotAsked()
@@ -786,13 +794,15 @@ void AddressEditTest::choosingAnEntry_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("fias");
 
-    QTest::newRow("with a house code")
-        << suggestionsRule({suggestion("г Тула, ул Мира, д 12", "a1b2-1002")}) << false << "г. Тула, ул. Мира, д. 12"
-        << "a1b2-1002";
+    QTest::newRow("with a house code") << suggestionsRule({suggestion("г Тула, ул Мира, д 12", "a1b2-1002")}) << false
+                                       << "г. Тула, ул. Мира, д. 12"
+                                       << "a1b2-1002";
     QTest::newRow("house code null") << suggestionsRule({suggestion("г Тула, ул Мира", QJsonValue::Null)}) << true
-                                     << "г. Тула, ул. Мира" << "";
+                                     << "г. Тула, ул. Мира"
+                                     << "";
     QTest::newRow("no house code") << suggestionsRule({QJsonObject{{"value", "г Тула"}, {"data", QJsonObject()}}})
-                                   << false << "г. Тула" << "";
+                                   << false << "г. Тула"
+                                   << "";
     QTest::newRow("nothing found") << suggestionsRule({}) << false << kNothingFound << "a1b2-1001";
     QTest::newRow("search failed") << QJsonObject{{"status", 500}, {"raw", "down"}} << false << kSearchFailed
                                    << "a1b2-1001";

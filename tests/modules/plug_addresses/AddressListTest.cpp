@@ -33,11 +33,21 @@ const QStringList kNavigator = {"toolButton_NavShow", "toolButton_NavAdd", "tool
 // Three addresses: every field given; the id as text, a number where a text belongs, no
 // offset and "data" that is no object; no "data" at all.
 const QJsonArray kAddresses = {
-    QJsonObject{{"id", 1001}, {"name", "г. Тула, ул. Ленина, д. 5"}, {"postIndex", "300041"}, {"coordLat", "54.193122"},
-                {"coordLong", "37.617348"}, {"timeShift", 180}, {"note", "Два подъезда"},
+    QJsonObject{{"id", 1001},
+                {"name", "г. Тула, ул. Ленина, д. 5"},
+                {"postIndex", "300041"},
+                {"coordLat", "54.193122"},
+                {"coordLong", "37.617348"},
+                {"timeShift", 180},
+                {"note", "Два подъезда"},
                 {"data", QJsonObject{{"fias", "a1b2c3d4-0001"}, {"companyId", 101}}}},
-    QJsonObject{{"id", "1002"}, {"name", "г. Тула, ул. Мира, д. 12"}, {"postIndex", "300012"}, {"coordLat", 54.18},
-                {"coordLong", "37.6"}, {"note", ""}, {"data", "a1b2"}},
+    QJsonObject{{"id", "1002"},
+                {"name", "г. Тула, ул. Мира, д. 12"},
+                {"postIndex", "300012"},
+                {"coordLat", 54.18},
+                {"coordLong", "37.6"},
+                {"note", ""},
+                {"data", "a1b2"}},
     QJsonObject{{"id", 4294967298.0}, {"name", "г. Тула, ул. Северная, д. 3"}, {"timeShift", -60}},
 };
 
@@ -116,8 +126,8 @@ void AddressListTest::initTestCase()
 void AddressListTest::init()
 {
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"),
-                                  tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(102, "АО «Теплосеть»")})));
+    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»"),
+                                                                                idNameRow(102, "АО «Теплосеть»")})));
     QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule(kAddresses)));
     host.session()->setValue(QStringLiteral("Form_plug_addresses_comboBox_FilterCompany"), QString());
     host.tableExportObject()->setProperty("calls", QVariant());
@@ -364,9 +374,11 @@ void AddressListTest::opensModules()
     QVERIFY(driver.click(QStringLiteral("toolButton_NavAdd")));
     QVERIFY(driver.click(QStringLiteral("toolButton_NavEdit")));
     QCOMPARE(calls.size(), 3);
-    QCOMPARE(calls.at(0), (QVariantList{"plug_premises", QJsonObject{{"CompanyId", 101}, {"AddressId", 4294967298.0}}}));
+    QCOMPARE(calls.at(0),
+             (QVariantList{"plug_premises", QJsonObject{{"CompanyId", 101}, {"AddressId", 4294967298.0}}}));
     QCOMPARE(calls.at(1), (QVariantList{"plug_addressedit", QJsonObject{{"CompanyId", 101}, {"New", true}}}));
-    QCOMPARE(calls.at(2), (QVariantList{"plug_addressedit", QJsonObject{{"CompanyId", 101}, {"AddressId", 4294967298.0}}}));
+    QCOMPARE(calls.at(2),
+             (QVariantList{"plug_addressedit", QJsonObject{{"CompanyId", 101}, {"AddressId", 4294967298.0}}}));
 }
 
 void AddressListTest::deletes_data()
@@ -376,7 +388,7 @@ void AddressListTest::deletes_data()
     QTest::addColumn<QJsonObject>("rule");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("sent");
-    QTest::addColumn<QString>("shownId");  // the column-0 text, when not the one filled
+    QTest::addColumn<QString>("shownId"); // the column-0 text, when not the one filled
     const QString question = QStringLiteral("Подтверждение: Удалить выбранный адрес из БД?");
     QTest::newRow("cancelled") << 128 << "Отмена" << okRule() << QStringList{question} << false << QString();
     QTest::newRow("deleted") << 128 << "Да" << okRule()

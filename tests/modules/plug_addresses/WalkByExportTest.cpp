@@ -42,7 +42,10 @@ QJsonObject meter(qint64 id, int resCode, const QString& info)
 
 QJsonObject premises(qint64 objectId, qint64 addressId, int type, const QString& name, const QJsonArray& devices)
 {
-    return {{"objType", type}, {"addressId", double(addressId)}, {"objectId", double(objectId)}, {"obj", name},
+    return {{"objType", type},
+            {"addressId", double(addressId)},
+            {"objectId", double(objectId)},
+            {"obj", name},
             {"devices", devices}};
 }
 
@@ -203,7 +206,8 @@ void WalkByExportTest::cleanup()
 void WalkByExportTest::installFixtures()
 {
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
     QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule(kAddresses)));
     QVERIFY(server.installFixture(QStringLiteral("Get_DeviceList"), deviceRules()));
 }
@@ -252,8 +256,7 @@ void WalkByExportTest::writesTheFile()
 
     QCOMPARE(log->eventsOf(QStringLiteral("dialog")), QStringList{"dialog: Экспорт списка приборов для обходчика"});
     QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")) + log->eventsOf(QStringLiteral("Информация")),
-             (QStringList{"Ошибка: Неверный формат данных.",
-                          "Ошибка: Не удается определить параметры Wmbus :номер 5",
+             (QStringList{"Ошибка: Неверный формат данных.", "Ошибка: Не удается определить параметры Wmbus :номер 5",
                           "Ошибка: Неверный формат данных.",
                           "Ошибка: Не удалось выполнить запрос с БД Талвикс. Адрес: ул. Мира, 12",
                           "Ошибка: Вернылся пустой запрос от БД Талвикс. Адрес: пр. Ленина, 80",
@@ -263,7 +266,8 @@ void WalkByExportTest::writesTheFile()
 
     // One request per ticked address, in ascending id, the id as decimal text.
     const QList<QJsonObject> requests = server.requests();
-    QCOMPARE(commandNames(requests), (QStringList{"Get_DeviceList", "Get_DeviceList", "Get_DeviceList", "Get_DeviceList"}));
+    QCOMPARE(commandNames(requests),
+             (QStringList{"Get_DeviceList", "Get_DeviceList", "Get_DeviceList", "Get_DeviceList"}));
     for (int index = 0; index < requests.size(); ++index) {
         const auto fields = fieldMap(requests.at(index));
         QCOMPARE(fields.value(QStringLiteral("AddressId")), QString::number(1001 + index));
@@ -272,7 +276,8 @@ void WalkByExportTest::writesTheFile()
     }
 
     QSqlDatabase database = openFile(file);
-    QCOMPARE(columnsOf(database, "AddressTable"), (QStringList{"Id bigint 0 - 1", "Name character varying(100) 1 - 0"}));
+    QCOMPARE(columnsOf(database, "AddressTable"),
+             (QStringList{"Id bigint 0 - 1", "Name character varying(100) 1 - 0"}));
     QCOMPARE(columnsOf(database, "ObjectTable"),
              (QStringList{"Id bigint 0 - 1", "AddressId bigint 1 - 0", "Obj character varying(40) 0 '' 0",
                           "ObjectType smallint 1 0 0"}));
@@ -297,8 +302,8 @@ void WalkByExportTest::writesTheFile()
 
     QCOMPARE(rowsOf(database, "AddressTable"), QStringList{"1001|ул. Ленина, 5"});
     QCOMPARE(rowsOf(database, "ObjectTable"), QStringList{"2001|1001|кв. 1|3"});
-    QCOMPARE(rowsOf(database, "DeviceTable"),
-             (QStringList{"5001|7|123456|26|QVR|12345|2001", "5002|6|42|1|BMT||2001", "5006|7|1|0|ABC|без номера|2001"}));
+    QCOMPARE(rowsOf(database, "DeviceTable"), (QStringList{"5001|7|123456|26|QVR|12345|2001", "5002|6|42|1|BMT||2001",
+                                                           "5006|7|1|0|ABC|без номера|2001"}));
     QCOMPARE(rowsOf(database, "ResCode"),
              (QStringList{"2|Водоснабжение (холодная вода)", "3|Водоснабжение (горячая вода)", "4|Электроснабжение",
                           "6|Теплоснабжение"}));
@@ -319,14 +324,18 @@ void WalkByExportTest::secondExportKeepsRowsAndGoesOn()
     const QStringList errors = log->eventsOf(QStringLiteral("Ошибка"));
     const QStringList duplicates = errors.filter(QStringLiteral("UNIQUE"));
     QVERIFY2(duplicates.size() == 3, qPrintable(errors.join('\n')));
-    QVERIFY2(duplicates.at(0).startsWith("Ошибка: Не удается создать запись в таблице ResCode; Ошибка: "), qPrintable(duplicates.at(0)));
-    QVERIFY(duplicates.at(0).endsWith("; sql: INSERT INTO \"ResCode\" (\"Id\",\"Name\") VALUES (?,?),(?,?),(?,?),(?,?)"));
+    QVERIFY2(duplicates.at(0).startsWith("Ошибка: Не удается создать запись в таблице ResCode; Ошибка: "),
+             qPrintable(duplicates.at(0)));
+    QVERIFY(
+        duplicates.at(0).endsWith("; sql: INSERT INTO \"ResCode\" (\"Id\",\"Name\") VALUES (?,?),(?,?),(?,?),(?,?)"));
     QVERIFY(duplicates.at(1).startsWith("Ошибка: Не удается создать запись в таблице ObjectType; Ошибка: "));
     QVERIFY(duplicates.at(2).startsWith("Ошибка: Не удается создать запись в таблице ObjectTable; Ошибка: "));
-    QVERIFY(duplicates.at(2).endsWith("; sql: INSERT INTO \"ObjectTable\" (\"Id\",\"AddressId\",\"Obj\",\"ObjectType\") VALUES (?,?,?,?)"));
+    QVERIFY(duplicates.at(2).endsWith(
+        "; sql: INSERT INTO \"ObjectTable\" (\"Id\",\"AddressId\",\"Obj\",\"ObjectType\") VALUES (?,?,?,?)"));
     // The export went on to the last address and wrote nothing twice.
     QCOMPARE(server.requests().size(), 4);
-    QCOMPARE(log->eventsOf(QStringLiteral("Информация")), QStringList{"Информация: Записано: адресов 0, объектов 0, приборов 0."});
+    QCOMPARE(log->eventsOf(QStringLiteral("Информация")),
+             QStringList{"Информация: Записано: адресов 0, объектов 0, приборов 0."});
     QSqlDatabase database = openFile(file);
     QCOMPARE(rowsOf(database, "AddressTable"), QStringList{"1001|ул. Ленина, 5"});
     QCOMPARE(rowsOf(database, "DeviceTable").size(), 3);
@@ -411,9 +420,12 @@ void WalkByExportTest::fileNames_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "names/walk" << "names/walk.db";
-    QTest::newRow("another extension") << "names/walk.txt" << "names/walk.db";
-    QTest::newRow("folder with a dot") << "names.v2/walk" << "names.v2/walk.db";
+    QTest::newRow("no extension") << "names/walk"
+                                  << "names/walk.db";
+    QTest::newRow("another extension") << "names/walk.txt"
+                                       << "names/walk.db";
+    QTest::newRow("folder with a dot") << "names.v2/walk"
+                                       << "names.v2/walk.db";
 }
 
 void WalkByExportTest::fileNames()
@@ -427,7 +439,8 @@ void WalkByExportTest::fileNames()
     runExport(128, exportAllButGas, dir.filePath(chosen));
 
     QVERIFY(QFile::exists(dir.filePath(written)));
-    QCOMPARE(host.session()->value(kFolderKey, QString()).toString(), QDir::toNativeSeparators(folder) + QDir::separator());
+    QCOMPARE(host.session()->value(kFolderKey, QString()).toString(),
+             QDir::toNativeSeparators(folder) + QDir::separator());
     const vexa::FileDialogRequest request = log->fileDialogs().last();
     QCOMPARE(request.kind, vexa::FileDialogKind::SaveFile);
     QCOMPARE(request.caption, QStringLiteral("Export list devices to file"));
@@ -445,9 +458,10 @@ void WalkByExportTest::unusableFiles_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing folder") << "missing/walk.db" << QByteArray() << "Ошибка: Ошибка открытия файла";
-    QTest::newRow("not a database") << "text.db" << QByteArray("Это не база данных, а текст.\n")
-                                    << "Ошибка: не удается создать таблицы: CREATE TABLE IF NOT EXISTS \"AddressTable\" "
-                                       "(\"Id\" bigint PRIMARY KEY, \"Name\" character varying(100) NOT NULL)";
+    QTest::newRow("not a database")
+        << "text.db" << QByteArray("Это не база данных, а текст.\n")
+        << "Ошибка: не удается создать таблицы: CREATE TABLE IF NOT EXISTS \"AddressTable\" "
+           "(\"Id\" bigint PRIMARY KEY, \"Name\" character varying(100) NOT NULL)";
 }
 
 void WalkByExportTest::unusableFiles()
@@ -463,7 +477,8 @@ void WalkByExportTest::unusableFiles()
     }
     runExport(128, exportAllButGas, dir.filePath(name));
 
-    QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")) + log->eventsOf(QStringLiteral("Информация")), QStringList{message});
+    QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")) + log->eventsOf(QStringLiteral("Информация")),
+             QStringList{message});
     QCOMPARE(server.requests().size(), 0);
     QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
 }

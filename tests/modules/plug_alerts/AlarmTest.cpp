@@ -34,7 +34,8 @@ const int kThreadEndMs = 3000;
 
 QJsonArray meters()
 {
-    return {QJsonObject{{QStringLiteral("deviceId"), 5001}, {QStringLiteral("addressName"), QStringLiteral("г. Тула, ул. Ленина, д. 5")}}};
+    return {QJsonObject{{QStringLiteral("deviceId"), 5001},
+                        {QStringLiteral("addressName"), QStringLiteral("г. Тула, ул. Ленина, д. 5")}}};
 }
 
 // When the stand-in server received the request.
@@ -152,7 +153,8 @@ void AlarmTest::pollsWithExactlyTheFourFields()
 
     const QJsonObject request = server.lastRequest();
     QCOMPARE(request.value(QLatin1String("script")).toString(), QStringLiteral("bin/client.cgi"));
-    QCOMPARE(request.value(QLatin1String("contentType")).toString(), QStringLiteral("application/x-www-form-urlencoded"));
+    QCOMPARE(request.value(QLatin1String("contentType")).toString(),
+             QStringLiteral("application/x-www-form-urlencoded"));
     QCOMPARE(talvix::test::fieldMap(request),
              (QMap<QString, QString>{{QStringLiteral("CMD"), QStringLiteral("Get_ErrorFlags")},
                                      {QStringLiteral("Auth"), kToken},
@@ -192,10 +194,11 @@ void AlarmTest::emptyAndFailedRepliesEmitNothing_data()
     QTest::addColumn<QJsonObject>("rule");
     QTest::newRow("empty data") << talvix::test::tableRule(QJsonArray());
     QTest::newRow("error code") << talvix::test::refusedRule(QStringLiteral("TABLE"));
-    QTest::newRow("wrong result type")
-        << StandinServer::envelopeRule(QStringLiteral("OK"), 0, {{QStringLiteral("data"), meters()}});
+    QTest::newRow("wrong result type") << StandinServer::envelopeRule(QStringLiteral("OK"), 0,
+                                                                      {{QStringLiteral("data"), meters()}});
     QTest::newRow("not JSON") << QJsonObject{{QStringLiteral("raw"), QStringLiteral("<html>oops</html>")}};
-    QTest::newRow("server error") << QJsonObject{{QStringLiteral("status"), 500}, {QStringLiteral("raw"), QStringLiteral("down")}};
+    QTest::newRow("server error") << QJsonObject{{QStringLiteral("status"), 500},
+                                                 {QStringLiteral("raw"), QStringLiteral("down")}};
     QTest::newRow("dropped") << QJsonObject{{QStringLiteral("fault"), QStringLiteral("drop")}};
 }
 
@@ -270,8 +273,8 @@ void AlarmTest::goesThroughTheProxy_data()
     QTest::newRow("SOCKS5 proxy") << QStringLiteral("TALVIX_SOCKS_PROXY_PORT") << true << false << true;
     QTest::newRow("proxy with a password") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << false << true << true;
     // The profile's user and password go only with proxy authentication switched on.
-    QTest::newRow("password proxy, authentication off") << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << false << false
-                                                        << false;
+    QTest::newRow("password proxy, authentication off")
+        << QStringLiteral("TALVIX_AUTH_PROXY_PORT") << false << false << false;
 }
 
 void AlarmTest::goesThroughTheProxy()
@@ -288,8 +291,8 @@ void AlarmTest::goesThroughTheProxy()
 
     auto* alarm = new Alarm(kToken);
     QVERIFY(alarm->init(scopeUrl(), true, viaSocks, QStringLiteral("127.0.0.1"), port, withAuth,
-                        qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"), qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD"),
-                        logFile));
+                        qEnvironmentVariable("TALVIX_AUTH_PROXY_USER"),
+                        qEnvironmentVariable("TALVIX_AUTH_PROXY_PASSWORD"), logFile));
     QSignalSpy detected(alarm, &Alarm::errorsDetected);
     QCOMPARE(alarm->requestErrorFlags(), answered);
     QCOMPARE(detected.size(), answered ? 1 : 0);
@@ -314,9 +317,10 @@ void AlarmTest::replyLogIsOwnerOnly()
     running->stop();
     QVERIFY(running->ended());
     QFile log(logFile);
-    QCOMPARE(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                  | QFileDevice::WriteOther),
-             QFileDevice::Permissions());
+    QCOMPARE(
+        log.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("5001"));
 }

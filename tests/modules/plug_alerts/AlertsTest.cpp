@@ -53,12 +53,15 @@ QJsonArray fixtureRows()
     QFile file(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/fixtures/Get_ErrorFlags.json"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("no Get_ErrorFlags fixture");
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("envelope")).toObject()
-        .value(QLatin1String("data")).toArray();
+    return QJsonDocument::fromJson(file.readAll())
+        .object()
+        .value(QLatin1String("envelope"))
+        .toObject()
+        .value(QLatin1String("data"))
+        .toArray();
 }
 
-template <typename Widget>
-Widget* child(QObject* root, const char* name)
+template <typename Widget> Widget* child(QObject* root, const char* name)
 {
     auto* widget = talvix::test::findWidget<Widget>(root, QLatin1String(name));
     if (!widget)
@@ -93,8 +96,8 @@ QStringList checkStates(QWidget* form)
 QString navigation(QWidget* form)
 {
     QString state;
-    for (const char* name : {"toolButton_ActSendFix", "toolButton_NavCheckAll", "toolButton_NavUncheckAll",
-                             "toolButton_NavInvert"})
+    for (const char* name :
+         {"toolButton_ActSendFix", "toolButton_NavCheckAll", "toolButton_NavUncheckAll", "toolButton_NavInvert"})
         state += button(form, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return state;
 }
@@ -256,23 +259,29 @@ void AlertsTest::settingsKeysAndDefaults()
         return int(QDialog::Rejected);
     });
     QVERIFY(!alerts->showSettings());
-    QCOMPARE(shown, (QVariantMap{{QStringLiteral("enable"), false}, {QStringLiteral("period"), 10},
-                                 {QStringLiteral("showtime"), 60}, {QStringLiteral("devcount"), 1000}}));
+    QCOMPARE(shown, (QVariantMap{{QStringLiteral("enable"), false},
+                                 {QStringLiteral("period"), 10},
+                                 {QStringLiteral("showtime"), 60},
+                                 {QStringLiteral("devcount"), 1000}}));
     QCOMPARE(log.events(), QStringList{QStringLiteral("dialog: Настройки модуля")});
     QVERIFY(!QFile::exists(host.session()->settingsFileName()));
 
     // Values out of range are shown clamped and saved clamped.
-    writeSettings({{QStringLiteral("period"), 99}, {QStringLiteral("showtime"), 1}, {QStringLiteral("devcount"), 9000}});
+    writeSettings(
+        {{QStringLiteral("period"), 99}, {QStringLiteral("showtime"), 1}, {QStringLiteral("devcount"), 9000}});
     log.setDialogAnswer([&](QDialog* dialog) {
         shown = dialogValues(dialog);
         return int(QDialog::Accepted);
     });
     QVERIFY(alerts->showSettings());
-    QCOMPARE(shown, (QVariantMap{{QStringLiteral("enable"), false}, {QStringLiteral("period"), 60},
-                                 {QStringLiteral("showtime"), 5}, {QStringLiteral("devcount"), 5000}}));
+    QCOMPARE(shown, (QVariantMap{{QStringLiteral("enable"), false},
+                                 {QStringLiteral("period"), 60},
+                                 {QStringLiteral("showtime"), 5},
+                                 {QStringLiteral("devcount"), 5000}}));
     QSettings saved(host.session()->settingsFileName(), QSettings::IniFormat);
-    QCOMPARE(saved.allKeys(), (QStringList{QStringLiteral("plug_alerts/devcount"), QStringLiteral("plug_alerts/enable"),
-                                            QStringLiteral("plug_alerts/period"), QStringLiteral("plug_alerts/showtime")}));
+    QCOMPARE(saved.allKeys(),
+             (QStringList{QStringLiteral("plug_alerts/devcount"), QStringLiteral("plug_alerts/enable"),
+                          QStringLiteral("plug_alerts/period"), QStringLiteral("plug_alerts/showtime")}));
     QCOMPARE(saved.value(QStringLiteral("plug_alerts/period")).toInt(), 60);
     QCOMPARE(saved.value(QStringLiteral("plug_alerts/showtime")).toInt(), 5);
     QCOMPARE(saved.value(QStringLiteral("plug_alerts/devcount")).toInt(), 5000);
@@ -395,23 +404,27 @@ void AlertsTest::tableFromReport()
     QStringList headers;
     for (int column = 0; column < result->columnCount(); ++column)
         headers << result->horizontalHeaderItem(column)->text();
-    QCOMPARE(headers, (QStringList{QString(), QStringLiteral("Адрес"), QStringLiteral("Объект"),
-                                   QStringLiteral("Прибор учета"), QStringLiteral("Абонент"),
-                                   QStringLiteral("Флаги ошибок")}));
+    QCOMPARE(headers,
+             (QStringList{QString(), QStringLiteral("Адрес"), QStringLiteral("Объект"), QStringLiteral("Прибор учета"),
+                          QStringLiteral("Абонент"), QStringLiteral("Флаги ошибок")}));
     QCOMPARE(result->rowCount(), 4);
     talvix::test::FormDriver driver(form.get());
     QCOMPARE(driver.rowTexts(0),
-             (QStringList{QString(), QStringLiteral("г. Тула, ул. Ленина, д. 5"), QStringLiteral("кв. 1\n(Жилое помещение)"),
-                          QStringLiteral("ВСХ-15\nРесурс: Водоснабжение (холодная вода)\nЗаводской №: 12345678\nWMBus: BMT 12345678 16 01"),
-                          QStringLiteral("Иванов Иван Иванович"),
-                          QStringLiteral("[2026-12-17 11:20:05]\nВоздействие внешнего магнитного поля\nПризнак утечки\n"
-                                         "\n[2026-12-16 23:05:40]\nВоздействие внешнего магнитного поля\n")}));
+             (QStringList{
+                 QString(), QStringLiteral("г. Тула, ул. Ленина, д. 5"), QStringLiteral("кв. 1\n(Жилое помещение)"),
+                 QStringLiteral(
+                     "ВСХ-15\nРесурс: Водоснабжение (холодная вода)\nЗаводской №: 12345678\nWMBus: BMT 12345678 16 01"),
+                 QStringLiteral("Иванов Иван Иванович"),
+                 QStringLiteral("[2026-12-17 11:20:05]\nВоздействие внешнего магнитного поля\nПризнак утечки\n"
+                                "\n[2026-12-16 23:05:40]\nВоздействие внешнего магнитного поля\n")}));
     // No subscriber id: an empty subscriber cell; ver 10 and type 4 as two hex digits.
-    QCOMPARE(driver.rowTexts(2).mid(3, 2),
-             (QStringList{QStringLiteral("ТС-20\nРесурс: Теплоснабжение\nЗаводской №: 20012001\nWMBus: ZRI 20012001 04 0A"),
-                          QString()}));
+    QCOMPARE(
+        driver.rowTexts(2).mid(3, 2),
+        (QStringList{QStringLiteral("ТС-20\nРесурс: Теплоснабжение\nЗаводской №: 20012001\nWMBus: ZRI 20012001 04 0A"),
+                     QString()}));
     QCOMPARE(result->item(0, 0)->data(Qt::UserRole).toJsonObject(),
-             (QJsonObject{{QStringLiteral("deviceId"), 5001}, {QStringLiteral("date"), QStringLiteral("2026-12-17 08:20:05")}}));
+             (QJsonObject{{QStringLiteral("deviceId"), 5001},
+                          {QStringLiteral("date"), QStringLiteral("2026-12-17 08:20:05")}}));
     QVERIFY(!result->item(3, 0)->data(Qt::UserRole).isValid());
     QCOMPARE(result->item(0, 3)->data(Qt::UserRole).toLongLong(), 5001);
     QCOMPARE(result->item(0, 1)->data(Qt::UserRole).toLongLong(), 1001);
@@ -435,23 +448,25 @@ void AlertsTest::checkButtons_data()
     QTest::addColumn<QStringList>("states");
     QTest::addColumn<QString>("enabled");
 
-    QTest::newRow("one row") << Act([](QWidget* form) { check(form, 1); })
-                             << QStringList{"-", "x", "-", "-"} << QStringLiteral("1111");
-    QTest::newRow("check all") << Act([](QWidget* form) {
-        button(form, "toolButton_NavCheckAll")->click();
-    }) << QStringList{"x", "x", "x", "x"} << QStringLiteral("1011");
+    QTest::newRow("one row") << Act([](QWidget* form) { check(form, 1); }) << QStringList{"-", "x", "-", "-"}
+                             << QStringLiteral("1111");
+    QTest::newRow("check all") << Act([](QWidget* form) { button(form, "toolButton_NavCheckAll")->click(); })
+                               << QStringList{"x", "x", "x", "x"} << QStringLiteral("1011");
     QTest::newRow("every row by hand") << Act([](QWidget* form) {
         for (int row = 0; row < 4; ++row)
             check(form, row);
-    }) << QStringList{"x", "x", "x", "x"} << QStringLiteral("1011");
+    }) << QStringList{"x", "x", "x", "x"}
+                                       << QStringLiteral("1011");
     QTest::newRow("invert") << Act([](QWidget* form) {
         check(form, 0);
         button(form, "toolButton_NavInvert")->click();
-    }) << QStringList{"-", "x", "x", "x"} << QStringLiteral("1111");
+    }) << QStringList{"-", "x", "x", "x"}
+                            << QStringLiteral("1111");
     QTest::newRow("uncheck all") << Act([](QWidget* form) {
         button(form, "toolButton_NavCheckAll")->click();
         button(form, "toolButton_NavUncheckAll")->click();
-    }) << QStringList{"-", "-", "-", "-"} << QStringLiteral("0101");
+    }) << QStringList{"-", "-", "-", "-"}
+                                 << QStringLiteral("0101");
 }
 
 void AlertsTest::checkButtons()
@@ -530,7 +545,9 @@ void AlertsTest::clearedRowsLeaveTableAndCache()
         if (part.toObject().value(QLatin1String("name")).toString() == QLatin1String("DATA"))
             body = part.toObject().value(QLatin1String("text")).toString();
     }
-    QCOMPARE(body, QStringLiteral(R"([{"date":"2026-12-17 08:20:05","deviceId":5001},{"date":"2026-12-17 04:45:00","deviceId":5004}])"));
+    QCOMPARE(body,
+             QStringLiteral(
+                 R"([{"date":"2026-12-17 08:20:05","deviceId":5001},{"date":"2026-12-17 04:45:00","deviceId":5004}])"));
 
     // The row whose error has no UTC time was neither sent nor removed.
     QCOMPARE(table(form)->rowCount(), 2);
@@ -556,8 +573,8 @@ void AlertsTest::rowsWithoutClearingRecordSendNothing()
 
 void AlertsTest::failedClearingKeepsRows()
 {
-    QVERIFY(server.installFixture(kClearCommand, talvix::test::refusedRule(QStringLiteral("OK"), 7,
-                                                                             QStringLiteral("Очередь занята"))));
+    QVERIFY(server.installFixture(
+        kClearCommand, talvix::test::refusedRule(QStringLiteral("OK"), 7, QStringLiteral("Очередь занята"))));
     std::unique_ptr<QWidget> form(openWith(fixtureRows(), 130));
     UserLog log(host.sessionObject());
     check(form.get(), 0);
@@ -586,8 +603,8 @@ void AlertsTest::malformedReport_data()
     QTest::newRow("not an object") << QJsonValue(QStringLiteral("meter")) << QStringLiteral("Неверный формат данных.");
     QJsonObject badId = fixtureRows().at(1).toObject();
     badId.insert(QStringLiteral("deviceId"), 12.5);
-    QTest::newRow("fractional device id") << QJsonValue(badId)
-                                          << QStringLiteral("Неверный формат данных: строка 1, поле deviceId.");
+    QTest::newRow("fractional device id")
+        << QJsonValue(badId) << QStringLiteral("Неверный формат данных: строка 1, поле deviceId.");
 }
 
 void AlertsTest::malformedReport()

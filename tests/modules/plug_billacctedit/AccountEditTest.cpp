@@ -26,9 +26,6 @@
 #include <QToolButton>
 #include <QTranslator>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::cellMenu;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
@@ -36,10 +33,13 @@ using talvix::test::findWidget;
 using talvix::test::itemTexts;
 using talvix::test::matchedTableRule;
 using talvix::test::objectRow;
-using talvix::test::partText;
 using talvix::test::okRule;
+using talvix::test::partText;
+using talvix::test::PluginHost;
 using talvix::test::refusedRule;
+using talvix::test::StandinServer;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -92,8 +92,7 @@ private slots:
 
 private:
     QWidget* open(const QJsonObject& parameters);
-    template <typename Widget>
-    Widget* cell(QWidget* form, int row, int column);
+    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
     void click(QWidget* form, const char* button);
 
     StandinServer server{QStringLiteral("tst_plug_billacctedit")};
@@ -119,8 +118,8 @@ void AccountEditTest::init()
                                                                  talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
     QVERIFY(server.installFixture(
         "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}},
-                           {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"), objectRow(2003, "Кладовая 2"), 5}),
+        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"),
+                                                              objectRow(2003, "Кладовая 2"), 5}),
                    matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
     QVERIFY(server.installFixture("Add_LicAccount", okRule()));
     QVERIFY(server.installFixture("Upd_LicAccount", okRule()));
@@ -131,8 +130,7 @@ QWidget* AccountEditTest::open(const QJsonObject& parameters)
     return host.openForm(editor, kOperator, kCompany, parameters);
 }
 
-template <typename Widget>
-Widget* AccountEditTest::cell(QWidget* form, int row, int column)
+template <typename Widget> Widget* AccountEditTest::cell(QWidget* form, int row, int column)
 {
     auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
     return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
@@ -177,7 +175,8 @@ void AccountEditTest::parameterErrors_data()
         << QJsonObject{{"CompanyId", "abc"}, {"New", true}}
         << QStringList{kBusyInit, "hide", "Ошибка: Неверный формат параметра CompanyId."};
     QTest::newRow("account of letters") << QJsonObject{{"CompanyId", "12"}, {"LicAccountId", "12a"}}
-                                        << QStringList{kBusyInit, "hide", "Ошибка: Неверный формат параметра LicAccountId."};
+                                        << QStringList{kBusyInit, "hide",
+                                                       "Ошибка: Неверный формат параметра LicAccountId."};
     QTest::newRow("address object") << QJsonObject{{"AddressId", QJsonObject()}}
                                     << QStringList{kBusyInit, "hide", "Ошибка: Неверный формат параметра AddressId."};
 }
@@ -246,12 +245,15 @@ void AccountEditTest::editLoadsTheRecord_data()
 
     QTest::newRow("record's own address")
         << QJsonObject{{"addressId", 1002}, {"objectId", 2007}, {"resCode", 7}, {"name", "77-001"}} << "ул. Мира, д. 12"
-        << "кв. 7" << "Составное устройство";
+        << "кв. 7"
+        << "Составное устройство";
     QTest::newRow("no address in the record")
-        << QJsonObject{{"objectId", 2002}, {"resCode", 2}, {"name", "77-001"}} << "ул. Ленина, д. 5" << "кв.2"
+        << QJsonObject{{"objectId", 2002}, {"resCode", 2}, {"name", "77-001"}} << "ул. Ленина, д. 5"
+        << "кв.2"
         << "Водоснабжение (холодная вода)";
     QTest::newRow("unknown object and no resource")
-        << QJsonObject{{"objectId", QJsonValue::Null}, {"name", "77-001"}} << "ул. Ленина, д. 5" << "-не определено-"
+        << QJsonObject{{"objectId", QJsonValue::Null}, {"name", "77-001"}} << "ул. Ленина, д. 5"
+        << "-не определено-"
         << "Нет";
 }
 
@@ -331,7 +333,8 @@ void AccountEditTest::batchSaveSendsEveryRow()
     QCOMPARE(commandNames({add}), QStringList{"Add_LicAccount"});
     QCOMPARE(fieldMap(add).value("CompanyId"), "101");
     QVERIFY(!fieldMap(add).contains("Id"));
-    QCOMPARE(QJsonDocument::fromJson(partText(add).toUtf8()).array(), (QJsonArray{account(0, 0, "77-001"), account(2002, 6, "77-002")}));
+    QCOMPARE(QJsonDocument::fromJson(partText(add).toUtf8()).array(),
+             (QJsonArray{account(0, 0, "77-001"), account(2002, 6, "77-002")}));
     QCOMPARE(log.events(),
              (QStringList{kAddQuestion, kAddBusy, "hide",
                           "Подтверждение: Данные успешно сохранены.\nСохранить список лицевых счетов в файл?",
@@ -345,9 +348,9 @@ void AccountEditTest::batchSaveSendsEveryRow()
 
 void AccountEditTest::editSaveSendsTheRecord()
 {
-    QVERIFY(server.installFixture("Get_LicAccountTable",
-                                  tableRule({QJsonObject{{"addressId", 1001}, {"objectId", 2012}, {"resCode", 4},
-                                                         {"name", "77-001"}}})));
+    QVERIFY(server.installFixture(
+        "Get_LicAccountTable",
+        tableRule({QJsonObject{{"addressId", 1001}, {"objectId", 2012}, {"resCode", 4}, {"name", "77-001"}}})));
     QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"LicAccountId", 4001}}));
     QVERIFY(form);
     cell<QLineEdit>(form.data(), 0, Number)->setText("77-009");
@@ -361,8 +364,10 @@ void AccountEditTest::editSaveSendsTheRecord()
     QCOMPARE(commandNames({update}), QStringList{"Upd_LicAccount"});
     QCOMPARE(fieldMap(update).value("Id"), "4001");
     QCOMPARE(fieldMap(update).value("CompanyId"), "101");
-    QCOMPARE(QString::fromUtf8(QJsonDocument(QJsonDocument::fromJson(partText(update).toUtf8()).array()).toJson(QJsonDocument::Compact)),
-             QStringLiteral("[{\"name\":\"77-009\",\"objectId\":2012,\"resCode\":4}]"));
+    QCOMPARE(
+        QString::fromUtf8(
+            QJsonDocument(QJsonDocument::fromJson(partText(update).toUtf8()).array()).toJson(QJsonDocument::Compact)),
+        QStringLiteral("[{\"name\":\"77-009\",\"objectId\":2012,\"resCode\":4}]"));
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Сохранить изменения для Лицевого счета?",
                                                   "busy: Сохранение данных ЛС в БД...", "hide"}));
 }
@@ -480,8 +485,8 @@ void AccountEditTest::addressChangeResetsObjects()
     QVERIFY(server.installFixture("Get_ObjectTable", tableRule({objectRow(2009, "кв. 9"), objectRow(2010, "")})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
-    QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.",
-                                        "hide"}));
+    QCOMPARE(log.events(),
+             (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.", "hide"}));
     QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Object)), (QStringList{"-не определено-", "кв. 9"}));
 }
 
@@ -520,9 +525,8 @@ void AccountEditTest::listFile()
                             cell<QLineEdit>(form.get(), row, Number)->text()}
                     .join('|');
     }
-    QCOMPARE(rows, (QStringList{"Кв. 12|2|77-001", "кв.2|3|77-002", "-не определено-|0|77-003",
-                                "-не определено-|0|2", "кв.2|4|77-005", "-не определено-|0|;;77-006;",
-                                "-не определено-|6|77-007"}));
+    QCOMPARE(rows, (QStringList{"Кв. 12|2|77-001", "кв.2|3|77-002", "-не определено-|0|77-003", "-не определено-|0|2",
+                                "кв.2|4|77-005", "-не определено-|0|;;77-006;", "-не определено-|6|77-007"}));
     QCOMPARE(findWidget<QSpinBox>(form.get(), "spinBox_DevCount")->value(), rows.size());
     QCOMPARE(findWidget<QLabel>(form.get(), "label_Info")->text(), name);
 }

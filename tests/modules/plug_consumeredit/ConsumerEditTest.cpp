@@ -28,9 +28,6 @@
 #include <QToolButton>
 #include <QTranslator>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::cellMenu;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
@@ -38,10 +35,13 @@ using talvix::test::findWidget;
 using talvix::test::itemTexts;
 using talvix::test::matchedTableRule;
 using talvix::test::objectRow;
-using talvix::test::partText;
 using talvix::test::okRule;
+using talvix::test::partText;
+using talvix::test::PluginHost;
 using talvix::test::refusedRule;
+using talvix::test::StandinServer;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -58,8 +58,13 @@ enum Column { Object, Name, Login, Change, Password, Mail, Phone, Status };
 // Its phone is longer than the 15 characters a new one may have: loaded, it stays whole.
 QJsonObject record(int status)
 {
-    return {{"name", "Иванов Иван Иванович"}, {"login", "ivanov"}, {"mail", "ivanov@mail.example"},
-            {"phone", "+7 910 100-10-01"}, {"status", status}, {"objectId", 2002}, {"addressId", 1001}};
+    return {{"name", "Иванов Иван Иванович"},
+            {"login", "ivanov"},
+            {"mail", "ivanov@mail.example"},
+            {"phone", "+7 910 100-10-01"},
+            {"status", status},
+            {"objectId", 2002},
+            {"addressId", 1001}};
 }
 
 } // namespace
@@ -102,8 +107,7 @@ private slots:
 private:
     QWidget* open(const QJsonObject& parameters, quint16 accountType = kOperator);
     QWidget* openBatch(int rows, quint16 accountType = kOperator);
-    template <typename Widget>
-    Widget* cell(QWidget* form, int row, int column);
+    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
     void click(QWidget* form, const char* button);
     QStringList column(QWidget* form, int column);
 
@@ -130,9 +134,8 @@ void ConsumerEditTest::init()
                                                                  talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
     QVERIFY(server.installFixture(
         "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}},
-                           {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"), objectRow(2003, "кв. 3"), 5,
-                            objectRow(2004, "кв. 4")}),
+        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"),
+                                                              objectRow(2003, "кв. 3"), 5, objectRow(2004, "кв. 4")}),
                    matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
     QVERIFY(server.installFixture("Get_AbonentsTable", tableRule({record(1)})));
     QVERIFY(server.installFixture("Add_Abonents", okRule()));
@@ -153,8 +156,7 @@ QWidget* ConsumerEditTest::openBatch(int rows, quint16 accountType)
     return form;
 }
 
-template <typename Widget>
-Widget* ConsumerEditTest::cell(QWidget* form, int row, int column)
+template <typename Widget> Widget* ConsumerEditTest::cell(QWidget* form, int row, int column)
 {
     auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
     return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
@@ -235,10 +237,9 @@ void ConsumerEditTest::newBatchPerAccountType_data()
     QTest::newRow("root") << 1 << withNone << QStringList{"Get_AddressTable"};
     QTest::newRow("operator with extended access") << 3 << withNone << QStringList{"Get_AddressTable"};
     QTest::newRow("operator") << 4 << withoutNone << QStringList{"Get_AddressTable", "Get_ObjectTable"};
-    QTest::newRow("organisation administrator") << 129 << withoutNone
-                                                << QStringList{"Get_AddressTable", "Get_ObjectTable"};
-    QTest::newRow("organisation operator") << 130 << withoutNone
-                                           << QStringList{"Get_AddressTable", "Get_ObjectTable"};
+    QTest::newRow("organisation administrator")
+        << 129 << withoutNone << QStringList{"Get_AddressTable", "Get_ObjectTable"};
+    QTest::newRow("organisation operator") << 130 << withoutNone << QStringList{"Get_AddressTable", "Get_ObjectTable"};
 }
 
 void ConsumerEditTest::newBatchPerAccountType()
@@ -265,8 +266,8 @@ void ConsumerEditTest::newBatchPerAccountType()
     QStringList headers;
     for (int index = 0; index < 8; ++index)
         headers << table->horizontalHeaderItem(index)->text();
-    QCOMPARE(headers, (QStringList{"Объект", "ФИО/Название", "Логин", "Изменить", "Пароль", "E-Mail", "Телефон",
-                                   "Статус"}));
+    QCOMPARE(headers,
+             (QStringList{"Объект", "ФИО/Название", "Логин", "Изменить", "Пароль", "E-Mail", "Телефон", "Статус"}));
     // A new batch has no "Изменить" column; the others are shown to everyone.
     for (int index = 0; index < 8; ++index)
         QCOMPARE(table->isColumnHidden(index), index == Change);
@@ -296,8 +297,7 @@ void ConsumerEditTest::editLoadsTheRecord_data()
     QTest::addColumn<QList<int>>("hidden");
 
     QTest::newRow("root sees every column") << 1 << 1 << QList<int>();
-    QTest::newRow("operator does not see login to phone") << 4 << 2
-                                                          << QList<int>{Login, Change, Password, Mail, Phone};
+    QTest::newRow("operator does not see login to phone") << 4 << 2 << QList<int>{Login, Change, Password, Mail, Phone};
 }
 
 void ConsumerEditTest::editLoadsTheRecord()
@@ -468,18 +468,18 @@ void ConsumerEditTest::editSaveSendsTheRecord()
 void ConsumerEditTest::refusedRowsSendNothing_data()
 {
     QTest::addColumn<int>("accountType");
-    QTest::addColumn<QList<int>>("objects");  // each row's object entry
+    QTest::addColumn<QList<int>>("objects"); // each row's object entry
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("operator without object") << 4 << QList<int>{0, 1} << QStringList{"А", "Б"}
-                                             << "Не указан объект в строке 1";
-    QTest::newRow("object checked before the name") << 4 << QList<int>{1, 0} << QStringList{"А", ""}
-                                                    << "Не указан объект в строке 2";
+    QTest::newRow("operator without object")
+        << 4 << QList<int>{0, 1} << QStringList{"А", "Б"} << "Не указан объект в строке 1";
+    QTest::newRow("object checked before the name")
+        << 4 << QList<int>{1, 0} << QStringList{"А", ""} << "Не указан объект в строке 2";
     QTest::newRow("blank name") << 4 << QList<int>{1, 2} << QStringList{"А", "   "}
                                 << "Не указаны ФИО/Название в строке 2";
-    QTest::newRow("root without object, blank name") << 1 << QList<int>{0, 0} << QStringList{"", "Б"}
-                                                     << "Не указаны ФИО/Название в строке 1";
+    QTest::newRow("root without object, blank name")
+        << 1 << QList<int>{0, 0} << QStringList{"", "Б"} << "Не указаны ФИО/Название в строке 1";
 }
 
 void ConsumerEditTest::refusedRowsSendNothing()
@@ -584,27 +584,28 @@ void ConsumerEditTest::fillActions_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("source");  // the object entry's index, a text, or "да"/"нет"
+    QTest::addColumn<QString>("source"); // the object entry's index, a text, or "да"/"нет"
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("values");
 
-    QTest::newRow("objects step up and stop at the last") << 6 << 1 << int(Object) << "2" << "AllNextInc"
-                                                          << QStringList{"-не определено-", "кв. 2", "кв. 3", "кв. 4",
-                                                                         "кв. 4", "кв. 4"};
+    QTest::newRow("objects step up and stop at the last")
+        << 6 << 1 << int(Object) << "2"
+        << "AllNextInc" << QStringList{"-не определено-", "кв. 2", "кв. 3", "кв. 4", "кв. 4", "кв. 4"};
     QTest::newRow("objects step down and stop at the first")
-        << 4 << 3 << int(Object) << "1" << "AllPrevDec"
-        << QStringList{"-не определено-", "-не определено-", "-не определено-", "кв. 1"};
-    QTest::newRow("object copied to the next rows") << 3 << 0 << int(Object) << "3" << "AllNext"
-                                                    << QStringList{"кв. 3", "кв. 3", "кв. 3"};
-    QTest::newRow("object copied to the previous rows") << 3 << 2 << int(Object) << "2" << "AllPrev"
-                                                        << QStringList{"кв. 2", "кв. 2", "кв. 2"};
-    QTest::newRow("text to all") << 3 << 1 << int(Name) << "Иванов" << "All"
-                                 << QStringList{"Иванов", "Иванов", "Иванов"};
-    QTest::newRow("a number in a text is never stepped") << 3 << 0 << int(Login) << "100" << "AllNext"
-                                                          << QStringList{"100", "100", "100"};
-    QTest::newRow("check box to all") << 3 << 2 << int(Status) << "нет" << "All" << QStringList{"нет", "нет", "нет"};
-    QTest::newRow("check box to the previous rows") << 3 << 1 << int(Change) << "да" << "AllPrev"
-                                                    << QStringList{"да", "да", "нет"};
+        << 4 << 3 << int(Object) << "1"
+        << "AllPrevDec" << QStringList{"-не определено-", "-не определено-", "-не определено-", "кв. 1"};
+    QTest::newRow("object copied to the next rows") << 3 << 0 << int(Object) << "3"
+                                                    << "AllNext" << QStringList{"кв. 3", "кв. 3", "кв. 3"};
+    QTest::newRow("object copied to the previous rows") << 3 << 2 << int(Object) << "2"
+                                                        << "AllPrev" << QStringList{"кв. 2", "кв. 2", "кв. 2"};
+    QTest::newRow("text to all") << 3 << 1 << int(Name) << "Иванов"
+                                 << "All" << QStringList{"Иванов", "Иванов", "Иванов"};
+    QTest::newRow("a number in a text is never stepped") << 3 << 0 << int(Login) << "100"
+                                                         << "AllNext" << QStringList{"100", "100", "100"};
+    QTest::newRow("check box to all") << 3 << 2 << int(Status) << "нет"
+                                      << "All" << QStringList{"нет", "нет", "нет"};
+    QTest::newRow("check box to the previous rows") << 3 << 1 << int(Change) << "да"
+                                                    << "AllPrev" << QStringList{"да", "да", "нет"};
 }
 
 void ConsumerEditTest::fillActions()
@@ -702,9 +703,8 @@ void ConsumerEditTest::listFile()
     UserLog log(host.sessionObject());
     log.answerFilesWith(name);
     click(form.get(), "toolButton_OpenFile");
-    QCOMPARE(log.events(),
-             (QStringList{"file: Открыть файл со списком абонентов", "busy: Загрузка списка абонентов", "hide",
-                          "Ошибка: Не удалось прочитать некоторые строки из файла\n" + name}));
+    QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком абонентов", "busy: Загрузка списка абонентов",
+                                        "hide", "Ошибка: Не удалось прочитать некоторые строки из файла\n" + name}));
     QCOMPARE(log.fileDialogs().first().filter, QStringLiteral("Файлы списков абонентов (*.txt);;Все файлы (*)"));
     QCOMPARE(column(form.get(), Name), (QStringList{"Иванов Иван", "ООО «Ромашка»", "Сидоров", "Петров"}));
     QCOMPARE(column(form.get(), Login), (QStringList{"ivanov", "", "", "petrov"}));
@@ -755,11 +755,10 @@ void ConsumerEditTest::listFileFailures()
 
 void ConsumerEditTest::oneSubscriber()
 {
-    QVERIFY(server.installFixture("Get_AbonentObjectsList",
-                                  tableRule({QJsonObject{{"company", "Водоканал"}, {"address", "ул. Ленина, д. 5"},
-                                                         {"obj", "кв. 2"}},
-                                             QJsonObject{{"company", "Водоканал"}, {"address", "ул. Мира, д. 12"},
-                                                         {"obj", "кв. 7"}}})));
+    QVERIFY(server.installFixture(
+        "Get_AbonentObjectsList",
+        tableRule({QJsonObject{{"company", "Водоканал"}, {"address", "ул. Ленина, д. 5"}, {"obj", "кв. 2"}},
+                   QJsonObject{{"company", "Водоканал"}, {"address", "ул. Мира, д. 12"}, {"obj", "кв. 7"}}})));
     QJsonObject shown = record(1);
     shown.insert("phone", "");
     QVERIFY(server.installFixture("Get_AbonentsTable", tableRule({shown})));

@@ -109,7 +109,8 @@ void FinderTest::initTestCase()
 void FinderTest::init()
 {
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Search"), tableRule({QJsonArray{"Id", "Адрес"}, QJsonArray{"1001", "ул. Ленина, 5"}})));
+    QVERIFY(server.installFixture(QStringLiteral("Search"),
+                                  tableRule({QJsonArray{"Id", "Адрес"}, QJsonArray{"1001", "ул. Ленина, 5"}})));
     log.reset(new UserLog(host.sessionObject()));
     host.tableExportObject()->setProperty("calls", QVariant());
 }
@@ -174,13 +175,15 @@ void FinderTest::searchRowsPerKind_data()
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("meters") << 0
                             << QStringList{"IdentNum или Заводской №: | Полный или частичный WMBus Id или Заводской №",
-                                           "ManId: | Трехсимвольный код производителя WMBus", "DevType: | Тип прибора WMBus",
-                                           "Ver: | Версия WMBus"};
+                                           "ManId: | Трехсимвольный код производителя WMBus",
+                                           "DevType: | Тип прибора WMBus", "Ver: | Версия WMBus"};
     QTest::newRow("addresses") << 1
-                               << QStringList{"Адрес: | Полный или частичный адрес", "Объект: | Полный или частичный объект"};
+                               << QStringList{"Адрес: | Полный или частичный адрес",
+                                              "Объект: | Полный или частичный объект"};
     QTest::newRow("subscribers") << 2
                                  << QStringList{"ФИО/Название: | Полное или частичное имя",
-                                                "Логин: | Полный или частичный логин", "E-mail: | Полный или частичный E-mail"};
+                                                "Логин: | Полный или частичный логин",
+                                                "E-mail: | Полный или частичный E-mail"};
     QTest::newRow("users") << 3 << QStringList{"Логин: | Полный или частичный логин"};
 }
 
@@ -212,9 +215,9 @@ void FinderTest::fieldsSent_data()
         << QStringList{"CMD=Search", "Field1= 1234 ", "Field3=7", "Field4=  ", "Type=0"};
     QTest::newRow("nothing ticked") << 2 << QList<bool>{false, false, false, false} << QStringList{"a", "b", "c", ""}
                                     << false << QStringList{"CMD=Search", "Type=2"};
-    QTest::newRow("panel collapsed")
-        << 2 << QList<bool>{true, false, true, false} << QStringList{"Иванов", "", "ivanov@", ""} << true
-        << QStringList{"CMD=Search", "Field1=Иванов", "Field3=ivanov@", "Type=2"};
+    QTest::newRow("panel collapsed") << 2 << QList<bool>{true, false, true, false}
+                                     << QStringList{"Иванов", "", "ivanov@", ""} << true
+                                     << QStringList{"CMD=Search", "Field1=Иванов", "Field3=ivanov@", "Type=2"};
 }
 
 void FinderTest::fieldsSent()
@@ -267,14 +270,13 @@ void FinderTest::replyShapes_data()
     QTest::addColumn<int>("rows");
     QTest::newRow("empty") << QJsonArray() << QStringList{""} << 0;
     QTest::newRow("captions only") << QJsonArray{QJsonArray{"Id", "Логин"}} << QStringList{"Id|Логин"} << 0;
-    QTest::newRow("values not texts")
-        << QJsonArray{QJsonArray{"Id", "Адрес", "Объект"}, QJsonArray{"1001", 5, "кв. 1"},
-                      QJsonArray{true, QJsonValue::Null, QJsonObject{{"a", 1}}}}
-        << QStringList{"Id|Адрес|Объект", "1001||кв. 1", "||"} << 2;
-    QTest::newRow("short and long rows")
-        << QJsonArray{QJsonArray{"A", "B", "C", "D"}, QJsonArray{"1", "2"}, QJsonArray{"1", "2", "3", "4", "5"},
-                      QJsonArray{}}
-        << QStringList{"A|B|C|D", "1|2||<none>", "1|2|3|4", "|<none>|<none>|<none>"} << 3;
+    QTest::newRow("values not texts") << QJsonArray{QJsonArray{"Id", "Адрес", "Объект"}, QJsonArray{"1001", 5, "кв. 1"},
+                                                    QJsonArray{true, QJsonValue::Null, QJsonObject{{"a", 1}}}}
+                                      << QStringList{"Id|Адрес|Объект", "1001||кв. 1", "||"} << 2;
+    QTest::newRow("short and long rows") << QJsonArray{QJsonArray{"A", "B", "C", "D"}, QJsonArray{"1", "2"},
+                                                       QJsonArray{"1", "2", "3", "4", "5"}, QJsonArray{}}
+                                         << QStringList{"A|B|C|D", "1|2||<none>", "1|2|3|4", "|<none>|<none>|<none>"}
+                                         << 3;
     QTest::newRow("captions not an array") << QJsonArray{"Id", QJsonArray{"1"}, "x"} << QStringList{"", "", ""} << 2;
 }
 

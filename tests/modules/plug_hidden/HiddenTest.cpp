@@ -211,7 +211,9 @@ void HiddenTest::accessPrompt()
         return;
     QCOMPARE(form->windowTitle(), QStringLiteral(":-)"));
     QCOMPARE(pages()->currentWidget()->objectName(), QStringLiteral("page_0"));
-    QVERIFY(findWidget<QLabel>(form.get(), QStringLiteral("label_Main"))->text().contains(QStringLiteral("Итак, ты его нашел!")));
+    QVERIFY(findWidget<QLabel>(form.get(), QStringLiteral("label_Main"))
+                ->text()
+                .contains(QStringLiteral("Итак, ты его нашел!")));
     QCOMPARE(label()->text(), QString());
     QCOMPARE(escapes(), 0);
     QVERIFY(button()->hasMouseTracking());
@@ -294,8 +296,9 @@ void HiddenTest::shutdownAfterWarning()
     int launchesAtBox = -1;
     responder.setMessageBoxAnswer([&](const vexa::MessageBoxRequest& box) {
         launchesAtBox = launcher.launches().size();
-        return box.caption == QStringLiteral("Внимание") && box.text == QStringLiteral("Ну просили же не нажимать!") ? 0
-                                                                                                                    : -1;
+        return box.caption == QStringLiteral("Внимание") && box.text == QStringLiteral("Ну просили же не нажимать!")
+                   ? 0
+                   : -1;
     });
     button()->click();
     QCOMPARE(responder.messageBoxes().size(), 1);

@@ -22,13 +22,13 @@
 #include <QToolButton>
 #include <QTranslator>
 
+using talvix::test::findWidget;
 using talvix::test::FormDriver;
 using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
-using talvix::test::findWidget;
 using talvix::test::refusedRule;
+using talvix::test::StandinServer;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -201,8 +201,8 @@ void LoraEditTest::loadFailures_data()
     QTest::newRow("model without a name")
         << "Get_ModelTable" << tableRule({QJsonObject{{"id", 1}, {"manufId", 1}, {"manufName", "Бетар"}}})
         << "Неправильный формат поля modelName.";
-    QTest::newRow("object without a name") << "Get_ObjectTable" << tableRule({QJsonObject{{"id", 1}}})
-                                           << "Неправильный формат поля obj.";
+    QTest::newRow("object without a name")
+        << "Get_ObjectTable" << tableRule({QJsonObject{{"id", 1}}}) << "Неправильный формат поля obj.";
 }
 
 void LoraEditTest::loadFailures()
@@ -224,17 +224,20 @@ void LoraEditTest::loadedRows_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("hubCount"); // -1: no hub row
 
-    QTest::newRow("concentrator with hub") << kHubDevice << "Сальвен 4 - LoRa"
-                                           << QStringList{"Концентратор ", "Канал 1+", "Канал 2+"} << 2;
-    QTest::newRow("single device") << "70B3D5E75E000102" << "Бетар - Счетчик газа LoRa" << QStringList{"Канал 1+"}
-                                   << -1;
-    QTest::newRow("device without channels") << "70B3D5E75E000103" << "Тарвел - LoRa" << QStringList() << -1;
+    QTest::newRow("concentrator with hub")
+        << kHubDevice << "Сальвен 4 - LoRa" << QStringList{"Концентратор ", "Канал 1+", "Канал 2+"} << 2;
+    QTest::newRow("single device") << "70B3D5E75E000102"
+                                   << "Бетар - Счетчик газа LoRa" << QStringList{"Канал 1+"} << -1;
+    QTest::newRow("device without channels") << "70B3D5E75E000103"
+                                             << "Тарвел - LoRa" << QStringList() << -1;
     QTest::newRow("pulse counter without hub, a gap")
-        << "70B3D5E75E000301" << "WMBus - Счетчик импульсов" << QStringList{"Канал 1+", "Канал 2-", "Канал 3+"} << -1;
-    QTest::newRow("heat computer") << "70B3D5E75E000302" << "Кордим - LoRa"
-                                   << QStringList{"Тепло", "Имп.Вх. 2+", "Имп.Вх. 3-"} << -1;
+        << "70B3D5E75E000301"
+        << "WMBus - Счетчик импульсов" << QStringList{"Канал 1+", "Канал 2-", "Канал 3+"} << -1;
+    QTest::newRow("heat computer") << "70B3D5E75E000302"
+                                   << "Кордим - LoRa" << QStringList{"Тепло", "Имп.Вх. 2+", "Имп.Вх. 3-"} << -1;
     QTest::newRow("multi-channel format kept")
-        << "70B3D5E75E000303" << "Карат - Тепловычислитель" << QStringList{"Канал 1+", "Канал 2-", "Канал 3+"} << -1;
+        << "70B3D5E75E000303"
+        << "Карат - Тепловычислитель" << QStringList{"Канал 1+", "Канал 2-", "Канал 3+"} << -1;
 }
 
 void LoraEditTest::loadedRows()
@@ -334,11 +337,11 @@ void LoraEditTest::formatSwitches_data()
                                     << QList<int>{7003, 7003, 0};
     QTest::newRow("hub to pulse counter reuses the hub")
         << kHubDevice << 2 << QStringList{"Счетчик", "Канал 1+", "Канал 2+"} << QList<int>{7100, 7001, 7002};
-    QTest::newRow("hub to single keeps the shown channel") << kHubDevice << 4 << QStringList{"Канал 1+"}
-                                                           << QList<int>{7100};
-    QTest::newRow("gaps to pulse counter") << "70B3D5E75E000303" << 3
-                                           << QStringList{"Счетчик", "Канал 1+", "Канал 2-", "Канал 3+"}
-                                           << QList<int>{7009, 7009, 0, 7010};
+    QTest::newRow("hub to single keeps the shown channel")
+        << kHubDevice << 4 << QStringList{"Канал 1+"} << QList<int>{7100};
+    QTest::newRow("gaps to pulse counter")
+        << "70B3D5E75E000303" << 3 << QStringList{"Счетчик", "Канал 1+", "Канал 2-", "Канал 3+"}
+        << QList<int>{7009, 7009, 0, 7010};
 }
 
 void LoraEditTest::formatSwitches()
@@ -367,14 +370,14 @@ void LoraEditTest::controlStates_data()
 
     QTest::newRow("hub row") << kHubDevice << 0 << "Концентратор "
                              << QList<bool>{true, true, true, false, true, true, false};
-    QTest::newRow("last channel under hub") << kHubDevice << 2 << "Канал  2"
-                                            << QList<bool>{true, true, true, true, false, true, true};
+    QTest::newRow("last channel under hub")
+        << kHubDevice << 2 << "Канал  2" << QList<bool>{true, true, true, true, false, true, true};
     QTest::newRow("single device") << "70B3D5E75E000102" << 0 << "Канал 1"
                                    << QList<bool>{false, false, false, false, false, true, false};
-    QTest::newRow("heat computer channel") << "70B3D5E75E000302" << 1 << "Имп.Вх. 1"
-                                           << QList<bool>{true, true, true, true, true, false, true};
-    QTest::newRow("heat computer itself") << "70B3D5E75E000302" << 0 << "Тепло"
-                                          << QList<bool>{true, true, true, true, true, false, false};
+    QTest::newRow("heat computer channel")
+        << "70B3D5E75E000302" << 1 << "Имп.Вх. 1" << QList<bool>{true, true, true, true, true, false, true};
+    QTest::newRow("heat computer itself")
+        << "70B3D5E75E000302" << 0 << "Тепло" << QList<bool>{true, true, true, true, true, false, false};
 }
 
 void LoraEditTest::controlStates()
@@ -413,9 +416,9 @@ void LoraEditTest::panelDefaultsRoundTrip()
     // A format switch stores the panel into its row.
     QVERIFY(FormDriver(form.get()).chooseData("comboBox_DataFormat", 1));
     QJsonObject stored = list(form.get())->item(0)->data(Qt::UserRole).toJsonObject();
-    QCOMPARE(stored.keys(), (QStringList{"dateInstall", "devType", "edId", "identNum", "impW", "manId", "manufId",
-                                         "modelId", "note", "objectId", "startVal", "titleId", "transKoef", "ver",
-                                         "zavNum"}));
+    QCOMPARE(stored.keys(),
+             (QStringList{"dateInstall", "devType", "edId", "identNum", "impW", "manId", "manufId", "modelId", "note",
+                          "objectId", "startVal", "titleId", "transKoef", "ver", "zavNum"}));
     QCOMPARE(stored.value("manId").toString(), "UVB");
     QCOMPARE(stored.value("objectId").toInt(), 2005);
     QCOMPARE(stored.value("dateInstall").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
@@ -444,11 +447,11 @@ void LoraEditTest::modelFilter_data()
     QTest::addColumn<QStringList>("models");
 
     QTest::newRow("hub row: its format and maker") << kHubDevice << 0 << 0 << "Сальвен" << QStringList{"Сальвен 4"};
-    QTest::newRow("channel: maker and resource") << kHubDevice << 1 << 22 << "Бетар"
-                                                 << QStringList{"ВСХ-15", "ВСГ-15", "Бетар ВС LoRa"};
+    QTest::newRow("channel: maker and resource")
+        << kHubDevice << 1 << 22 << "Бетар" << QStringList{"ВСХ-15", "ВСГ-15", "Бетар ВС LoRa"};
     QTest::newRow("channel: gas of the maker") << kHubDevice << 1 << 3 << "Бетар" << QStringList{"СГБ-4 LoRa"};
-    QTest::newRow("single device: its format") << "70B3D5E75E000201" << 0 << 22 << "Бетар"
-                                               << QStringList{"Бетар ВС LoRa"};
+    QTest::newRow("single device: its format")
+        << "70B3D5E75E000201" << 0 << 22 << "Бетар" << QStringList{"Бетар ВС LoRa"};
     QTest::newRow("single device: wrong resource") << "70B3D5E75E000201" << 0 << 2 << "Бетар" << QStringList();
 }
 
@@ -511,10 +514,12 @@ void LoraEditTest::saveSendsTheStructure_data()
 
     QTest::newRow("hub format") << kHubDevice << "7100" << QList<int>{7001, 7002} << QList<int>{0, 1}
                                 << QList<bool>{true, true} << 5;
-    QTest::newRow("heat format sends every row") << "70B3D5E75E000302" << "" << QList<int>{7007, 7008, 0}
-                                                 << QList<int>{0, 1, 2} << QList<bool>{true, true, false} << 7;
-    QTest::newRow("gaps") << "70B3D5E75E000303" << "" << QList<int>{7009, 0, 7010} << QList<int>{0, 1, 2}
-                          << QList<bool>{true, false, true} << 100;
+    QTest::newRow("heat format sends every row")
+        << "70B3D5E75E000302"
+        << "" << QList<int>{7007, 7008, 0} << QList<int>{0, 1, 2} << QList<bool>{true, true, false} << 7;
+    QTest::newRow("gaps") << "70B3D5E75E000303"
+                          << "" << QList<int>{7009, 0, 7010} << QList<int>{0, 1, 2} << QList<bool>{true, false, true}
+                          << 100;
 }
 
 void LoraEditTest::saveSendsTheStructure()
@@ -606,9 +611,9 @@ void LoraEditTest::failedSaveKeepsTheForm()
     QVERIFY(click(form.get(), "pushButton_Save"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(alive);
-    QCOMPARE(log.events(), (QStringList{"Подтверждение: Сохранить изменения для устройства?",
-                                        "busy: Сохранение данных устройства в БД...", "hide",
-                                        "Ошибка: Отказано сервером"}));
+    QCOMPARE(log.events(),
+             (QStringList{"Подтверждение: Сохранить изменения для устройства?",
+                          "busy: Сохранение данных устройства в БД...", "hide", "Ошибка: Отказано сервером"}));
     QCOMPARE(rows(list(form.get())), QStringList{"Канал 1+"});
     QVERIFY(findWidget<QPushButton>(form.get(), "pushButton_Save")->isEnabled());
 }
@@ -625,8 +630,8 @@ void LoraEditTest::addressChangeReloadsObjects()
     QVERIFY(server.installFixture("Get_ObjectTable", tableRule({QJsonObject{{"id", 9}, {"obj", ""}}})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
-    QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.",
-                                        "hide"}));
+    QCOMPARE(log.events(),
+             (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.", "hide"}));
 }
 
 QTEST_MAIN(LoraEditTest)

@@ -26,14 +26,20 @@ const QColor kGrey(0xF0, 0xF0, 0xF0);
 
 QJsonObject channel(qint64 id)
 {
-    return {{QStringLiteral("id"), double(id)}, {QStringLiteral("devType"), 22}, {QStringLiteral("ver"), 1},
-            {QStringLiteral("identNum"), 5}, {QStringLiteral("manId"), QStringLiteral("BMT")},
-            {QStringLiteral("modelName"), QStringLiteral("ВСХ-15")}, {QStringLiteral("manufName"), QStringLiteral("Бетар")}};
+    return {{QStringLiteral("id"), double(id)},
+            {QStringLiteral("devType"), 22},
+            {QStringLiteral("ver"), 1},
+            {QStringLiteral("identNum"), 5},
+            {QStringLiteral("manId"), QStringLiteral("BMT")},
+            {QStringLiteral("modelName"), QStringLiteral("ВСХ-15")},
+            {QStringLiteral("manufName"), QStringLiteral("Бетар")}};
 }
 
 QJsonObject device(const QString& devEui, const QJsonArray& channels)
 {
-    return {{QStringLiteral("devEUI"), devEui}, {QStringLiteral("loraDataFormat"), 5}, {QStringLiteral("channels"), channels}};
+    return {{QStringLiteral("devEUI"), devEui},
+            {QStringLiteral("loraDataFormat"), 5},
+            {QStringLiteral("channels"), channels}};
 }
 
 } // namespace
@@ -220,9 +226,9 @@ void LoraMetersTest::fillFromSample()
     chooseData(form.get(), "comboBox_FilterAddress", 1004);
     QVERIFY(refresh(form.get()));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
-    QCOMPARE(headerTexts(table), (QStringList{QStringLiteral("DevEUI"), QStringLiteral("Формат данных"),
-                                              QStringLiteral("Установка"), QStringLiteral("Id"),
-                                              QStringLiteral("Параметры\nWMBus"), QStringLiteral("Устройство")}));
+    QCOMPARE(headerTexts(table),
+             (QStringList{QStringLiteral("DevEUI"), QStringLiteral("Формат данных"), QStringLiteral("Установка"),
+                          QStringLiteral("Id"), QStringLiteral("Параметры\nWMBus"), QStringLiteral("Устройство")}));
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(rowTexts(form.get(), 0),
              (QStringList{QStringLiteral("70B3D5E75E000101"), QStringLiteral("Сальвен 4 - LoRa"),
@@ -285,9 +291,10 @@ void LoraMetersTest::deviceTexts()
 
 void LoraMetersTest::devicesWithoutChannelsSwitchTheColour()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_LoRaTable"),
-                                  tableRule({device(QStringLiteral("A1"), {}), device(QStringLiteral("A2"), {channel(1)}),
-                                             device(QStringLiteral("A3"), {channel(2), channel(3), channel(4)})})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_LoRaTable"),
+                              tableRule({device(QStringLiteral("A1"), {}), device(QStringLiteral("A2"), {channel(1)}),
+                                         device(QStringLiteral("A3"), {channel(2), channel(3), channel(4)})})));
     std::unique_ptr<QWidget> form(open(1));
     QVERIFY(refresh(form.get()));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
@@ -306,7 +313,8 @@ void LoraMetersTest::malformedDeviceKeepsRowsBefore_data()
     QTest::addColumn<QJsonValue>("bad");
     QTest::newRow("a number") << QJsonValue(5);
     QTest::newRow("a channel without id") << QJsonValue(device(QStringLiteral("B"), {QJsonObject()}));
-    QTest::newRow("a fractional channel id") << QJsonValue(device(QStringLiteral("B"), {channel(1), QJsonObject{{QStringLiteral("id"), 0.5}}}));
+    QTest::newRow("a fractional channel id")
+        << QJsonValue(device(QStringLiteral("B"), {channel(1), QJsonObject{{QStringLiteral("id"), 0.5}}}));
     QTest::newRow("a channel that is no object") << QJsonValue(device(QStringLiteral("B"), {channel(1), 4}));
 }
 
@@ -321,8 +329,8 @@ void LoraMetersTest::malformedDeviceKeepsRowsBefore()
     std::unique_ptr<QWidget> form(open(1));
     log.clear();
     QVERIFY(!refresh(form.get()));
-    QCOMPARE(log.events(), (QStringList{kBusyTable, QStringLiteral("hide"),
-                                        QStringLiteral("Ошибка: Неверный формат данных.")}));
+    QCOMPARE(log.events(),
+             (QStringList{kBusyTable, QStringLiteral("hide"), QStringLiteral("Ошибка: Неверный формат данных.")}));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(1, 3)->text(), QStringLiteral("2"));
@@ -402,19 +410,22 @@ void LoraMetersTest::deleteDevice()
         QVERIFY(server.requests().isEmpty());
         return;
     }
-    QCOMPARE(log.events(), (QStringList{question, QStringLiteral("busy: Удаление устройства..."), QStringLiteral("hide"),
-                                        QStringLiteral("Информация: Устройство удалено. Обновите таблицу.")}));
+    QCOMPARE(log.events(),
+             (QStringList{question, QStringLiteral("busy: Удаление устройства..."), QStringLiteral("hide"),
+                          QStringLiteral("Информация: Устройство удалено. Обновите таблицу.")}));
     QCOMPARE(sentFields(server.lastRequest()),
-             (Fields{{QStringLiteral("CMD"), QStringLiteral("Del_LoRaDevice")}, {QStringLiteral("CompanyId"), QStringLiteral("103")},
+             (Fields{{QStringLiteral("CMD"), QStringLiteral("Del_LoRaDevice")},
+                     {QStringLiteral("CompanyId"), QStringLiteral("103")},
                      {QStringLiteral("DevEUI"), QStringLiteral("70B3D5E75E000101")}}));
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
 
-    QVERIFY(server.installFixture(QStringLiteral("Del_LoRaDevice"), refusedRule(QStringLiteral("OK"), 7, QStringLiteral("Занято"))));
+    QVERIFY(server.installFixture(QStringLiteral("Del_LoRaDevice"),
+                                  refusedRule(QStringLiteral("OK"), 7, QStringLiteral("Занято"))));
     log.clear();
     button(form.get(), "toolButton_NavDel")->click();
-    QCOMPARE(log.events(), (QStringList{question, QStringLiteral("busy: Удаление устройства..."), QStringLiteral("hide"),
-                                        QStringLiteral("Ошибка: Занято")}));
+    QCOMPARE(log.events(), (QStringList{question, QStringLiteral("busy: Удаление устройства..."),
+                                        QStringLiteral("hide"), QStringLiteral("Ошибка: Занято")}));
 }
 
 void LoraMetersTest::editorOpened_data()
@@ -423,10 +434,12 @@ void LoraMetersTest::editorOpened_data()
     QTest::addColumn<QJsonObject>("parameters");
 
     QTest::newRow("add") << "toolButton_NavAdd"
-                         << QJsonObject{{QStringLiteral("CompanyId"), 103}, {QStringLiteral("AddressId"), 1004},
+                         << QJsonObject{{QStringLiteral("CompanyId"), 103},
+                                        {QStringLiteral("AddressId"), 1004},
                                         {QStringLiteral("New"), true}};
     QTest::newRow("edit") << "toolButton_NavEdit"
-                          << QJsonObject{{QStringLiteral("CompanyId"), 103}, {QStringLiteral("AddressId"), 1004},
+                          << QJsonObject{{QStringLiteral("CompanyId"), 103},
+                                         {QStringLiteral("AddressId"), 1004},
                                          {QStringLiteral("DevEUI"), QStringLiteral("70B3D5E75E000102")}};
 }
 

@@ -172,10 +172,9 @@ void MakersTest::failedLoads_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("rowsLeft");
     QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
-    QTest::newRow("not an object")
-        << tableRule({kRows.at(0), 7, kRows.at(2)}) << "Ошибка: Неверный формат данных" << 1;
-    QTest::newRow("id of letters")
-        << tableRule({kRows.at(0), QJsonObject{{"id", "x1"}, {"name", "Икс"}}}) << "Ошибка: Неверный формат Id." << 1;
+    QTest::newRow("not an object") << tableRule({kRows.at(0), 7, kRows.at(2)}) << "Ошибка: Неверный формат данных" << 1;
+    QTest::newRow("id of letters") << tableRule({kRows.at(0), QJsonObject{{"id", "x1"}, {"name", "Икс"}}})
+                                   << "Ошибка: Неверный формат Id." << 1;
 }
 
 void MakersTest::failedLoads()
@@ -198,38 +197,36 @@ void MakersTest::failedLoads()
 
 void MakersTest::editor_data()
 {
-    QTest::addColumn<int>("row");  // -1: Add
+    QTest::addColumn<int>("row"); // -1: Add
     QTest::addColumn<EditorInput>("input");
     QTest::addColumn<QJsonObject>("reply");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QStringList>("shown");  // name and note when the dialog opened
+    QTest::addColumn<QStringList>("shown"); // name and note when the dialog opened
     QTest::addColumn<QStringList>("boxes");
-    QTest::addColumn<QStringList>("sent");   // the save's fields, empty when nothing is sent
+    QTest::addColumn<QStringList>("sent"); // the save's fields, empty when nothing is sent
 
     const QString added = QStringLiteral("Новый производитель приборов");
     const QString edited = QStringLiteral("Редактирование производителя приборов");
-    QTest::newRow("add, trimmed")
-        << -1 << EditorInput{"  Пульсар ", " PLS  "} << okRule() << added << QStringList{"", ""}
-        << QStringList{kSaveBusy, "hide", kSaved} << QStringList{"CMD=Add_Manuf", "Name=Пульсар", "Note=PLS"};
-    QTest::newRow("add without a note")
-        << -1 << EditorInput{"Пульсар", ""} << okRule() << added << QStringList{"", ""}
-        << QStringList{kSaveBusy, "hide", kSaved} << QStringList{"CMD=Add_Manuf", "Name=Пульсар", "Note="};
-    QTest::newRow("edit the text id")
-        << 1 << EditorInput{"Зеникс-М", QString()} << okRule() << edited << QStringList{"Зеникс", ""}
-        << QStringList{kSaveBusy, "hide", kSaved} << QStringList{"CMD=Upd_Manuf", "Id=2", "Name=Зеникс-М", "Note="};
-    QTest::newRow("edit kept")
-        << 0 << EditorInput{QString(), QString()} << okRule() << edited << QStringList{"Бетар", "BMT"}
-        << QStringList{kSaveBusy, "hide", kSaved} << QStringList{"CMD=Upd_Manuf", "Id=1", "Name=Бетар", "Note=BMT"};
-    QTest::newRow("blank name")
-        << -1 << EditorInput{"   ", "x"} << okRule() << added << QStringList{"", ""}
-        << QStringList{"Ошибка: Не указано название производителя."} << QStringList();
-    QTest::newRow("refused")
-        << 0 << EditorInput{"Бетар", "B"} << refusedRule("OK") << edited << QStringList{"Бетар", "BMT"}
-        << QStringList{kSaveBusy, "hide", "Ошибка: Отказано сервером"}
-        << QStringList{"CMD=Upd_Manuf", "Id=1", "Name=Бетар", "Note=B"};
-    QTest::newRow("cancelled")
-        << 0 << EditorInput{"Другой", "x", false} << okRule() << edited << QStringList{"Бетар", "BMT"}
-        << QStringList() << QStringList();
+    QTest::newRow("add, trimmed") << -1 << EditorInput{"  Пульсар ", " PLS  "} << okRule() << added
+                                  << QStringList{"", ""} << QStringList{kSaveBusy, "hide", kSaved}
+                                  << QStringList{"CMD=Add_Manuf", "Name=Пульсар", "Note=PLS"};
+    QTest::newRow("add without a note") << -1 << EditorInput{"Пульсар", ""} << okRule() << added << QStringList{"", ""}
+                                        << QStringList{kSaveBusy, "hide", kSaved}
+                                        << QStringList{"CMD=Add_Manuf", "Name=Пульсар", "Note="};
+    QTest::newRow("edit the text id") << 1 << EditorInput{"Зеникс-М", QString()} << okRule() << edited
+                                      << QStringList{"Зеникс", ""} << QStringList{kSaveBusy, "hide", kSaved}
+                                      << QStringList{"CMD=Upd_Manuf", "Id=2", "Name=Зеникс-М", "Note="};
+    QTest::newRow("edit kept") << 0 << EditorInput{QString(), QString()} << okRule() << edited
+                               << QStringList{"Бетар", "BMT"} << QStringList{kSaveBusy, "hide", kSaved}
+                               << QStringList{"CMD=Upd_Manuf", "Id=1", "Name=Бетар", "Note=BMT"};
+    QTest::newRow("blank name") << -1 << EditorInput{"   ", "x"} << okRule() << added << QStringList{"", ""}
+                                << QStringList{"Ошибка: Не указано название производителя."} << QStringList();
+    QTest::newRow("refused") << 0 << EditorInput{"Бетар", "B"} << refusedRule("OK") << edited
+                             << QStringList{"Бетар", "BMT"}
+                             << QStringList{kSaveBusy, "hide", "Ошибка: Отказано сервером"}
+                             << QStringList{"CMD=Upd_Manuf", "Id=1", "Name=Бетар", "Note=B"};
+    QTest::newRow("cancelled") << 0 << EditorInput{"Другой", "x", false} << okRule() << edited
+                               << QStringList{"Бетар", "BMT"} << QStringList() << QStringList();
 }
 
 void MakersTest::editor()
@@ -261,14 +258,16 @@ void MakersTest::editor()
             name->setText(input.name);
         if (!input.note.isNull())
             note->setText(input.note);
-        findWidget<QPushButton>(dialog, input.ok ? QStringLiteral("pushButton_OK") : QStringLiteral("pushButton_Cancel"))
+        findWidget<QPushButton>(dialog,
+                                input.ok ? QStringLiteral("pushButton_OK") : QStringLiteral("pushButton_Cancel"))
             ->click();
         inDialog = log->events().mid(before);
         return dialog->result();
     });
     QVERIFY(driver.click(row < 0 ? QStringLiteral("toolButton_NavAdd") : QStringLiteral("toolButton_NavEdit")));
 
-    QCOMPARE(opened, (QStringList{title} << shown << "50" << "50"));
+    QCOMPARE(opened, (QStringList{title} << shown << "50"
+                                         << "50"));
     QCOMPARE(log->events().mid(0, 3), (QStringList{kEditorBusy, "hide", kDialog}));
     QCOMPARE(inDialog, boxes);
     const QList<QJsonObject> requests = server.requests();
@@ -292,10 +291,10 @@ void MakersTest::deletes_data()
         << 1 << "Да" << okRule() << "Удалить Производителя <Зеникс>?"
         << QStringList{"busy: Удаление производителя приборов", "hide", "Информация: Данные удалены.", kBusy, "hide"}
         << QStringList{"Del_Manuf", kList};
-    QTest::newRow("refused")
-        << 0 << "Да" << refusedRule("OK") << "Удалить Производителя <Бетар>?"
-        << QStringList{"busy: Удаление производителя приборов", "hide", "Ошибка: Отказано сервером"}
-        << QStringList{"Del_Manuf"};
+    QTest::newRow("refused") << 0 << "Да" << refusedRule("OK") << "Удалить Производителя <Бетар>?"
+                             << QStringList{"busy: Удаление производителя приборов", "hide",
+                                            "Ошибка: Отказано сервером"}
+                             << QStringList{"Del_Manuf"};
     QTest::newRow("cancelled") << 2 << "Отмена" << okRule() << "Удалить Производителя <Энергомера>?" << QStringList()
                                << QStringList();
 }

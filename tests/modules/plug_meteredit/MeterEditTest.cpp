@@ -31,19 +31,19 @@
 #include <QToolButton>
 #include <QTranslator>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
-using talvix::test::okRule;
-using talvix::test::refusedRule;
-using talvix::test::tableRule;
 using talvix::test::itemTexts;
 using talvix::test::matchedTableRule;
 using talvix::test::objectRow;
+using talvix::test::okRule;
 using talvix::test::partText;
+using talvix::test::PluginHost;
+using talvix::test::refusedRule;
+using talvix::test::StandinServer;
+using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -57,8 +57,8 @@ enum Column { Object, Date, DevType, ManId, IdentNum, Ver, Serial, Manuf, Model,
 
 QJsonObject model(int id, const QString& name, int manufId, const QString& manufName, int resCode)
 {
-    return {{"id", id}, {"modelName", name}, {"manufId", manufId}, {"manufName", manufName}, {"resCode", resCode},
-            {"data", QJsonObject()}};
+    return {{"id", id},           {"modelName", name},    {"manufId", manufId}, {"manufName", manufName},
+            {"resCode", resCode}, {"data", QJsonObject()}};
 }
 
 QJsonObject idName(qint64 id, const QString& name)
@@ -126,8 +126,7 @@ private slots:
 
 private:
     QWidget* open(const QJsonObject& parameters, quint16 accountType = kAdmin);
-    template <typename Widget>
-    Widget* cell(QWidget* form, int row, int column);
+    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
 
     StandinServer server{QStringLiteral("tst_plug_meteredit")};
     QTranslator translator;
@@ -155,10 +154,10 @@ void MeterEditTest::init()
         tableRule({model(11, "ВСХ-15", 1, "Бетар", 2), model(12, "ВСГ-15", 1, "Бетар", 3),
                    model(31, "ЭС-1", 3, "Энергомера", 4), model(41, "Любой", 4, "Не указан", 7),
                    QJsonObject{{"id", 22}, {"modelName", "СИ-4"}, {"manufId", 2}, {"manufName", "Зеникс"}}})));
-    QVERIFY(server.installFixture("Get_ObjectTable",
-                                  QJsonArray{matchedTableRule({{"AddressId", "1001"}},
-                                                              {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2")}),
-                                             matchedTableRule({{"AddressId", "1002"}}, {objectRow(2003, "кв. 7")})}));
+    QVERIFY(server.installFixture(
+        "Get_ObjectTable",
+        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2")}),
+                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2003, "кв. 7")})}));
     QVERIFY(server.installFixture("Add_Devices", okRule()));
     QVERIFY(server.installFixture("Upd_Device", okRule()));
     QVERIFY(server.installFixture("Add_Salven", okRule()));
@@ -170,8 +169,7 @@ QWidget* MeterEditTest::open(const QJsonObject& parameters, quint16 accountType)
     return host.openForm(editor, accountType, kCompany, parameters);
 }
 
-template <typename Widget>
-Widget* MeterEditTest::cell(QWidget* form, int row, int column)
+template <typename Widget> Widget* MeterEditTest::cell(QWidget* form, int row, int column)
 {
     auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
     return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
@@ -207,9 +205,9 @@ void MeterEditTest::parameterErrors_data()
     QTest::addColumn<QStringList>("events");
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
-    QTest::newRow("null organisation")
-        << QJsonObject{{"CompanyId", QJsonValue::Null}, {"New", true}}
-        << QStringList{kBusyInit, "hide", "Ошибка: Неверный формат параметра CompanyId."};
+    QTest::newRow("null organisation") << QJsonObject{{"CompanyId", QJsonValue::Null}, {"New", true}}
+                                       << QStringList{kBusyInit, "hide",
+                                                      "Ошибка: Неверный формат параметра CompanyId."};
     QTest::newRow("device of letters") << QJsonObject{{"CompanyId", "12"}, {"DeviceId", "12a"}}
                                        << QStringList{kBusyInit, "hide", "Ошибка: Неверный формат параметра DeviceId."};
     QTest::newRow("address object") << QJsonObject{{"AddressId", QJsonObject()}}
@@ -250,7 +248,8 @@ void MeterEditTest::newBatch()
     QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Object)), QStringList{"кв. 7"});
     QCOMPARE(cell<QDateEdit>(form.get(), 0, Date)->date(), QDate::currentDate());
     QCOMPARE(cell<QComboBox>(form.get(), 0, DevType)->currentData().toInt(), 0);
-    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Manuf)), (QStringList{"Не указан", "Бетар", "Энергомера", "Зеникс"}));
+    QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Manuf)),
+             (QStringList{"Не указан", "Бетар", "Энергомера", "Зеникс"}));
     QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Model)), QStringList());
     QVERIFY(cell<QCheckBox>(form.get(), 0, Status)->isChecked());
     QCOMPARE(cell<QSpinBox>(form.get(), 0, Koef)->value(), 1);
@@ -285,11 +284,18 @@ void MeterEditTest::countBoxResizesTheBatch()
 
 void MeterEditTest::editLoadsTheDeviceOfItsAddress()
 {
-    QVERIFY(server.installFixture(
-        "Get_DeviceData",
-        tableRule({QJsonObject{{"addressId", 1002}, {"objectId", 2003}, {"dateInstall", "2024-03-15"}, {"devType", 2},
-                               {"manId", "EMH"}, {"identNum", "00012345"}, {"ver", 4}, {"zavNum", "31003100"},
-                               {"manufId", 3}, {"modelId", 31}, {"status", 1}, {"transKoef", 0}}})));
+    QVERIFY(server.installFixture("Get_DeviceData", tableRule({QJsonObject{{"addressId", 1002},
+                                                                           {"objectId", 2003},
+                                                                           {"dateInstall", "2024-03-15"},
+                                                                           {"devType", 2},
+                                                                           {"manId", "EMH"},
+                                                                           {"identNum", "00012345"},
+                                                                           {"ver", 4},
+                                                                           {"zavNum", "31003100"},
+                                                                           {"manufId", 3},
+                                                                           {"modelId", 31},
+                                                                           {"status", 1},
+                                                                           {"transKoef", 0}}})));
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"DeviceId", 57}, {"AddressId", 1001}}));
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Редактирование прибора учета"));
@@ -297,8 +303,8 @@ void MeterEditTest::editLoadsTheDeviceOfItsAddress()
     QVERIFY(!findWidget<QSpinBox>(form.get(), "spinBox_DevCount")->isEnabled());
     QVERIFY(findWidget<QToolButton>(form.get(), "toolButton_OpenFile")->isHidden());
     const QList<QJsonObject> requests = server.requests();
-    QCOMPARE(commandNames(requests),
-             (QStringList{"Get_AddressTable", "Get_ModelTable", "Get_ObjectTable", "Get_DeviceData", "Get_ObjectTable"}));
+    QCOMPARE(commandNames(requests), (QStringList{"Get_AddressTable", "Get_ModelTable", "Get_ObjectTable",
+                                                  "Get_DeviceData", "Get_ObjectTable"}));
     QCOMPARE(fieldMap(requests.at(3)).value("Id"), "57");
     QCOMPARE(fieldMap(requests.at(3)).value("CompanyId"), "101");
     // The device's address and its objects, not those it was opened with.
@@ -328,9 +334,16 @@ void MeterEditTest::editLoadsTheDeviceOfItsAddress()
     QCOMPARE(fieldMap(update).value("DeviceId"), "57");
     QCOMPARE(fieldMap(update).value("CompanyId"), "101");
     QCOMPARE(QJsonDocument::fromJson(partText(update).toUtf8()).array(),
-             (QJsonArray{QJsonObject{{"objectId", 2003}, {"dateInstall", "2024-03-15"}, {"devType", 2}, {"manId", "EMH"},
-                                     {"identNum", 12345}, {"ver", 4}, {"zavNum", "31003100"}, {"modelId", 31},
-                                     {"status", 1}, {"transKoef", 1}}}));
+             (QJsonArray{QJsonObject{{"objectId", 2003},
+                                     {"dateInstall", "2024-03-15"},
+                                     {"devType", 2},
+                                     {"manId", "EMH"},
+                                     {"identNum", 12345},
+                                     {"ver", 4},
+                                     {"zavNum", "31003100"},
+                                     {"modelId", 31},
+                                     {"status", 1},
+                                     {"transKoef", 1}}}));
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Сохранить изменения для прибора?",
                                                   "busy: Сохранение данных прибора в БД...", "hide"}));
 }
@@ -392,8 +405,9 @@ void MeterEditTest::batchSaveSendsEveryRow()
     QVERIFY(!fieldMap(add).contains("DeviceId"));
     const auto row = [](qint64 objectId, int devType, int identNum, const QString& serial, int modelId, int status) {
         return QJsonObject{{"objectId", objectId}, {"dateInstall", "2026-12-01"}, {"devType", devType},
-                           {"manId", "BMT"}, {"identNum", identNum}, {"ver", 0}, {"zavNum", serial},
-                           {"modelId", modelId}, {"status", status}, {"transKoef", 1}};
+                           {"manId", "BMT"},       {"identNum", identNum},        {"ver", 0},
+                           {"zavNum", serial},     {"modelId", modelId},          {"status", status},
+                           {"transKoef", 1}};
     };
     QCOMPARE(QJsonDocument::fromJson(partText(add).toUtf8()).array(),
              (QJsonArray{row(2001, 22, 12345800, "", 11, 0), row(2002, 6, 12345801, "A-1", 12, 1)}));
@@ -404,15 +418,15 @@ void MeterEditTest::batchSaveSendsEveryRow()
 void MeterEditTest::saveChecksRowsInOrder_data()
 {
     QTest::addColumn<QStringList>("manIds");
-    QTest::addColumn<QList<int>>("manufacturers");  // index in the row's box; 0 lists no model
+    QTest::addColumn<QList<int>>("manufacturers"); // index in the row's box; 0 lists no model
     QTest::addColumn<QString>("error");
 
     QTest::newRow("model of row 1 before ManId of row 2")
         << QStringList{"BMT", "BM"} << QList<int>{0, 1} << "Модель прибора указана неверно в строке 1";
-    QTest::newRow("ManId before the model in a row") << QStringList{"BMT", "B"} << QList<int>{1, 0}
-                                                     << "ManId указан неверно в строке 2";
-    QTest::newRow("a digit counts as a character") << QStringList{"BM7", "B1M"} << QList<int>{1, 0}
-                                                   << "Модель прибора указана неверно в строке 2";
+    QTest::newRow("ManId before the model in a row")
+        << QStringList{"BMT", "B"} << QList<int>{1, 0} << "ManId указан неверно в строке 2";
+    QTest::newRow("a digit counts as a character")
+        << QStringList{"BM7", "B1M"} << QList<int>{1, 0} << "Модель прибора указана неверно в строке 2";
 }
 
 void MeterEditTest::saveChecksRowsInOrder()
@@ -451,9 +465,9 @@ void MeterEditTest::failedSaveKeepsTheForm()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
-    QCOMPARE(log.events(), (QStringList{"Подтверждение: Добавить новые приборы в базу данных?",
-                                        "busy: Добавление новых приборов в БД...", "hide",
-                                        "Ошибка: Отказано сервером"}));
+    QCOMPARE(log.events(),
+             (QStringList{"Подтверждение: Добавить новые приборы в базу данных?",
+                          "busy: Добавление новых приборов в БД...", "hide", "Ошибка: Отказано сервером"}));
     QCOMPARE(cell<QLineEdit>(form.get(), 0, ManId)->text(), QStringLiteral("BMT"));
 }
 
@@ -461,16 +475,19 @@ void MeterEditTest::savedListIsOfferedAsAFile_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("exportError");
-    QTest::addColumn<QStringList>("after");  // the events after the save's busy text
+    QTest::addColumn<QStringList>("after"); // the events after the save's busy text
 
     QTest::newRow("declined") << kNo << QString()
-                              << QStringList{"Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?"};
+                              << QStringList{
+                                     "Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?"};
     QTest::newRow("export failed") << kYes << "Нет места на диске."
-                                   << QStringList{"Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?",
-                                                  "Ошибка: Нет места на диске."};
+                                   << QStringList{
+                                          "Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?",
+                                          "Ошибка: Нет места на диске."};
     QTest::newRow("exported") << kYes << QString()
-                              << QStringList{"Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?",
-                                             "Подтверждение: Файл сохранен. Открыть сейчас?"};
+                              << QStringList{
+                                     "Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?",
+                                     "Подтверждение: Файл сохранен. Открыть сейчас?"};
 }
 
 void MeterEditTest::savedListIsOfferedAsAFile()
@@ -534,7 +551,8 @@ void MeterEditTest::fillActionsAndIdentNumCopy()
     // Row 0 keeps type 0, whose filter lists no model with a resource.
     QCOMPARE(cell<QComboBox>(form.get(), 0, Model)->count(), 0);
     for (int row : {0, 1})
-        cell<QComboBox>(form.get(), row, DevType)->setCurrentIndex(cell<QComboBox>(form.get(), row, DevType)->findData(22));
+        cell<QComboBox>(form.get(), row, DevType)
+            ->setCurrentIndex(cell<QComboBox>(form.get(), row, DevType)->findData(22));
     QVERIFY(QMetaObject::invokeMethod(findWidget<QAction>(form.get(), "action_AllPrev"), "trigger"));
     QCOMPARE(cell<QComboBox>(form.get(), 0, Model)->currentText(), QStringLiteral("ВСГ-15"));
     QCOMPARE(cell<QComboBox>(form.get(), 1, Model)->currentText(), QStringLiteral("ВСГ-15"));
@@ -557,15 +575,15 @@ void MeterEditTest::addressChangeRefillsObjects()
     QVERIFY(server.installFixture("Get_ObjectTable", tableRule({objectRow(2009, "")})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
-    QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.",
-                                        "hide"}));
+    QCOMPARE(log.events(),
+             (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.", "hide"}));
     QCOMPARE(cell<QComboBox>(form.get(), 0, Object)->count(), 0);
 }
 
 void MeterEditTest::listFiles_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("rows");  // type, ManId, IdentNum, Ver, serial number
+    QTest::addColumn<QStringList>("rows"); // type, ManId, IdentNum, Ver, serial number
     QTest::addColumn<QString>("message");
 
     const QString partly = QStringLiteral(TEST_DATA_DIR "/partly.zrv");
@@ -575,8 +593,7 @@ void MeterEditTest::listFiles_data()
     QTest::newRow("byte-order mark, LF") << QStringLiteral(TEST_DATA_DIR "/bom.zrv")
                                          << QStringList{"7  5678 3 00005678", "0  12345678 78 12345678"}
                                          << "Информация: Список приборов загружен из файла.";
-    QTest::newRow("missing file") << QStringLiteral(TEST_DATA_DIR "/missing.zrv")
-                                  << QStringList{"0  0 0 "}
+    QTest::newRow("missing file") << QStringLiteral(TEST_DATA_DIR "/missing.zrv") << QStringList{"0  0 0 "}
                                   << QStringLiteral("Ошибка: Не удалось открыть файл\n" TEST_DATA_DIR "/missing.zrv");
 }
 
@@ -631,7 +648,8 @@ void MeterEditTest::listFileOverTheRowLimit()
 void MeterEditTest::newPulseCounterDefaults()
 {
     UserLog log(host.sessionObject());
-    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
+    std::unique_ptr<QWidget> form(
+        open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
     QVERIFY(form);
     QCOMPARE(commandNames(server.requests()), (QStringList{"Get_AddressTable", "Get_ModelTable", "Get_ObjectTable"}));
     QCOMPARE(findWidget<QStackedWidget>(form.get(), "stackedWidget")->currentWidget()->objectName(),
@@ -676,7 +694,8 @@ void MeterEditTest::newPulseCounterDefaults()
 
 void MeterEditTest::refusedPulseCounterSaveKeepsTheForm()
 {
-    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
+    std::unique_ptr<QWidget> form(
+        open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
     QVERIFY(form);
     findWidget<QComboBox>(form.get(), "comboBox_SalvenManuf")->setCurrentIndex(3);
     findWidget<QGroupBox>(form.get(), "groupBox_Channel_3")->setChecked(true);
@@ -693,7 +712,8 @@ void MeterEditTest::refusedPulseCounterSaveKeepsTheForm()
     QCOMPARE(log.events(), (QStringList{"Подтверждение: Добавить новое устройство и приборы в базу данных?",
                                         "busy: Добавление нового устройства и приборов в БД...", "hide",
                                         "Ошибка: Отказано сервером"}));
-    const QJsonObject channel = server.lastRequest().value("json").toObject().value("channels").toArray().at(3).toObject();
+    const QJsonObject channel =
+        server.lastRequest().value("json").toObject().value("channels").toArray().at(3).toObject();
     QCOMPARE(channel.value("modelId").toInt(), 31);
     QCOMPARE(channel.value("titleId").toInt(), 1);
     QCOMPARE(channel.value("edId").toInt(), 1);
@@ -702,26 +722,42 @@ void MeterEditTest::refusedPulseCounterSaveKeepsTheForm()
 void MeterEditTest::storedPulseCounterAndExchange()
 {
     const auto channel = [](int n, qint64 device, int devType, int manufId, int modelId, int titleId, int edId) {
-        return QJsonObject{{"channel", n}, {"deviceId", device}, {"manId", "BMT"}, {"identNum", 1000 + n},
-                           {"ver", 1}, {"devType", devType}, {"zavNum", QString::number(1000 + n)},
-                           {"manufId", manufId}, {"modelId", modelId}, {"dateInstall", "2024-03-15"},
-                           {"objId", 2002}, {"transKoef", 2},
-                           {"data", QJsonObject{{"imp", QJsonArray{QJsonObject{{"titleId", titleId}, {"edId", edId},
-                                                                               {"impW", 0.01}, {"startVal", 12.5}}}}}}};
+        return QJsonObject{
+            {"channel", n},
+            {"deviceId", device},
+            {"manId", "BMT"},
+            {"identNum", 1000 + n},
+            {"ver", 1},
+            {"devType", devType},
+            {"zavNum", QString::number(1000 + n)},
+            {"manufId", manufId},
+            {"modelId", modelId},
+            {"dateInstall", "2024-03-15"},
+            {"objId", 2002},
+            {"transKoef", 2},
+            {"data",
+             QJsonObject{{"imp", QJsonArray{QJsonObject{
+                                     {"titleId", titleId}, {"edId", edId}, {"impW", 0.01}, {"startVal", 12.5}}}}}}};
     };
     QVERIFY(server.installFixture(
         "Get_SalvenTable",
-        tableRule({QJsonObject{{"manId", "ZRI"}, {"identNum", 70010001}, {"devType", 25}, {"manufId", 2},
-                               {"modelId", 22}, {"dateProizv", "2023-11-20"},
+        tableRule({QJsonObject{{"manId", "ZRI"},
+                               {"identNum", 70010001},
+                               {"devType", 25},
+                               {"manufId", 2},
+                               {"modelId", 22},
+                               {"dateProizv", "2023-11-20"},
                                {"channels", QJsonArray{channel(0, 15, 7, 1, 11, 44, 10), channel(0, 99, 2, 3, 31, 2, 2),
                                                        channel(2, 16, 2, 3, 31, 2, 2), 5}}}})));
-    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"DeviceId", 6001}, {"AddressId", 1001}, {"IsSalven", true}}));
+    std::unique_ptr<QWidget> form(
+        open({{"CompanyId", kCompany}, {"DeviceId", 6001}, {"AddressId", 1001}, {"IsSalven", true}}));
     QVERIFY(form);
     const QJsonObject load = server.requests().at(3);
     QCOMPARE(commandNames({load}), QStringList{"Get_SalvenTable"});
     QCOMPARE(fieldMap(load).value("Id"), "6001");
     QCOMPARE(fieldMap(load).value("AddressId"), "1001");
-    QCOMPARE(findWidget<QLabel>(form.get(), "label_SalvenInfo")->text(), QStringLiteral("Идентификатор прибора в БД: 6001"));
+    QCOMPARE(findWidget<QLabel>(form.get(), "label_SalvenInfo")->text(),
+             QStringLiteral("Идентификатор прибора в БД: 6001"));
     QCOMPARE(findWidget<QComboBox>(form.get(), "comboBox_SalvenModel")->currentText(), QStringLiteral("СИ-4"));
     // The first element of a channel fills it.
     auto* first = findWidget<QGroupBox>(form.get(), "groupBox_Channel_0");
@@ -771,7 +807,8 @@ void MeterEditTest::storedPulseCounterAndExchange()
 
 void MeterEditTest::pulseCounterSave()
 {
-    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
+    std::unique_ptr<QWidget> form(
+        open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
     QVERIFY(form);
     findWidget<QComboBox>(form.get(), "comboBox_SalvenManuf")->setCurrentIndex(3);
     findWidget<QLineEdit>(form.get(), "lineEdit_SalvenZavNum")->setText("70010009");
@@ -794,36 +831,50 @@ void MeterEditTest::pulseCounterSave()
     QJsonObject body = server.lastRequest().value("json").toObject();
     // The transport's own field.
     body.remove("ClientVer");
-    const QJsonObject meter{{"channel", 0}, {"manId", "BMT"}, {"identNum", 0}, {"ver", 0}, {"devType", 22},
-                            {"zavNum", ""}, {"manufId", 1}, {"modelId", 11}, {"dateInstall", "2026-12-01"},
-                            {"objId", 2001}, {"transKoef", 1}, {"titleId", 5}, {"edId", 10}, {"impW", 1},
-                            {"startVal", 0}, {"postfixNum", 0}};
+    const QJsonObject meter{{"channel", 0},   {"manId", "BMT"}, {"identNum", 0},
+                            {"ver", 0},       {"devType", 22},  {"zavNum", ""},
+                            {"manufId", 1},   {"modelId", 11},  {"dateInstall", "2026-12-01"},
+                            {"objId", 2001},  {"transKoef", 1}, {"titleId", 5},
+                            {"edId", 10},     {"impW", 1},      {"startVal", 0},
+                            {"postfixNum", 0}};
     QJsonObject third = meter;
     third.insert("channel", 2);
-    QCOMPARE(QJsonDocument(body).toJson(QJsonDocument::Compact), QJsonDocument(QJsonObject{{"CMD", "Add_Salven"}, {"CompanyId", 101}, {"addressId", 1001}, {"manId", "UVB"},
-                                {"identNum", 0}, {"ver", 0}, {"devType", 25}, {"zavNum", "70010009"},
-                                {"dateProizv", "2026-11-30"}, {"manufId", 2}, {"modelId", 22},
-                                {"channels", QJsonArray{meter, QJsonObject{{"channel", 1}}, third,
-                                                        QJsonObject{{"channel", 3}}}}}).toJson(QJsonDocument::Compact));
+    QCOMPARE(QJsonDocument(body).toJson(QJsonDocument::Compact),
+             QJsonDocument(QJsonObject{{"CMD", "Add_Salven"},
+                                       {"CompanyId", 101},
+                                       {"addressId", 1001},
+                                       {"manId", "UVB"},
+                                       {"identNum", 0},
+                                       {"ver", 0},
+                                       {"devType", 25},
+                                       {"zavNum", "70010009"},
+                                       {"dateProizv", "2026-11-30"},
+                                       {"manufId", 2},
+                                       {"modelId", 22},
+                                       {"channels", QJsonArray{meter, QJsonObject{{"channel", 1}}, third,
+                                                               QJsonObject{{"channel", 3}}}}})
+                 .toJson(QJsonDocument::Compact));
     QCOMPARE(log.events().first(), QStringLiteral("Подтверждение: Добавить новое устройство и приборы в базу данных?"));
 }
 
 void MeterEditTest::pulseCounterChecks_data()
 {
-    QTest::addColumn<QString>("field");  // the widget the case changes
+    QTest::addColumn<QString>("field"); // the widget the case changes
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("events");
 
-    QTest::newRow("counter ManId") << "lineEdit_SalvenManId" << "UV" << QStringList{"Ошибка: ManId указан неверно."};
-    QTest::newRow("no channel") << "groupBox_Channel_1" << "off"
-                                << QStringList{"Ошибка: Не указаны подключенные приборы."};
-    QTest::newRow("channel ManId")
-        << "lineEdit_ManId_1" << "BM"
-        << QStringList{"Подтверждение: Добавить новое устройство и приборы в базу данных?",
-                       "busy: Добавление нового устройства и приборов в БД...", "hide",
-                       "Ошибка: ManId указан неверно для канала 1"};
+    QTest::newRow("counter ManId") << "lineEdit_SalvenManId"
+                                   << "UV" << QStringList{"Ошибка: ManId указан неверно."};
+    QTest::newRow("no channel") << "groupBox_Channel_1"
+                                << "off" << QStringList{"Ошибка: Не указаны подключенные приборы."};
+    QTest::newRow("channel ManId") << "lineEdit_ManId_1"
+                                   << "BM"
+                                   << QStringList{"Подтверждение: Добавить новое устройство и приборы в базу данных?",
+                                                  "busy: Добавление нового устройства и приборов в БД...", "hide",
+                                                  "Ошибка: ManId указан неверно для канала 1"};
     QTest::newRow("channel type without models")
-        << "comboBox_DevType_1" << "0"
+        << "comboBox_DevType_1"
+        << "0"
         << QStringList{"Подтверждение: Добавить новое устройство и приборы в базу данных?",
                        "busy: Добавление нового устройства и приборов в БД...", "hide",
                        "Ошибка: Модель указана неверно для канала 1"};
@@ -835,7 +886,8 @@ void MeterEditTest::pulseCounterChecks()
     QFETCH(QString, value);
     QFETCH(QStringList, events);
 
-    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
+    std::unique_ptr<QWidget> form(
+        open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
     QVERIFY(form);
     findWidget<QGroupBox>(form.get(), "groupBox_Channel_1")->setChecked(true);
     auto* type = findWidget<QComboBox>(form.get(), "comboBox_DevType_1");
@@ -858,7 +910,8 @@ void MeterEditTest::pulseCounterChecks()
 
 void MeterEditTest::pulseCounterAddressReloadsObjects()
 {
-    std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
+    std::unique_ptr<QWidget> form(
+        open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
     QVERIFY(form);
     findWidget<QComboBox>(form.get(), "comboBox_Obj_3")->setCurrentIndex(1);
     talvix::test::FormDriver driver(form.get());

@@ -38,14 +38,32 @@ const QJsonArray kManufacturers = {idNameRow(1, "Бетар"), idNameRow(2, "З�
 // Models of every shape the catalogue shows: ids as numbers and as texts, no resource, no
 // interval, data formats given, missing and unknown.
 const QJsonArray kModels = {
-    QJsonObject{{"id", 11}, {"modelName", "ВСХ-15"}, {"manufId", 1}, {"manufName", "Бетар"}, {"resCode", 2},
-                {"povInterval", 72}, {"data", QJsonObject{}}},
-    QJsonObject{{"id", "13"}, {"modelName", "СГБ-4 LoRa"}, {"manufId", 1}, {"manufName", "Бетар"}, {"resCode", 5},
-                {"povInterval", 120}, {"data", QJsonObject{{"loraDataFormat", 8}}}},
-    QJsonObject{{"id", 40}, {"modelName", "Карат-307"}, {"manufId", 0}, {"manufName", ""},
+    QJsonObject{{"id", 11},
+                {"modelName", "ВСХ-15"},
+                {"manufId", 1},
+                {"manufName", "Бетар"},
+                {"resCode", 2},
+                {"povInterval", 72},
+                {"data", QJsonObject{}}},
+    QJsonObject{{"id", "13"},
+                {"modelName", "СГБ-4 LoRa"},
+                {"manufId", 1},
+                {"manufName", "Бетар"},
+                {"resCode", 5},
+                {"povInterval", 120},
+                {"data", QJsonObject{{"loraDataFormat", 8}}}},
+    QJsonObject{{"id", 40},
+                {"modelName", "Карат-307"},
+                {"manufId", 0},
+                {"manufName", ""},
                 {"data", QJsonObject{{"loraDataFormat", 100}}}},
-    QJsonObject{{"id", 41}, {"modelName", "Прочий"}, {"manufId", 3}, {"manufName", "Энергомера"}, {"resCode", 4},
-                {"povInterval", 0}, {"data", QJsonObject{{"note", "x"}}}},
+    QJsonObject{{"id", 41},
+                {"modelName", "Прочий"},
+                {"manufId", 3},
+                {"manufName", "Энергомера"},
+                {"resCode", 4},
+                {"povInterval", 0},
+                {"data", QJsonObject{{"note", "x"}}}},
 };
 
 // The editor's state as the user sees it.
@@ -148,7 +166,7 @@ void MeterKindsTest::cleanup()
 bool MeterKindsTest::installCatalogue()
 {
     return server.installFixture(QStringLiteral("Get_ManufTable"), tableRule(kManufacturers))
-        && server.installFixture(kList, tableRule(kModels));
+           && server.installFixture(kList, tableRule(kModels));
 }
 
 QWidget* MeterKindsTest::open()
@@ -267,12 +285,14 @@ void MeterKindsTest::fillsTheTable()
     QVERIFY(driver.update());
     QTableWidget* table = driver.table();
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 4"));
-    QCOMPARE(driver.rowTexts(0), (QStringList{"11", "1", "2", "ВСХ-15", "Бетар", "Водоснабжение (холодная вода)", "72", ""}));
+    QCOMPARE(driver.rowTexts(0),
+             (QStringList{"11", "1", "2", "ВСХ-15", "Бетар", "Водоснабжение (холодная вода)", "72", ""}));
     QCOMPARE(driver.rowTexts(1), (QStringList{"13", "1", "5", "СГБ-4 LoRa", "Бетар", "Газоснабжение", "120",
                                               "8:Бетар - Счетчик газа LoRa"}));
-    QCOMPARE(driver.rowTexts(2), (QStringList{"40", "0", "0", "Карат-307", "", "", "", "100:Карат - Тепловычислитель"}));
-    QCOMPARE(driver.rowTexts(3), (QStringList{"41", "3", "4", "Прочий", "Энергомера", "Электроснабжение", "",
-                                              "0:Неизвестный формат"}));
+    QCOMPARE(driver.rowTexts(2),
+             (QStringList{"40", "0", "0", "Карат-307", "", "", "", "100:Карат - Тепловычислитель"}));
+    QCOMPARE(driver.rowTexts(3),
+             (QStringList{"41", "3", "4", "Прочий", "Энергомера", "Электроснабжение", "", "0:Неизвестный формат"}));
     QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Межповерочный\nинтервал, мес."));
     QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("Формат\nданных"));
     for (int column = 0; column < table->columnCount(); ++column)
@@ -291,8 +311,8 @@ void MeterKindsTest::failedLoads_data()
     QTest::addColumn<int>("rowsLeft");
     QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
     QTest::newRow("not an object") << tableRule({kModels.at(0), "x"}) << "Ошибка: Неверный формат данных" << 1;
-    QTest::newRow("id of letters") << tableRule({kModels.at(0), QJsonObject{{"id", "a"}}}) << "Ошибка: Неверный формат Id."
-                                   << 1;
+    QTest::newRow("id of letters") << tableRule({kModels.at(0), QJsonObject{{"id", "a"}}})
+                                   << "Ошибка: Неверный формат Id." << 1;
 }
 
 void MeterKindsTest::failedLoads()
@@ -315,17 +335,36 @@ void MeterKindsTest::failedLoads()
 
 void MeterKindsTest::editorOpens_data()
 {
-    QTest::addColumn<int>("row");  // -1: Add
+    QTest::addColumn<int>("row"); // -1: Add
     QTest::addColumn<QStringList>("state");
-    QTest::newRow("new") << -1
-                         << QStringList{"Новая модель прибора", "", "<Новый производитель>", "on", "<Не задан>",
-                                        "interval", "72 on", "no format", "Тарвел - LoRa off"};
-    QTest::newRow("with a format")
-        << 1 << QStringList{"Редактирование модели прибора", "СГБ-4 LoRa", "Бетар", "off", "Газоснабжение", "interval",
-                            "120 on", "format", "Бетар - Счетчик газа LoRa on"};
-    QTest::newRow("no interval, unknown format")
-        << 3 << QStringList{"Редактирование модели прибора", "Прочий", "Энергомера", "off", "Электроснабжение",
-                            "no interval", "72 off", "no format", "Тарвел - LoRa off"};
+    QTest::newRow("new") << -1 << QStringList{"Новая модель прибора",
+                                              "",
+                                              "<Новый производитель>",
+                                              "on",
+                                              "<Не задан>",
+                                              "interval",
+                                              "72 on",
+                                              "no format",
+                                              "Тарвел - LoRa off"};
+    QTest::newRow("with a format") << 1 << QStringList{"Редактирование модели прибора",
+                                                       "СГБ-4 LoRa",
+                                                       "Бетар",
+                                                       "off",
+                                                       "Газоснабжение",
+                                                       "interval",
+                                                       "120 on",
+                                                       "format",
+                                                       "Бетар - Счетчик газа LoRa on"};
+    QTest::newRow("no interval, unknown format") << 3
+                                                 << QStringList{"Редактирование модели прибора",
+                                                                "Прочий",
+                                                                "Энергомера",
+                                                                "off",
+                                                                "Электроснабжение",
+                                                                "no interval",
+                                                                "72 off",
+                                                                "no format",
+                                                                "Тарвел - LoRa off"};
 }
 
 void MeterKindsTest::editorOpens()
@@ -357,7 +396,9 @@ void MeterKindsTest::editorSaves_data()
     QTest::addColumn<QList<QStringList>>("sent");
 
     const auto typing = [](const char* name, const char* text) {
-        return [=](QDialog* dialog) { findWidget<QLineEdit>(dialog, QLatin1String(name))->setText(QString::fromUtf8(text)); };
+        return [=](QDialog* dialog) {
+            findWidget<QLineEdit>(dialog, QLatin1String(name))->setText(QString::fromUtf8(text));
+        };
     };
     const auto choosing = [](const char* name, int index) {
         return [=](QDialog* dialog) { findWidget<QComboBox>(dialog, QLatin1String(name))->setCurrentIndex(index); };
@@ -387,8 +428,8 @@ void MeterKindsTest::editorSaves_data()
     QTest::newRow("blank name") << 0 << EditorAction(typing("lineEdit_Name", "   "))
                                 << QStringList{"Ошибка: Не указано название модели."} << QList<QStringList>();
     QTest::newRow("new maker without a name")
-        << -1 << EditorAction(typing("lineEdit_Name", "X"))
-        << QStringList{"Ошибка: Не указано название производителя."} << QList<QStringList>();
+        << -1 << EditorAction(typing("lineEdit_Name", "X")) << QStringList{"Ошибка: Не указано название производителя."}
+        << QList<QStringList>();
 }
 
 void MeterKindsTest::editorSaves()
@@ -450,7 +491,8 @@ void MeterKindsTest::newManufacturerRetried()
     });
     QVERIFY(driver.click(QStringLiteral("toolButton_NavEdit")));
     QCOMPARE(chosen, QStringList{"Пульсар 4"});
-    QCOMPARE(attempts, (QStringList{"Get_ManufTable Add_Manuf Upd_Model", "Get_ManufTable Add_Manuf Upd_Model Upd_Model"}));
+    QCOMPARE(attempts,
+             (QStringList{"Get_ManufTable Add_Manuf Upd_Model", "Get_ManufTable Add_Manuf Upd_Model Upd_Model"}));
     QCOMPARE(sentFields(server.requests().at(3)),
              (QStringList{"CMD=Upd_Model", "Id=11", "ManufId=4", "Name=ВСХ-15", "PovInterval=72", "ResCode=2"}));
     QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")), QStringList{"Ошибка: Отказано сервером"});

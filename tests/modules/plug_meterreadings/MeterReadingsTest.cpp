@@ -22,10 +22,10 @@
 
 QT_CHARTS_USE_NAMESPACE
 
+using talvix::test::commandNames;
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
-using talvix::test::commandNames;
 using namespace devicelists;
 
 namespace {
@@ -249,26 +249,38 @@ void MeterReadingsTest::requestFields_data()
     QTest::newRow("defaults") << QJsonObject{{"DeviceId", 5001}} << 1
                               << with({{"CompanyId", "0"}, {"Period", "day"}, {"Date", "2024-03-25"}});
     QTest::newRow("numbers as text, Date over StartDate")
-        << QJsonObject{{"DeviceId", "5001"}, {"CompanyId", "7"}, {"Period", "year"}, {"Date", "2023-05-10"},
+        << QJsonObject{{"DeviceId", "5001"},
+                       {"CompanyId", "7"},
+                       {"Period", "year"},
+                       {"Date", "2023-05-10"},
                        {"StartDate", "2022-01-01"}}
         << 1 << with({{"CompanyId", "7"}, {"Period", "year"}, {"Date", "2023-05-10"}});
-    QTest::newRow("free period with ratio")
-        << QJsonObject{{"DeviceId", 5001}, {"Period", "period"}, {"StartDate", "2024-01-01"},
-                       {"EndDate", "2024-02-01"}, {"TransKoef", true}}
-        << 1 << with({{"CompanyId", "0"}, {"TransKoef", "1"}, {"Period", "period"}, {"StartDate", "2024-01-01"},
-                      {"EndDate", "2024-02-01"}});
+    QTest::newRow("free period with ratio") << QJsonObject{{"DeviceId", 5001},
+                                                           {"Period", "period"},
+                                                           {"StartDate", "2024-01-01"},
+                                                           {"EndDate", "2024-02-01"},
+                                                           {"TransKoef", true}}
+                                            << 1
+                                            << with({{"CompanyId", "0"},
+                                                     {"TransKoef", "1"},
+                                                     {"Period", "period"},
+                                                     {"StartDate", "2024-01-01"},
+                                                     {"EndDate", "2024-02-01"}});
     QTest::newRow("swapped dates")
         << QJsonObject{{"DeviceId", 5001}, {"Period", "period"}, {"StartDate", "2024-02-01"}, {"EndDate", "2024-01-01"}}
-        << 1 << with({{"CompanyId", "0"}, {"Period", "period"}, {"StartDate", "2024-01-01"}, {"EndDate", "2024-02-01"}});
-    QTest::newRow("unknown period keeps the month") << QJsonObject{{"DeviceId", 5001}, {"Period", "week"}} << 1
-                                                   << with({{"CompanyId", "0"}, {"Period", "month"}, {"Date", "2024-03-25"}});
+        << 1
+        << with({{"CompanyId", "0"}, {"Period", "period"}, {"StartDate", "2024-01-01"}, {"EndDate", "2024-02-01"}});
+    QTest::newRow("unknown period keeps the month")
+        << QJsonObject{{"DeviceId", 5001}, {"Period", "week"}} << 1
+        << with({{"CompanyId", "0"}, {"Period", "month"}, {"Date", "2024-03-25"}});
     QTest::newRow("ratio not a boolean") << QJsonObject{{"DeviceId", 5001}, {"TransKoef", 1}} << 1
                                          << with({{"CompanyId", "0"}, {"Period", "day"}, {"Date", "2024-03-25"}});
-    QTest::newRow("NoCalc false still counts") << QJsonObject{{"DeviceId", 5001}, {"NoCalc", false}} << 1
-                                               << with({{"NoCalc", "1"}, {"CompanyId", "0"}, {"Period", "day"},
-                                                        {"Date", "2024-03-25"}});
-    QTest::newRow("account 128 sends the company") << QJsonObject{{"DeviceId", 5001}, {"CompanyId", 101}} << 128
-                                                   << with({{"CompanyId", "101"}, {"Period", "day"}, {"Date", "2024-03-25"}});
+    QTest::newRow("NoCalc false still counts")
+        << QJsonObject{{"DeviceId", 5001}, {"NoCalc", false}} << 1
+        << with({{"NoCalc", "1"}, {"CompanyId", "0"}, {"Period", "day"}, {"Date", "2024-03-25"}});
+    QTest::newRow("account 128 sends the company")
+        << QJsonObject{{"DeviceId", 5001}, {"CompanyId", 101}} << 128
+        << with({{"CompanyId", "101"}, {"Period", "day"}, {"Date", "2024-03-25"}});
     QTest::newRow("account 129 does not") << QJsonObject{{"DeviceId", 5001}, {"CompanyId", 101}} << 129
                                           << with({{"Period", "day"}, {"Date", "2024-03-25"}});
 }
@@ -298,10 +310,14 @@ void MeterReadingsTest::periodControls_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("endShown");
-    QTest::newRow("year") << "radioButton_Year" << "yyyy" << false;
-    QTest::newRow("month") << "radioButton_Month" << "MMM yyyy" << false;
-    QTest::newRow("day") << "radioButton_Day" << "dd.MM.yyyy" << false;
-    QTest::newRow("free period") << "radioButton_Period" << "dd.MM.yyyy" << true;
+    QTest::newRow("year") << "radioButton_Year"
+                          << "yyyy" << false;
+    QTest::newRow("month") << "radioButton_Month"
+                           << "MMM yyyy" << false;
+    QTest::newRow("day") << "radioButton_Day"
+                         << "dd.MM.yyyy" << false;
+    QTest::newRow("free period") << "radioButton_Period"
+                                 << "dd.MM.yyyy" << true;
 }
 
 void MeterReadingsTest::periodControls()
@@ -321,13 +337,16 @@ void MeterReadingsTest::changesMarkTheTableOutOfDate_data()
 {
     QTest::addColumn<Setup>("change");
     QTest::addColumn<bool>("outOfDate");
-    QTest::newRow("period") << Setup([](QWidget* form) { child<QRadioButton>(form, "radioButton_Year")->setChecked(true); })
-                            << true;
-    QTest::newRow("date") << Setup([](QWidget* form) { child<QDateEdit>(form, "dateEdit")->setDate(QDate(2024, 1, 5)); })
-                          << true;
+    QTest::newRow("period") << Setup([](QWidget* form) {
+        child<QRadioButton>(form, "radioButton_Year")->setChecked(true);
+    }) << true;
+    QTest::newRow("date") << Setup([](QWidget* form) {
+        child<QDateEdit>(form, "dateEdit")->setDate(QDate(2024, 1, 5));
+    }) << true;
     QTest::newRow("ratio") << Setup([](QWidget* form) { tick(form, "checkBox_TransKoef"); }) << true;
-    QTest::newRow("end date alone")
-        << Setup([](QWidget* form) { child<QDateEdit>(form, "dateEdit_End")->setDate(QDate(2024, 4, 5)); }) << false;
+    QTest::newRow("end date alone") << Setup([](QWidget* form) {
+        child<QDateEdit>(form, "dateEdit_End")->setDate(QDate(2024, 4, 5));
+    }) << false;
 }
 
 void MeterReadingsTest::changesMarkTheTableOutOfDate()
@@ -375,15 +394,16 @@ void MeterReadingsTest::rowsAndColours()
         slot({volume(QString(), "abc")}),
         slot({volume("9", "-1.5")}),
     };
-    std::unique_ptr<QWidget> form(openWith(timeSlots, {{"DeviceId", 5001}, {"Period", "month"}, {"Date", "2024-03-01"}}));
+    std::unique_ptr<QWidget> form(
+        openWith(timeSlots, {{"DeviceId", 5001}, {"Period", "month"}, {"Date", "2024-03-01"}}));
     QVERIFY(form);
     QTableWidget* table = child<QTableWidget>(form.get(), "tableWidget_Result");
-    QCOMPARE(headerTexts(table), (QStringList{"Показания", "Расход", "Флаги ошибок", "Дата записи\nпоказаний в БД",
-                                              "TitleId", "EdId"}));
+    QCOMPARE(headerTexts(table),
+             (QStringList{"Показания", "Расход", "Флаги ошибок", "Дата записи\nпоказаний в БД", "TitleId", "EdId"}));
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("Всего записей: 4"));
-    QCOMPARE(rowTexts(form.get(), 0), (QStringList{"Объем: 10.5 м³\nОбъем (1): 3 м³", "Объем: 1.25 м³", "E1",
-                                                   "2024-03-01 00:10", "5", "10"}));
+    QCOMPARE(rowTexts(form.get(), 0),
+             (QStringList{"Объем: 10.5 м³\nОбъем (1): 3 м³", "Объем: 1.25 м³", "E1", "2024-03-01 00:10", "5", "10"}));
     // Each row's colour, or the faulty one: the error flags, a begun slot without texts,
     // a consumption that is no number or below zero.
     const QList<QColor> expected[] = {{kWhite, kWhite, kFaultyWhite, kWhite},
@@ -397,8 +417,10 @@ void MeterReadingsTest::rowsAndColours()
     QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEditable));
     // The chart's series stay on the consumption cells, the reading-only value left out.
     const QJsonArray series = table->item(0, 1)->data(Qt::UserRole).toJsonArray();
-    QCOMPARE(series, (QJsonArray{QJsonObject{{"titleId", 5}, {"edId", 10}, {"prefixNum", 0}, {"postfixNum", 0},
-                                             {"ras", "1.25"}, {"value", 1.25}}}));
+    QCOMPARE(
+        series,
+        (QJsonArray{QJsonObject{
+            {"titleId", 5}, {"edId", 10}, {"prefixNum", 0}, {"postfixNum", 0}, {"ras", "1.25"}, {"value", 1.25}}}));
     QCOMPARE(table->item(2, 1)->text(), QStringLiteral("Объем: abc м³"));
     QCOMPARE(table->item(2, 1)->data(Qt::UserRole).toJsonArray().at(0).toObject().value("value").toDouble(), 0.0);
     QCOMPARE(table->item(3, 1)->data(Qt::UserRole).toJsonArray().at(0).toObject().value("value").toDouble(), -1.5);
@@ -416,7 +438,10 @@ void MeterReadingsTest::slotsThatHaveBegun_data()
     QTest::newRow("month") << QJsonObject{{"Period", "month"}, {"Date", "2024-03-10"}} << 24;
     QTest::newRow("next month") << QJsonObject{{"Period", "month"}, {"Date", "2024-04-01"}} << -1;
     QTest::newRow("day") << QJsonObject{{"Period", "day"}, {"Date", "2024-03-25"}} << 13;
-    QTest::newRow("free period") << QJsonObject{{"Period", "period"}, {"StartDate", "2024-03-20"}, {"EndDate", "2024-03-31"}} << 5;
+    QTest::newRow("free period") << QJsonObject{{"Period", "period"},
+                                                {"StartDate", "2024-03-20"},
+                                                {"EndDate", "2024-03-31"}}
+                                 << 5;
 }
 
 void MeterReadingsTest::slotsThatHaveBegun()
@@ -444,7 +469,9 @@ void MeterReadingsTest::captionsAndHiddenColumns_data()
                            << QStringList{"01.02.2024", "02.02.2024"} << QList<int>{4, 5};
     QTest::newRow("day") << QJsonObject{{"Period", "day"}, {"Date", "2024-03-20"}}
                          << QStringList{"20.03.2024\n0 ч.", "20.03.2024\n1 ч."} << QList<int>{4, 5};
-    QTest::newRow("free period") << QJsonObject{{"Period", "period"}, {"StartDate", "2024-02-28"}, {"EndDate", "2024-03-05"}}
+    QTest::newRow("free period") << QJsonObject{{"Period", "period"},
+                                                {"StartDate", "2024-02-28"},
+                                                {"EndDate", "2024-03-05"}}
                                  << QStringList{"28.02.2024", "29.02.2024"} << QList<int>{4, 5};
 }
 
@@ -473,7 +500,8 @@ void MeterReadingsTest::openingFailures_data()
     QTest::newRow("card refused") << "Get_DeviceInfo" << talvix::test::refusedRule("TABLE")
                                   << "Ошибка: Отказано сервером" << QStringList{"Get_DeviceInfo"};
     QTest::newRow("no card") << "Get_DeviceInfo" << tableRule({})
-                             << "Ошибка: Не удалось получить информацию об устройстве." << QStringList{"Get_DeviceInfo"};
+                             << "Ошибка: Не удалось получить информацию об устройстве."
+                             << QStringList{"Get_DeviceInfo"};
     QTest::newRow("card not an object") << "Get_DeviceInfo" << tableRule({"x"}) << "Ошибка: Неверный формат данных."
                                         << QStringList{"Get_DeviceInfo"};
     QTest::newRow("readings refused") << "Get_DevValues" << talvix::test::refusedRule("TABLE")
@@ -529,14 +557,13 @@ void MeterReadingsTest::chartCategories_data()
     QTest::addColumn<QJsonObject>("parameters");
     QTest::addColumn<QStringList>("categories");
     QTest::addColumn<QString>("axisTitle");
-    QTest::newRow("current year, to March")
-        << QJsonObject{{"Period", "year"}, {"Date", "2024-01-01"}}
-        << QStringList{"Январь", "Февраль", "Март"} << "Дата (месяц, 2024г.)";
-    QTest::newRow("current month, to the 25th") << QJsonObject{{"Period", "month"}, {"Date", "2024-03-01"}}
-                                                << QStringList{"01", "02", "03", "04", "05", "06", "07", "08",
-                                                               "09", "10", "11", "12", "13", "14", "15", "16",
-                                                               "17", "18", "19", "20", "21", "22", "23", "24", "25"}
-                                                << "Дата (число, мар. 2024г.)";
+    QTest::newRow("current year, to March") << QJsonObject{{"Period", "year"}, {"Date", "2024-01-01"}}
+                                            << QStringList{"Январь", "Февраль", "Март"} << "Дата (месяц, 2024г.)";
+    QTest::newRow("current month, to the 25th")
+        << QJsonObject{{"Period", "month"}, {"Date", "2024-03-01"}}
+        << QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13",
+                       "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25"}
+        << "Дата (число, мар. 2024г.)";
     QTest::newRow("today, to 13:00") << QJsonObject{{"Period", "day"}, {"Date", "2024-03-25"}}
                                      << QStringList{"00:00", "01:00", "02:00", "03:00", "04:00", "05:00", "06:00",
                                                     "07:00", "08:00", "09:00", "10:00", "11:00", "12:00", "13:00"}
@@ -544,9 +571,8 @@ void MeterReadingsTest::chartCategories_data()
     QStringList free;
     for (int day = 1; day <= 30; ++day)
         free << QDate(2024, 2, 15).addDays(day - 1).toString("dd.MM.yy");
-    QTest::newRow("free period, every row") << QJsonObject{{"Period", "period"}, {"StartDate", "2024-02-15"},
-                                                           {"EndDate", "2024-03-15"}}
-                                            << free << "Дата";
+    QTest::newRow("free period, every row")
+        << QJsonObject{{"Period", "period"}, {"StartDate", "2024-02-15"}, {"EndDate", "2024-03-15"}} << free << "Дата";
 }
 
 void MeterReadingsTest::chartCategories()
@@ -574,7 +600,8 @@ void MeterReadingsTest::chartUnitTitlesAndGaps()
         slot({value(2, 1, 2, "3", "0.75"), value(2, 0, 2, "3", "3.5")}),
     };
     QVERIFY(server.installFixture(QStringLiteral("Get_DeviceInfo"), tableRule({cardRow({{"resCode", 4}})})));
-    std::unique_ptr<QWidget> form(openWith(timeSlots, {{"DeviceId", 5004}, {"Period", "month"}, {"Date", "2024-02-01"}}));
+    std::unique_ptr<QWidget> form(
+        openWith(timeSlots, {{"DeviceId", 5004}, {"Period", "month"}, {"Date", "2024-02-01"}}));
     QVERIFY(form);
     QChart* chart = chartOf(form.get())->chart();
     QCOMPARE(chart->title(), QStringLiteral("График потребления\nВСХ-15, №12345678"));
@@ -640,12 +667,12 @@ void MeterReadingsTest::cardTexts_data()
     const QString close = "</tr></table>";
     QTest::newRow("no texts") << QJsonObject{{"modelName", "ВСХ-15"}} << open + close << "ВСХ-15";
     QTest::newRow("all four, two lines")
-        << QJsonObject{{"modelName", "ВСХ-15"}, {"zavNum", ""}, {"infoText", "Вода\nхолодная"}, {"poverka", "2025"},
-                       {"address", "Тула"}, {"abonent", "Иванов"}}
+        << QJsonObject{{"modelName", "ВСХ-15"}, {"zavNum", ""},      {"infoText", "Вода\nхолодная"},
+                       {"poverka", "2025"},     {"address", "Тула"}, {"abonent", "Иванов"}}
         << open + "<td>Вода<br>холодная</td><td>2025</td><td>Тула</td><td>Иванов</td>" + close << "ВСХ-15";
-    QTest::newRow("server text escaped")
-        << QJsonObject{{"zavNum", 123}, {"address", "<a href=\"x\">дом</a> & кв"}}
-        << open + "<td>&lt;a href=&quot;x&quot;&gt;дом&lt;/a&gt; &amp; кв</td>" + close << ", №123";
+    QTest::newRow("server text escaped") << QJsonObject{{"zavNum", 123}, {"address", "<a href=\"x\">дом</a> & кв"}}
+                                         << open + "<td>&lt;a href=&quot;x&quot;&gt;дом&lt;/a&gt; &amp; кв</td>" + close
+                                         << ", №123";
 }
 
 void MeterReadingsTest::cardTexts()
@@ -662,8 +689,9 @@ void MeterReadingsTest::cardTexts()
 
 void MeterReadingsTest::exportTitleAndHeader()
 {
-    std::unique_ptr<QWidget> form(openWith({slot({volume("1", "1")})}, {{"DeviceId", 5001}, {"Period", "period"},
-                                                                       {"StartDate", "2024-03-01"}, {"EndDate", "2024-03-05"}}));
+    std::unique_ptr<QWidget> form(
+        openWith({slot({volume("1", "1")})},
+                 {{"DeviceId", 5001}, {"Period", "period"}, {"StartDate", "2024-03-01"}, {"EndDate", "2024-03-05"}}));
     QVERIFY(form);
     UserLog log(host.sessionObject());
     log.answerBoxesWith(QStringLiteral("Нет"));
@@ -683,15 +711,17 @@ void MeterReadingsTest::drillDown_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("period");
     QTest::addColumn<QString>("date");
-    QTest::newRow("year to a shorter month") << QJsonObject{{"Period", "year"}, {"Date", "2023-01-31"}} << 1
-                                             << "month" << "2023-02-28";
+    QTest::newRow("year to a shorter month") << QJsonObject{{"Period", "year"}, {"Date", "2023-01-31"}} << 1 << "month"
+                                             << "2023-02-28";
     QTest::newRow("month to a day") << QJsonObject{{"Period", "month"}, {"Date", "2024-03-01"}} << 4 << "day"
                                     << "2024-03-05";
     QTest::newRow("free period to the row's day")
         << QJsonObject{{"Period", "period"}, {"StartDate", "2024-03-20"}, {"EndDate", "2024-03-24"}} << 2 << "day"
         << "2024-03-22";
-    QTest::newRow("year row 13") << QJsonObject{{"Period", "year"}, {"Date", "2023-01-31"}} << 12 << "" << "";
-    QTest::newRow("day view") << QJsonObject{{"Period", "day"}, {"Date", "2024-03-20"}} << 3 << "" << "";
+    QTest::newRow("year row 13") << QJsonObject{{"Period", "year"}, {"Date", "2023-01-31"}} << 12 << ""
+                                 << "";
+    QTest::newRow("day view") << QJsonObject{{"Period", "day"}, {"Date", "2024-03-20"}} << 3 << ""
+                              << "";
 }
 
 void MeterReadingsTest::drillDown()

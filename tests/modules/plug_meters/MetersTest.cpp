@@ -24,12 +24,12 @@
 #include <functional>
 #include <memory>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
+using talvix::test::PluginHost;
+using talvix::test::StandinServer;
+using talvix::test::UserLog;
 using namespace devicelists;
 
 namespace {
@@ -42,9 +42,12 @@ const QString kHint = QStringLiteral("<--  Обновите таблицу");
 
 QJsonObject meterRow(qint64 id, int dataFormat = 0, int connectType = 0)
 {
-    return {{QStringLiteral("id"), double(id)}, {QStringLiteral("resCode"), 2},
-            {QStringLiteral("loraDataFormat"), dataFormat}, {QStringLiteral("connectType"), connectType},
-            {QStringLiteral("wmbus"), QStringLiteral("ManId: BMT")}, {QStringLiteral("devInfo"), QStringLiteral("ВСХ-15")}};
+    return {{QStringLiteral("id"), double(id)},
+            {QStringLiteral("resCode"), 2},
+            {QStringLiteral("loraDataFormat"), dataFormat},
+            {QStringLiteral("connectType"), connectType},
+            {QStringLiteral("wmbus"), QStringLiteral("ManId: BMT")},
+            {QStringLiteral("devInfo"), QStringLiteral("ВСХ-15")}};
 }
 
 } // namespace
@@ -233,8 +236,9 @@ void MetersTest::withoutCardAndExport()
     host.session()->setModuleList({new QPluginLoader(meterPath, this)});
     std::unique_ptr<QWidget> form(host.openForm(meters, 1, 0, coreModules));
     // The other tests have the card listed again.
-    host.session()->setModuleList({new QPluginLoader(meterPath, this),
-                                   new QPluginLoader(talvix::test::pluginPath(QStringLiteral("plug_meterinfo")), this)});
+    host.session()->setModuleList(
+        {new QPluginLoader(meterPath, this),
+         new QPluginLoader(talvix::test::pluginPath(QStringLiteral("plug_meterinfo")), this)});
     QVERIFY(form);
     QVERIFY(!button(form.get(), "toolButton_NavShow")->isVisibleTo(form.get()));
     QVERIFY(!button(form.get(), "toolButton_ActExcel")->isVisibleTo(form.get()));
@@ -250,7 +254,8 @@ void MetersTest::requestFields_data()
     QTest::addColumn<Fields>("fields");
 
     const QString meters = QStringLiteral("Get_DeviceTable");
-    const Fields installed = {{QStringLiteral("CMD"), meters}, {QStringLiteral("CompanyId"), QStringLiteral("0")},
+    const Fields installed = {{QStringLiteral("CMD"), meters},
+                              {QStringLiteral("CompanyId"), QStringLiteral("0")},
                               {QStringLiteral("AddressId"), QStringLiteral("1001")}};
     auto with = [](Fields fields, const QString& name, const QString& value) {
         fields.insert(name, value);
@@ -264,16 +269,16 @@ void MetersTest::requestFields_data()
            })
         << with(with(installed, QStringLiteral("CompanyId"), QStringLiteral("102")), QStringLiteral("AddressId"),
                 QStringLiteral("1003"));
-    QTest::newRow("not installed")
-        << Setup([](QWidget* form) {
-               type(form, "lineEdit_FilterObj", QStringLiteral("кв. 1"));
-               tick(form, "checkBox_FilterObj");
-               chooseData(form, "comboBox_FilterObjType", 3);
-               chooseData(form, "comboBox_FilterRes", 2);
-               child<QRadioButton>(form, "radioButton_FilterNotInstall")->setChecked(true);
-           })
-        << Fields{{QStringLiteral("CMD"), meters}, {QStringLiteral("NotInstall"), QStringLiteral("1")},
-                  {QStringLiteral("ResCode"), QStringLiteral("2")}};
+    QTest::newRow("not installed") << Setup([](QWidget* form) {
+        type(form, "lineEdit_FilterObj", QStringLiteral("кв. 1"));
+        tick(form, "checkBox_FilterObj");
+        chooseData(form, "comboBox_FilterObjType", 3);
+        chooseData(form, "comboBox_FilterRes", 2);
+        child<QRadioButton>(form, "radioButton_FilterNotInstall")->setChecked(true);
+    })
+                                   << Fields{{QStringLiteral("CMD"), meters},
+                                             {QStringLiteral("NotInstall"), QStringLiteral("1")},
+                                             {QStringLiteral("ResCode"), QStringLiteral("2")}};
     QTest::newRow("object trimmed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("  кв. 1 "));
         tick(form, "checkBox_FilterObj");
@@ -289,19 +294,18 @@ void MetersTest::requestFields_data()
                                  << with(installed, QStringLiteral("ObjType"), QStringLiteral("5"));
     QTest::newRow("resource") << Setup([](QWidget* form) { chooseData(form, "comboBox_FilterRes", 6); })
                               << with(installed, QStringLiteral("ResCode"), QStringLiteral("6"));
-    QTest::newRow("pulse counters send no resource")
-        << Setup([](QWidget* form) {
-               chooseData(form, "comboBox_FilterRes", 6);
-               child<QRadioButton>(form, "radioButton_FilterDevSalven")->setChecked(true);
-           })
-        << with(installed, QStringLiteral("CMD"), QStringLiteral("Get_SalvenTable"));
+    QTest::newRow("pulse counters send no resource") << Setup([](QWidget* form) {
+        chooseData(form, "comboBox_FilterRes", 6);
+        child<QRadioButton>(form, "radioButton_FilterDevSalven")->setChecked(true);
+    }) << with(installed, QStringLiteral("CMD"), QStringLiteral("Get_SalvenTable"));
     QTest::newRow("numbers trimmed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral(" 1234 "));
         tick(form, "checkBox_FilterWMBusNum");
         type(form, "lineEdit_FilterZavNum", QStringLiteral("\tЗ-77 "));
         tick(form, "checkBox_FilterZavNum");
-    }) << with(with(installed, QStringLiteral("IdentNum"), QStringLiteral("1234")), QStringLiteral("ZavNum"),
-               QStringLiteral("З-77"));
+    })
+                                     << with(with(installed, QStringLiteral("IdentNum"), QStringLiteral("1234")),
+                                             QStringLiteral("ZavNum"), QStringLiteral("З-77"));
     QTest::newRow("numbers of blanks") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral("  "));
         tick(form, "checkBox_FilterWMBusNum");
@@ -317,8 +321,9 @@ void MetersTest::requestFields_data()
         chooseData(form, "comboBox_FilterManuf", 2);
         tick(form, "checkBox_FilterModel");
         chooseData(form, "comboBox_FilterModel", 22);
-    }) << with(with(installed, QStringLiteral("ManufId"), QStringLiteral("2")), QStringLiteral("ModelId"),
-               QStringLiteral("22"));
+    })
+                                            << with(with(installed, QStringLiteral("ManufId"), QStringLiteral("2")),
+                                                    QStringLiteral("ModelId"), QStringLiteral("22"));
     QTest::newRow("model without manufacturer ticked") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterModel");
         chooseData(form, "comboBox_FilterModel", 12);
@@ -363,21 +368,21 @@ void MetersTest::noAddressStopsInstalledQueriesOnly()
 void MetersTest::meterFill()
 {
     const QJsonObject withoutResource = {{QStringLiteral("id"), 5009}, {QStringLiteral("wmbus"), QStringLiteral("W")}};
-    QVERIFY(server.installFixture(QStringLiteral("Get_DeviceTable"),
-                                  tableRule({meterRow(5001, 3, 1), withoutResource})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_DeviceTable"), tableRule({meterRow(5001, 3, 1), withoutResource})));
     std::unique_ptr<QWidget> form(open(2));
     QVERIFY(refresh(form.get()));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
-    QCOMPARE(headerTexts(table), (QStringList{QStringLiteral("Id"), QStringLiteral("Параметры\nWMBus"),
-                                              QStringLiteral("Прибор\nучета"), QStringLiteral("Установка"),
-                                              QStringLiteral("Абонент"), QStringLiteral("Поверка"),
-                                              QStringLiteral("Информация"), QStringLiteral("ResCode")}));
-    QCOMPARE(rowTexts(form.get(), 0), (QStringList{QStringLiteral("5001"), QStringLiteral("ManId: BMT"),
-                                              QStringLiteral("ВСХ-15"), QString(), QString(), QString(), QString(),
-                                              QStringLiteral("2")}));
+    QCOMPARE(headerTexts(table),
+             (QStringList{QStringLiteral("Id"), QStringLiteral("Параметры\nWMBus"), QStringLiteral("Прибор\nучета"),
+                          QStringLiteral("Установка"), QStringLiteral("Абонент"), QStringLiteral("Поверка"),
+                          QStringLiteral("Информация"), QStringLiteral("ResCode")}));
+    QCOMPARE(rowTexts(form.get(), 0),
+             (QStringList{QStringLiteral("5001"), QStringLiteral("ManId: BMT"), QStringLiteral("ВСХ-15"), QString(),
+                          QString(), QString(), QString(), QStringLiteral("2")}));
     // A field the row does not carry is an empty cell; a missing resource code is 0.
     QCOMPARE(rowTexts(form.get(), 1), (QStringList{QStringLiteral("5009"), QStringLiteral("W"), QString(), QString(),
-                                              QString(), QString(), QString(), QStringLiteral("0")}));
+                                                   QString(), QString(), QString(), QStringLiteral("0")}));
     const QTableWidgetItem* id = table->item(0, 0);
     QCOMPARE(id->data(Qt::UserRole).toLongLong(), qint64(5001));
     QCOMPARE(id->data(Qt::UserRole + 1).toInt(), 3);
@@ -400,14 +405,16 @@ void MetersTest::salvenFill_data()
     QTest::addColumn<int>("accountType");
     QTest::addColumn<QString>("channels");
 
-    QTest::newRow("system role") << 1
+    QTest::newRow("system role")
+        << 1
         << QStringLiteral("Канал 1:\nId: 5001; WMBus: BMT 12345678 01 16\n"
                           "Водоснабжение (холодная вода); Бетар; ВСХ-15\nЗаводской №: 12345678\nОбъект: кв. 1; "
                           "Абонент: Иванов И. И.\n\n"
                           "Канал 2:\nId: 5002; WMBus: BMT 12345679 01 06\n"
                           "Водоснабжение (горячая вода); Бетар; ВСГ-15\nЗаводской №: 12345679\nОбъект: кв. 1; "
                           "Абонент: Иванов И. И.");
-    QTest::newRow("organisation role") << 129
+    QTest::newRow("organisation role")
+        << 129
         << QStringLiteral("Канал 1:\nWMBus: BMT 12345678 01 16\n"
                           "Водоснабжение (холодная вода); Бетар; ВСХ-15\nЗаводской №: 12345678\nОбъект: кв. 1; "
                           "Абонент: Иванов И. И.\n\n"
@@ -429,10 +436,11 @@ void MetersTest::salvenFill()
     QCOMPARE(headerTexts(table), (QStringList{QStringLiteral("Id"), QStringLiteral("Параметры\nWMBus"),
                                               QStringLiteral("Устройство"), QStringLiteral("Поверка"),
                                               QStringLiteral("Подключенные приборы"), QStringLiteral("Информация")}));
-    QCOMPARE(rowTexts(form.get(), 0), (QStringList{QStringLiteral("6001"),
-                                              QStringLiteral("ManId: ZRI\nIdentNum: 70010001\nVer: 01\nDevType: 02"),
-                                              QStringLiteral("Модель: СИ-4\nПроизводитель: Зеникс\nЗаводской №: 70010001"),
-                                              QStringLiteral("2029-05-01"), channels, QStringLiteral("Подвал")}));
+    QCOMPARE(
+        rowTexts(form.get(), 0),
+        (QStringList{QStringLiteral("6001"), QStringLiteral("ManId: ZRI\nIdentNum: 70010001\nVer: 01\nDevType: 02"),
+                     QStringLiteral("Модель: СИ-4\nПроизводитель: Зеникс\nЗаводской №: 70010001"),
+                     QStringLiteral("2029-05-01"), channels, QStringLiteral("Подвал")}));
     QCOMPARE(hiddenColumns(table), accountType <= 128 ? QList<int>{} : QList<int>{0});
 }
 
@@ -441,18 +449,22 @@ void MetersTest::channelTexts_data()
     QTest::addColumn<QJsonValue>("channels");
     QTest::addColumn<QString>("text");
 
-    const QJsonObject bare = {{QStringLiteral("channel"), 4}, {QStringLiteral("deviceId"), 77},
-                              {QStringLiteral("devType"), 7}, {QStringLiteral("ver"), 255},
-                              {QStringLiteral("identNum"), 42}, {QStringLiteral("manId"), QStringLiteral("ABC")},
+    const QJsonObject bare = {{QStringLiteral("channel"), 4},
+                              {QStringLiteral("deviceId"), 77},
+                              {QStringLiteral("devType"), 7},
+                              {QStringLiteral("ver"), 255},
+                              {QStringLiteral("identNum"), 42},
+                              {QStringLiteral("manId"), QStringLiteral("ABC")},
                               {QStringLiteral("modelName"), QStringLiteral("М")},
-                              {QStringLiteral("manufName"), QStringLiteral("П")}, {QStringLiteral("obj"), QStringLiteral("O")}};
+                              {QStringLiteral("manufName"), QStringLiteral("П")},
+                              {QStringLiteral("obj"), QStringLiteral("O")}};
     const QString bareText = QStringLiteral("Канал 4:\nId: 77; WMBus: ABC 00000042 FF 07\nП; М\nОбъект: O");
     QTest::newRow("missing") << QJsonValue() << QString();
     QTest::newRow("not an array") << QJsonValue(QStringLiteral("1,2")) << QString();
     QTest::newRow("empty") << QJsonValue(QJsonArray()) << QString();
     QTest::newRow("without optional fields") << QJsonValue(QJsonArray{bare}) << bareText;
-    QTest::newRow("entries that are no objects") << QJsonValue(QJsonArray{5, bare, QStringLiteral("x"), bare})
-                                                 << bareText + QStringLiteral("\n\n") + bareText;
+    QTest::newRow("entries that are no objects")
+        << QJsonValue(QJsonArray{5, bare, QStringLiteral("x"), bare}) << bareText + QStringLiteral("\n\n") + bareText;
 }
 
 void MetersTest::channelTexts()
@@ -524,8 +536,8 @@ void MetersTest::failedRequests_data()
     QTest::addColumn<QJsonObject>("rule");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("refused") << StandinServer::envelopeRule(QStringLiteral("TABLE"), 7,
-                                                            {{QStringLiteral("errorText"), QStringLiteral("Нет доступа")}})
+    QTest::newRow("refused") << StandinServer::envelopeRule(
+        QStringLiteral("TABLE"), 7, {{QStringLiteral("errorText"), QStringLiteral("Нет доступа")}})
                              << QStringLiteral("Ошибка: Нет доступа");
     QJsonObject late = tableRule({meterRow(5001)});
     late.insert(QStringLiteral("delay"), 2500);
@@ -627,7 +639,8 @@ void MetersTest::deleteDevice()
     QCOMPARE(log.events(), (QStringList{QStringLiteral("Подтверждение: Удалить выбранное устройство из БД?"),
                                         QStringLiteral("busy: Удаление устройства..."), QStringLiteral("hide"),
                                         QStringLiteral("Информация: Устройство удалено. Обновите таблицу.")}));
-    QCOMPARE(lastFields(), (Fields{{QStringLiteral("CMD"), command}, {QStringLiteral("CompanyId"), QStringLiteral("101")},
+    QCOMPARE(lastFields(), (Fields{{QStringLiteral("CMD"), command},
+                                   {QStringLiteral("CompanyId"), QStringLiteral("101")},
                                    {QStringLiteral("Id"), table->item(0, 0)->text()}}));
     // The row stays until the next refresh.
     QCOMPARE(table->rowCount(), rows);
@@ -639,9 +652,10 @@ void MetersTest::refusedDelete()
     std::unique_ptr<QWidget> form(open(1));
     QVERIFY(refresh(form.get()));
     child<QTableWidget>(form.get(), "tableWidget_Result")->setCurrentCell(0, 0);
-    QVERIFY(server.installFixture(QStringLiteral("Del_Device"),
-                                  StandinServer::envelopeRule(QStringLiteral("OK"), 12,
-                                                              {{QStringLiteral("errorText"), QStringLiteral("Прибор занят")}})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Del_Device"),
+        StandinServer::envelopeRule(QStringLiteral("OK"), 12,
+                                    {{QStringLiteral("errorText"), QStringLiteral("Прибор занят")}})));
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     button(form.get(), "toolButton_NavDel")->click();
@@ -668,8 +682,9 @@ void MetersTest::openedModules_data()
                           << with(with(where, QStringLiteral("DeviceId"), 5003), QStringLiteral("IsSalven"), false);
     QTest::newRow("add") << "toolButton_NavAdd" << false << "plug_meteredit"
                          << with(with(where, QStringLiteral("New"), true), QStringLiteral("IsSalven"), false);
-    QTest::newRow("edit a pulse counter") << "toolButton_NavEdit" << true << "plug_meteredit"
-                          << with(with(where, QStringLiteral("DeviceId"), 6003), QStringLiteral("IsSalven"), true);
+    QTest::newRow("edit a pulse counter")
+        << "toolButton_NavEdit" << true << "plug_meteredit"
+        << with(with(where, QStringLiteral("DeviceId"), 6003), QStringLiteral("IsSalven"), true);
 }
 
 void MetersTest::openedModules()
@@ -812,9 +827,10 @@ void MetersTest::companyRefillsAddresses()
     QCOMPARE(address->currentData().toLongLong(), qint64(1001));
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
 
-    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
-                                  StandinServer::envelopeRule(QStringLiteral("TABLE"), 5,
-                                                              {{QStringLiteral("errorText"), QStringLiteral("Сбой")}})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_AddressTable"),
+                              StandinServer::envelopeRule(QStringLiteral("TABLE"), 5,
+                                                          {{QStringLiteral("errorText"), QStringLiteral("Сбой")}})));
     log.clear();
     chooseData(form.get(), "comboBox_FilterCompany", 102);
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Обновление списка адресов..."), QStringLiteral("hide"),

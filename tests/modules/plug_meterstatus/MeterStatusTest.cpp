@@ -25,16 +25,25 @@ const char kAddressBox[] = "comboBox_FilterAddress";
 
 QJsonObject device(qint64 id, const QString& info, const QString& flags = QString(), const QString& devstr = QString())
 {
-    return {{"id", double(id)},          {"info", info},         {"devstr", devstr.isNull() ? QStringLiteral("07 %1 1 QVR").arg(id) : devstr},
-            {"status", 1},               {"dateVal", "01.03.2024 10:00"}, {"dateRec", "01.03.2024 10:05"},
-            {"values", "12.5 м³"},       {"flags", flags},       {"lastFlags", QString()},
+    return {{"id", double(id)},
+            {"info", info},
+            {"devstr", devstr.isNull() ? QStringLiteral("07 %1 1 QVR").arg(id) : devstr},
+            {"status", 1},
+            {"dateVal", "01.03.2024 10:00"},
+            {"dateRec", "01.03.2024 10:05"},
+            {"values", "12.5 м³"},
+            {"flags", flags},
+            {"lastFlags", QString()},
             {"resCode", 2}};
 }
 
 QJsonObject object(qint64 objectId, const QJsonArray& devices)
 {
-    return {{"obj", QStringLiteral("кв. %1").arg(objectId)}, {"abonentInfo", QStringLiteral("Абонент %1").arg(objectId)},
-            {"objectId", double(objectId)}, {"objType", 3}, {"abonentId", double(objectId + 1000)},
+    return {{"obj", QStringLiteral("кв. %1").arg(objectId)},
+            {"abonentInfo", QStringLiteral("Абонент %1").arg(objectId)},
+            {"objectId", double(objectId)},
+            {"objType", 3},
+            {"abonentId", double(objectId + 1000)},
             {"devices", devices}};
 }
 
@@ -191,18 +200,15 @@ void MeterStatusTest::requestFields_data()
     QTest::newRow("system, no address") << 1 << Setup(chooseNoAddress)
                                         << Fields{{"CMD", kCommand}, {"CompanyId", "0"}, {"NotAddress", "1"}} << 8
                                         << days10;
-    QTest::newRow("system, address and every filter")
-        << 1
-        << Setup([](QWidget* form) {
-               chooseData(form, "comboBox_FilterCompany", 101);
-               chooseData(form, kAddressBox, 1001);
-               chooseData(form, "comboBox_FilterRes", 2);
-               chooseData(form, "comboBox_FilterObjType", 3);
-               tick(form, "checkBox_TransKoef");
-           })
-        << Fields{{"CMD", kCommand}, {"CompanyId", "101"}, {"AddressId", "1001"},
-                  {"ResCode", "2"},  {"ObjType", "3"},      {"TransKoef", "1"}}
-        << 12 << days45;
+    QTest::newRow("system, address and every filter") << 1 << Setup([](QWidget* form) {
+        chooseData(form, "comboBox_FilterCompany", 101);
+        chooseData(form, kAddressBox, 1001);
+        chooseData(form, "comboBox_FilterRes", 2);
+        chooseData(form, "comboBox_FilterObjType", 3);
+        tick(form, "checkBox_TransKoef");
+    }) << Fields{{"CMD", kCommand}, {"CompanyId", "101"}, {"AddressId", "1001"},
+                 {"ResCode", "2"},  {"ObjType", "3"},     {"TransKoef", "1"}}
+                                                      << 12 << days45;
     QTest::newRow("organisation, no organisation sent")
         << 129 << Setup([](QWidget* form) { chooseData(form, kAddressBox, 1001); })
         << Fields{{"CMD", kCommand}, {"AddressId", "1001"}} << 12 << days10;
@@ -254,9 +260,10 @@ void MeterStatusTest::layoutByAddress()
     chooseData(form.get(), kAddressBox, 1001);
     // Three objects of 2, 1 and 3 devices; one device has no description.
     const qint64 bigId = 9000000000123;
-    QVERIFY(load(form.get(), QJsonArray{object(1, {device(11, "ВСХ-15"), device(12, "ВСГ-15")}),
-                                        object(2, {device(21, "ЭС-1", "Нет связи")}),
-                                        object(3, {device(31, "ТС-20"), device(bigId, QString()), device(33, "ВСХ-20")})}));
+    QVERIFY(
+        load(form.get(), QJsonArray{object(1, {device(11, "ВСХ-15"), device(12, "ВСГ-15")}),
+                                    object(2, {device(21, "ЭС-1", "Нет связи")}),
+                                    object(3, {device(31, "ТС-20"), device(bigId, QString()), device(33, "ВСХ-20")})}));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->rowCount(), 6);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("Всего приборов учета: 5"));
@@ -311,8 +318,8 @@ void MeterStatusTest::structureErrorsKeepEarlierRows_data()
     QTest::newRow("device not an object") << true << QJsonValue(object(9, {QJsonValue("x")})) << kMalformed;
     QJsonObject fraction = device(9, "ВСХ");
     fraction.insert("id", 9.5);
-    QTest::newRow("fractional id by address") << true << QJsonValue(object(9, {fraction}))
-                                              << QStringLiteral("Неверный формат данных: строка 1, поле id.");
+    QTest::newRow("fractional id by address")
+        << true << QJsonValue(object(9, {fraction})) << QStringLiteral("Неверный формат данных: строка 1, поле id.");
     QTest::newRow("device without address not an object") << false << QJsonValue("x") << kMalformed;
 }
 
@@ -326,7 +333,8 @@ void MeterStatusTest::structureErrorsKeepEarlierRows()
         chooseData(form.get(), kAddressBox, 1001);
     else
         chooseNoAddress(form.get());
-    const QJsonValue good = byAddress ? QJsonValue(object(1, {device(11, "ВСХ-15")})) : QJsonValue(device(11, "ВСХ-15"));
+    const QJsonValue good =
+        byAddress ? QJsonValue(object(1, {device(11, "ВСХ-15")})) : QJsonValue(device(11, "ВСХ-15"));
     UserLog log(host.sessionObject());
     QVERIFY(!load(form.get(), QJsonArray{good, bad, good}));
     QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")), (QStringList{QStringLiteral("Ошибка: ") + error}));
@@ -348,8 +356,8 @@ void MeterStatusTest::saveDeviceList()
     UserLog log(host.sessionObject());
     log.answerFilesWith(fileName);
     button(form.get(), "toolButton_Save")->click();
-    QCOMPARE(log.events(), (QStringList{"file: Сохранить файл", "busy: Сохранение файла...", "hide",
-                                        "Информация: Файл сохранен."}));
+    QCOMPARE(log.events(),
+             (QStringList{"file: Сохранить файл", "busy: Сохранение файла...", "hide", "Информация: Файл сохранен."}));
     QCOMPARE(log.fileDialogs().first().filter, QStringLiteral("Файл со списком устройств ZRV (*.zrv);;Все файлы (*)"));
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -381,7 +389,8 @@ void MeterStatusTest::saveDeviceListFailures()
     UserLog log(host.sessionObject());
     log.answerFilesWith(fileName);
     button(form.get(), "toolButton_Save")->click();
-    QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")), (QStringList{QStringLiteral("Ошибка: Не удалось открыть файл\n") + fileName}));
+    QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")),
+             (QStringList{QStringLiteral("Ошибка: Не удалось открыть файл\n") + fileName}));
     QCOMPARE(log.events().indexOf("hide") < log.events().indexOf(log.eventsOf(QStringLiteral("Ошибка")).first()), true);
     QVERIFY(!QFile::exists(fileName));
 }
@@ -397,7 +406,11 @@ void MeterStatusTest::navigation()
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QSignalSpy calls(host.sessionObject(), SIGNAL(callModule(QString, QJsonObject)));
     // By address the subscriber and device columns do not open the readings.
-    struct Case { int column; bool opens; };
+    struct Case
+    {
+        int column;
+        bool opens;
+    };
     for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
         table->setCurrentCell(0, c.column);
         calls.clear();
@@ -405,9 +418,11 @@ void MeterStatusTest::navigation()
         QCOMPARE(calls.count() == 1, c.opens);
     }
     QCOMPARE(calls.at(0).at(0).toString(), QStringLiteral("plug_meterreadings"));
-    QCOMPARE(calls.at(0).at(1).toJsonObject(),
-             (QJsonObject{{"DeviceId", double(bigId)}, {"CompanyId", 101}, {"TransKoef", true}, {"Period", "day"},
-                          {"Date", QDate::currentDate().toString("yyyy-MM-dd")}}));
+    QCOMPARE(calls.at(0).at(1).toJsonObject(), (QJsonObject{{"DeviceId", double(bigId)},
+                                                            {"CompanyId", 101},
+                                                            {"TransKoef", true},
+                                                            {"Period", "day"},
+                                                            {"Date", QDate::currentDate().toString("yyyy-MM-dd")}}));
     calls.clear();
     button(form.get(), "toolButton_NavTechnical")->click();
     QCOMPARE(calls.count(), 1);
@@ -455,7 +470,8 @@ void MeterStatusTest::exportHeader()
     QCOMPARE(call.value("title").toString(), QStringLiteral("Состояние приборов учета"));
     const QStringList header = call.value("header").toString().split('\n');
     QCOMPARE(header.size(), 4);
-    QCOMPARE(header.at(0), QStringLiteral("Организация: ") + child<QComboBox>(form.get(), "comboBox_FilterCompany")->currentText());
+    QCOMPARE(header.at(0),
+             QStringLiteral("Организация: ") + child<QComboBox>(form.get(), "comboBox_FilterCompany")->currentText());
     QCOMPARE(header.at(1), QStringLiteral("Адрес: ") + child<QComboBox>(form.get(), kAddressBox)->currentText());
     QCOMPARE(header.at(2), QStringLiteral("Ресурс: Все типы ресурсов"));
     QVERIFY(QDateTime::fromString(header.at(3).mid(QStringLiteral("Дата: ").size()), "dd.MM.yyyy HH:mm").isValid());

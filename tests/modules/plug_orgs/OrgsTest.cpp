@@ -31,8 +31,11 @@ const QStringList kFilters = {"Name", "Mail", "Phone"};
 
 // Ids as numbers, as texts and as 0; fields missing or not texts.
 const QJsonArray kRows = {
-    QJsonObject{{"id", 101}, {"name", "ООО «Водоканал»"}, {"mail", "info@vodokanal.example"},
-                {"phone", "+7 4852 30-10-01"}, {"note", "Холодная вода"}},
+    QJsonObject{{"id", 101},
+                {"name", "ООО «Водоканал»"},
+                {"mail", "info@vodokanal.example"},
+                {"phone", "+7 4852 30-10-01"},
+                {"note", "Холодная вода"}},
     QJsonObject{{"id", "15"}, {"name", "АО «Теплосеть»"}, {"phone", 5}},
     QJsonObject{{"id", 0}, {"name", "Черновик"}},
 };
@@ -150,14 +153,15 @@ void OrgsTest::fillsTheTable()
     QCOMPARE(log->events(), (QStringList{kBusy, "hide"}));
     QCOMPARE(sentFields(server.lastRequest()), QStringList{"CMD=Get_CompanyTable"});
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 3"));
-    QCOMPARE(driver.rowTexts(0), (QStringList{"101", "ООО «Водоканал»", "info@vodokanal.example", "+7 4852 30-10-01",
-                                              "Холодная вода"}));
+    QCOMPARE(driver.rowTexts(0),
+             (QStringList{"101", "ООО «Водоканал»", "info@vodokanal.example", "+7 4852 30-10-01", "Холодная вода"}));
     QCOMPARE(driver.rowTexts(1), (QStringList{"15", "АО «Теплосеть»", "", "", ""}));
     QCOMPARE(driver.table()->item(1, 0)->data(Qt::UserRole).toLongLong(), 15);
     QCOMPARE(driver.table()->item(2, 3)->background().color(), QColor(Qt::white));
     QCOMPARE(driver.table()->item(1, 3)->background().color(), QColor(240, 240, 240));
     // Edit and Delete only on stored organisations: never Add_Company from Edit, never Id 0.
-    const QList<QPair<int, QStringList>> rows = {{0, {"Add", "Edit", "Del"}}, {2, {"Add"}}, {1, {"Add", "Edit", "Del"}}};
+    const QList<QPair<int, QStringList>> rows = {
+        {0, {"Add", "Edit", "Del"}}, {2, {"Add"}}, {1, {"Add", "Edit", "Del"}}};
     for (const auto& row : rows) {
         driver.table()->setCurrentCell(row.first, 1);
         QCOMPARE(FormDriver(form.get()).navigatorButtons(true), row.second);
@@ -173,7 +177,8 @@ void OrgsTest::filtersSent_data()
     QTest::newRow("none ticked, texts kept") << QList<bool>{false, false, false} << QStringList{"Вода", "x@y", "12"}
                                              << QStringList{"CMD=Get_CompanyTable"} << QString();
     QTest::newRow("as typed") << QList<bool>{true, true, true} << QStringList{" Вода ", "x@y", "   "}
-                              << QStringList{"CMD=Get_CompanyTable", "Mail=x@y", "Name= Вода ", "Phone=   "} << QString();
+                              << QStringList{"CMD=Get_CompanyTable", "Mail=x@y", "Name= Вода ", "Phone=   "}
+                              << QString();
     QTest::newRow("name empty") << QList<bool>{true, true, false} << QStringList{"", "", ""} << QStringList()
                                 << "Поле 'Название' не заполнено.";
     QTest::newRow("mail empty") << QList<bool>{false, true, true} << QStringList{"", "", "1"} << QStringList()
@@ -260,8 +265,8 @@ void OrgsTest::failedLoads_data()
     QTest::addColumn<int>("rowsLeft");
     QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
     QTest::newRow("not an object") << tableRule({kRows.at(0), QJsonArray{}}) << "Ошибка: Неверный формат данных" << 1;
-    QTest::newRow("id of letters") << tableRule({kRows.at(0), QJsonObject{{"id", "x"}}}) << "Ошибка: Неверный формат Id."
-                                   << 1;
+    QTest::newRow("id of letters") << tableRule({kRows.at(0), QJsonObject{{"id", "x"}}})
+                                   << "Ошибка: Неверный формат Id." << 1;
 }
 
 void OrgsTest::failedLoads()
@@ -284,11 +289,11 @@ void OrgsTest::failedLoads()
 
 void OrgsTest::editor_data()
 {
-    QTest::addColumn<int>("row");  // -1: Add
-    QTest::addColumn<QStringList>("typed");  // null: left as shown
+    QTest::addColumn<int>("row");           // -1: Add
+    QTest::addColumn<QStringList>("typed"); // null: left as shown
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QJsonObject>("reply");
-    QTest::addColumn<QStringList>("shown");  // title and the four fields
+    QTest::addColumn<QStringList>("shown"); // title and the four fields
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QStringList>("sent");
 
@@ -297,20 +302,26 @@ void OrgsTest::editor_data()
         << -1 << QStringList{"  ТСЖ «Южный» ", " ", "", ""} << true << okRule()
         << QStringList{"Новая организация", "", "", "", ""} << QStringList{kSaveBusy, "hide", kSaved}
         << QStringList{"CMD=Add_Company", "Mail=", "Name=ТСЖ «Южный»", "Note=", "Phone="};
-    QTest::newRow("edit the text id")
-        << 1 << QStringList{QString(), "teplo@example.ru ", QString(), QString()} << true << okRule()
-        << QStringList{"Редактирование организации", "АО «Теплосеть»", "", "", ""} << QStringList{kSaveBusy, "hide", kSaved}
-        << QStringList{"CMD=Upd_Company", "Id=15", "Mail=teplo@example.ru", "Name=АО «Теплосеть»", "Note=", "Phone="};
+    QTest::newRow("edit the text id") << 1 << QStringList{QString(), "teplo@example.ru ", QString(), QString()} << true
+                                      << okRule()
+                                      << QStringList{"Редактирование организации", "АО «Теплосеть»", "", "", ""}
+                                      << QStringList{kSaveBusy, "hide", kSaved}
+                                      << QStringList{"CMD=Upd_Company",     "Id=15", "Mail=teplo@example.ru",
+                                                     "Name=АО «Теплосеть»", "Note=", "Phone="};
     QTest::newRow("blank name") << 0 << QStringList{"  ", QString(), QString(), QString()} << true << okRule()
-                                << QStringList{"Редактирование организации", "ООО «Водоканал»", "info@vodokanal.example",
-                                               "+7 4852 30-10-01", "Холодная вода"}
+                                << QStringList{"Редактирование организации", "ООО «Водоканал»",
+                                               "info@vodokanal.example", "+7 4852 30-10-01", "Холодная вода"}
                                 << QStringList{"Ошибка: Не указано название организации."} << QStringList();
     QTest::newRow("refused") << 0 << kept << true << refusedRule("OK")
                              << QStringList{"Редактирование организации", "ООО «Водоканал»", "info@vodokanal.example",
                                             "+7 4852 30-10-01", "Холодная вода"}
                              << QStringList{kSaveBusy, "hide", "Ошибка: Отказано сервером"}
-                             << QStringList{"CMD=Upd_Company", "Id=101", "Mail=info@vodokanal.example",
-                                            "Name=ООО «Водоканал»", "Note=Холодная вода", "Phone=+7 4852 30-10-01"};
+                             << QStringList{"CMD=Upd_Company",
+                                            "Id=101",
+                                            "Mail=info@vodokanal.example",
+                                            "Name=ООО «Водоканал»",
+                                            "Note=Холодная вода",
+                                            "Phone=+7 4852 30-10-01"};
     QTest::newRow("cancelled") << -1 << QStringList{"Новая", "", "", ""} << false << okRule()
                                << QStringList{"Новая организация", "", "", "", ""} << QStringList() << QStringList();
 }
@@ -342,13 +353,15 @@ void OrgsTest::editor()
                 edit->setText(typed.at(field));
         }
         const int before = log->events().size();
-        findWidget<QPushButton>(dialog, ok ? QStringLiteral("pushButton_OK") : QStringLiteral("pushButton_Cancel"))->click();
+        findWidget<QPushButton>(dialog, ok ? QStringLiteral("pushButton_OK") : QStringLiteral("pushButton_Cancel"))
+            ->click();
         inDialog = log->events().mid(before);
         return dialog->result();
     });
     QVERIFY(driver.click(row < 0 ? QStringLiteral("toolButton_NavAdd") : QStringLiteral("toolButton_NavEdit")));
     QCOMPARE(opened, shown);
-    QCOMPARE(log->events().mid(0, 3), (QStringList{"busy: Редактор организации", "hide", "dialog: Редактор организации"}));
+    QCOMPARE(log->events().mid(0, 3),
+             (QStringList{"busy: Редактор организации", "hide", "dialog: Редактор организации"}));
     QCOMPARE(inDialog, boxes);
     const QList<QJsonObject> requests = server.requests();
     QCOMPARE(requests.isEmpty() ? QStringList() : sentFields(requests.first()), sent);

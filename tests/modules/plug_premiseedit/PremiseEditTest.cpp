@@ -20,14 +20,14 @@
 
 #include <memory>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::commandNames;
 using talvix::test::findWidget;
 using talvix::test::okRule;
+using talvix::test::PluginHost;
 using talvix::test::refusedRule;
+using talvix::test::StandinServer;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -119,8 +119,8 @@ void PremiseEditTest::initTestCase()
 void PremiseEditTest::init()
 {
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture("Get_ObjectTable", tableRule({QJsonObject{{"id", kObject}, {"obj", "кв. 2"},
-                                                                            {"objType", 4}}})));
+    QVERIFY(server.installFixture("Get_ObjectTable",
+                                  tableRule({QJsonObject{{"id", kObject}, {"obj", "кв. 2"}, {"objType", 4}}})));
     QVERIFY(server.installFixture("Add_Object", okRule()));
     QVERIFY(server.installFixture("Upd_Object", okRule()));
 }
@@ -231,7 +231,7 @@ void PremiseEditTest::countSwapsRowsAndSaveRule()
     std::unique_ptr<QWidget> form(open(newParameters()));
     QVERIFY(form);
     auto* counter = findWidget<QSpinBox>(form.get(), "spinBox_NewCount");
-    if (count < 0) {  // up to a series, then back to one
+    if (count < 0) { // up to a series, then back to one
         counter->setValue(5);
         counter->setValue(1);
     } else {
@@ -255,12 +255,13 @@ void PremiseEditTest::addSaves_data()
     QTest::addColumn<QStringList>("fields");
 
     const QStringList head{"CMD=Add_Object", "CompanyId=101", "AddressId=1001"};
-    QTest::newRow("one named object") << 2 << 1 << 1 << "" << "  кв. 3 "
-                                      << head + QStringList{"ObjType=3", "Obj=кв. 3"};
-    QTest::newRow("series with a prefix") << 2 << 5 << 10 << " кв. " << "забытое"
-                                          << head + QStringList{"ObjType=3", "ObjCount=5", "StartNum=10", "ObjPrefix=кв."};
-    QTest::newRow("series with a blank prefix") << 3 << 3 << 1 << "   " << ""
-                                                << head + QStringList{"ObjType=4", "ObjCount=3", "StartNum=1"};
+    QTest::newRow("one named object") << 2 << 1 << 1 << ""
+                                      << "  кв. 3 " << head + QStringList{"ObjType=3", "Obj=кв. 3"};
+    QTest::newRow("series with a prefix")
+        << 2 << 5 << 10 << " кв. "
+        << "забытое" << head + QStringList{"ObjType=3", "ObjCount=5", "StartNum=10", "ObjPrefix=кв."};
+    QTest::newRow("series with a blank prefix") << 3 << 3 << 1 << "   "
+                                                << "" << head + QStringList{"ObjType=4", "ObjCount=3", "StartNum=1"};
 }
 
 void PremiseEditTest::addSaves()
@@ -300,8 +301,8 @@ void PremiseEditTest::editMode_data()
 
     QTest::newRow("offered type") << QJsonObject{{"obj", "кв. 2"}, {"objType", 3}} << "Жилое помещение" << 3;
     QTest::newRow("type missing") << QJsonObject{{"obj", "кв. 2"}} << "Нет" << 0;
-    QTest::newRow("apartment block kept") << QJsonObject{{"obj", "кв. 2"}, {"objType", 2}} << "Многоквартирный дом"
-                                          << 2;
+    QTest::newRow("apartment block kept")
+        << QJsonObject{{"obj", "кв. 2"}, {"objType", 2}} << "Многоквартирный дом" << 2;
     QTest::newRow("unknown type keeps the first") << QJsonObject{{"obj", "кв. 2"}, {"objType", 9999}} << "Нет" << 0;
 }
 
@@ -355,12 +356,11 @@ void PremiseEditTest::updateSave()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     click(form.data(), "pushButton_Save");
-    QCOMPARE(log.events(), (QStringList{"Подтверждение: Сохранить изменения для объекта?",
-                                        "busy: Сохранение данных объекта в БД...",
-                                        "Информация: Данные успешно сохранены. Обновите таблицу.", "hide"}));
+    QCOMPARE(log.events(),
+             (QStringList{"Подтверждение: Сохранить изменения для объекта?", "busy: Сохранение данных объекта в БД...",
+                          "Информация: Данные успешно сохранены. Обновите таблицу.", "hide"}));
     QCOMPARE(talvix::test::sentFields(server.lastRequest()),
-             byName({"CMD=Upd_Object", "AddressId=1001", "CompanyId=101", "ObjectId=2002", "ObjType=1",
-                          "Obj=кв. 2а"}));
+             byName({"CMD=Upd_Object", "AddressId=1001", "CompanyId=101", "ObjectId=2002", "ObjType=1", "Obj=кв. 2а"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form);
 }
@@ -384,11 +384,12 @@ void PremiseEditTest::failedSaveKeepsTheForm_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QStringList>("events");
 
-    QTest::newRow("add") << newParameters() << "Add_Object" << "lineEdit_NewObj"
+    QTest::newRow("add") << newParameters() << "Add_Object"
+                         << "lineEdit_NewObj"
                          << QStringList{"Подтверждение: Добавить новый объект в базу данных?",
-                                        "busy: Добавление нового объекта в БД...", "hide",
-                                        "Ошибка: Отказано сервером"};
-    QTest::newRow("update") << editParameters() << "Upd_Object" << "lineEdit_UpdObj"
+                                        "busy: Добавление нового объекта в БД...", "hide", "Ошибка: Отказано сервером"};
+    QTest::newRow("update") << editParameters() << "Upd_Object"
+                            << "lineEdit_UpdObj"
                             << QStringList{"Подтверждение: Сохранить изменения для объекта?",
                                            "busy: Сохранение данных объекта в БД...", "hide",
                                            "Ошибка: Отказано сервером"};

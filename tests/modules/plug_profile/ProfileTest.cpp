@@ -47,8 +47,14 @@ ComboItems roles(const QList<int>& codes)
 // The sample data's organisation administrator of ООО «Водоканал».
 QJsonObject otherRecord()
 {
-    return {{"id", double(kOtherId)}, {"login", "vodokanal"}, {"mail", "NULL"}, {"phone", "+7 900 000-01-01"},
-            {"status", 1}, {"userType", 129}, {"companyId", double(kCompany)}, {"dateReg", "2020-03-01 12:00:00"}};
+    return {{"id", double(kOtherId)},
+            {"login", "vodokanal"},
+            {"mail", "NULL"},
+            {"phone", "+7 900 000-01-01"},
+            {"status", 1},
+            {"userType", 129},
+            {"companyId", double(kCompany)},
+            {"dateReg", "2020-03-01 12:00:00"}};
 }
 
 UserInfo loggedIn(quint16 type)
@@ -211,7 +217,7 @@ void ProfileTest::ownAccountWithoutRequest()
 
 void ProfileTest::refusedParameters_data()
 {
-    QTest::addColumn<QJsonValue>("userId");  // undefined: no parameters at all
+    QTest::addColumn<QJsonValue>("userId"); // undefined: no parameters at all
     QTest::addColumn<QString>("message");
     QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << "Не найден список параметров.";
     QTest::newRow("not a number") << QJsonValue("одиннадцать") << "Неверный формат параметра UserId.";
@@ -312,17 +318,19 @@ void ProfileTest::savesData_data()
     QTest::addColumn<Fields>("fields");
     const qint64 ownId = PluginHost::formUser(1).id;
     QTest::newRow("own, 3") << 3 << true
-                            << Fields{{"UserId", QString::number(ownId)}, {"Login", "operator"}, {"Mail", "NULL"},
+                            << Fields{{"UserId", QString::number(ownId)},
+                                      {"Login", "operator"},
+                                      {"Mail", "NULL"},
                                       {"Phone", "+7 900 000-00-03"}};
     QTest::newRow("own, 2") << 2 << true
                             << Fields{{"UserId", QString::number(ownId)}, {"Login", "operator"}, {"Mail", "NULL"},
-                                      {"Phone", "+7 900 000-00-03"}, {"Status", "1"}, {"UserType", "2"}};
-    QTest::newRow("other, 1") << 1 << false
-                              << Fields{{"UserId", "11"}, {"Login", "vodokanal"}, {"Mail", "NULL"},
-                                        {"Phone", "+7 900 000-01-01"}, {"Status", "1"}, {"UserType", "129"}};
-    QTest::newRow("other, 129") << 129 << false
-                                << Fields{{"UserId", "11"}, {"Login", "vodokanal"}, {"Mail", "NULL"},
-                                          {"Phone", "+7 900 000-01-01"}, {"Status", "1"}, {"UserType", "129"}};
+                                      {"Phone", "+7 900 000-00-03"},      {"Status", "1"},       {"UserType", "2"}};
+    QTest::newRow("other, 1") << 1 << false << Fields{{"UserId", "11"}, {"Login", "vodokanal"},
+                                                      {"Mail", "NULL"}, {"Phone", "+7 900 000-01-01"},
+                                                      {"Status", "1"},  {"UserType", "129"}};
+    QTest::newRow("other, 129") << 129 << false << Fields{{"UserId", "11"}, {"Login", "vodokanal"},
+                                                          {"Mail", "NULL"}, {"Phone", "+7 900 000-01-01"},
+                                                          {"Status", "1"},  {"UserType", "129"}};
 }
 
 void ProfileTest::savesData()
@@ -337,8 +345,8 @@ void ProfileTest::savesData()
     QVERIFY(server.installFixture(QStringLiteral("Upd_User"), okRule()));
     log->clear();
     button("pushButton_DataSave")->click();
-    QCOMPARE(log->events(), (QStringList{"busy: Сохранение данных пользователя...", "hide",
-                                         "Информация: Данные успешно сохранены."}));
+    QCOMPARE(log->events(),
+             (QStringList{"busy: Сохранение данных пользователя...", "hide", "Информация: Данные успешно сохранены."}));
     QCOMPARE(commandNames(server.requests()), QStringList{"Upd_User"});
     QCOMPARE(commandFields(server.lastRequest()), fields);
     QCOMPARE(logouts->size(), own ? 1 : 0);
@@ -348,18 +356,30 @@ void ProfileTest::dataRefusals_data()
 {
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("mail");
-    QTest::addColumn<QString>("message");  // empty: sent
-    const QString loginRule = QStringLiteral(
-        "Некорректный логин.\nЛогин должен быть длиной от 3 до 40 символов.\nРазрешены латинские символы, цифры, а также "
-        "символы '_', '-', '.',\nно первым должен быть буквенный символ.");
-    QTest::newRow("two characters") << "ab" << "" << loginRule;
-    QTest::newRow("digit first") << "1abc" << "" << loginRule;
-    QTest::newRow("dot first") << ".abc" << "" << loginRule;
-    QTest::newRow("cyrillic") << "абв" << "" << loginRule;
-    QTest::newRow("three letters") << "abc" << "" << "";
-    QTest::newRow("shortest e-mail") << "abc" << "a@b.c" << "";
-    QTest::newRow("dot right after at") << "abc" << "a@.bc" << "Некорректный адрес E-Mail.";
-    QTest::newRow("no dot after at") << "abc" << "ab.c@de" << "Некорректный адрес E-Mail.";
+    QTest::addColumn<QString>("message"); // empty: sent
+    const QString loginRule = QStringLiteral("Некорректный логин.\nЛогин должен быть длиной от 3 до 40 "
+                                             "символов.\nРазрешены латинские символы, цифры, а также "
+                                             "символы '_', '-', '.',\nно первым должен быть буквенный символ.");
+    QTest::newRow("two characters") << "ab"
+                                    << "" << loginRule;
+    QTest::newRow("digit first") << "1abc"
+                                 << "" << loginRule;
+    QTest::newRow("dot first") << ".abc"
+                               << "" << loginRule;
+    QTest::newRow("cyrillic") << "абв"
+                              << "" << loginRule;
+    QTest::newRow("three letters") << "abc"
+                                   << ""
+                                   << "";
+    QTest::newRow("shortest e-mail") << "abc"
+                                     << "a@b.c"
+                                     << "";
+    QTest::newRow("dot right after at") << "abc"
+                                        << "a@.bc"
+                                        << "Некорректный адрес E-Mail.";
+    QTest::newRow("no dot after at") << "abc"
+                                     << "ab.c@de"
+                                     << "Некорректный адрес E-Mail.";
 }
 
 void ProfileTest::dataRefusals()
@@ -409,8 +429,8 @@ void ProfileTest::changesPassword()
     QVERIFY(server.installFixture(QStringLiteral("Upd_User"), okRule()));
     log->clear();
     button("pushButton_PasSave")->click();
-    QCOMPARE(log->events(), (QStringList{"busy: Изменение пароля пользователя...", "hide",
-                                         "Информация: Пароль успешно изменен."}));
+    QCOMPARE(log->events(),
+             (QStringList{"busy: Изменение пароля пользователя...", "hide", "Информация: Пароль успешно изменен."}));
     QCOMPARE(commandFields(server.lastRequest()), (Fields{{"UserId", QString::number(id)}, {"Pas", "password8"}}));
     for (const char* name : {"lineEdit_PasOld", "lineEdit_Pas1", "lineEdit_Pas2"})
         QVERIFY(edit(name)->text().isEmpty());
@@ -424,16 +444,32 @@ void ProfileTest::passwordRefusals_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no old") << "" << "password8" << "password8" << "Не указан старый пароль." << "lineEdit_PasOld";
-    QTest::newRow("wrong old") << "operator2" << "password8" << "password8" << "Старый пароль указан неверно."
+    QTest::newRow("no old") << ""
+                            << "password8"
+                            << "password8"
+                            << "Не указан старый пароль."
+                            << "lineEdit_PasOld";
+    QTest::newRow("wrong old") << "operator2"
+                               << "password8"
+                               << "password8"
+                               << "Старый пароль указан неверно."
                                << "lineEdit_PasOld";
-    QTest::newRow("no new") << kOldPassword << "" << "" << "Не указан новый пароль." << "lineEdit_Pas1";
-    QTest::newRow("seven") << kOldPassword << "passwd7" << "passwd7" << "Длина пароля не может быть меньше 8 символов."
+    QTest::newRow("no new") << kOldPassword << ""
+                            << ""
+                            << "Не указан новый пароль."
+                            << "lineEdit_Pas1";
+    QTest::newRow("seven") << kOldPassword << "passwd7"
+                           << "passwd7"
+                           << "Длина пароля не может быть меньше 8 символов."
                            << "lineEdit_Pas1";
-    QTest::newRow("seven and blanks") << kOldPassword << " passwd7 " << " passwd7 "
-                                      << "Длина пароля не может быть меньше 8 символов." << "lineEdit_Pas1";
-    QTest::newRow("repetition differs") << kOldPassword << "password8" << "password9"
-                                        << "Новый пароль и подтверждение не совпадают." << "lineEdit_Pas1";
+    QTest::newRow("seven and blanks") << kOldPassword << " passwd7 "
+                                      << " passwd7 "
+                                      << "Длина пароля не может быть меньше 8 символов."
+                                      << "lineEdit_Pas1";
+    QTest::newRow("repetition differs") << kOldPassword << "password8"
+                                        << "password9"
+                                        << "Новый пароль и подтверждение не совпадают."
+                                        << "lineEdit_Pas1";
 }
 
 void ProfileTest::passwordRefusals()
@@ -473,7 +509,8 @@ void ProfileTest::failedSaves()
     const QStringList events = log->events();
     QCOMPARE(events.size(), 6);
     QCOMPARE((QStringList{events.at(0), events.at(1), events.at(3), events.at(4)}),
-             (QStringList{"busy: Сохранение данных пользователя...", "hide", "busy: Изменение пароля пользователя...", "hide"}));
+             (QStringList{"busy: Сохранение данных пользователя...", "hide", "busy: Изменение пароля пользователя...",
+                          "hide"}));
     QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")) && events.at(5).startsWith(QStringLiteral("Ошибка: ")));
     QVERIFY(!events.join(' ').contains(QStringLiteral("password8")));
     for (const char* name : {"lineEdit_PasOld", "lineEdit_Pas1", "lineEdit_Pas2"})

@@ -55,8 +55,8 @@ QJsonObject day(const QString& date, const QJsonValue& count, const QJsonArray& 
 QJsonObject device(const QJsonValue& id, int type, const QString& ident, int version, const QString& manufacturer,
                    const QJsonArray& statistic)
 {
-    return QJsonObject{{"deviceId", id}, {"devType", type}, {"identNum", ident}, {"ver", version},
-                       {"manId", manufacturer}, {"statistic", statistic}};
+    return QJsonObject{{"deviceId", id}, {"devType", type},       {"identNum", ident},
+                       {"ver", version}, {"manId", manufacturer}, {"statistic", statistic}};
 }
 
 QJsonObject session(const QString& arcDate, const QString& recDate, const QString& rssi)
@@ -143,8 +143,10 @@ private:
     QString writeList(const QString& name, const QStringList& lines) const;
     QStringList refresh(const QJsonArray& replies);
     QList<QJsonObject> requestsOf(const QString& script) const;
-    template <typename Widget>
-    Widget* widget(const char* name) const { return findWidget<Widget>(form.get(), QLatin1String(name)); }
+    template <typename Widget> Widget* widget(const char* name) const
+    {
+        return findWidget<Widget>(form.get(), QLatin1String(name));
+    }
     QString path(const char* name) const { return scratch->filePath(QLatin1String(name)); }
 
     StandinServer server{QStringLiteral("tst_plug_rawdata-%1").arg(QCoreApplication::applicationPid())};
@@ -259,8 +261,10 @@ void RawDataTest::moduleAnswers()
 // is saved and asks for a refresh.
 void RawDataTest::restoresAndSavesInputs()
 {
-    QVariantMap values{{"checkBox_File_2", true}, {"lineEdit_File_2", "/lists/b.zrv"},
-                       {"checkBox_File_6", true}, {"lineEdit_File_6", "WM 12345678"}};
+    QVariantMap values{{"checkBox_File_2", true},
+                       {"lineEdit_File_2", "/lists/b.zrv"},
+                       {"checkBox_File_6", true},
+                       {"lineEdit_File_6", "WM 12345678"}};
     setPeriod(kFirstDay, kFirstDay.addDays(2), &values);
     open(values);
     QVERIFY(widget<QCheckBox>("checkBox_File_2")->isChecked());
@@ -277,7 +281,8 @@ void RawDataTest::restoresAndSavesInputs()
     QCOMPARE(end->date(), kFirstDay.addDays(5));
     end->setDateTime(QDateTime(kFirstDay.addDays(-1), QTime(10, 0), Qt::UTC));
     QCOMPARE(start->date(), kFirstDay.addDays(-1));
-    QCOMPARE(host.session()->value(kStateKey + "dateTimeEdit_End", QVariant()).toDateTime().date(), kFirstDay.addDays(-1));
+    QCOMPARE(host.session()->value(kStateKey + "dateTimeEdit_End", QVariant()).toDateTime().date(),
+             kFirstDay.addDays(-1));
     QCOMPARE(host.session()->value(kStateKey + "dateTimeEdit_Start", QVariant()).toDateTime().date(),
              kFirstDay.addDays(-1));
 
@@ -294,7 +299,8 @@ void RawDataTest::restoresAndSavesInputs()
     QCOMPARE(log->fileDialogs().last().caption, QStringLiteral("Открыть файл со списком устройств"));
     QCOMPARE(log->fileDialogs().last().filter, QStringLiteral("Файлы списков устройств ZRV (*.zrv);;Все файлы (*)"));
     QCOMPARE(widget<QLineEdit>("lineEdit_File_4")->text(), QStringLiteral("/lists/new.zrv"));
-    QCOMPARE(host.session()->value(kStateKey + "lineEdit_File_4", QString()).toString(), QStringLiteral("/lists/new.zrv"));
+    QCOMPARE(host.session()->value(kStateKey + "lineEdit_File_4", QString()).toString(),
+             QStringLiteral("/lists/new.zrv"));
 }
 
 void RawDataTest::devicesSplitIntoRequests_data()
@@ -318,10 +324,10 @@ void RawDataTest::devicesSplitIntoRequests()
     QStringList lines;
     for (int number = 0; number < 40; ++number)
         lines << QStringLiteral("WM %1 1 KAM").arg(10000000 + number);
-    QVariantMap values{{"checkBox_File_1", true}, {"lineEdit_File_1", writeList("a.zrv", lines)},
+    QVariantMap values{{"checkBox_File_1", true},  {"lineEdit_File_1", writeList("a.zrv", lines)},
                        {"checkBox_File_2", false}, {"lineEdit_File_2", writeList("b.zrv", {"WM 99999999"})},
-                       {"checkBox_File_3", true}, {"lineEdit_File_3", path("missing.zrv")},
-                       {"checkBox_File_6", true}, {"lineEdit_File_6", "HM 20012001 2 ZRI"}};
+                       {"checkBox_File_3", true},  {"lineEdit_File_3", path("missing.zrv")},
+                       {"checkBox_File_6", true},  {"lineEdit_File_6", "HM 20012001 2 ZRI"}};
     setPeriod(kFirstDay, kFirstDay.addDays(days - 1), &values);
     open(values);
     // The shared reader's records, which its own test checks byte by byte.
@@ -363,9 +369,9 @@ void RawDataTest::tableFromReply()
     open(values);
     const QJsonArray records{session("2024-03-01 10:00:00", "2024-03-01 10:00:05", "-70"),
                              session("2024-03-01 11:00:00", "2024-03-01 11:00:09", "-72")};
-    const QJsonArray first{day("2024-03-01", 18, records), day("2024-03-02", 19), day("2024-03-03", 23),
-                           day("2024-03-04", 24), day("2024-03-05", 0, records), day("2024-03-06", -1),
-                           day("2024-03-07", 5), QJsonValue(7)};
+    const QJsonArray first{
+        day("2024-03-01", 18, records), day("2024-03-02", 19), day("2024-03-03", 23), day("2024-03-04", 24),
+        day("2024-03-05", 0, records),  day("2024-03-06", -1), day("2024-03-07", 5),  QJsonValue(7)};
     const QJsonArray second{day("2024-03-01", QJsonValue()), day("2024-03-02", 2.5)};
     QCOMPARE(refresh({tableRule({device(9000000000123LL, 7, "12345678", 1, "KAM", first),
                                  device(0, 255, "87654321", 255, "ABC", second)})}),
@@ -401,8 +407,10 @@ void RawDataTest::tableFromReply()
 // Nothing chosen: the headers only, no request, and no export.
 void RawDataTest::noDevices()
 {
-    QVariantMap values{{"checkBox_File_1", true}, {"lineEdit_File_1", path("missing.zrv")},
-                       {"checkBox_File_6", true}, {"lineEdit_File_6", ""}};
+    QVariantMap values{{"checkBox_File_1", true},
+                       {"lineEdit_File_1", path("missing.zrv")},
+                       {"checkBox_File_6", true},
+                       {"lineEdit_File_6", ""}};
     setPeriod(kFirstDay, kFirstDay, &values);
     open(values);
     QCOMPARE(refresh({}), (QStringList{kBusy, "hide"}));
@@ -455,8 +463,10 @@ void RawDataTest::malformedReplies()
 void RawDataTest::unreadableDevices()
 {
     const QString list = writeList("a.zrv", {"WM 12345678", "12345678", "", "   ", "nothing here", "GM 23456789"});
-    QVariantMap values{{"checkBox_File_1", true}, {"lineEdit_File_1", list},
-                       {"checkBox_File_6", true}, {"lineEdit_File_6", "onlyoneword"}};
+    QVariantMap values{{"checkBox_File_1", true},
+                       {"lineEdit_File_1", list},
+                       {"checkBox_File_6", true},
+                       {"lineEdit_File_6", "onlyoneword"}};
     setPeriod(kFirstDay, kFirstDay, &values);
     open(values);
     QCOMPARE(refresh({tableRule({})}),
@@ -533,7 +543,8 @@ void RawDataTest::deviceChoiceDialog()
     QCOMPARE(shown, (QStringList{"WM 12345678 1 KAM", "WM 12345678 1 KAM long serial text"}));
     QCOMPARE(log->events(), (QStringList{"file: Открыть файл со списком устройств", "dialog: Выбор прибора"}));
     QCOMPARE(widget<QLineEdit>("lineEdit_File_6")->text(), QStringLiteral("WM 12345678 1 KAM"));
-    QCOMPARE(host.session()->value(kStateKey + "lineEdit_File_6", QString()).toString(), QStringLiteral("WM 12345678 1 KAM"));
+    QCOMPARE(host.session()->value(kStateKey + "lineEdit_File_6", QString()).toString(),
+             QStringLiteral("WM 12345678 1 KAM"));
 
     row = 1;
     log->clear();
@@ -636,8 +647,8 @@ void RawDataTest::watchTableFailures()
 void RawDataTest::binaryFile()
 {
     const QByteArray bytes = QByteArray::fromHex("00ff10203040fe0a0d");
-    const QString served = StandinServer::downloadDir() + "/~" + server.url(QString()).section('~', 1).section('/', 0, 0)
-                           + "/" + kBinaryFile;
+    const QString served = StandinServer::downloadDir() + "/~"
+                           + server.url(QString()).section('~', 1).section('/', 0, 0) + "/" + kBinaryFile;
     QVERIFY(QDir().mkpath(QFileInfo(served).path()));
     QVERIFY(writeFile(served, bytes));
     open();
@@ -661,7 +672,8 @@ void RawDataTest::binaryFileOverHttpsAndProxy()
     const quint16 proxyPort = qEnvironmentVariableIntValue("TALVIX_HTTP_PROXY_PORT");
     if (proxyPort == 0)
         QFAIL("TALVIX_HTTP_PROXY_PORT is not set");
-    QVERIFY(server.installFixture(kBinaryFile, QJsonObject{{"raw", "секрет"}, {"contentType", "application/octet-stream"}}));
+    QVERIFY(server.installFixture(kBinaryFile,
+                                  QJsonObject{{"raw", "секрет"}, {"contentType", "application/octet-stream"}}));
     open();
     host.session()->setServerUrl(server.httpsUrl(QString()));
     log->answerFilesWith(path("tls.bin"));

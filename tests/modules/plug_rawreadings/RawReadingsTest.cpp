@@ -34,8 +34,10 @@ const QRgb kFaultSecondStripe = 0xFFFFBBBB;
 // A value record of cold water's volume (title 5, unit 10, "м³").
 QJsonObject value(const QJsonValue& val, const QString& ras = QString(), int titleId = 5)
 {
-    QJsonObject record{{QStringLiteral("titleId"), titleId}, {QStringLiteral("edId"), 10},
-                       {QStringLiteral("prefixNum"), 0},     {QStringLiteral("postfixNum"), 0},
+    QJsonObject record{{QStringLiteral("titleId"), titleId},
+                       {QStringLiteral("edId"), 10},
+                       {QStringLiteral("prefixNum"), 0},
+                       {QStringLiteral("postfixNum"), 0},
                        {QStringLiteral("val"), val}};
     if (!ras.isNull())
         record.insert(QStringLiteral("ras"), ras);
@@ -45,8 +47,8 @@ QJsonObject value(const QJsonValue& val, const QString& ras = QString(), int tit
 QJsonObject device(qint64 id, const QJsonArray& valTable)
 {
     return {{QStringLiteral("id"), double(id)}, {QStringLiteral("info"), QStringLiteral("ВСХ-15 №%1").arg(id)},
-            {QStringLiteral("titleId"), 5},      {QStringLiteral("edId"), 10},
-            {QStringLiteral("resCode"), 2},      {QStringLiteral("valTable"), valTable}};
+            {QStringLiteral("titleId"), 5},     {QStringLiteral("edId"), 10},
+            {QStringLiteral("resCode"), 2},     {QStringLiteral("valTable"), valTable}};
 }
 
 QJsonObject object(int objType, qint64 objectId, const QJsonArray& devices)
@@ -167,9 +169,9 @@ void RawReadingsTest::metadataAndAccess()
     QCOMPARE(module->order(), 5);
     QVERIFY(module->showInMenu() && !module->showOnToolBar() && !module->showOnHomePage());
     QVERIFY(!module->isModal() && !module->singleInstance() && !module->hasSettings());
-    const QList<std::tuple<int, bool, bool>> cases = {
-        {1, true, true}, {2, true, true}, {1, false, false}, {2, false, false},
-        {0, true, false}, {3, true, false}, {128, true, false}, {131, true, false}, {65535, true, false}};
+    const QList<std::tuple<int, bool, bool>> cases = {{1, true, true},    {2, true, true},    {1, false, false},
+                                                      {2, false, false},  {0, true, false},   {3, true, false},
+                                                      {128, true, false}, {131, true, false}, {65535, true, false}};
     for (const auto& [type, loggedIn, allowed] : cases)
         QVERIFY2(module->isAllowed(ushort(type), loggedIn) == allowed, qPrintable(QString::number(type)));
 }
@@ -180,8 +182,8 @@ void RawReadingsTest::requestFields_data()
     QTest::addColumn<QStringList>("fields");
 
     const QDate date(2024, 2, 10);
-    const QStringList month = {"CMD=" + kCommand, "NoCalc=1", "CompanyId=0x0000000000000000", "Period=month",
-                               "Date=2024-02-10", "AddressId=1001"};
+    const QStringList month = {"CMD=" + kCommand, "NoCalc=1",        "CompanyId=0x0000000000000000",
+                               "Period=month",    "Date=2024-02-10", "AddressId=1001"};
     auto replaced = [](QStringList fields, int index, const QString& field) {
         fields[index] = field;
         return fields;
@@ -195,24 +197,25 @@ void RawReadingsTest::requestFields_data()
         chooseKind(form, "radioButton_Day");
         setDates(form, date);
     }) << replaced(month, 3, "Period=day");
-    QTest::newRow("period of 366 days")
-        << Setup([date](QWidget* form) {
-               chooseKind(form, "radioButton_Period");
-               setDates(form, date, date.addDays(365));
-           })
-        << QStringList{"CMD=" + kCommand,      "NoCalc=1",           "CompanyId=0x0000000000000000",
-                       "Period=period",        "StartDate=2024-02-10", "EndDate=2025-02-09",
-                       "AddressId=1001"};
-    QTest::newRow("organisation and filters")
-        << Setup([date](QWidget* form) {
-               setDates(form, date);
-               chooseData(form, "comboBox_FilterCompany", 102);
-               chooseData(form, "comboBox_FilterRes", 2);
-               chooseData(form, "comboBox_FilterObjType", 3);
-               tick(form, "checkBox_TransKoef");
-           })
-        << QStringList{"CMD=" + kCommand, "NoCalc=1", "CompanyId=0x0000000000000066", "Period=month",
-                       "Date=2024-02-10", "AddressId=1003", "ResCode=2", "ObjType=3", "TransKoef=1"};
+    QTest::newRow("period of 366 days") << Setup([date](QWidget* form) {
+        chooseKind(form, "radioButton_Period");
+        setDates(form, date, date.addDays(365));
+    }) << QStringList{"CMD=" + kCommand,
+                      "NoCalc=1",
+                      "CompanyId=0x0000000000000000",
+                      "Period=period",
+                      "StartDate=2024-02-10",
+                      "EndDate=2025-02-09",
+                      "AddressId=1001"};
+    QTest::newRow("organisation and filters") << Setup([date](QWidget* form) {
+        setDates(form, date);
+        chooseData(form, "comboBox_FilterCompany", 102);
+        chooseData(form, "comboBox_FilterRes", 2);
+        chooseData(form, "comboBox_FilterObjType", 3);
+        tick(form, "checkBox_TransKoef");
+    }) << QStringList{"CMD=" + kCommand, "NoCalc=1",        "CompanyId=0x0000000000000066",
+                      "Period=month",    "Date=2024-02-10", "AddressId=1003",
+                      "ResCode=2",       "ObjType=3",       "TransKoef=1"};
 }
 
 void RawReadingsTest::requestFields()
@@ -276,8 +279,8 @@ void RawReadingsTest::columnsPerKind()
     QVERIFY(load(form.get(), {}));
     const auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     const QStringList headers = headerTexts(table);
-    QCOMPARE(headers.mid(0, 8), (QStringList{"Абонент", "Прибор учета", "ObjectId", "ObjType", "AbonentId",
-                                             "DeviceId", "TitleId", "EdId"}));
+    QCOMPARE(headers.mid(0, 8), (QStringList{"Абонент", "Прибор учета", "ObjectId", "ObjType", "AbonentId", "DeviceId",
+                                             "TitleId", "EdId"}));
     // Two columns per sub-period and no whole-period column.
     QCOMPARE((headers.size() - 8) % 2, 0);
     QCOMPARE(headers.at(8), firstAndLast.first());
@@ -302,15 +305,27 @@ void RawReadingsTest::missingAndNegativeCells()
     QCOMPARE(table->columnCount(), 8 + 2 * 4);
     QCOMPARE(valuePart(table->item(0, 8)->text()), QStringLiteral("10.0 м³"));
     QCOMPARE(valuePart(table->item(0, 9)->text()), QStringLiteral("1.0 м³"));
-    struct Cell { int row; int column; QRgb colour; };
+    struct Cell
+    {
+        int row;
+        int column;
+        QRgb colour;
+    };
     const QList<Cell> cells = {
-        {0, 8, kWhite},  {0, 9, kWhite},              // both values
-        {0, 10, kWhite}, {0, 11, kFault},             // negative consumption only
-        {0, 12, kWhite}, {0, 13, kFault},             // reading without consumption
-        {0, 14, kFault}, {0, 15, kWhite},             // a number is no reading
-        {1, 10, kFaultSecondStripe}, {1, 11, kFaultSecondStripe}, // empty sub-period
-        {1, 12, kGrey},  {1, 13, kGrey},
-        {1, 14, kFaultSecondStripe}, {1, 15, kFaultSecondStripe}, // past the short table
+        {0, 8, kWhite},
+        {0, 9, kWhite}, // both values
+        {0, 10, kWhite},
+        {0, 11, kFault}, // negative consumption only
+        {0, 12, kWhite},
+        {0, 13, kFault}, // reading without consumption
+        {0, 14, kFault},
+        {0, 15, kWhite}, // a number is no reading
+        {1, 10, kFaultSecondStripe},
+        {1, 11, kFaultSecondStripe}, // empty sub-period
+        {1, 12, kGrey},
+        {1, 13, kGrey},
+        {1, 14, kFaultSecondStripe},
+        {1, 15, kFaultSecondStripe}, // past the short table
     };
     for (const Cell& cell : cells)
         QVERIFY2(background(table, cell.row, cell.column) == cell.colour,
@@ -323,10 +338,9 @@ void RawReadingsTest::stripesAndMergedSubscribers()
     std::unique_ptr<QWidget> form(open());
     chooseKind(form.get(), "radioButton_Day");
     const QJsonArray noValues;
-    QVERIFY(load(form.get(), QJsonArray{object(3, 11, QJsonArray{device(1, noValues), device(2, noValues),
-                                                                 device(3, noValues)}),
-                                        object(3, 12, QJsonArray{}),
-                                        object(8, 13, QJsonArray{device(4, noValues)})}));
+    QVERIFY(load(form.get(),
+                 QJsonArray{object(3, 11, QJsonArray{device(1, noValues), device(2, noValues), device(3, noValues)}),
+                            object(3, 12, QJsonArray{}), object(8, 13, QJsonArray{device(4, noValues)})}));
     const auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->rowCount(), 5);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("Всего приборов учета: 4"));
@@ -346,9 +360,9 @@ void RawReadingsTest::sumRow()
     chooseData(form.get(), "comboBox_FilterRes", 2);
     const QJsonArray flat = values({value("10.0", "10.25"), value("12.0", "2.0")});
     const QJsonArray other = values({value("10.0", "2.25"), value("13.0", "1.0")});
-    QVERIFY(load(form.get(), QJsonArray{object(3, 1, QJsonArray{device(1, flat)}),
-                                        object(5, 2, QJsonArray{device(2, flat)}),
-                                        object(3, 3, QJsonArray{device(3, other)})}));
+    QVERIFY(load(form.get(),
+                 QJsonArray{object(3, 1, QJsonArray{device(1, flat)}), object(5, 2, QJsonArray{device(2, flat)}),
+                            object(3, 3, QJsonArray{device(3, other)})}));
     const auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     const int sumRow = table->rowCount() - 1;
     QCOMPARE(sumRow, 3);
@@ -374,14 +388,13 @@ void RawReadingsTest::failedRefreshLeavesNothingToExport_data()
     const QJsonObject good = object(3, 1, QJsonArray{device(1, {})});
     QTest::newRow("record that is a number") << QJsonArray{good, 7} << false << "Неверная структура данных" << 1;
     QTest::newRow("devices not an array")
-        << QJsonArray{good, QJsonObject{{QStringLiteral("devices"), 1}}} << false << "Неверная структура данных"
-        << 1;
+        << QJsonArray{good, QJsonObject{{QStringLiteral("devices"), 1}}} << false << "Неверная структура данных" << 1;
     QTest::newRow("device without valTable")
         << QJsonArray{good, object(3, 2, QJsonArray{QJsonObject{{QStringLiteral("id"), 9}}})} << false
         << "Неверная структура данных" << 1;
     QTest::newRow("sub-period not an array")
-        << QJsonArray{good, object(3, 2, QJsonArray{device(9, QJsonArray{QJsonArray{}, QStringLiteral("x")})})}
-        << false << "Неверная структура данных" << 2;
+        << QJsonArray{good, object(3, 2, QJsonArray{device(9, QJsonArray{QJsonArray{}, QStringLiteral("x")})})} << false
+        << "Неверная структура данных" << 2;
     QTest::newRow("refused by the server") << QJsonArray() << true << "Отказано сервером" << 0;
 }
 

@@ -39,8 +39,10 @@ const int kWholePeriodFromEnd = 1;
 // A value record of cold water's volume (title 5, unit 10, "м³").
 QJsonObject value(const QString& val, const QString& ras = QString(), int postfixNum = 0, int titleId = 5)
 {
-    QJsonObject record{{QStringLiteral("titleId"), titleId}, {QStringLiteral("edId"), 10},
-                       {QStringLiteral("prefixNum"), 0},     {QStringLiteral("postfixNum"), postfixNum},
+    QJsonObject record{{QStringLiteral("titleId"), titleId},
+                       {QStringLiteral("edId"), 10},
+                       {QStringLiteral("prefixNum"), 0},
+                       {QStringLiteral("postfixNum"), postfixNum},
                        {QStringLiteral("val"), val}};
     if (!ras.isNull())
         record.insert(QStringLiteral("ras"), ras);
@@ -49,19 +51,20 @@ QJsonObject value(const QString& val, const QString& ras = QString(), int postfi
 
 QJsonObject device(qint64 id, const QJsonArray& valTable, int resCode = 2)
 {
-    return {{QStringLiteral("id"), double(id)}, {QStringLiteral("info"), QStringLiteral("ВСХ-15 №%1").arg(id)},
-            {QStringLiteral("titleId"), 5},      {QStringLiteral("edId"), 10},
+    return {{QStringLiteral("id"), double(id)},   {QStringLiteral("info"), QStringLiteral("ВСХ-15 №%1").arg(id)},
+            {QStringLiteral("titleId"), 5},       {QStringLiteral("edId"), 10},
             {QStringLiteral("resCode"), resCode}, {QStringLiteral("valTable"), valTable}};
 }
 
 QJsonObject object(int objType, qint64 objectId, const QJsonArray& devices, const QString& subscriber = QString())
 {
-    return {{QStringLiteral("objType"), objType},
-            {QStringLiteral("abonentId"), double(objectId + 1000)},
-            {QStringLiteral("objectId"), double(objectId)},
-            {QStringLiteral("abonentInfo"), subscriber.isNull() ? QStringLiteral("Абонент %1").arg(objectId) : subscriber},
-            {QStringLiteral("obj"), QStringLiteral("кв. %1").arg(objectId)},
-            {QStringLiteral("devices"), devices}};
+    return {
+        {QStringLiteral("objType"), objType},
+        {QStringLiteral("abonentId"), double(objectId + 1000)},
+        {QStringLiteral("objectId"), double(objectId)},
+        {QStringLiteral("abonentInfo"), subscriber.isNull() ? QStringLiteral("Абонент %1").arg(objectId) : subscriber},
+        {QStringLiteral("obj"), QStringLiteral("кв. %1").arg(objectId)},
+        {QStringLiteral("devices"), devices}};
 }
 
 // A valTable of one record per sub-period.
@@ -235,8 +238,8 @@ void ReadingsTest::controlsPerAccountType()
     QVERIFY(!button(form.get(), "toolButton_NavShowDev")->isVisibleTo(form.get()));
     QVERIFY(!button(form.get(), "toolButton_NavTechnical")->isVisibleTo(form.get()));
     QVERIFY(button(form.get(), "toolButton_ActExcel")->isVisibleTo(form.get()));
-    for (const char* name : {"toolButton_ActExcel", "toolButton_NavShowDev", "toolButton_NavElOff",
-                             "toolButton_NavTechnical"})
+    for (const char* name :
+         {"toolButton_ActExcel", "toolButton_NavShowDev", "toolButton_NavElOff", "toolButton_NavTechnical"})
         QVERIFY2(!button(form.get(), name)->isEnabled(), name);
     QVERIFY(!child<QCheckBox>(form.get(), "checkBox_MainValues")->isEnabled());
     // First opening: the Month kind for today, the end date and the dash hidden.
@@ -255,20 +258,19 @@ void ReadingsTest::requestFields_data()
 
     const QDate date(2024, 2, 10);
     const Setup onDate = [date](QWidget* form) { setDates(form, date); };
-    const Fields month = {{"CMD", kCommand}, {"CompanyId", "0"}, {"Period", "month"}, {"Date", "2024-02-10"},
-                          {"AddressId", "1001"}};
+    const Fields month = {
+        {"CMD", kCommand}, {"CompanyId", "0"}, {"Period", "month"}, {"Date", "2024-02-10"}, {"AddressId", "1001"}};
     auto with = [](Fields fields, const QString& name, const QString& value) {
         fields.insert(name, value);
         return fields;
     };
     QTest::newRow("month") << 1 << onDate << month;
     QTest::newRow("128 sends its organisation") << 128 << onDate << month;
-    QTest::newRow("129 sends no organisation")
-        << 129 << onDate << [&] {
-               Fields fields = month;
-               fields.remove("CompanyId");
-               return fields;
-           }();
+    QTest::newRow("129 sends no organisation") << 129 << onDate << [&] {
+        Fields fields = month;
+        fields.remove("CompanyId");
+        return fields;
+    }();
     QTest::newRow("year") << 1 << Setup([date](QWidget* form) {
         chooseKind(form, "radioButton_Year");
         setDates(form, date);
@@ -277,35 +279,30 @@ void ReadingsTest::requestFields_data()
         chooseKind(form, "radioButton_Day");
         setDates(form, date);
     }) << with(month, "Period", "day");
-    QTest::newRow("period")
-        << 1 << Setup([date](QWidget* form) {
-               chooseKind(form, "radioButton_Period");
-               setDates(form, date, date.addDays(365));
-           })
-        << Fields{{"CMD", kCommand}, {"CompanyId", "0"}, {"Period", "period"}, {"StartDate", "2024-02-10"},
-                  {"EndDate", "2025-02-09"}, {"AddressId", "1001"}};
-    QTest::newRow("no kind")
-        << 1 << Setup([date](QWidget* form) {
-               auto* month = child<QRadioButton>(form, "radioButton_Month");
-               month->setAutoExclusive(false);
-               month->setChecked(false);
-               setDates(form, date);
-           })
-        << [&] {
-               Fields fields = month;
-               fields.remove("Period");
-               return fields;
-           }();
-    QTest::newRow("filters")
-        << 1 << Setup([date](QWidget* form) {
-               setDates(form, date);
-               chooseData(form, "comboBox_FilterCompany", 102);
-               chooseData(form, "comboBox_FilterRes", 2);
-               chooseData(form, "comboBox_FilterObjType", 3);
-               tick(form, "checkBox_TransKoef");
-           })
-        << Fields{{"CMD", kCommand}, {"CompanyId", "102"}, {"Period", "month"},  {"Date", "2024-02-10"},
-                  {"AddressId", "1003"}, {"ResCode", "2"}, {"ObjType", "3"}, {"TransKoef", "1"}};
+    QTest::newRow("period") << 1 << Setup([date](QWidget* form) {
+        chooseKind(form, "radioButton_Period");
+        setDates(form, date, date.addDays(365));
+    }) << Fields{{"CMD", kCommand},           {"CompanyId", "0"},        {"Period", "period"},
+                 {"StartDate", "2024-02-10"}, {"EndDate", "2025-02-09"}, {"AddressId", "1001"}};
+    QTest::newRow("no kind") << 1 << Setup([date](QWidget* form) {
+        auto* month = child<QRadioButton>(form, "radioButton_Month");
+        month->setAutoExclusive(false);
+        month->setChecked(false);
+        setDates(form, date);
+    })
+                             << [&] {
+                                    Fields fields = month;
+                                    fields.remove("Period");
+                                    return fields;
+                                }();
+    QTest::newRow("filters") << 1 << Setup([date](QWidget* form) {
+        setDates(form, date);
+        chooseData(form, "comboBox_FilterCompany", 102);
+        chooseData(form, "comboBox_FilterRes", 2);
+        chooseData(form, "comboBox_FilterObjType", 3);
+        tick(form, "checkBox_TransKoef");
+    }) << Fields{{"CMD", kCommand},     {"CompanyId", "102"}, {"Period", "month"}, {"Date", "2024-02-10"},
+                 {"AddressId", "1003"}, {"ResCode", "2"},     {"ObjType", "3"},    {"TransKoef", "1"}};
 }
 
 void ReadingsTest::requestFields()
@@ -401,7 +398,8 @@ void ReadingsTest::columnsPerKind_data()
     QTest::newRow("one day") << QByteArray("radioButton_Period") << day << day << 11 << "10.02.2024\n(показания)"
                              << "10.02.2024\n(показания)";
     QTest::newRow("leap year by day") << QByteArray("radioButton_Period") << QDate(2024, 1, 1) << QDate(2024, 12, 31)
-                                      << 741 << "01.01.2024\n(показания)" << "31.12.2024\n(показания)";
+                                      << 741 << "01.01.2024\n(показания)"
+                                      << "31.12.2024\n(показания)";
 }
 
 void ReadingsTest::columnsPerKind()
@@ -431,8 +429,7 @@ void ReadingsTest::rowsColoursAndMerges()
     chooseKind(form.get(), "radioButton_Day");
     const QJsonArray noValues;
     QVERIFY(load(form.get(), QJsonArray{object(5, 11, QJsonArray{device(1, noValues), device(2, noValues)}),
-                                        object(5, 12, QJsonArray{}),
-                                        object(4, 13, QJsonArray{device(3, noValues, 0)}),
+                                        object(5, 12, QJsonArray{}), object(4, 13, QJsonArray{device(3, noValues, 0)}),
                                         object(8, 13, QJsonArray{device(4, noValues)}, QStringLiteral("другой")),
                                         object(9, 14, QJsonArray{device(5, noValues)})}));
     const auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
@@ -493,9 +490,9 @@ void ReadingsTest::valueAndConsumptionTexts()
     const QJsonArray first = values({value("10.0", "1.0"), value("9.5", "-0.5"), value("12.0", "н/д")});
     QJsonArray twoRecords = first;
     twoRecords[0] = QJsonArray{value("10.0", "1.0"), QJsonObject{{QStringLiteral("titleId"), 5}}};
-    QVERIFY(load(form.get(), QJsonArray{object(3, 1, QJsonArray{device(1, first)}),
-                                        object(3, 2, QJsonArray{device(2, first)}),
-                                        object(3, 3, QJsonArray{device(3, twoRecords)})}));
+    QVERIFY(load(form.get(),
+                 QJsonArray{object(3, 1, QJsonArray{device(1, first)}), object(3, 2, QJsonArray{device(2, first)}),
+                            object(3, 3, QJsonArray{device(3, twoRecords)})}));
     const auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(valuePart(table->item(0, 8)->text()), QStringLiteral("10.0 м³"));
     QCOMPARE(valuePart(table->item(0, 9)->text()), QStringLiteral("1.0 м³"));
@@ -519,11 +516,21 @@ void ReadingsTest::wholePeriodDecimals_data()
     QTest::addColumn<QString>("lastReading");
     QTest::addColumn<QString>("total");
     QTest::addColumn<bool>("negative");
-    QTest::newRow("one decimal") << "0.5" << "110.2" << "10.2 м³" << false;
-    QTest::newRow("three decimals") << "0.500" << "110.2" << "10.200 м³" << false;
-    QTest::newRow("no point") << "15" << "110.2" << "24.70 м³" << false;
-    QTest::newRow("negative") << "0.5" << "90.0" << "-10.0 м³" << true;
-    QTest::newRow("unreadable reading") << "0.5" << "сбой" << "" << false;
+    QTest::newRow("one decimal") << "0.5"
+                                 << "110.2"
+                                 << "10.2 м³" << false;
+    QTest::newRow("three decimals") << "0.500"
+                                    << "110.2"
+                                    << "10.200 м³" << false;
+    QTest::newRow("no point") << "15"
+                              << "110.2"
+                              << "24.70 м³" << false;
+    QTest::newRow("negative") << "0.5"
+                              << "90.0"
+                              << "-10.0 м³" << true;
+    QTest::newRow("unreadable reading") << "0.5"
+                                        << "сбой"
+                                        << "" << false;
 }
 
 void ReadingsTest::wholePeriodDecimals()
@@ -556,8 +563,9 @@ void ReadingsTest::mainValuesRebuildWithoutRequest()
     setDates(form.get(), QDate(2024, 3, 1), QDate(2024, 3, 2));
     // A main volume, the same on a second channel, and a value that is no main reading.
     const QJsonArray records = {value("10.0", "1.0"), value("20.0", "2.0", 1), value("30.0", "3.0", 0, 30)};
-    QVERIFY(load(form.get(), QJsonArray{object(3, 1, QJsonArray{device(1, QJsonArray{records, records}),
-                                                                 device(2, values({value("1.0", "0.1", 1)}))})}));
+    QVERIFY(load(form.get(), QJsonArray{object(3, 1,
+                                               QJsonArray{device(1, QJsonArray{records, records}),
+                                                          device(2, values({value("1.0", "0.1", 1)}))})}));
     const auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->item(0, 8)->text().count(QLatin1Char('\n')), 2);
     QCOMPARE(table->item(0, table->columnCount() - 1)->text().count(QLatin1Char('\n')), 2);
@@ -663,7 +671,8 @@ void ReadingsTest::navigationParameters_data()
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<QJsonObject>("period");
     QTest::newRow("period") << QByteArray("radioButton_Period")
-                            << QJsonObject{{"Period", "period"}, {"StartDate", "2024-03-01"}, {"EndDate", "2024-03-02"}};
+                            << QJsonObject{
+                                   {"Period", "period"}, {"StartDate", "2024-03-01"}, {"EndDate", "2024-03-02"}};
     QTest::newRow("day") << QByteArray("radioButton_Day") << QJsonObject{{"Period", "day"}, {"Date", "2024-03-01"}};
     QTest::newRow("month") << QByteArray("radioButton_Month")
                            << QJsonObject{{"Period", "month"}, {"Date", "2024-03-01"}};
@@ -703,11 +712,15 @@ void ReadingsTest::navigationRefusesRowsWithoutDevice()
     std::unique_ptr<QWidget> form(open());
     chooseKind(form.get(), "radioButton_Day");
     chooseData(form.get(), "comboBox_FilterRes", 2);
-    QVERIFY(load(form.get(), QJsonArray{object(3, 1, QJsonArray{device(0, {}), device(5, {})}),
-                                        object(3, 2, QJsonArray{})}));
+    QVERIFY(load(form.get(),
+                 QJsonArray{object(3, 1, QJsonArray{device(0, {}), device(5, {})}), object(3, 2, QJsonArray{})}));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QToolButton* show = button(form.get(), "toolButton_NavShowDev");
-    struct Case { int row, column; bool enabled; };
+    struct Case
+    {
+        int row, column;
+        bool enabled;
+    };
     // The subscriber column, the row without device and the sum row never navigate.
     for (const Case& c : {Case{1, 9, true}, Case{1, 0, false}, Case{2, 9, false}, Case{3, 9, false}}) {
         table->setCurrentCell(c.row, c.column);

@@ -38,8 +38,10 @@ const qint64 kAddressId = 5001;
 
 QJsonObject value(int titleId, const QString& val, int postfixNum = 0, int edId = 0)
 {
-    return {{QStringLiteral("titleId"), titleId}, {QStringLiteral("edId"), edId},
-            {QStringLiteral("prefixNum"), 0}, {QStringLiteral("postfixNum"), postfixNum},
+    return {{QStringLiteral("titleId"), titleId},
+            {QStringLiteral("edId"), edId},
+            {QStringLiteral("prefixNum"), 0},
+            {QStringLiteral("postfixNum"), postfixNum},
             {QStringLiteral("val"), val}};
 }
 
@@ -68,8 +70,8 @@ QJsonObject meter(int devType, const QString& model, const QString& serial, cons
 
 QJsonObject premises(const QString& obj, int objType, const QJsonArray& devices, const QString& code = QString())
 {
-    QJsonObject row{{QStringLiteral("obj"), obj}, {QStringLiteral("objType"), objType},
-                    {QStringLiteral("devices"), devices}};
+    QJsonObject row{
+        {QStringLiteral("obj"), obj}, {QStringLiteral("objType"), objType}, {QStringLiteral("devices"), devices}};
     if (!code.isNull())
         row.insert(QStringLiteral("abonentCode"), code);
     return row;
@@ -85,8 +87,9 @@ QJsonArray electroRows()
                             {value(1, QStringLiteral("110.25"), 1, 2), value(1, QStringLiteral("55.5"), 2, 2)}),
                       meter(2, QStringLiteral("СЕ 101"), QStringLiteral("E2"), {value(1, QStringLiteral("100"), 0, 2)},
                             {value(1, QStringLiteral("101.5"), 0, 2)}, 40)}),
-            premises(QStringLiteral("МОП & <подвал>"), 4,
-                     {meter(2, QStringLiteral("СЕ 102"), QStringLiteral("E3"), {}, {value(1, QStringLiteral("20"), 1, 2)})}),
+            premises(
+                QStringLiteral("МОП & <подвал>"), 4,
+                {meter(2, QStringLiteral("СЕ 102"), QStringLiteral("E3"), {}, {value(1, QStringLiteral("20"), 1, 2)})}),
             premises(QStringLiteral("Склад"), 5, {}),
             premises(QStringLiteral("Магазин"), 5,
                      {meter(2, QStringLiteral("СЕ 103"), QStringLiteral("E4"), {value(1, QStringLiteral("10"), 1, 2)},
@@ -104,8 +107,9 @@ QJsonArray premisesRows()
                       meter(6, QStringLiteral("ВСХ-15"), QStringLiteral("W2"), {value(5, QStringLiteral("10"), 0, 10)},
                             {value(5, QStringLiteral("22.3456"), 0, 10)})},
                      QStringLiteral("A-1")),
-            premises(QStringLiteral("МОП"), 4,
-                     {meter(6, QStringLiteral("ВСХ-20"), QStringLiteral("W3"), {}, {value(5, QStringLiteral("5"), 0, 10)})}),
+            premises(
+                QStringLiteral("МОП"), 4,
+                {meter(6, QStringLiteral("ВСХ-20"), QStringLiteral("W3"), {}, {value(5, QStringLiteral("5"), 0, 10)})}),
             premises(QStringLiteral("Магазин"), 5,
                      {meter(6, QStringLiteral("ВСХ-20"), QStringLiteral("W4"), {value(5, QStringLiteral("1"), 0, 10)},
                             {value(5, QStringLiteral("0"), 0, 10)})})};
@@ -159,8 +163,8 @@ QString background(const QTableWidget* table, int row, int column)
 struct ParsedWorkbook
 {
     QList<QStringList> rows;
-    QStringList mergedCells;  // "row:cell:attribute=value", the cell counted within its Row element
-    QStringList types;        // "type:text" of each data element
+    QStringList mergedCells; // "row:cell:attribute=value", the cell counted within its Row element
+    QStringList types;       // "type:text" of each data element
     QString error;
 };
 
@@ -179,19 +183,23 @@ ParsedWorkbook parse(const QByteArray& bytes)
         } else if (xml.name() == QLatin1String("Cell")) {
             const QXmlStreamAttributes attributes = xml.attributes();
             for (const char* merge : {"MergeAcross", "MergeDown"}) {
-                if (attributes.hasAttribute(QLatin1String("urn:schemas-microsoft-com:office:spreadsheet"), QLatin1String(merge)))
+                if (attributes.hasAttribute(QLatin1String("urn:schemas-microsoft-com:office:spreadsheet"),
+                                            QLatin1String(merge)))
                     parsed.mergedCells << QStringLiteral("%1:%2:%3=%4")
                                               .arg(parsed.rows.size() - 1)
                                               .arg(column)
                                               .arg(QLatin1String(merge))
-                                              .arg(attributes.value(QLatin1String("urn:schemas-microsoft-com:office:spreadsheet"),
-                                                                    QLatin1String(merge)));
+                                              .arg(attributes.value(
+                                                  QLatin1String("urn:schemas-microsoft-com:office:spreadsheet"),
+                                                  QLatin1String(merge)));
             }
             parsed.rows.last().append(QString());
             ++column;
         } else if (xml.name() == QLatin1String("Data")) {
-            const QString type = xml.attributes().value(QLatin1String("urn:schemas-microsoft-com:office:spreadsheet"),
-                                                        QLatin1String("Type")).toString();
+            const QString type =
+                xml.attributes()
+                    .value(QLatin1String("urn:schemas-microsoft-com:office:spreadsheet"), QLatin1String("Type"))
+                    .toString();
             const QString text = xml.readElementText();
             parsed.rows.last().last() = text;
             parsed.types << type + QLatin1Char(':') + text;
@@ -276,9 +284,10 @@ void ReportBuilderTest::init()
                                   tableRule({QJsonObject{{QStringLiteral("id"), double(kAddressId)},
                                                          {QStringLiteral("name"), kAddress},
                                                          {QStringLiteral("data"), QJsonObject()}}})));
-    QVERIFY(server.installFixture(kDevices, tableRule({QJsonObject{{QStringLiteral("id"), 77},
-                                                                   {QStringLiteral("modelName"), QStringLiteral("ТВ7")},
-                                                                   {QStringLiteral("zavNum"), QStringLiteral("123")}}})));
+    QVERIFY(
+        server.installFixture(kDevices, tableRule({QJsonObject{{QStringLiteral("id"), 77},
+                                                               {QStringLiteral("modelName"), QStringLiteral("ТВ7")},
+                                                               {QStringLiteral("zavNum"), QStringLiteral("123")}}})));
 }
 
 QWidget* ReportBuilderTest::open(ushort accountType)
@@ -334,7 +343,8 @@ void ReportBuilderTest::reportKinds()
     QVERIFY(form);
     auto* kinds = child<QComboBox>(form.get(), "comboBox_FilterReport");
     QCOMPARE(kinds->count(), 24);
-    const QList<QPair<int, int>> objectTypes = {{0, 0}, {1, 3}, {2, 4}, {3, 5}, {4, 8}, {9, 8}, {15, 8}, {18, 0}, {23, 0}};
+    const QList<QPair<int, int>> objectTypes = {{0, 0}, {1, 3},  {2, 4},  {3, 5}, {4, 8},
+                                                {9, 8}, {15, 8}, {18, 0}, {23, 0}};
     for (const auto& kind : objectTypes)
         QCOMPARE(kinds->itemData(kind.first).toInt(), kind.second);
     QCOMPARE(kinds->itemText(16), QStringLiteral("Теплоснабжение: теплоноситель на приготовление горячей воды"));
@@ -351,8 +361,9 @@ void ReportBuilderTest::deviceList()
     UserLog log(host.sessionObject());
     child<QComboBox>(f, "comboBox_FilterReport")->setCurrentIndex(15);
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка устройств...", "hide"}));
-    QCOMPARE(sentFields(server.lastRequest()),
-             (Fields{{"CMD", kDevices}, {"CompanyId", "101"}, {"ResCode", "6"}, {"AddressId", "5001"}, {"ObjType", "8"}}));
+    QCOMPARE(
+        sentFields(server.lastRequest()),
+        (Fields{{"CMD", kDevices}, {"CompanyId", "101"}, {"ResCode", "6"}, {"AddressId", "5001"}, {"ObjType", "8"}}));
     auto* devices = child<QComboBox>(f, "comboBox_FilterDevice");
     QCOMPARE(devices->itemText(0), QStringLiteral("ТВ7,  Зав.№123"));
     QCOMPARE(devices->itemData(0).toLongLong(), 77);
@@ -384,7 +395,8 @@ void ReportBuilderTest::deviceListFailures()
     QVERIFY(server.installFixture(kDevices, tableRule({QJsonObject{{QStringLiteral("id"), 1}}, 5})));
     UserLog log(host.sessionObject());
     child<QComboBox>(form.get(), "comboBox_FilterReport")->setCurrentIndex(17);
-    QCOMPARE(log.events(), (QStringList{"busy: Чтение списка устройств...", "hide", "Ошибка: Неправильный формат данных"}));
+    QCOMPARE(log.events(),
+             (QStringList{"busy: Чтение списка устройств...", "hide", "Ошибка: Неправильный формат данных"}));
     QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterDevice")->count(), 1);
 
     log.clear();
@@ -400,21 +412,24 @@ void ReportBuilderTest::reportRequests_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("hourly");
     QTest::addColumn<Fields>("fields");
-    const Fields common{{"CMD", kReport}, {"StartDate", "2024-01-01"}, {"EndDate", "2024-01-31"}, {"AddressId", "5001"}};
+    const Fields common{
+        {"CMD", kReport}, {"StartDate", "2024-01-01"}, {"EndDate", "2024-01-31"}, {"AddressId", "5001"}};
     auto with = [&common](const Fields& more) {
         Fields fields = common;
         for (auto it = more.begin(); it != more.end(); ++it)
             fields.insert(it.key(), it.value());
         return fields;
     };
-    QTest::newRow("electricity, root") << 1 << 2 << false << with({{"CompanyId", "101"}, {"ResCode", "4"}, {"ObjType", "4"}});
-    QTest::newRow("cold water, 128") << 128 << 9 << false << with({{"CompanyId", "101"}, {"ResCode", "2"}, {"ObjType", "8"}});
+    QTest::newRow("electricity, root") << 1 << 2 << false
+                                       << with({{"CompanyId", "101"}, {"ResCode", "4"}, {"ObjType", "4"}});
+    QTest::newRow("cold water, 128") << 128 << 9 << false
+                                     << with({{"CompanyId", "101"}, {"ResCode", "2"}, {"ObjType", "8"}});
     QTest::newRow("hot water, 129") << 129 << 11 << false << with({{"ResCode", "3"}, {"ObjType", "3"}});
     QTest::newRow("heat, 131") << 131 << 18 << false << with({{"ResCode", "6"}, {"ObjType", "0"}});
-    QTest::newRow("heat computer, daily") << 1 << 15 << false
-                                          << with({{"CompanyId", "101"}, {"ResCode", "6"}, {"ObjType", "8"}, {"DeviceId", "77"}});
-    QTest::newRow("heat computer, hourly") << 130 << 17 << true
-                                           << with({{"ResCode", "6"}, {"ObjType", "8"}, {"DeviceId", "77"}, {"HourReport", "TRUE"}});
+    QTest::newRow("heat computer, daily")
+        << 1 << 15 << false << with({{"CompanyId", "101"}, {"ResCode", "6"}, {"ObjType", "8"}, {"DeviceId", "77"}});
+    QTest::newRow("heat computer, hourly")
+        << 130 << 17 << true << with({{"ResCode", "6"}, {"ObjType", "8"}, {"DeviceId", "77"}, {"HourReport", "TRUE"}});
 }
 
 void ReportBuilderTest::reportRequests()
@@ -521,18 +536,17 @@ void ReportBuilderTest::electroSheet()
     QCOMPARE(cells(table, 1).at(11), QStringLiteral("Коэф."));
     QCOMPARE(table->columnSpan(0, 3), 4);
     QCOMPARE(table->rowSpan(0, 11), 2);
-    const QList<QStringList> meters = {
-        {"Меркурий 201", "E1", "кв. 1", "01.01.2024", "100.50", "31.01.2024", "110.25", "01.01.2024", "50.00",
-         "31.01.2024", "55.50", "1", "9.75", "5.50", "15.25"},
-        // The total register counts as tariff 1, times the coefficient.
-        {"СЕ 101", "E2", "кв. 1", "01.01.2024", "100.00", "31.01.2024", "101.50", "01.01.2024", "", "31.01.2024", "",
-         "40", "60.00", "0.00", "60.00"},
-        // Without a start reading the consumption is not known.
-        {"СЕ 102", "E3", "МОП & <подвал>", "01.01.2024", "", "31.01.2024", "20.00", "01.01.2024", "", "31.01.2024",
-         "", "1", "", "0.00", ""},
-        // A coefficient that is not whole counts as 1; a falling reading stays negative.
-        {"СЕ 103", "E4", "Магазин", "01.01.2024", "10.00", "31.01.2024", "5.00", "01.01.2024", "", "31.01.2024", "",
-         "1", "-5.00", "0.00", "-5.00"}};
+    const QList<QStringList> meters = {{"Меркурий 201", "E1", "кв. 1", "01.01.2024", "100.50", "31.01.2024", "110.25",
+                                        "01.01.2024", "50.00", "31.01.2024", "55.50", "1", "9.75", "5.50", "15.25"},
+                                       // The total register counts as tariff 1, times the coefficient.
+                                       {"СЕ 101", "E2", "кв. 1", "01.01.2024", "100.00", "31.01.2024", "101.50",
+                                        "01.01.2024", "", "31.01.2024", "", "40", "60.00", "0.00", "60.00"},
+                                       // Without a start reading the consumption is not known.
+                                       {"СЕ 102", "E3", "МОП & <подвал>", "01.01.2024", "", "31.01.2024", "20.00",
+                                        "01.01.2024", "", "31.01.2024", "", "1", "", "0.00", ""},
+                                       // A coefficient that is not whole counts as 1; a falling reading stays negative.
+                                       {"СЕ 103", "E4", "Магазин", "01.01.2024", "10.00", "31.01.2024", "5.00",
+                                        "01.01.2024", "", "31.01.2024", "", "1", "-5.00", "0.00", "-5.00"}};
     for (int row = 0; row < meters.size(); ++row)
         QCOMPARE(cells(table, row + 2), meters.at(row));
     QCOMPARE(table->rowSpan(2, 2), 2);
@@ -556,8 +570,8 @@ void ReportBuilderTest::electroSheet()
     // Building-wide meters count as residential among all premises.
     QVERIFY(load(form.get(), 0,
                  {premises(QStringLiteral("ОДПУ"), 8,
-                           {meter(2, QStringLiteral("СЕ 301"), QStringLiteral("E9"), {value(1, QStringLiteral("1"), 1, 2)},
-                                  {value(1, QStringLiteral("3"), 1, 2)})})}));
+                           {meter(2, QStringLiteral("СЕ 301"), QStringLiteral("E9"),
+                                  {value(1, QStringLiteral("1"), 1, 2)}, {value(1, QStringLiteral("3"), 1, 2)})})}));
     QCOMPARE(background(table, 2, 0), QStringLiteral("#eee4bc"));
     QCOMPARE(cells(table, 3).at(0), QStringLiteral("ИТОГО по жилым помещениям"));
     QCOMPARE(cells(table, 3).at(12), QStringLiteral("2.00"));
@@ -612,17 +626,44 @@ void ReportBuilderTest::heatComputerSheets_data()
     QTest::newRow("15") << 15 << false << 1 << QStringList{"01.01.2024 00:00", "24", "2.500", "6.100", ""}
                         << QStringList{"02.01.2024 13:00", "24", "2.700", "6.300", ""}
                         << QStringList{"ИТОГО", "48", "2.700", "6.200", ""};
-    QTest::newRow("16 hourly") << 16 << true << 2
-                               << QStringList{"01.01.2024 00:00", "-", "1", "70.10", "6.100", "10.500", "1.000", "0.500", "", ""}
-                               << QStringList{"02.01.2024 13:00", "-", "1", "71.00", "6.300", "11.000", "1.500", "0.600", "", ""}
+    QTest::newRow("16 hourly") << 16 << true << 2 << QStringList{"01.01.2024 00:00", "-",     "1",     "70.10", "6.100",
+                                                                 "10.500",           "1.000", "0.500", "",      ""}
+                               << QStringList{"02.01.2024 13:00", "-",     "1",     "71.00", "6.300",
+                                              "11.000",           "1.500", "0.600", "",      ""}
                                << QStringList{"ИТОГО", "", "2", "70.55", "6.200", "11.000", "1.500", "0.600", "", ""};
     QTest::newRow("17") << 17 << false << 2
-                        << QStringList{"01.01.2024 00:00", "24", "-5.50", "", "70.10", "6.100", "10.500", "50.20", "4.000",
-                                       "9.500", "", "", "1.000", "0.500", ""}
-                        << QStringList{"02.01.2024 13:00", "24", "-6.50", "", "71.00", "6.300", "11.000", "51.00", "",
-                                       "9.000", "", "", "1.500", "0.600", ""}
-                        << QStringList{"ИТОГО", "48", "-6.00", "", "70.55", "6.200", "11.000", "50.60", "4.000", "9.000",
-                                       "", "", "1.500", "0.600", ""};
+                        << QStringList{"01.01.2024 00:00",
+                                       "24",
+                                       "-5.50",
+                                       "",
+                                       "70.10",
+                                       "6.100",
+                                       "10.500",
+                                       "50.20",
+                                       "4.000",
+                                       "9.500",
+                                       "",
+                                       "",
+                                       "1.000",
+                                       "0.500",
+                                       ""}
+                        << QStringList{"02.01.2024 13:00",
+                                       "24",
+                                       "-6.50",
+                                       "",
+                                       "71.00",
+                                       "6.300",
+                                       "11.000",
+                                       "51.00",
+                                       "",
+                                       "9.000",
+                                       "",
+                                       "",
+                                       "1.500",
+                                       "0.600",
+                                       ""}
+                        << QStringList{"ИТОГО", "48",    "-6.00", "", "70.55", "6.200", "11.000", "50.60",
+                                       "4.000", "9.000", "",      "", "1.500", "0.600", ""};
 }
 
 void ReportBuilderTest::heatComputerSheets()
@@ -665,8 +706,9 @@ void ReportBuilderTest::emptyHeatArchive()
     QVERIFY(load(form.get(), 15, {}));
     const QTableWidget* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(cells(table, 0), (QStringList{"Сутки", "Время\nраб., час", "V1", "P1",
-                                           "Размер\nнекачественного\nпредоставления\nкоммунальной услуги\nпо давлению"}));
+    QCOMPARE(cells(table, 0),
+             (QStringList{"Сутки", "Время\nраб., час", "V1", "P1",
+                          "Размер\nнекачественного\nпредоставления\nкоммунальной услуги\nпо давлению"}));
     QCOMPARE(cells(table, 2), (QStringList{"ИТОГО", "0", "", "", ""}));
 }
 
@@ -697,7 +739,8 @@ void ReportBuilderTest::structureFaults_data()
     }
     const QJsonObject day{{"date", "2024-01-01"}, {"values", QJsonArray()}};
     QTest::newRow("17: no date") << 17 << QJsonArray{day, QJsonObject{{"values", QJsonArray()}}} << 1;
-    QTest::newRow("17: values not an array") << 17 << QJsonArray{QJsonObject{{"date", "2024-01-01"}, {"values", 1}}} << 0;
+    QTest::newRow("17: values not an array")
+        << 17 << QJsonArray{QJsonObject{{"date", "2024-01-01"}, {"values", 1}}} << 0;
     QTest::newRow("17: value not an object")
         << 17 << QJsonArray{QJsonObject{{"date", "2024-01-01"}, {"values", QJsonArray{1}}}} << 1;
 }
@@ -767,12 +810,13 @@ void ReportBuilderTest::workbookRows_data()
                                                 "13:0:MergeAcross=11"}
                                  << QStringList{"ВСЕГО ПОТРЕБЛЕНИЕ", "64.75", "5.50", "70.25"};
     QTest::newRow("water") << 5 << premisesRows() << 4 << 7
-                           << QStringList{"4:0:MergeDown=1", "4:4:MergeAcross=3", "6:0:MergeDown=1", "13:0:MergeAcross=7"}
+                           << QStringList{"4:0:MergeDown=1", "4:4:MergeAcross=3", "6:0:MergeDown=1",
+                                          "13:0:MergeAcross=7"}
                            << QStringList{"ВСЕГО ПОТРЕБЛЕНИЕ", "14.250"};
     QTest::newRow("heat computer") << 17 << heatRows() << 13 << 3
                                    << QStringList{"13:0:MergeDown=1", "13:4:MergeAcross=2", "13:5:MergeAcross=2"}
-                                   << QStringList{"ИТОГО", "48", "-6.00", "", "70.55", "6.200", "11.000", "50.60",
-                                                  "4.000", "9.000", "", "", "1.500", "0.600", ""};
+                                   << QStringList{"ИТОГО", "48",    "-6.00", "", "70.55", "6.200", "11.000", "50.60",
+                                                  "4.000", "9.000", "",      "", "1.500", "0.600", ""};
 }
 
 void ReportBuilderTest::workbookRows()
@@ -803,7 +847,8 @@ void ReportBuilderTest::workbookRows()
     lastTableRow.removeAll(QString());
     QCOMPARE(last, lastTableRow);
     const QStringList signature = workbook.rows.at(titleRows + table->rowCount() + 1);
-    QCOMPARE(signature.first(), kind == 17 ? QStringLiteral("Ответственный за учет:") : QStringLiteral("Ответственный представитель:"));
+    QCOMPARE(signature.first(),
+             kind == 17 ? QStringLiteral("Ответственный за учет:") : QStringLiteral("Ответственный представитель:"));
     QVERIFY(!workbook.types.filter(QRegularExpression("^Number:")).isEmpty());
     for (const QString& typed : workbook.types)
         QVERIFY2(typed.startsWith("String:") || typed.startsWith("Number:"), qPrintable(typed));
@@ -904,9 +949,9 @@ void ReportBuilderTest::workbookOpensInSpreadsheet()
     QVERIFY(!exported(form.get(), &fileName).isEmpty());
     QTemporaryDir profile;
     QProcess convert;
-    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                           QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                           folder.path(), fileName});
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                           QStringLiteral("--outdir"), folder.path(), fileName});
     QVERIFY(convert.waitForFinished(120000));
     const QString pdf = folder.filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".pdf"));
     QVERIFY2(QFile::exists(pdf), convert.readAllStandardError().constData());
@@ -914,8 +959,9 @@ void ReportBuilderTest::workbookOpensInSpreadsheet()
     text.start(pdfText, {pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));
     const QString shown = QString::fromUtf8(text.readAllStandardOutput());
-    for (const QString& expected : {plug_reportbuilder::reportTitle(5), QStringLiteral("ВСЕГО ПОТРЕБЛЕНИЕ"),
-                                    QStringLiteral("14.250"), QStringLiteral("22.346"), QStringLiteral("Отчет принял:")})
+    for (const QString& expected :
+         {plug_reportbuilder::reportTitle(5), QStringLiteral("ВСЕГО ПОТРЕБЛЕНИЕ"), QStringLiteral("14.250"),
+          QStringLiteral("22.346"), QStringLiteral("Отчет принял:")})
         QVERIFY2(shown.contains(expected), qPrintable(expected + " not in " + shown));
 }
 

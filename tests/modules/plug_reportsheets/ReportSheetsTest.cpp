@@ -27,13 +27,13 @@
 
 #include <memory>
 
+using talvix::test::commandNames;
+using talvix::test::fieldMap;
+using talvix::test::findWidget;
 using talvix::test::FormDriver;
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::findWidget;
 
 namespace {
 
@@ -62,12 +62,18 @@ QJsonObject premises(const QString& name, qint64 objectId, int devType, const QS
     QJsonObject endValue = value(end);
     startValue.insert("titleId", titleId);
     endValue.insert("titleId", titleId);
-    const QJsonObject device{{"devType", devType}, {"zavNum", serial}, {"modelName", "СВ-15"},
-                                               {"startDate", "2021-06-25 00:00"}, {"endDate", "2021-07-24 00:00"},
-                                               {"startValues", QJsonArray{startValue}},
-                                               {"endValues", QJsonArray{endValue}}};
-    return {{"obj", name}, {"objType", 5}, {"objectId", double(objectId)},
-            {"abonentCode", QString("77" + QString::number(objectId))}, {"devices", QJsonArray{device}}};
+    const QJsonObject device{{"devType", devType},
+                             {"zavNum", serial},
+                             {"modelName", "СВ-15"},
+                             {"startDate", "2021-06-25 00:00"},
+                             {"endDate", "2021-07-24 00:00"},
+                             {"startValues", QJsonArray{startValue}},
+                             {"endValues", QJsonArray{endValue}}};
+    return {{"obj", name},
+            {"objType", 5},
+            {"objectId", double(objectId)},
+            {"abonentCode", QString("77" + QString::number(objectId))},
+            {"devices", QJsonArray{device}}};
 }
 
 using Fields = QMap<QString, QString>;
@@ -144,13 +150,12 @@ void ReportSheetsTest::init()
     QVERIFY(server.installFixture("Get_CompanyList",
                                   tableRule({idNameRow(101, "ООО «Водоканал»"), idNameRow(102, "АО «Теплосеть»")})));
     QVERIFY(server.installFixture("Get_AddressTable", tableRule({idNameRow(1001, "г. Тула, ул. Ленина, д. 5")})));
-    QVERIFY(server.installFixture(
-        "Get_Devices", tableRule({QJsonObject{{"id", 6001}, {"modelName", "ТВ7"}, {"zavNum", "H-1"}},
-                                  QJsonObject{{"id", 6002}, {"modelName", "ТВ7"}, {"zavNum", "C-1"}},
-                                  QJsonObject{{"id", 6003}, {"modelName", "ТВ7"}, {"zavNum", "H-1"}}})));
-    QVERIFY(server.installFixture("Get_Report",
-                                  tableRule({premises("офис 1", 2002, 22, "12345678", "12.5", "20.25"),
-                                             premises("офис 2", 2003, 2, "E-77", "1000", "1500")})));
+    QVERIFY(server.installFixture("Get_Devices",
+                                  tableRule({QJsonObject{{"id", 6001}, {"modelName", "ТВ7"}, {"zavNum", "H-1"}},
+                                             QJsonObject{{"id", 6002}, {"modelName", "ТВ7"}, {"zavNum", "C-1"}},
+                                             QJsonObject{{"id", 6003}, {"modelName", "ТВ7"}, {"zavNum", "H-1"}}})));
+    QVERIFY(server.installFixture("Get_Report", tableRule({premises("офис 1", 2002, 22, "12345678", "12.5", "20.25"),
+                                                           premises("офис 2", 2003, 2, "E-77", "1000", "1500")})));
 }
 
 void ReportSheetsTest::writeSettings(const QMap<QString, QString>& values)
@@ -236,8 +241,8 @@ void ReportSheetsTest::presetsSelectOrganisationAndDevice()
     QFETCH(int, deviceIndex);
     QFETCH(QString, company);
     if (withPresets)
-        writeSettings({{"presetOrganisation", "АО «Теплосеть»"}, {"presetSerialColdWater", "C-1"},
-                       {"presetSerialHeat", "H-1"}});
+        writeSettings(
+            {{"presetOrganisation", "АО «Теплосеть»"}, {"presetSerialColdWater", "C-1"}, {"presetSerialHeat", "H-1"}});
     std::unique_ptr<QWidget> form(open());
     FormDriver driver(form.get());
     QComboBox* companies = driver.filter("comboBox_FilterCompany");
@@ -287,18 +292,23 @@ void ReportSheetsTest::reportDates_data()
     QTest::addColumn<QString>("sentStart");
     QTest::addColumn<QString>("sentEnd");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("July") << true << QDate(2021, 7, 10) << QDate() << 4 << false << "2021-06-25" << "2021-07-24"
+    QTest::newRow("July") << true << QDate(2021, 7, 10) << QDate() << 4 << false << "2021-06-25"
+                          << "2021-07-24"
                           << "за 07-2021";
-    QTest::newRow("January") << true << QDate(2022, 1, 3) << QDate() << 4 << false << "2021-12-25" << "2022-01-24"
+    QTest::newRow("January") << true << QDate(2022, 1, 3) << QDate() << 4 << false << "2021-12-25"
+                             << "2022-01-24"
                              << "за 01-2022";
     QTest::newRow("period swapped") << false << QDate(2021, 3, 5) << QDate(2021, 3, 1) << 4 << false << "2021-03-01"
-                                    << "2021-03-05" << "01.03.2021 - 05.03.2021";
+                                    << "2021-03-05"
+                                    << "01.03.2021 - 05.03.2021";
     QTest::newRow("365 days") << false << QDate(2021, 1, 1) << QDate(2022, 1, 1) << 4 << false << "2021-01-01"
-                              << "2022-01-01" << "01.01.2021 - 01.01.2022";
-    QTest::newRow("366 days") << false << QDate(2021, 1, 1) << QDate(2022, 1, 2) << 4 << false << QString()
-                              << QString() << QString();
+                              << "2022-01-01"
+                              << "01.01.2021 - 01.01.2022";
+    QTest::newRow("366 days") << false << QDate(2021, 1, 1) << QDate(2022, 1, 2) << 4 << false << QString() << QString()
+                              << QString();
     QTest::newRow("hourly 32 days") << false << QDate(2021, 1, 1) << QDate(2021, 2, 2) << 8 << true << "2021-01-01"
-                                    << "2021-02-02" << "01.01.2021 - 02.02.2021";
+                                    << "2021-02-02"
+                                    << "01.01.2021 - 02.02.2021";
     QTest::newRow("hourly 33 days") << false << QDate(2021, 1, 1) << QDate(2021, 2, 3) << 8 << true << QString()
                                     << QString() << QString();
 }
@@ -397,11 +407,16 @@ void ReportSheetsTest::savesTheSheet_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("portrait");
-    QTest::newRow("electricity register as PDF") << 0 << kPdf << "register.pdf" << "1000,00" << true;
-    QTest::newRow("non-residential electricity as PDF") << 2 << kPdf << "office.pdf" << "500,00" << false;
-    QTest::newRow("cold water as PDF") << 4 << kPdf << "water.pdf" << "7,750" << false;
-    QTest::newRow("cold water as ODF") << 4 << kOdf << "water.odf" << "7,750" << false;
-    QTest::newRow("cold water as HTML") << 4 << kHtml << "water.html" << "7,750" << false;
+    QTest::newRow("electricity register as PDF") << 0 << kPdf << "register.pdf"
+                                                 << "1000,00" << true;
+    QTest::newRow("non-residential electricity as PDF") << 2 << kPdf << "office.pdf"
+                                                        << "500,00" << false;
+    QTest::newRow("cold water as PDF") << 4 << kPdf << "water.pdf"
+                                       << "7,750" << false;
+    QTest::newRow("cold water as ODF") << 4 << kOdf << "water.odf"
+                                       << "7,750" << false;
+    QTest::newRow("cold water as HTML") << 4 << kHtml << "water.html"
+                                        << "7,750" << false;
 }
 
 void ReportSheetsTest::savesTheSheet()

@@ -92,15 +92,23 @@ void SheetCellsTest::consumption_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<bool>("known");
     QTest::addColumn<double>("expected");
-    QTest::newRow("end minus start") << "10.5" << "12.75" << true << 2.25;
-    QTest::newRow("end below start") << "20" << "15" << true << -5.0;
-    QTest::newRow("end 0") << "20" << "0" << true << 0.0;
-    QTest::newRow("end empty") << "20" << "" << true << 0.0;
-    QTest::newRow("end not a number") << "20" << "x" << true << 0.0;
-    QTest::newRow("end negative") << "1" << "-3" << true << 0.0;
+    QTest::newRow("end minus start") << "10.5"
+                                     << "12.75" << true << 2.25;
+    QTest::newRow("end below start") << "20"
+                                     << "15" << true << -5.0;
+    QTest::newRow("end 0") << "20"
+                           << "0" << true << 0.0;
+    QTest::newRow("end empty") << "20"
+                               << "" << true << 0.0;
+    QTest::newRow("end not a number") << "20"
+                                      << "x" << true << 0.0;
+    QTest::newRow("end negative") << "1"
+                                  << "-3" << true << 0.0;
     // Without a start reading the whole end reading is no consumption.
-    QTest::newRow("no start reading") << "" << "8" << false << 0.0;
-    QTest::newRow("start not a number") << "x" << "8" << false << 0.0;
+    QTest::newRow("no start reading") << ""
+                                      << "8" << false << 0.0;
+    QTest::newRow("start not a number") << "x"
+                                        << "8" << false << 0.0;
 }
 
 void SheetCellsTest::consumption()
@@ -119,9 +127,12 @@ void SheetCellsTest::displayDate_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("reading date") << "2021-07-24 23:59" << "24.07.2021";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("other form") << "24.07.2021" << "";
+    QTest::newRow("reading date") << "2021-07-24 23:59"
+                                  << "24.07.2021";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("other form") << "24.07.2021"
+                                << "";
 }
 
 void SheetCellsTest::displayDate()

@@ -22,8 +22,13 @@ QJsonObject reading(const QString& val, int titleId, int postfixNum = 0)
 
 QJsonObject meter(int devType, const QString& serial, const QJsonArray& start, const QJsonArray& end, int transKoef = 1)
 {
-    return {{"devType", devType}, {"transKoef", transKoef}, {"zavNum", serial}, {"modelName", "СГВ-15"},
-            {"startDate", "2021-06-25 00:00"}, {"endDate", "2021-07-24 00:00"}, {"startValues", start},
+    return {{"devType", devType},
+            {"transKoef", transKoef},
+            {"zavNum", serial},
+            {"modelName", "СГВ-15"},
+            {"startDate", "2021-06-25 00:00"},
+            {"endDate", "2021-07-24 00:00"},
+            {"startValues", start},
             {"endValues", end}};
 }
 
@@ -35,7 +40,10 @@ QJsonObject waterMeterRow(const QString& serial, const QString& start, const QSt
 
 QJsonObject premises(const QString& name, int objType, const QJsonArray& devices, qint64 objectId = 0)
 {
-    return {{"obj", name}, {"objType", objType}, {"objectId", double(objectId)}, {"abonentCode", QString("A-" + name)},
+    return {{"obj", name},
+            {"objType", objType},
+            {"objectId", double(objectId)},
+            {"abonentCode", QString("A-" + name)},
             {"devices", devices}};
 }
 
@@ -131,8 +139,8 @@ void SheetsTest::waterSheet()
     QVERIFY(html.contains("о потреблении " + word + " воды НЕЖИЛЫМИ ПОМЕЩЕНИЯМИ<br>за 07-2021"));
     QVERIFY(!html.contains("Офис 2"));
     QCOMPARE(html.count("<td>Офис 3</td><td><center>A-Офис 3</center></td>"), 2);
-    QCOMPARE(dataNumbers(html), (QStringList{"12,500", "20,250", "7,750", "1,000", "2,008", "1,010", "10,000",
-                                             "9,000", "-1,000"}));
+    QCOMPARE(dataNumbers(html),
+             (QStringList{"12,500", "20,250", "7,750", "1,000", "2,008", "1,010", "10,000", "9,000", "-1,000"}));
     const QStringList totals = totalNumbers(html);
     QCOMPARE(totals.size(), 1);
     QCOMPARE(cellNumber(totals.first()), sumOfColumn(dataNumbers(html), 2, 3));
@@ -141,7 +149,8 @@ void SheetsTest::waterSheet()
 
 void SheetsTest::waterSheetMeterWithoutStartReading()
 {
-    const QJsonArray rows{premises("Офис 1", 5, {waterMeterRow("W1", QString(), "250"), waterMeterRow("W2", "1", "3")})};
+    const QJsonArray rows{
+        premises("Офис 1", 5, {waterMeterRow("W1", QString(), "250"), waterMeterRow("W2", "1", "3")})};
     QString html;
     int count = 0;
     QVERIFY(WaterSheets::renderSheet(context(4), rows, &html, &count));
@@ -200,8 +209,9 @@ void SheetsTest::registerListsHotOnlyPremisesLast()
     QVERIFY(office > apartment);
     // The hot-only office: its dates, five empty cold cells, then its hot meter.
     QVERIFY(html.contains("<td>Офис 9</td><td><center>A-Офис 9</center></td><td><center>25.06.2021</center></td>"
-                          "<td><center>24.07.2021</center></td>" + QString("<td>&nbsp;</td>").repeated(5) +
-                          "<td><center>СГВ-15</center></td><td><center>H9</center></td>"));
+                          "<td><center>24.07.2021</center></td>"
+                          + QString("<td>&nbsp;</td>").repeated(5)
+                          + "<td><center>СГВ-15</center></td><td><center>H9</center></td>"));
     QCOMPARE(totalNumbers(html), (QStringList{"3,000", "1,000", "0,000", "5,500", "0,000", "0,000", "3,000", "6,500"}));
     QVERIFY(html.contains("<td colspan=6><center><b>9,500</b></center></td>"));
 }
@@ -218,7 +228,8 @@ void SheetsTest::registerRowsAndGroupTotals()
     QString html;
     QVERIFY(WaterSheets::renderRegister(context(6), cold, hot, &html));
     QVERIFY(html.contains("<tr><td rowspan=2>Кв 1</td><td rowspan=2><center>A-Кв 1</center></td>"));
-    QVERIFY(html.contains("<tr><td>Кв 2</td><td><center>A-Кв 2</center></td>" + QString("<td>&nbsp;</td>").repeated(12)));
+    QVERIFY(
+        html.contains("<tr><td>Кв 2</td><td><center>A-Кв 2</center></td>" + QString("<td>&nbsp;</td>").repeated(12)));
     QVERIFY(!html.contains("<td>МОП</td>"));
     const QStringList numbers = dataNumbers(html);
     // Cold consumptions of Кв 1 and Кв 3, hot of Кв 1's two meters, as printed.
@@ -238,15 +249,15 @@ void SheetsTest::electricitySheets_data()
     QTest::addColumn<QStringList>("rowNumbers");
     QTest::addColumn<QStringList>("totals");
     // A two-tariff meter with a total, start 1000/600/400, end 1500/900/600, ratio 40.
-    QTest::newRow("register uses the total") << 0 << QStringList{"1000,00", "1500,00", "20000,00"}
-                                             << QStringList{"20000,00", "0,00", "0,00", "20000,00"};
-    QTest::newRow("residential tariffs")
-        << 1 << QStringList{"600,00", "900,00", "400,00", "600,00", "12000,00", "8000,00", "2,34", "46800,00"}
-        << QStringList{"12000,00", "8000,00", "2,34", "46800,00"};
-    QTest::newRow("non-residential tariff 1") << 2 << QStringList{"600,00", "900,00", "12000,00"}
-                                              << QStringList{"12000,00"};
-    QTest::newRow("house meters") << 3 << QStringList{"600,00", "900,00", "400,00", "600,00", "12000,00", "8000,00",
-                                                      "20000,00"}
+    QTest::newRow("register uses the total")
+        << 0 << QStringList{"1000,00", "1500,00", "20000,00"} << QStringList{"20000,00", "0,00", "0,00", "20000,00"};
+    QTest::newRow("residential tariffs") << 1 << QStringList{"600,00",   "900,00",  "400,00", "600,00",
+                                                             "12000,00", "8000,00", "2,34",   "46800,00"}
+                                         << QStringList{"12000,00", "8000,00", "2,34", "46800,00"};
+    QTest::newRow("non-residential tariff 1")
+        << 2 << QStringList{"600,00", "900,00", "12000,00"} << QStringList{"12000,00"};
+    QTest::newRow("house meters") << 3 << QStringList{"600,00",   "900,00",  "400,00",  "600,00",
+                                                      "12000,00", "8000,00", "20000,00"}
                                   << QStringList{"12000,00", "8000,00", "20000,00"};
 }
 
@@ -257,7 +268,8 @@ void SheetsTest::electricitySheets()
     QFETCH(QStringList, totals);
     const QJsonArray start{reading("1000", 1), reading("600", 1, 1), reading("400", 1, 2)};
     const QJsonArray end{reading("1500", 1), reading("900", 1, 1), reading("600", 1, 2)};
-    const QJsonArray rows{premises("Кв 7", 3, {meter(electricityMeter, "E1", start, end, 40)}), premises("Кв 8", 3, {})};
+    const QJsonArray rows{premises("Кв 7", 3, {meter(electricityMeter, "E1", start, end, 40)}),
+                          premises("Кв 8", 3, {})};
     QString html;
     int count = 0;
     QVERIFY(ElectricitySheets::render(context(kind), rows, &html, &count));
@@ -291,7 +303,8 @@ void SheetsTest::electricitySignatureAndEscaping()
     c.site.electricitySubscriberCode = "<script>";
     c.site.chairmanTitle = "Председатель";
     c.site.chairmanName = "Иванов & сын";
-    const QJsonArray rows{premises("<b>Кафе</b>", 5, {meter(electricityMeter, "E<1>", {reading("1", 1)}, {reading("2", 1)})})};
+    const QJsonArray rows{
+        premises("<b>Кафе</b>", 5, {meter(electricityMeter, "E<1>", {reading("1", 1)}, {reading("2", 1)})})};
     QString html;
     int count = 0;
     QVERIFY(ElectricitySheets::render(c, rows, &html, &count));
@@ -332,12 +345,14 @@ void SheetsTest::heatSheet_data()
                                       << "<tr><td><center><b>ИТОГО</b></center></td><td><center><b>72</b></center></td>"
                                          "<td style='text-align: right;'><b>3,000</b></td>"
                                          "<td style='text-align: right;'><b>4,500</b></td><td>&nbsp;</td></tr>";
-    QTest::newRow("hot water hourly") << 8 << true << "3"
-                                      << "<td style='vertical-align: top;'><center><b>3<br>ч</b></center></td>"
-                                         "<td style='vertical-align: top; text-align: right;'><b>&nbsp;<br>°C</b></td>"
-                                         "<td style='vertical-align: top; text-align: right;'><b>4,500<br>кг/см2</b></td>";
-    QTest::newRow("heat energy daily") << 9 << false << "72"
-                                       << "<td style='vertical-align: top; text-align: right;'><b>11,760<br>Гкал</b></td>";
+    QTest::newRow("hot water hourly")
+        << 8 << true << "3"
+        << "<td style='vertical-align: top;'><center><b>3<br>ч</b></center></td>"
+           "<td style='vertical-align: top; text-align: right;'><b>&nbsp;<br>°C</b></td>"
+           "<td style='vertical-align: top; text-align: right;'><b>4,500<br>кг/см2</b></td>";
+    QTest::newRow("heat energy daily")
+        << 9 << false << "72"
+        << "<td style='vertical-align: top; text-align: right;'><b>11,760<br>Гкал</b></td>";
 }
 
 void SheetsTest::heatSheet()

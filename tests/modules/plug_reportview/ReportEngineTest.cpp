@@ -14,7 +14,7 @@ namespace {
 QJsonObject reportTemplate(const QString& top, const QString& body, const QString& bottom, const QJsonArray& vars,
                            bool delEmpty = false)
 {
-    return {{"name", "Тест"}, {"resCode", 2}, {"obj", 0}, {"period", 1}, {"delEmpty", delEmpty},
+    return {{"name", "Тест"}, {"resCode", 2},     {"obj", 0},          {"period", 1}, {"delEmpty", delEmpty},
             {"htmlTop", top}, {"htmlBody", body}, {"htmlBot", bottom}, {"var", vars}};
 }
 
@@ -46,8 +46,8 @@ QJsonObject readingDate(int day, const QJsonArray& values)
 
 QJsonObject device(const QJsonArray& dates, int devType = 7, int transKoef = 1)
 {
-    return {{"devType", devType}, {"zavNum", "12345678"}, {"modelName", "ВСХ-15"}, {"manufName", "Бетар"},
-            {"transKoef", transKoef}, {"resCode", 2}, {"devValues", dates}};
+    return {{"devType", devType},     {"zavNum", "12345678"}, {"modelName", "ВСХ-15"}, {"manufName", "Бетар"},
+            {"transKoef", transKoef}, {"resCode", 2},         {"devValues", dates}};
 }
 
 QJsonObject object(const QJsonArray& devices, int objType = 3, const QString& obj = "кв. 1")
@@ -109,15 +109,24 @@ void ReportEngineTest::formatNumber_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("comma, two decimals") << 1234.5 << "0,00" << "1234,50";
-    QTest::newRow("integer width") << 5.0 << "000.0" << "005.0";
-    QTest::newRow("whole, rounded") << 2.6 << "0" << "3";
-    QTest::newRow("three decimals") << 0.125 << "0,000" << "0,125";
-    QTest::newRow("no separator, no zeros") << 7.25 << "abc" << "7";
-    QTest::newRow("empty pattern") << 41.6 << "" << "42";
-    QTest::newRow("comma wins over point") << 1.5 << "0.0,00" << "001,50";
-    QTest::newRow("negative") << -1.26 << "0,0" << "-1,3";
-    QTest::newRow("not a number") << std::nan("") << "0,00" << "NaN";
+    QTest::newRow("comma, two decimals") << 1234.5 << "0,00"
+                                         << "1234,50";
+    QTest::newRow("integer width") << 5.0 << "000.0"
+                                   << "005.0";
+    QTest::newRow("whole, rounded") << 2.6 << "0"
+                                    << "3";
+    QTest::newRow("three decimals") << 0.125 << "0,000"
+                                    << "0,125";
+    QTest::newRow("no separator, no zeros") << 7.25 << "abc"
+                                            << "7";
+    QTest::newRow("empty pattern") << 41.6 << ""
+                                   << "42";
+    QTest::newRow("comma wins over point") << 1.5 << "0.0,00"
+                                           << "001,50";
+    QTest::newRow("negative") << -1.26 << "0,0"
+                              << "-1,3";
+    QTest::newRow("not a number") << std::nan("") << "0,00"
+                                  << "NaN";
 }
 
 void ReportEngineTest::formatNumber()
@@ -130,7 +139,8 @@ void ReportEngineTest::formatNumber()
 
 void ReportEngineTest::findVariable()
 {
-    const QJsonArray vars = {var("%VAL_0%", {{"format", "first"}}), QJsonValue(7), var("%VAL_0%", {{"format", "second"}})};
+    const QJsonArray vars = {var("%VAL_0%", {{"format", "first"}}), QJsonValue(7),
+                             var("%VAL_0%", {{"format", "second"}})};
     QCOMPARE(ReportEngine::findVariable(vars, "%VAL_0%").value("format").toString(), QString("first"));
     QVERIFY(ReportEngine::findVariable(vars, "%val_0%").isEmpty());
     QVERIFY(ReportEngine::findVariable(vars, "%VAL_1%").isEmpty());
@@ -185,14 +195,14 @@ void ReportEngineTest::build_data()
         << reportTemplate("", "%SUM_VAL_0%;", "", {volume("%SUM_VAL_0%", "0,0", 7)})
         << reply({object({device({readingDate(1, tariffs), readingDate(2, tariffsLater)})})}) << "30,0;";
     QTest::newRow("row sum of consumption needs its CONS slot")
-        << reportTemplate("", "%SUM_CONS_0%|%SUM_CONS_1%;", "",
-                          {volume("%CONS_0%", "0,0", 1), volume("%SUM_CONS_0%", "0,0", 1),
-                           volume("%SUM_CONS_1%", "0,0", 2)})
+        << reportTemplate(
+               "", "%SUM_CONS_0%|%SUM_CONS_1%;", "",
+               {volume("%CONS_0%", "0,0", 1), volume("%SUM_CONS_0%", "0,0", 1), volume("%SUM_CONS_1%", "0,0", 2)})
         << reply({object({device({readingDate(1, tariffs), readingDate(2, tariffsLater)})})}) << "8,0|0,0;";
 
-    const QJsonArray twoObjects = reply({object({device({readingDate(1, {value("100")}), readingDate(2, {value("110")})})}, 3),
-                                         object({device({readingDate(1, {value("7")}), readingDate(2, {value("9")})})}, 5,
-                                                "офис 1")});
+    const QJsonArray twoObjects =
+        reply({object({device({readingDate(1, {value("100")}), readingDate(2, {value("110")})})}, 3),
+               object({device({readingDate(1, {value("7")}), readingDate(2, {value("9")})})}, 5, "офис 1")});
     QTest::newRow("totals by the object filter, in the bottom part only")
         << reportTemplate("%ALL_SUM_VAL_0%;", "", "%ALL_SUM_VAL_0%|%ALL_SUM_CONS_0%|%ALL_SUM_VAL_1%",
                           {volume("%CONS_0%"), var("%ALL_SUM_VAL_0%", {{"titleId", 5}, {"obj", 2}}),
@@ -213,22 +223,26 @@ void ReportEngineTest::build_data()
     QTest::newRow("placeholders no step fills")
         << reportTemplate("%VAL_0%%FOO%", "%VAL_12%|%VAL_0%|%ABONENT%|%DEV_MANUF%|%OBJ_TYPE%;", "%DATE_VAL%%CONS_0%",
                           {volume("%VAL_0%", "0"), volume("%VAL_12%")})
-        << readings({"1", "2"}) << "%VAL_0%%FOO%%VAL_12%|2|Иванов Иван Иванович|Бетар|Жилое помещение;%DATE_VAL%%CONS_0%";
+        << readings({"1", "2"})
+        << "%VAL_0%%FOO%%VAL_12%|2|Иванов Иван Иванович|Бетар|Жилое помещение;%DATE_VAL%%CONS_0%";
 
     QTest::newRow("declared address: the filter's text in every row")
         << reportTemplate("%ADDR%;", "%ADDR%;", "", {var("%ADDR%")}) << readings({"1", "2"})
         << "г. Тула, ул. Ленина, д. 5;г. Тула, ул. Ленина, д. 5;";
     QTest::newRow("undeclared address: each row its own, put in once")
-        << reportTemplate("%ADDR%;", "%ADDR%;", "", {}) << reply({object({device({readingDate(1, {value("1")}),
-                                                                                 readingDate(2, {value("2")})})})},
-                                                               "ул. %ADDR% <5>")
+        << reportTemplate("%ADDR%;", "%ADDR%;", "", {})
+        << reply({object({device({readingDate(1, {value("1")}), readingDate(2, {value("2")})})})}, "ул. %ADDR% <5>")
         << "%ADDR%;ул. %ADDR% &lt;5&gt;;";
     QTest::newRow("texts from the server are escaped")
         << reportTemplate("", "%OBJ%|%ABONENT%|%DEV_MODEL%|%DEV_NUM%;", "", {})
-        << reply({QJsonObject{{"obj", "кв. <1>"}, {"objType", 3}, {"abonentName", "Смит & Co"},
-                              {"devices", QJsonArray{QJsonObject{{"modelName", "<i>X</i>"}, {"zavNum", "\"7\""},
-                                                                 {"devValues", QJsonArray{readingDate(1, {value("1")}),
-                                                                                          readingDate(2, {value("2")})}}}}}}})
+        << reply({QJsonObject{
+               {"obj", "кв. <1>"},
+               {"objType", 3},
+               {"abonentName", "Смит & Co"},
+               {"devices", QJsonArray{QJsonObject{{"modelName", "<i>X</i>"},
+                                                  {"zavNum", "\"7\""},
+                                                  {"devValues", QJsonArray{readingDate(1, {value("1")}),
+                                                                           readingDate(2, {value("2")})}}}}}}})
         << "кв. &lt;1&gt;|Смит &amp; Co|&lt;i&gt;X&lt;/i&gt;|&quot;7&quot;;";
 }
 

@@ -31,14 +31,14 @@
 #include <functional>
 #include <memory>
 
-using talvix::test::FormDriver;
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using talvix::test::comboItems;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
+using talvix::test::FormDriver;
+using talvix::test::PluginHost;
+using talvix::test::StandinServer;
+using talvix::test::UserLog;
 
 namespace {
 
@@ -75,8 +75,13 @@ bool writeFile(const QString& name, const QByteArray& bytes)
 
 QByteArray templateFile(const QString& name, int resCode, int obj, const QString& body = QStringLiteral("%VAL_0%;"))
 {
-    QJsonObject object{{"resCode", resCode}, {"obj", obj}, {"period", 3}, {"delEmpty", false},
-                       {"htmlTop", "<p>Показания %ADDR%</p>"}, {"htmlBody", body}, {"htmlBot", "<p>Итого %ALL_SUM_VAL_0%</p>"},
+    QJsonObject object{{"resCode", resCode},
+                       {"obj", obj},
+                       {"period", 3},
+                       {"delEmpty", false},
+                       {"htmlTop", "<p>Показания %ADDR%</p>"},
+                       {"htmlBody", body},
+                       {"htmlBot", "<p>Итого %ALL_SUM_VAL_0%</p>"},
                        {"var", QJsonArray{QJsonObject{{"name", "%ADDR%"}},
                                           QJsonObject{{"name", "%VAL_0%"}, {"titleId", 5}, {"format", "0,000"}},
                                           QJsonObject{{"name", "%ALL_SUM_VAL_0%"}, {"titleId", 5}, {"obj", 0}}}}};
@@ -98,24 +103,24 @@ QJsonObject meterRow(qint64 id, int resCode, const QString& model, const QString
 QJsonObject reading(const QString& date, const QString& val)
 {
     return {{"date", date},
-            {"values", QJsonArray{QJsonObject{{"edId", 10}, {"titleId", 5}, {"prefixNum", 0}, {"postfixNum", 0},
-                                              {"val", val}}}}};
+            {"values",
+             QJsonArray{QJsonObject{{"edId", 10}, {"titleId", 5}, {"prefixNum", 0}, {"postfixNum", 0}, {"val", val}}}}};
 }
 
 const QJsonArray kReportRows = {QJsonObject{
     {"name", "г. Тула, ул. Ленина, д. 5"},
-    {"objects", QJsonArray{QJsonObject{
-                    {"obj", "кв. 1"},
-                    {"objType", 3},
-                    {"abonentName", "Иванов Иван Иванович"},
-                    {"devices", QJsonArray{QJsonObject{
-                                    {"devType", 7},
-                                    {"zavNum", "12345678"},
-                                    {"modelName", "ВСХ-15"},
-                                    {"resCode", 2},
-                                    {"devValues", QJsonArray{reading("2026-11-01 00:00:00", "101.5"),
-                                                             reading("2026-11-15 00:00:00", "104.25"),
-                                                             reading("2026-11-30 00:00:00", "109")}}}}}}}}}};
+    {"objects",
+     QJsonArray{QJsonObject{
+         {"obj", "кв. 1"},
+         {"objType", 3},
+         {"abonentName", "Иванов Иван Иванович"},
+         {"devices", QJsonArray{QJsonObject{{"devType", 7},
+                                            {"zavNum", "12345678"},
+                                            {"modelName", "ВСХ-15"},
+                                            {"resCode", 2},
+                                            {"devValues", QJsonArray{reading("2026-11-01 00:00:00", "101.5"),
+                                                                     reading("2026-11-15 00:00:00", "104.25"),
+                                                                     reading("2026-11-30 00:00:00", "109")}}}}}}}}}};
 
 using Fields = QMap<QString, QString>;
 
@@ -225,18 +230,19 @@ void ReportViewTest::init()
 
 void ReportViewTest::installLists()
 {
-    QVERIFY(server.installFixture("Get_CompanyList", talvix::test::tableRule({talvix::test::idNameRow(101, "ООО «Водоканал»"),
-                                                                             talvix::test::idNameRow(102, "АО «Теплосеть»")})));
-    QVERIFY(server.installFixture("Get_AddressTable",
-                                  talvix::test::tableRule({talvix::test::idNameRow(1001, "г. Тула, ул. Ленина, д. 5"),
-                                                           talvix::test::idNameRow(1002, "г. Тула, ул. Мира, д. 12")})));
-    QVERIFY(server.installFixture("Get_ObjectTable",
-                                  talvix::test::tableRule({objectRow(2001, 3, "кв. 1"), objectRow(2002, 5, "офис 1"),
-                                                           objectRow(2003, 4, "МОП"), objectRow(2004, 8, "Общедомовые")})));
-    QVERIFY(server.installFixture("Get_DeviceTable",
-                                  talvix::test::tableRule({meterRow(5001, 2, "ВСХ-15", "12345678"),
-                                                           meterRow(5002, 3, "ВСГ-15", "12345679"),
-                                                           QJsonObject{{"id", 5003}, {"modelName", "Без ресурса"}}})));
+    QVERIFY(server.installFixture("Get_CompanyList",
+                                  talvix::test::tableRule({talvix::test::idNameRow(101, "ООО «Водоканал»"),
+                                                           talvix::test::idNameRow(102, "АО «Теплосеть»")})));
+    QVERIFY(server.installFixture(
+        "Get_AddressTable", talvix::test::tableRule({talvix::test::idNameRow(1001, "г. Тула, ул. Ленина, д. 5"),
+                                                     talvix::test::idNameRow(1002, "г. Тула, ул. Мира, д. 12")})));
+    QVERIFY(server.installFixture(
+        "Get_ObjectTable", talvix::test::tableRule({objectRow(2001, 3, "кв. 1"), objectRow(2002, 5, "офис 1"),
+                                                    objectRow(2003, 4, "МОП"), objectRow(2004, 8, "Общедомовые")})));
+    QVERIFY(server.installFixture(
+        "Get_DeviceTable",
+        talvix::test::tableRule({meterRow(5001, 2, "ВСХ-15", "12345678"), meterRow(5002, 3, "ВСГ-15", "12345679"),
+                                 QJsonObject{{"id", 5003}, {"modelName", "Без ресурса"}}})));
     QVERIFY(server.installFixture("Report", talvix::test::tableRule(kReportRows)));
 }
 
@@ -312,9 +318,9 @@ void ReportViewTest::templateListFromBothFolders()
 {
     std::unique_ptr<QWidget> form(open());
     const QComboBox* report = findWidget<QComboBox>(form.get(), "comboBox_FilterReport");
-    QCOMPARE(texts(comboItems(report)), (QStringList{"Горячая вода", "Холодная вода", "c_noname.jrt", "Никакие объекты",
-                                                     "Тепло", "Стандартный: plain.jrt",
-                                                     "Стандартный: Стандартный отчет"}));
+    QCOMPARE(texts(comboItems(report)),
+             (QStringList{"Горячая вода", "Холодная вода", "c_noname.jrt", "Никакие объекты", "Тепло",
+                          "Стандартный: plain.jrt", "Стандартный: Стандартный отчет"}));
     // Each entry carries its whole template.
     QCOMPARE(report->itemData(1).toJsonObject().value("resCode").toInt(), 2);
     QCOMPARE(report->itemData(1).toJsonObject().value("htmlBody").toString(), QString("%VAL_0%;"));
@@ -326,15 +332,15 @@ void ReportViewTest::cascadePerTemplate_data()
     QTest::addColumn<QStringList>("objects");
     QTest::addColumn<QStringList>("meters");
     QTest::addColumn<bool>("updatable");
-    QTest::newRow("living quarters, cold water") << "Холодная вода" << QStringList{"кв. 1"}
-                                                 << QStringList{"ВСХ-15; №12345678"} << true;
+    QTest::newRow("living quarters, cold water")
+        << "Холодная вода" << QStringList{"кв. 1"} << QStringList{"ВСХ-15; №12345678"} << true;
     QTest::newRow("offices, common areas and brownies, hot water")
         << "Горячая вода" << QStringList{"офис 1", "МОП", "Общедомовые"} << QStringList{"ВСГ-15; №12345679"} << true;
     QTest::newRow("every object") << "c_noname.jrt" << QStringList{"кв. 1", "офис 1", "МОП", "Общедомовые"}
                                   << QStringList{"ВСХ-15; №12345678"} << true;
     QTest::newRow("object filter 9 admits none") << "Никакие объекты" << QStringList() << QStringList() << false;
-    QTest::newRow("no meter of the resource") << "Тепло" << QStringList{"кв. 1", "офис 1", "МОП", "Общедомовые"}
-                                              << QStringList() << false;
+    QTest::newRow("no meter of the resource")
+        << "Тепло" << QStringList{"кв. 1", "офис 1", "МОП", "Общедомовые"} << QStringList() << false;
 }
 
 void ReportViewTest::cascadePerTemplate()
@@ -374,14 +380,15 @@ void ReportViewTest::listRequestsAsRecorded()
     QVERIFY(driver.chooseData("comboBox_FilterCompany", qint64(101)));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Get_AddressTable", "Get_ObjectTable", "Get_DeviceTable"}));
     QCOMPARE(sentFields(server.requests().at(1)), (Fields{{"AddressId", "1001"}, {"CompanyId", "101"}}));
-    QCOMPARE(sentFields(server.requests().at(2)),
-             (Fields{{"AddressId", "1001"}, {"ObjectId", "2002"}, {"CompanyId", "101"}}));  // the first template's first object
+    QCOMPARE(sentFields(server.requests().at(2)), (Fields{{"AddressId", "1001"},
+                                                          {"ObjectId", "2002"},
+                                                          {"CompanyId", "101"}})); // the first template's first object
     QCOMPARE(log.events().first(), QString("busy: Обновление списка адресов..."));
 
     // An object change asks for its meters only; a meter change asks nothing.
     QVERIFY(server.reset());
     installLists();
-    QVERIFY(driver.choose("comboBox_FilterReport", 2));  // every object
+    QVERIFY(driver.choose("comboBox_FilterReport", 2)); // every object
     QVERIFY(driver.choose("comboBox_FilterObject", 3));
     QCOMPARE(fieldMap(server.lastRequest()).value("ObjectId"), QString("2004"));
     const int requestsBefore = server.requests().size();
@@ -402,7 +409,7 @@ void ReportViewTest::reportRequestAndView()
     std::unique_ptr<QWidget> form(open());
     FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_FilterCompany", qint64(101)));
-    QVERIFY(driver.choose("comboBox_FilterReport", 1));  // "Холодная вода", living quarters
+    QVERIFY(driver.choose("comboBox_FilterReport", 1)); // "Холодная вода", living quarters
     auto* start = findWidget<QDateEdit>(form.get(), "dateEdit");
     auto* end = findWidget<QDateEdit>(form.get(), "dateEdit_End");
     start->setDate(QDate(2026, 11, 30));
@@ -413,10 +420,15 @@ void ReportViewTest::reportRequestAndView()
     QVERIFY(driver.update());
 
     QCOMPARE(log.events(), (QStringList{kBusyReport, "hide"}));
-    QCOMPARE(sentFields(server.lastRequest()),
-             (Fields{{"CompanyId", "101"}, {"addressId", "1001"}, {"objectId", "2001"}, {"deviceId", "5001"},
-                     {"dateStart", "2026-11-01"}, {"dateEnd", "2026-11-30"}, {"resCode", "2"}, {"obj", "1"},
-                     {"period", "3"}}));
+    QCOMPARE(sentFields(server.lastRequest()), (Fields{{"CompanyId", "101"},
+                                                       {"addressId", "1001"},
+                                                       {"objectId", "2001"},
+                                                       {"deviceId", "5001"},
+                                                       {"dateStart", "2026-11-01"},
+                                                       {"dateEnd", "2026-11-30"},
+                                                       {"resCode", "2"},
+                                                       {"obj", "1"},
+                                                       {"period", "3"}}));
     // The earlier date went into the first field without being saved as the user's choice.
     QCOMPARE(start->date(), QDate(2026, 11, 1));
     QCOMPARE(end->date(), QDate(2026, 11, 30));
@@ -511,7 +523,8 @@ void ReportViewTest::savesTheReport()
         QVERIFY(tool("unzip", {"-p", path, "content.xml"}).contains("104,250"));
     } else {
         const QString html = QString::fromUtf8(fileBytes(path));
-        QVERIFY2(html.contains("Показания г. Тула, ул. Ленина, д. 5") && html.contains("Итого 213,25"), qPrintable(html));
+        QVERIFY2(html.contains("Показания г. Тула, ул. Ленина, д. 5") && html.contains("Итого 213,25"),
+                 qPrintable(html));
     }
 }
 
@@ -602,9 +615,9 @@ void ReportViewTest::editorSavesATemplateAndTheListReloads()
             QVERIFY(dialog.click("toolButton_Save"));
         },
         &log);
-    QCOMPARE(log.events(), (QStringList{"dialog: Редактор шаблонов конструктора отчетов",
-                                        "Ошибка: Не указано название шаблона", "file: Сохранить шаблон",
-                                        "Информация: Файл сохранен", kBusyDevices, "hide"}));
+    QCOMPARE(log.events(),
+             (QStringList{"dialog: Редактор шаблонов конструктора отчетов", "Ошибка: Не указано название шаблона",
+                          "file: Сохранить шаблон", "Информация: Файл сохранен", kBusyDevices, "hide"}));
     QCOMPARE(log.fileDialogs().first().directory, folder);
     QCOMPARE(log.fileDialogs().first().filter, QString("Шаблон отчетов (*.jrt)"));
 
@@ -621,10 +634,10 @@ void ReportViewTest::editorSavesATemplateAndTheListReloads()
     QStringList names;
     for (const QJsonValue& variable : saved.value("var").toArray())
         names << variable.toObject().value("name").toString();
-    QCOMPARE(names, (QStringList{"%ADDR%", "%DATE%", "%DATE_START%", "%DATE_END%", "%DATE_VAL%", "%DEV_MODEL%",
-                                 "%DEV_NUM%", "%VAL_0%", "%CONS_0%", "%VAL_1%", "%ALL_SUM_VAL_0%", "%ALL_SUM_CONS_0%"}));
-    QCOMPARE(saved.value("var").toArray().at(0).toObject(),
-             (QJsonObject{{"name", "%ADDR%"}, {"type", "Адрес"}}));
+    QCOMPARE(names,
+             (QStringList{"%ADDR%", "%DATE%", "%DATE_START%", "%DATE_END%", "%DATE_VAL%", "%DEV_MODEL%", "%DEV_NUM%",
+                          "%VAL_0%", "%CONS_0%", "%VAL_1%", "%ALL_SUM_VAL_0%", "%ALL_SUM_CONS_0%"}));
+    QCOMPARE(saved.value("var").toArray().at(0).toObject(), (QJsonObject{{"name", "%ADDR%"}, {"type", "Адрес"}}));
     QCOMPARE(saved.value("var").toArray().at(7).toObject().value("titleId").toInt(), 5);
     QCOMPARE(saved.value("var").toArray().at(10).toObject().value("obj").toInt(-1), 0);
     QVERIFY(saved.value("htmlBody").toString().startsWith("<tr><td align=center valign=middle> %DATE_VAL% </td>"));
@@ -683,8 +696,14 @@ void ReportViewTest::editorLoadsAndEditsVariables()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("loaded.jrt");
-    const QJsonObject file{{"name", "Загруженный"}, {"resCode", 7}, {"period", 3}, {"obj", 5}, {"delEmpty", true},
-                           {"htmlTop", "верх %VAL_12%"}, {"htmlBody", "%VAL_0%"}, {"htmlBot", "низ %ALL_SUM_VAL_3%"},
+    const QJsonObject file{{"name", "Загруженный"},
+                           {"resCode", 7},
+                           {"period", 3},
+                           {"obj", 5},
+                           {"delEmpty", true},
+                           {"htmlTop", "верх %VAL_12%"},
+                           {"htmlBody", "%VAL_0%"},
+                           {"htmlBot", "низ %ALL_SUM_VAL_3%"},
                            {"var", QJsonArray{QJsonObject{{"name", "%VAL_0%"}, {"format", "0,0"}, {"titleId", 44}},
                                               QJsonObject{{"name", "%VAL_12%"}, {"format", "0"}}}}};
     QVERIFY(writeFile(path, QJsonDocument(file).toJson()));
@@ -695,11 +714,11 @@ void ReportViewTest::editorLoadsAndEditsVariables()
         [&](QDialog* editor) {
             FormDriver dialog(editor);
             auto* resource = findWidget<QComboBox>(editor, "comboBox_Resource");
-            QVERIFY(dialog.choose("comboBox_Resource", 1));  // hot water, on the untouched default
+            QVERIFY(dialog.choose("comboBox_Resource", 1)); // hot water, on the untouched default
             log.answerFilesWith(path);
             QVERIFY(dialog.click("toolButton_Open"));
             QCOMPARE(findWidget<QLineEdit>(editor, "lineEdit_Name")->text(), QString("Загруженный"));
-            QCOMPARE(resource->currentData().toInt(), 3);  // 7 is no entry: the choice stays
+            QCOMPARE(resource->currentData().toInt(), 3); // 7 is no entry: the choice stays
             QCOMPARE(findWidget<QComboBox>(editor, "comboBox_Period")->currentData().toInt(), 3);
             QCOMPARE(findWidget<QComboBox>(editor, "comboBox_Object")->currentData().toInt(), 5);
             QVERIFY(findWidget<QCheckBox>(editor, "checkBox_DelEmpty")->isChecked());
@@ -788,11 +807,11 @@ void ReportViewTest::editorAsksBeforeReplacingAndClosing()
             QVERIFY(!editor->isVisible());
         },
         &log);
-    const QString change = "Подтверждение: Сменить ресурс? Текст шаблона и переменные будут заменены значениями по умолчанию.";
+    const QString change =
+        "Подтверждение: Сменить ресурс? Текст шаблона и переменные будут заменены значениями по умолчанию.";
     const QString close = "Подтверждение: Закрыть редактор?";
-    QCOMPARE(log.eventsOf("Подтверждение"),
-             (QStringList{change, change, "Подтверждение: Создать новый шаблон?", close, close, close,
-                          "Подтверждение: Создать новый шаблон?", close}));
+    QCOMPARE(log.eventsOf("Подтверждение"), (QStringList{change, change, "Подтверждение: Создать новый шаблон?", close,
+                                                         close, close, "Подтверждение: Создать новый шаблон?", close}));
 }
 
 void ReportViewTest::editorPreviewShowsTheRawTemplate()
@@ -843,8 +862,8 @@ void ReportViewTest::noOrganisationIsReportedAndTheFormOpens()
     // An account type above the organisation roles gets no organisation at all.
     std::unique_ptr<QWidget> form(open(132));
     QVERIFY(form);
-    QCOMPARE(log.events(), (QStringList{"busy: Инициализация интерфейса...", "hide",
-                                        "Ошибка: Не удалось определить организацию"}));
+    QCOMPARE(log.events(),
+             (QStringList{"busy: Инициализация интерфейса...", "hide", "Ошибка: Не удалось определить организацию"}));
     QVERIFY(commandNames(server.requests()).isEmpty());
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActUpdate")->isEnabled());
 }

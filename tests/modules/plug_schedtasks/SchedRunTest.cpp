@@ -120,7 +120,7 @@ bool SchedRunTest::installProgram()
 {
     QFile::remove(program());
     return QFile::copy(QStringLiteral(TALVIX_CRON_PROGRAM), program())
-        && QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+           && QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A csv export of the sample day saved through the editor, as a user makes it.

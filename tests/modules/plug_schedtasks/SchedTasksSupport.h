@@ -39,7 +39,7 @@ inline QString shown(QWidget* root, const QString& name)
         return date->date().toString(Qt::ISODate);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return QString(button->isChecked() ? QStringLiteral("on") : QStringLiteral("off"))
-            + (button->isEnabled() ? QString() : QStringLiteral(", disabled"));
+               + (button->isEnabled() ? QString() : QStringLiteral(", disabled"));
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->text();
     if (auto* list = qobject_cast<QListWidget*>(widget)) {

@@ -251,7 +251,8 @@ void SchedTasksTest::listAndFilters_data()
     QTest::addColumn<int>("activity");
     QTest::addColumn<QList<QStringList>>("rows");
 
-    const QStringList csv{"task_2021-07-15-09-05-03-7", "Выгрузка CSV", "Экспорт из БД в файл", "Активно", "2021-08-25"};
+    const QStringList csv{"task_2021-07-15-09-05-03-7", "Выгрузка CSV", "Экспорт из БД в файл", "Активно",
+                          "2021-08-25"};
     const QStringList bare{"Task_2020-01-01-00-00-00-0", "Task_2020-01-01-00-00-00-0", "Экспорт из БД в файл",
                            "Выключено", ""};
     const QStringList import{"task_2021-01-01-10-00-00-1", "Импорт", "Импорт журнала с Зорвана в БД", "Активно", ""};
@@ -347,41 +348,89 @@ void SchedTasksTest::newTaskSaved()
     QVERIFY(openOn(QByteArray()));
     QStringList state;
     actions.editor = [&](QDialog* dialog) {
-        for (const char* name :
-             {"comboBox_Type", "checkBox_Active", "checkBoxCurrentMonth", "spinBoxStartOfTime", "spinBoxSrezTime",
-              "prefixNameFile_XLSX", "checkBox_Headers", "comboBox_FileCodePage", "comboBox_ColumnDelimiter",
-              "comboBox_ValueFormat", "radioButton_EndLineLF", "comboBox_EdElectro", "comboBox_EdTeplo",
-              "comboBox_EdWater", "comboBox_EdGas", "comboBox_ResCode", "listWidget_Fields_XLSX",
-              "checkBox_ImportAutoPort", "checkBox_ImportFindAll", "comboBox_ImportBaudRate", "lineEdit_ZorvanManId"})
+        for (const char* name : {"comboBox_Type",          "checkBox_Active",         "checkBoxCurrentMonth",
+                                 "spinBoxStartOfTime",     "spinBoxSrezTime",         "prefixNameFile_XLSX",
+                                 "checkBox_Headers",       "comboBox_FileCodePage",   "comboBox_ColumnDelimiter",
+                                 "comboBox_ValueFormat",   "radioButton_EndLineLF",   "comboBox_EdElectro",
+                                 "comboBox_EdTeplo",       "comboBox_EdWater",        "comboBox_EdGas",
+                                 "comboBox_ResCode",       "listWidget_Fields_XLSX",  "checkBox_ImportAutoPort",
+                                 "checkBox_ImportFindAll", "comboBox_ImportBaudRate", "lineEdit_ZorvanManId"})
             state << shown(dialog, QLatin1String(name));
         state << dialog->findChild<QStackedWidget*>()->currentWidget()->objectName()
-              << QString::number(dialog->findChild<QComboBox*>(QStringLiteral("comboBox_ZorvanDevType"))->currentData().toInt());
+              << QString::number(
+                     dialog->findChild<QComboBox*>(QStringLiteral("comboBox_ZorvanDevType"))->currentData().toInt());
         static_cast<QLineEdit*>(child(dialog, QStringLiteral("lineEdit_Title")))->setText(QStringLiteral("Новое"));
         press(dialog, QStringLiteral("pushButton_OK"));
         return dialog->result();
     };
     const QDateTime before = QDateTime::currentDateTime();
     QVERIFY(press(form.get(), QStringLiteral("toolButton_NavAdd")));
-    QCOMPARE(state, (QStringList{"Экспорт данных в файлы *.csv", "on", "on", "25 (1..28)", "1 (1..24)", "export_", "on",
-                                 "UTF-8", "; - точка с запятой", "123.45", "on", "кВт⋅час", "Гкал", "м³", "м³",
+    QCOMPARE(state, (QStringList{"Экспорт данных в файлы *.csv",
+                                 "on",
+                                 "on",
+                                 "25 (1..28)",
+                                 "1 (1..24)",
+                                 "export_",
+                                 "on",
+                                 "UTF-8",
+                                 "; - точка с запятой",
+                                 "123.45",
+                                 "on",
+                                 "кВт⋅час",
+                                 "Гкал",
+                                 "м³",
+                                 "м³",
                                  "Все типы ресурсов",
                                  "*Лицевой счет|Заводской №|Дата конечного показания|Показание конечное дневное|"
                                  "Показание конечное ночное|Сумма показаний конечных|Единицы измерения",
-                                 "off", "off", "57600", "QVR", "page_ExportToCSV", "49"}));
+                                 "off",
+                                 "off",
+                                 "57600",
+                                 "QVR",
+                                 "page_ExportToCSV",
+                                 "49"}));
     QCOMPARE(log->events(), (QStringList{kEditorTitle, kAsked, kSaved} + kRefresh));
 
     const QString name = onlyGroup();
-    QVERIFY2(QRegularExpression(QStringLiteral("^task_\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d{1,3}$")).match(name).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^task_\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d{1,3}$"))
+                 .match(name)
+                 .hasMatch(),
              qPrintable(name));
     const QDateTime created = QDateTime::fromString(name.mid(5, 19), QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
     QVERIFY(created >= before.addSecs(-1) && created <= QDateTime::currentDateTime());
     const KeyValues saved = group(name);
-    QCOMPARE(saved.keys(), (QStringList{"active", "activeOld", "codepage", "columndelimiter", "currentMonth", "date",
-                                        "dateformat", "day", "dir", "edelectro", "edgas", "edteplo", "edvoda",
-                                        "emptystr", "endlineformat", "endstring", "fields", "fieldsXLSX",
-                                        "fileformat", "format", "lastDate", "onepermonth", "onlyintval",
-                                        "postfixfilename", "precisedelimiter", "prefixfilename", "rescode",
-                                        "showheaders", "srez", "title", "transkoef", "type"}));
+    QCOMPARE(saved.keys(), (QStringList{"active",
+                                        "activeOld",
+                                        "codepage",
+                                        "columndelimiter",
+                                        "currentMonth",
+                                        "date",
+                                        "dateformat",
+                                        "day",
+                                        "dir",
+                                        "edelectro",
+                                        "edgas",
+                                        "edteplo",
+                                        "edvoda",
+                                        "emptystr",
+                                        "endlineformat",
+                                        "endstring",
+                                        "fields",
+                                        "fieldsXLSX",
+                                        "fileformat",
+                                        "format",
+                                        "lastDate",
+                                        "onepermonth",
+                                        "onlyintval",
+                                        "postfixfilename",
+                                        "precisedelimiter",
+                                        "prefixfilename",
+                                        "rescode",
+                                        "showheaders",
+                                        "srez",
+                                        "title",
+                                        "transkoef",
+                                        "type"}));
     QCOMPARE(saved.value("title"), QStringLiteral("Новое"));
     QCOMPARE(saved.value("active"), QStringLiteral("true"));
     QCOMPARE(saved.value("fileformat"), QStringLiteral("csv"));
@@ -392,8 +441,9 @@ void SchedTasksTest::newTaskSaved()
     QCOMPARE(saved.value("onepermonth"), QStringLiteral("true"));
     QCOMPARE(saved.value("lastDate"), QString());
     QCOMPARE(saved.value("fields"), QStringLiteral("LicNum,ZavNum,Date,Val1,Val2,Sum,Ed"));
-    QVERIFY(saved.value("fieldsXLSX").startsWith(
-        QStringLiteral("{\"fields\":[{\"length\":14,\"name\":\"Лицевой счет\",\"type\":\"LicNum\"},")));
+    QVERIFY(
+        saved.value("fieldsXLSX")
+            .startsWith(QStringLiteral("{\"fields\":[{\"length\":14,\"name\":\"Лицевой счет\",\"type\":\"LicNum\"},")));
 
     // The list shows the new task; the token is stored protected and reads back as the user's.
     FormDriver driver(form.get());
@@ -403,8 +453,8 @@ void SchedTasksTest::newTaskSaved()
     const QByteArray bytes = file.readAll();
     QVERIFY(!bytes.contains(kToken.toUtf8()));
     QVERIFY(bytes.contains("[user]"));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(int(file.permissions() & others), 0);
     QVERIFY(file.permissions().testFlag(QFile::ReadOwner) && file.permissions().testFlag(QFile::WriteOwner));
     QVERIFY(vexa::SecretStore::isProtected(storedToken()));
@@ -474,37 +524,68 @@ void SchedTasksTest::editorPerKey_data()
     const QString csvDefault = QStringLiteral("LicNum,ZavNum,Date,Val1,Val2,Sum,Ed");
     QTest::newRow("missing keys take the editor's defaults")
         << exportTask({})
-        << ShownControls{{"checkBox_Active", "off"}, {"checkBoxCurrentMonth", "on"}, {"spinBoxStartOfTime", "25 (1..28)"},
-                         {"comboBox_FileCodePage", "CP1251"}, {"comboBox_ColumnDelimiter", "<tab> - символ табуляции"},
-                         {"radioButton_EndLineCRLF", "on"}, {"lineEdit_EndLine", "#end"},
-                         {"prefixNameFile_XLSX", "export_"}, {"comboBox_ValueFormat", "123.45"},
-                         {"comboBox_Type", "Экспорт данных в файлы *.csv"}, {"checkBox_RunAllow", "off"}}
-        << KeyValues{{"active", "false"}, {"activeOld", "false"}, {"codepage", "CP1251"}, {"columndelimiter", "tab"},
-                     {"endlineformat", "crlf"}, {"endstring", "#end"}, {"fields", csvDefault},
-                     {"onepermonth", "true"}, {"day", "25"}, {"srez", "1"}, {"lastDate", ""}, {"showheaders", "true"},
-                     {"edelectro", "2"}, {"edteplo", "9"}, {"edvoda", "10"}, {"edgas", "10"}, {"rescode", "0"}}
+        << ShownControls{{"checkBox_Active", "off"},
+                         {"checkBoxCurrentMonth", "on"},
+                         {"spinBoxStartOfTime", "25 (1..28)"},
+                         {"comboBox_FileCodePage", "CP1251"},
+                         {"comboBox_ColumnDelimiter", "<tab> - символ табуляции"},
+                         {"radioButton_EndLineCRLF", "on"},
+                         {"lineEdit_EndLine", "#end"},
+                         {"prefixNameFile_XLSX", "export_"},
+                         {"comboBox_ValueFormat", "123.45"},
+                         {"comboBox_Type", "Экспорт данных в файлы *.csv"},
+                         {"checkBox_RunAllow", "off"}}
+        << KeyValues{{"active", "false"},
+                     {"activeOld", "false"},
+                     {"codepage", "CP1251"},
+                     {"columndelimiter", "tab"},
+                     {"endlineformat", "crlf"},
+                     {"endstring", "#end"},
+                     {"fields", csvDefault},
+                     {"onepermonth", "true"},
+                     {"day", "25"},
+                     {"srez", "1"},
+                     {"lastDate", ""},
+                     {"showheaders", "true"},
+                     {"edelectro", "2"},
+                     {"edteplo", "9"},
+                     {"edvoda", "10"},
+                     {"edgas", "10"},
+                     {"rescode", "0"}}
         << QStringList();
     QTest::newRow("aliases, saved in their first form")
         << exportTask({{"codepage", "Windows"}, {"columndelimiter", " tab "}, {"endlineformat", "cr"}})
-        << ShownControls{{"comboBox_FileCodePage", "CP1251"}, {"comboBox_ColumnDelimiter", "<tab> - символ табуляции"},
+        << ShownControls{{"comboBox_FileCodePage", "CP1251"},
+                         {"comboBox_ColumnDelimiter", "<tab> - символ табуляции"},
                          {"radioButton_EndLineCR", "on"}}
         << KeyValues{{"codepage", "CP1251"}, {"columndelimiter", "tab"}, {"endlineformat", "cr"}} << QStringList();
-    QTest::newRow("other aliases")
-        << exportTask({{"codepage", "dos"}, {"columndelimiter", "\\s"}, {"precisedelimiter", ","}})
-        << ShownControls{{"comboBox_FileCodePage", "CP866"}, {"comboBox_ColumnDelimiter", "<space> - символ пробела"},
-                         {"comboBox_ValueFormat", "123,45"}}
-        << KeyValues{{"codepage", "CP866"}, {"columndelimiter", "space"}, {"precisedelimiter", ","},
-                     {"onlyintval", "false"}}
-        << QStringList();
+    QTest::newRow("other aliases") << exportTask(
+        {{"codepage", "dos"}, {"columndelimiter", "\\s"}, {"precisedelimiter", ","}})
+                                   << ShownControls{{"comboBox_FileCodePage", "CP866"},
+                                                    {"comboBox_ColumnDelimiter", "<space> - символ пробела"},
+                                                    {"comboBox_ValueFormat", "123,45"}}
+                                   << KeyValues{{"codepage", "CP866"},
+                                                {"columndelimiter", "space"},
+                                                {"precisedelimiter", ","},
+                                                {"onlyintval", "false"}}
+                                   << QStringList();
     QTest::newRow("values of no item keep the initial choice")
-        << exportTask({{"codepage", "latin1"}, {"columndelimiter", ","}, {"endlineformat", "x"}, {"precisedelimiter", "x"}})
-        << ShownControls{{"comboBox_FileCodePage", "UTF-8"}, {"comboBox_ColumnDelimiter", "; - точка с запятой"},
-                         {"radioButton_EndLineLF", "on"}, {"comboBox_ValueFormat", "123.45"}}
-        << KeyValues{{"codepage", "UTF-8"}, {"columndelimiter", ";"}, {"endlineformat", "lf"}, {"precisedelimiter", "."}}
+        << exportTask(
+               {{"codepage", "latin1"}, {"columndelimiter", ","}, {"endlineformat", "x"}, {"precisedelimiter", "x"}})
+        << ShownControls{{"comboBox_FileCodePage", "UTF-8"},
+                         {"comboBox_ColumnDelimiter", "; - точка с запятой"},
+                         {"radioButton_EndLineLF", "on"},
+                         {"comboBox_ValueFormat", "123.45"}}
+        << KeyValues{{"codepage", "UTF-8"},
+                     {"columndelimiter", ";"},
+                     {"endlineformat", "lf"},
+                     {"precisedelimiter", "."}}
         << QStringList();
     QTest::newRow("days up to 28 kept")
         << exportTask({{"day", 27}, {"srez", 27}, {"currentMonth", true}, {"active", true}})
-        << ShownControls{{"spinBoxStartOfTime", "27 (1..28)"}, {"spinBoxSrezTime", "27 (1..27)"}, {"checkBox_Active", "on"}}
+        << ShownControls{{"spinBoxStartOfTime", "27 (1..28)"},
+                         {"spinBoxSrezTime", "27 (1..27)"},
+                         {"checkBox_Active", "on"}}
         << KeyValues{{"day", "27"}, {"srez", "27"}, {"active", "true"}, {"activeOld", "true"}} << QStringList();
     QTest::newRow("day 10 allows srez 10, a larger one is cut")
         << exportTask({{"day", 10}, {"srez", 12}}) << ShownControls{{"spinBoxSrezTime", "10 (1..10)"}}
@@ -521,30 +602,44 @@ void SchedTasksTest::editorPerKey_data()
     QTest::newRow("no resource chosen stays empty")
         << exportTask({{"rescode", ""}}) << ShownControls{{"comboBox_ResCode", ""}} << KeyValues{{"rescode", ""}}
         << QStringList();
-    QTest::newRow("only integer values")
-        << exportTask({{"onlyintval", true}, {"precisedelimiter", ","}})
-        << ShownControls{{"comboBox_ValueFormat", "123"}}
-        << KeyValues{{"onlyintval", "true"}, {"precisedelimiter", "."}} << QStringList();
+    QTest::newRow("only integer values") << exportTask({{"onlyintval", true}, {"precisedelimiter", ","}})
+                                         << ShownControls{{"comboBox_ValueFormat", "123"}}
+                                         << KeyValues{{"onlyintval", "true"}, {"precisedelimiter", "."}}
+                                         << QStringList();
     QTest::newRow("txt file in any case")
         << exportTask({{"fileformat", "TXT"}}) << ShownControls{{"comboBox_Type", "Экспорт данных в файлы *.txt"}}
         << KeyValues{{"fileformat", "txt"}} << QStringList();
-    QTest::newRow("xlsx file")
-        << exportTask({{"fileformat", "xlsx"}, {"onlyintval", true}})
-        << ShownControls{{"comboBox_Type", "Экспорт данных в файлы *.xlsx"}, {"checkBox_onlyintval_XLSX", "on"}}
-        << KeyValues{{"fileformat", "xlsx"}, {"onlyintval", "true"}} << QStringList();
-    QTest::newRow("import with its keys")
-        << importTask({{"autoport", false}, {"port", "COM9"}, {"baudrate", 300}, {"allfind", false},
-                       {"numlist", "QVR 00012345 0x01 0x31,,ABC 1 2"}})
-        << ShownControls{{"comboBox_Type", "Импорт журнала данных из Зорвана"}, {"comboBox_ImportPort", "COM9"},
-                         {"comboBox_ImportBaudRate", "300"}, {"checkBox_ImportFindAll", "off"},
-                         {"checkBox_ImportAutoPort", "off"}, {"listWidget_Zorvan", "QVR 00012345 0x01 0x31|ABC 1 2"}}
-        << KeyValues{{"type", "import"}, {"format", "zorvan"}, {"autoport", "false"}, {"port", "COM9"},
-                     {"baudrate", "300"}, {"allfind", "false"}, {"numlist", "QVR 00012345 0x01 0x31,ABC 1 2"}}
-        << QStringList();
-    QTest::newRow("import without keys")
-        << importTask({}) << ShownControls{{"checkBox_ImportAutoPort", "on"}, {"comboBox_ImportBaudRate", "57600"}}
-        << KeyValues{{"autoport", "true"}, {"port", "COM3"}, {"baudrate", "57600"}, {"allfind", "true"}, {"numlist", ""}}
-        << QStringList();
+    QTest::newRow("xlsx file") << exportTask({{"fileformat", "xlsx"}, {"onlyintval", true}})
+                               << ShownControls{{"comboBox_Type", "Экспорт данных в файлы *.xlsx"},
+                                                {"checkBox_onlyintval_XLSX", "on"}}
+                               << KeyValues{{"fileformat", "xlsx"}, {"onlyintval", "true"}} << QStringList();
+    QTest::newRow("import with its keys") << importTask({{"autoport", false},
+                                                         {"port", "COM9"},
+                                                         {"baudrate", 300},
+                                                         {"allfind", false},
+                                                         {"numlist", "QVR 00012345 0x01 0x31,,ABC 1 2"}})
+                                          << ShownControls{{"comboBox_Type", "Импорт журнала данных из Зорвана"},
+                                                           {"comboBox_ImportPort", "COM9"},
+                                                           {"comboBox_ImportBaudRate", "300"},
+                                                           {"checkBox_ImportFindAll", "off"},
+                                                           {"checkBox_ImportAutoPort", "off"},
+                                                           {"listWidget_Zorvan", "QVR 00012345 0x01 0x31|ABC 1 2"}}
+                                          << KeyValues{{"type", "import"},
+                                                       {"format", "zorvan"},
+                                                       {"autoport", "false"},
+                                                       {"port", "COM9"},
+                                                       {"baudrate", "300"},
+                                                       {"allfind", "false"},
+                                                       {"numlist", "QVR 00012345 0x01 0x31,ABC 1 2"}}
+                                          << QStringList();
+    QTest::newRow("import without keys") << importTask(
+        {}) << ShownControls{{"checkBox_ImportAutoPort", "on"}, {"comboBox_ImportBaudRate", "57600"}}
+                                         << KeyValues{{"autoport", "true"},
+                                                      {"port", "COM3"},
+                                                      {"baudrate", "57600"},
+                                                      {"allfind", "true"},
+                                                      {"numlist", ""}}
+                                         << QStringList();
     QTest::newRow("columns from fields, unknown codes skipped")
         << exportTask({{"fields", QStringList{"LicNum", "", "Bad", "Date"}}})
         << ShownControls{{"listWidget_Fields_XLSX", "*Лицевой счет|Дата конечного показания"}}
@@ -606,8 +701,12 @@ void SchedTasksTest::importChangedToExport()
 {
     const QString name = QStringLiteral("task_2021-01-01-10-00-00-9");
     QVERIFY(writeGroup(taskFile(), name,
-                       importTask({{"autoport", false}, {"port", "COM4"}, {"baudrate", 9600}, {"allfind", false},
-                                   {"numlist", "QVR 00000001 0x01 0x31"}, {"lastDate", "2021-03-01"}})));
+                       importTask({{"autoport", false},
+                                   {"port", "COM4"},
+                                   {"baudrate", 9600},
+                                   {"allfind", false},
+                                   {"numlist", "QVR 00000001 0x01 0x31"},
+                                   {"lastDate", "2021-03-01"}})));
     QVERIFY(openOn(QByteArray(), 1));
     QVERIFY(chooseRow(QStringLiteral("T")));
     QString page;
@@ -637,9 +736,9 @@ void SchedTasksTest::currentMonthMode()
         auto* month = static_cast<QCheckBox*>(child(dialog, QStringLiteral("checkBoxCurrentMonth")));
         const auto state = [&] {
             states << shown(dialog, QStringLiteral("checkBox_Active")) + QStringLiteral(", date ")
-                    + (child(dialog, QStringLiteral("dateEdit"))->isHidden() ? "hidden" : "shown")
-                    + QStringLiteral(", day ")
-                    + (child(dialog, QStringLiteral("spinBoxStartOfTime"))->isHidden() ? "hidden" : "shown");
+                          + (child(dialog, QStringLiteral("dateEdit"))->isHidden() ? "hidden" : "shown")
+                          + QStringLiteral(", day ")
+                          + (child(dialog, QStringLiteral("spinBoxStartOfTime"))->isHidden() ? "hidden" : "shown");
         };
         state();
         month->setChecked(false);
@@ -708,9 +807,9 @@ void SchedTasksTest::concentratorList()
         auto* devType = static_cast<QComboBox*>(child(dialog, QStringLiteral("comboBox_ZorvanDevType")));
         const auto inputs = [&] {
             states << shown(dialog, QStringLiteral("toolButton_ZorvanDel")) + '/' + manufacturer->text() + '/'
-                    + static_cast<QSpinBox*>(child(dialog, QStringLiteral("spinBox_ZorvanId")))->text() + '/'
-                    + static_cast<QSpinBox*>(child(dialog, QStringLiteral("spinBox_ZorvanVer")))->text() + '/'
-                    + QString::number(devType->currentData().toInt());
+                          + static_cast<QSpinBox*>(child(dialog, QStringLiteral("spinBox_ZorvanId")))->text() + '/'
+                          + static_cast<QSpinBox*>(child(dialog, QStringLiteral("spinBox_ZorvanVer")))->text() + '/'
+                          + QString::number(devType->currentData().toInt());
         };
         inputs();
         list->setCurrentRow(0);
@@ -726,7 +825,8 @@ void SchedTasksTest::concentratorList()
         manufacturer->setText(QStringLiteral("qvr"));
         press(dialog, QStringLiteral("toolButton_ZorvanAdd"));
         manufacturer->setText(QStringLiteral("QV"));
-        states << shown(dialog, QStringLiteral("toolButton_ZorvanAdd")) << shown(dialog, QStringLiteral("listWidget_Zorvan"));
+        states << shown(dialog, QStringLiteral("toolButton_ZorvanAdd"))
+               << shown(dialog, QStringLiteral("listWidget_Zorvan"));
         list->setCurrentRow(0);
         press(dialog, QStringLiteral("toolButton_ZorvanDel"));
     }));
@@ -754,8 +854,8 @@ void SchedTasksTest::columnList()
         auto* list = static_cast<QListWidget*>(child(dialog, QStringLiteral("listWidget_Fields_XLSX")));
         const auto state = [&] {
             QStringList buttons;
-            for (const char* button : {"toolButton_FieldUp_XLSX", "toolButton_FieldDown_XLSX", "editFild_XLSX",
-                                       "removeFild_XLSX"})
+            for (const char* button :
+                 {"toolButton_FieldUp_XLSX", "toolButton_FieldDown_XLSX", "editFild_XLSX", "removeFild_XLSX"})
                 buttons << (child(dialog, QLatin1String(button))->isEnabled() ? "1" : "0");
             states << shown(dialog, QStringLiteral("listWidget_Fields_XLSX")) + ' ' + buttons.join(QString());
         };
@@ -788,14 +888,15 @@ void SchedTasksTest::columnList()
     QVERIFY(chooseRow(QStringLiteral("T")));
     QVERIFY(editCurrent([&](QDialog* dialog) { press(dialog, QStringLiteral("addFild_XLSX")); }, false));
     QCOMPARE(proposed, QStringList());
-    QCOMPARE(log->events(), (QStringList{kEditorTitle, "Внимание: Достигнуто максимальное количество столбцов, не более 32"}));
+    QCOMPARE(log->events(),
+             (QStringList{kEditorTitle, "Внимание: Достигнуто максимальное количество столбцов, не более 32"}));
     QVERIFY(writeGroup(taskFile(), name, exportTask({{"fields", "Adr"}, {"fieldsXLSX", ""}})));
     states.clear();
     QVERIFY(chooseRow(QStringLiteral("T")));
     QVERIFY(editCurrent([&](QDialog* dialog) {
         press(dialog, QStringLiteral("removeFild_XLSX"));
-        states << shown(dialog, QStringLiteral("listWidget_Fields_XLSX")) << shown(dialog, QStringLiteral("editFild_XLSX"))
-               << shown(dialog, QStringLiteral("removeFild_XLSX"));
+        states << shown(dialog, QStringLiteral("listWidget_Fields_XLSX"))
+               << shown(dialog, QStringLiteral("editFild_XLSX")) << shown(dialog, QStringLiteral("removeFild_XLSX"));
     }));
     QCOMPARE(states, (QStringList{"", "off, disabled", "off, disabled"}));
     QCOMPARE(group(name).value("fields"), QString());
@@ -826,9 +927,9 @@ void SchedTasksTest::columEdit_data()
         });
     };
     QStringList codes;
-    for (const char* code : {"Adr", "Obj", "Res", "LicNum", "ZavNum", "Date", "Val1", "Val2", "Val3", "Sum", "DateOld",
-                             "Val1Old", "Val2Old", "Val3Old", "SumOld", "Diff1", "Diff2", "Diff3", "DiffSum", "Ed",
-                             "DatePov", "DateNextPov", "Title", "TransKoef"})
+    for (const char* code : {"Adr",   "Obj",   "Res",     "LicNum",  "ZavNum",  "Date",        "Val1",   "Val2",
+                             "Val3",  "Sum",   "DateOld", "Val1Old", "Val2Old", "Val3Old",     "SumOld", "Diff1",
+                             "Diff2", "Diff3", "DiffSum", "Ed",      "DatePov", "DateNextPov", "Title",  "TransKoef"})
         codes << QLatin1String(code);
 
     QTest::newRow("add to no columns proposes the first kind")
@@ -841,8 +942,9 @@ void SchedTasksTest::columEdit_data()
         << QStringList{"Постояное значение", "Постояное значение", "12 (5..200)", "width shown", "value shown", ""}
         << 24 << QJsonObject{{"length", 12}, {"name", "Постояное значение"}, {"type", "Const"}, {"value", "ООО Вода"}};
     QTest::newRow("a constant changed into another kind")
-        << exportTask({{"fileformat", "xlsx"},
-                       {"fieldsXLSX", "{\"fields\":[{\"type\":\"Const\",\"name\":\"C\",\"length\":30,\"value\":\"v\"}]}"}})
+        << exportTask(
+               {{"fileformat", "xlsx"},
+                {"fieldsXLSX", "{\"fields\":[{\"type\":\"Const\",\"name\":\"C\",\"length\":30,\"value\":\"v\"}]}"}})
         << 0 << "editFild_XLSX" << choose("Заводской №")
         << QStringList{"Постояное значение", "C", "30 (5..200)", "width shown", "value shown", "v"} << 0
         << QJsonObject{{"length", 16}, {"name", "Заводской №"}, {"type", "ZavNum"}};
@@ -851,7 +953,8 @@ void SchedTasksTest::columEdit_data()
         << QStringList{"Лицевой счет", "Лицевой счет", "14 (5..200)", "width hidden", "value hidden", ""} << 0
         << QJsonObject{{"length", 14}, {"name", "ЛС"}, {"type", "LicNum"}};
     QTest::newRow("a code not in the table is kept")
-        << exportTask({{"fileformat", "xlsx"}, {"fieldsXLSX", "{\"fields\":[{\"type\":\"Xyz\",\"name\":\"N\",\"length\":9}]}"}})
+        << exportTask({{"fileformat", "xlsx"},
+                       {"fieldsXLSX", "{\"fields\":[{\"type\":\"Xyz\",\"name\":\"N\",\"length\":9}]}"}})
         << 0 << "editFild_XLSX" << ColumnAction()
         << QStringList{"Адрес", "N", "9 (5..200)", "width shown", "value hidden", ""} << 0
         << QJsonObject{{"length", 9}, {"name", "N"}, {"type", "Xyz"}};
@@ -917,7 +1020,8 @@ void SchedTasksTest::failedWriteIsReported()
     log->clear();
     QVERIFY(chooseRow(QStringLiteral("Выгрузка CSV")));
     QVERIFY(press(form.get(), QStringLiteral("toolButton_NavDel")));
-    QCOMPARE(log->events(), (QStringList{"Подтверждение: Удалить выбранное задание?", "Ошибка: Не удалось сохранить файл."}));
+    QCOMPARE(log->events(),
+             (QStringList{"Подтверждение: Удалить выбранное задание?", "Ошибка: Не удалось сохранить файл."}));
     QVERIFY(QDir(taskFile()).removeRecursively());
     // The settings class keeps the changes it could not write for the file's next write in
     // this process: let them go before the next test.
@@ -995,7 +1099,8 @@ void SchedTasksTest::logViewer()
     auto* list = static_cast<QListWidget*>(child(dialog, QStringLiteral("listWidget")));
     auto* text = static_cast<QTextEdit*>(child(dialog, QStringLiteral("textEdit")));
     QCOMPARE(shown(dialog, QStringLiteral("listWidget")), QStringLiteral("*11-00-00.log|10-00-00.log"));
-    QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), QDir::toNativeSeparators(todayFolder + "11-00-00.log"));
+    QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(),
+             QDir::toNativeSeparators(todayFolder + "11-00-00.log"));
     QCOMPARE(text->toPlainText().trimmed(), QStringLiteral("[11:00:00.000][err] <b>second</b>"));
     QVERIFY(text->isReadOnly());
 

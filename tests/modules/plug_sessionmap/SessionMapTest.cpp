@@ -134,7 +134,10 @@ private slots:
 private:
     void open(const QDate& month = QDate(2024, 2, 10));
     QStringList refresh(const QJsonArray& rules);
-    QTextDocument* document() const { return findWidget<QTextEdit>(form.get(), QStringLiteral("textEdit"))->document(); }
+    QTextDocument* document() const
+    {
+        return findWidget<QTextEdit>(form.get(), QStringLiteral("textEdit"))->document();
+    }
     QToolButton* button(const char* name) const { return findWidget<QToolButton>(form.get(), QLatin1String(name)); }
 
     StandinServer server{QStringLiteral("tst_plug_sessionmap-%1").arg(QCoreApplication::applicationPid())};
@@ -239,12 +242,12 @@ void SessionMapTest::cellsByCount()
         const char* look;
     };
     const Case cases[] = {
-        {hour(0, 1, 0), "#87e275"},         {hour(1, 2, 0), "#87e275 2"},      {hour(2, 3), "#67bf60 3"},
-        {hour(3, 9, 0), "#44993d 9"},       {hour(4, 10, 0), "#337b2d 10"},    {hour(5, 24, 0), "#337b2d 24"},
-        {hour(6, 25, 0), "#266022 25"},     {hour(7, 4, 1), "#dda842 4/1"},    {hour(8, 1, 1), "#ecb64f"},
-        {hour(9, 0, 0), "#e23940"},         {hour(10, 0, 0, true), "#ffffff"},   {hour(11, 3, 0, true), "#67bf60 3"},
-        {hour(12, QJsonValue()), "#e23940"}, {hour(13, "5"), "#e23940"},       {hour(14, 30, 2), "#ba793f 30/2"},
-        {hour(15, 12, 3), "#ba883f 12/3"},  {hour(16, 6, 1), "#d09642 6/1"},   {hour(17, 2, -1), "#87e275 2"},
+        {hour(0, 1, 0), "#87e275"},          {hour(1, 2, 0), "#87e275 2"},      {hour(2, 3), "#67bf60 3"},
+        {hour(3, 9, 0), "#44993d 9"},        {hour(4, 10, 0), "#337b2d 10"},    {hour(5, 24, 0), "#337b2d 24"},
+        {hour(6, 25, 0), "#266022 25"},      {hour(7, 4, 1), "#dda842 4/1"},    {hour(8, 1, 1), "#ecb64f"},
+        {hour(9, 0, 0), "#e23940"},          {hour(10, 0, 0, true), "#ffffff"}, {hour(11, 3, 0, true), "#67bf60 3"},
+        {hour(12, QJsonValue()), "#e23940"}, {hour(13, "5"), "#e23940"},        {hour(14, 30, 2), "#ba793f 30/2"},
+        {hour(15, 12, 3), "#ba883f 12/3"},   {hour(16, 6, 1), "#d09642 6/1"},   {hour(17, 2, -1), "#87e275 2"},
     };
     QJsonArray day;
     QStringList expected{QStringLiteral("#dedede 01")};
@@ -259,7 +262,7 @@ void SessionMapTest::cellsByCount()
     QStringList looks;
     for (int column = 0; column < int(std::size(cases)) + 1; ++column)
         looks << cellLook(table, 1, column);
-    looks[0] = looks[0].section(QLatin1Char(' '), 0, 1);  // the day, without its week-day name
+    looks[0] = looks[0].section(QLatin1Char(' '), 0, 1); // the day, without its week-day name
     QCOMPARE(looks, expected);
     QCOMPARE(cellText(table, 0, 0), QStringLiteral("час>"));
     QCOMPARE(cellText(table, 0, 24), QStringLiteral("23"));
@@ -342,7 +345,8 @@ void SessionMapTest::escapesServerTexts()
     open();
     refresh({tableRule(quietDay())});
     const QString title = document()->toPlainText().section(QLatin1Char('\n'), 0, 0);
-    QVERIFY2(title.startsWith(QStringLiteral("Сеансы связи <i>Водоканал</i> & Co, ул. <Мира>, 12, ")), qPrintable(title));
+    QVERIFY2(title.startsWith(QStringLiteral("Сеансы связи <i>Водоканал</i> & Co, ул. <Мира>, 12, ")),
+             qPrintable(title));
 }
 
 // The month is kept when the user changes it, and comes back.
@@ -402,7 +406,8 @@ void SessionMapTest::printAndSave()
     QVERIFY(saved.contains("9pt"));
 
     log->clear();
-    log->answerFilesWith(scratch.filePath(QStringLiteral("no/such/folder/map.pdf")), QStringLiteral("Документ PDF (*.pdf)"));
+    log->answerFilesWith(scratch.filePath(QStringLiteral("no/such/folder/map.pdf")),
+                         QStringLiteral("Документ PDF (*.pdf)"));
     button("toolButton_ActSave")->click();
     QCOMPARE(log->events().last(), QStringLiteral("Ошибка: Файл не сохранен"));
 }

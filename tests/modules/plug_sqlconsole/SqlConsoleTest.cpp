@@ -91,8 +91,7 @@ private slots:
 
 private:
     void open();
-    template <typename Widget>
-    Widget* widget(const char* name) const
+    template <typename Widget> Widget* widget(const char* name) const
     {
         return findWidget<Widget>(form.get(), QLatin1String(name));
     }
@@ -215,8 +214,7 @@ void SqlConsoleTest::structureFailure()
 {
     QVERIFY(server.installFixture(kStructure, refusedRule("TABLE", 7, QStringLiteral("Нет доступа к БД"))));
     open();
-    QCOMPARE(log->events(),
-             (QStringList{"busy: Инициализация интерфейса...", "hide", "Ошибка: Нет доступа к БД"}));
+    QCOMPARE(log->events(), (QStringList{"busy: Инициализация интерфейса...", "hide", "Ошибка: Нет доступа к БД"}));
     QCOMPARE(widget<QListWidget>("listWidget_Tables")->count(), 0);
     QCOMPARE(FormDriver(form.get()).countText(), kHint);
 }
@@ -236,8 +234,9 @@ void SqlConsoleTest::sqlSentAsTyped()
     for (const QJsonValue& part : request.value(QStringLiteral("parts")).toArray()) {
         const QJsonObject object = part.toObject();
         if (object.value(QStringLiteral("name")).toString() == QLatin1String("DATA"))
-            data = object.contains(QStringLiteral("text")) ? object.value(QStringLiteral("text")).toString().toUtf8()
-                                                           : QByteArray::fromBase64(object.value("base64").toString().toLatin1());
+            data = object.contains(QStringLiteral("text"))
+                       ? object.value(QStringLiteral("text")).toString().toUtf8()
+                       : QByteArray::fromBase64(object.value("base64").toString().toLatin1());
     }
     QCOMPARE(QString::fromUtf8(data), query);
 }
@@ -259,15 +258,15 @@ void SqlConsoleTest::sqlReplies_data()
                              << QList<QStringList>() << QStringLiteral("Информация: Выполнено.");
     QTest::newRow("count missing") << QJsonArray{QJsonObject{{"fields", QJsonArray{"id"}}}} << QString()
                                    << QStringList() << QList<QStringList>() << QStringLiteral("Информация: Выполнено.");
-    QTest::newRow("header only") << QJsonArray{header(2, {"id", "name"})} << QString()
-                                 << QStringList{"id", "name"} << QList<QStringList>() << QString();
+    QTest::newRow("header only") << QJsonArray{header(2, {"id", "name"})} << QString() << QStringList{"id", "name"}
+                                 << QList<QStringList>() << QString();
     QTest::newRow("rows") << QJsonArray{header(2, {"id", "name"}), fields({"1", "Вода"}), fields({"2", "Тепло"}),
                                         fields({"3", "Газ"})}
                           << QString() << QStringList{"id", "name"}
                           << QList<QStringList>{{"1", "Вода"}, {"2", "Тепло"}, {"3", "Газ"}} << QString();
     QTest::newRow("short rows, extra values")
-        << QJsonArray{header(3, {"a", "b", "c"}), fields({"1"}), fields({}), fields({"1", "2", "3", "4"})}
-        << QString() << QStringList{"a", "b", "c"}
+        << QJsonArray{header(3, {"a", "b", "c"}), fields({"1"}), fields({}), fields({"1", "2", "3", "4"})} << QString()
+        << QStringList{"a", "b", "c"}
         << QList<QStringList>{{"1", "", "<none>"}, {"", "<none>", "<none>"}, {"1", "2", "3"}} << QString();
     QTest::newRow("values that are not strings")
         << QJsonArray{header(4, {"a", "b", "c", "d"}), fields({5, QJsonValue(), true, "x"})} << QString()
@@ -330,8 +329,8 @@ void SqlConsoleTest::sqlFailure()
     FormDriver driver(form.get());
     QVERIFY(driver.update());
     QCOMPARE(log->events(),
-             (QStringList{kRunBusy,
-                          "Ошибка: Ошибка выполнения запроса\nERROR: relation \"devices\" does not exist", "hide"}));
+             (QStringList{kRunBusy, "Ошибка: Ошибка выполнения запроса\nERROR: relation \"devices\" does not exist",
+                          "hide"}));
     QCOMPARE(driver.table()->rowCount(), 0);
     QCOMPARE(driver.countText(), kHint);
     QVERIFY(!widget<QToolButton>("toolButton_ActExcel")->isEnabled());
@@ -350,8 +349,8 @@ void SqlConsoleTest::saveAndLoadVerbatim()
     log->clear();
     log->answerFilesWith(path);
     QTest::mouseClick(widget<QToolButton>("toolButton_Save"), Qt::LeftButton);
-    QCOMPARE(log->events(), (QStringList{"file: Сохранить файл", "busy: Сохранение файла...", "hide",
-                                         "Информация: Файл сохранен."}));
+    QCOMPARE(log->events(),
+             (QStringList{"file: Сохранить файл", "busy: Сохранение файла...", "hide", "Информация: Файл сохранен."}));
     QCOMPARE(log->fileDialogs().first().directory, host.session()->dataDir());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -24,9 +24,13 @@ const QString kBusyTable = QStringLiteral("busy: Запрос таблицы..."
 
 QJsonObject reading(const QString& manId, const QJsonArray& values)
 {
-    return {{QStringLiteral("manId"), manId}, {QStringLiteral("identNum"), 42}, {QStringLiteral("devType"), 7},
-            {QStringLiteral("ver"), 1}, {QStringLiteral("recDate"), QStringLiteral("2026-12-17 08:15:02")},
-            {QStringLiteral("arcDate"), QStringLiteral("2026-12-17 08:00:00")}, {QStringLiteral("values"), values}};
+    return {{QStringLiteral("manId"), manId},
+            {QStringLiteral("identNum"), 42},
+            {QStringLiteral("devType"), 7},
+            {QStringLiteral("ver"), 1},
+            {QStringLiteral("recDate"), QStringLiteral("2026-12-17 08:15:02")},
+            {QStringLiteral("arcDate"), QStringLiteral("2026-12-17 08:00:00")},
+            {QStringLiteral("values"), values}};
 }
 
 // Types into a line with an input mask from its start, as after a click into it.
@@ -94,8 +98,8 @@ void StagingTest::metadataAndAccess()
     QCOMPARE(staging->type(), 1);
     QCOMPARE(staging->order(), 9);
     QVERIFY(staging->showInMenu());
-    QVERIFY(!staging->showOnToolBar() && !staging->showOnHomePage() && !staging->isModal()
-            && !staging->singleInstance() && !staging->hasSettings());
+    QVERIFY(!staging->showOnToolBar() && !staging->showOnHomePage() && !staging->isModal() && !staging->singleInstance()
+            && !staging->hasSettings());
     for (int type : {0, 1, 2, 4, 128, 129, 130, 131, 132}) {
         QCOMPARE(staging->isAllowed(ushort(type), true), type >= 1 && type <= 128);
         QVERIFY(!staging->isAllowed(ushort(type), false));
@@ -110,7 +114,8 @@ void StagingTest::opensReadOnly()
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Инициализация интерфейса..."), QStringLiteral("hide")}));
     QVERIFY(!child<QFrame>(form.get(), "frame_Navigator")->isVisibleTo(form.get()));
     QVERIFY(!button(form.get(), "toolButton_ActExcel")->isEnabled());
-    for (const char* name : {"lineEdit_FilterManId", "lineEdit_FilterIdentNum", "comboBox_FilterDevType", "spinBox_FilterVer"})
+    for (const char* name :
+         {"lineEdit_FilterManId", "lineEdit_FilterIdentNum", "comboBox_FilterDevType", "spinBox_FilterVer"})
         QVERIFY2(!child<QWidget>(form.get(), name)->isEnabled(), name);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
     QVERIFY(refresh(form.get()));
@@ -149,7 +154,9 @@ void StagingTest::requestFields_data()
         chooseData(form, "comboBox_FilterDevType", 7);
         tick(form, "checkBox_FilterVer");
         child<QSpinBox>(form, "spinBox_FilterVer")->setValue(255);
-    }) << with(with(plain, QStringLiteral("DevType"), QStringLiteral("7")), QStringLiteral("Ver"), QStringLiteral("255"));
+    })
+                                             << with(with(plain, QStringLiteral("DevType"), QStringLiteral("7")),
+                                                     QStringLiteral("Ver"), QStringLiteral("255"));
     QTest::newRow("values of filters not ticked") << Setup([](QWidget* form) {
         chooseData(form, "comboBox_FilterDevType", 7);
         child<QSpinBox>(form, "spinBox_FilterVer")->setValue(3);
@@ -186,8 +193,8 @@ void StagingTest::fillFromSample()
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(headerTexts(table), (QStringList{QStringLiteral("WMBus\nManId"), QStringLiteral("WMBus\nIdentNum"),
                                               QStringLiteral("WMBus\nDevType"), QStringLiteral("WMBus\nVer"),
-                                              QStringLiteral("Дата записи (UTC)"), QStringLiteral("Дата показаний (UTC)"),
-                                              QStringLiteral("Показания")}));
+                                              QStringLiteral("Дата записи (UTC)"),
+                                              QStringLiteral("Дата показаний (UTC)"), QStringLiteral("Показания")}));
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(rowTexts(form.get(), 0).mid(0, 6),
              (QStringList{QStringLiteral("BMT"), QStringLiteral("12345901"), QStringLiteral("0x07 - Вода (счетчик)"),
@@ -211,7 +218,8 @@ void StagingTest::readingLines_data()
     QTest::addColumn<QJsonArray>("values");
     QTest::addColumn<QString>("text");
 
-    const QJsonObject volume = {{QStringLiteral("edId"), 11}, {QStringLiteral("titleId"), 5},
+    const QJsonObject volume = {{QStringLiteral("edId"), 11},
+                                {QStringLiteral("titleId"), 5},
                                 {QStringLiteral("val"), QStringLiteral("12.345")}};
     QJsonObject withoutValue = volume;
     withoutValue.remove(QStringLiteral("val"));
@@ -228,7 +236,8 @@ void StagingTest::readingLines()
     QFETCH(QJsonArray, values);
     QFETCH(QString, text);
 
-    QVERIFY(server.installFixture(QStringLiteral("Get_TmpDevTable"), tableRule({reading(QStringLiteral("BMT"), values)})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_TmpDevTable"), tableRule({reading(QStringLiteral("BMT"), values)})));
     std::unique_ptr<QWidget> form(open(1));
     QVERIFY(refresh(form.get()));
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->item(0, 6)->text(), text);
@@ -236,14 +245,15 @@ void StagingTest::readingLines()
 
 void StagingTest::malformedElementKeepsRowsBefore()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_TmpDevTable"),
-                                  tableRule({reading(QStringLiteral("AAA"), {}), QStringLiteral("x"),
-                                             reading(QStringLiteral("CCC"), {})})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_TmpDevTable"),
+        tableRule({reading(QStringLiteral("AAA"), {}), QStringLiteral("x"), reading(QStringLiteral("CCC"), {})})));
     std::unique_ptr<QWidget> form(open(1));
     UserLog log(host.sessionObject());
     QVERIFY(!refresh(form.get()));
     // The list's own text has no full stop.
-    QCOMPARE(log.events(), (QStringList{kBusyTable, QStringLiteral("hide"), QStringLiteral("Ошибка: Неверный формат данных")}));
+    QCOMPARE(log.events(),
+             (QStringList{kBusyTable, QStringLiteral("hide"), QStringLiteral("Ошибка: Неверный формат данных")}));
     auto* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("AAA"));

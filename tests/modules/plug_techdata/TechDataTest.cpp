@@ -9,10 +9,10 @@
 
 #include <memory>
 
+using talvix::test::commandNames;
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
-using talvix::test::commandNames;
 using namespace devicelists;
 
 namespace {
@@ -179,15 +179,18 @@ void TechDataTest::opensWithCardAndTable()
     QCOMPARE(log.events(), (QStringList{kBusyInit, kHide}));
     QCOMPARE(form->windowTitle(), QStringLiteral("Технологические данные"));
     QCOMPARE(child<QLabel>(form.get(), "label_Info")->text(),
-             QStringLiteral("<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\"><tr><td>Водосчетчик</td></tr></table>"));
+             QStringLiteral(
+                 "<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\"><tr><td>Водосчетчик</td></tr></table>"));
     // The first opening asks for today to today.
     const Fields fields = sentFields(server.lastRequest());
-    QCOMPARE(fields, (Fields{{"CMD", "Get_TechnicalData"}, {"DeviceId", "5001"},
-                             {"DateStart", "2024-03-25"}, {"DateEnd", "2024-03-25"}}));
+    QCOMPARE(fields, (Fields{{"CMD", "Get_TechnicalData"},
+                             {"DeviceId", "5001"},
+                             {"DateStart", "2024-03-25"},
+                             {"DateEnd", "2024-03-25"}}));
     QTableWidget* table = child<QTableWidget>(form.get(), "tableWidget_Result");
     QCOMPARE(headerTexts(table), (QStringList{"Id", "Дата получения", "Данные", "Дата записи"}));
-    QCOMPARE(rowTexts(form.get(), 0), (QStringList{"71", "2024-03-20 10:00:00", "Объем: 123.456 м³",
-                                                   "2024-03-20 10:00:30"}));
+    QCOMPARE(rowTexts(form.get(), 0),
+             (QStringList{"71", "2024-03-20 10:00:00", "Объем: 123.456 м³", "2024-03-20 10:00:30"}));
     QCOMPARE(rowTexts(form.get(), 1).at(2), QString());
     QCOMPARE(table->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
     QCOMPARE(table->item(0, 2)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
@@ -292,9 +295,8 @@ void TechDataTest::failures_data()
                              << "Ошибка: Не удалось получить информацию об устройстве." << 0;
     QTest::newRow("card not an object") << "Get_DeviceInfo" << tableRule({7}) << "Ошибка: Неверный формат данных." << 0;
     QTest::newRow("table refused") << "Get_TechnicalData" << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
-    QTest::newRow("record not an object")
-        << "Get_TechnicalData" << tableRule({record(1, QJsonArray{}), 7})
-        << "Ошибка: Неверный формат данных: строка 2." << 1;
+    QTest::newRow("record not an object") << "Get_TechnicalData" << tableRule({record(1, QJsonArray{}), 7})
+                                          << "Ошибка: Неверный формат данных: строка 2." << 1;
 }
 
 void TechDataTest::failures()
@@ -315,7 +317,8 @@ void TechDataTest::failures()
 
 void TechDataTest::exportHasDeviceTitle()
 {
-    QVERIFY(server.installFixture(QStringLiteral("Get_TechnicalData"), tableRule({record(71, QJsonArray{volume("1")})})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_TechnicalData"), tableRule({record(71, QJsonArray{volume("1")})})));
     std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
     QVERIFY(form);
     UserLog log(host.sessionObject());

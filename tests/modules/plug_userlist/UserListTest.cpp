@@ -39,18 +39,26 @@ const QString kHint = QStringLiteral("<--  Обновите таблицу");
 
 QJsonObject userRow(qint64 id, const QString& login, int type, const QJsonValue& company, int state = 1)
 {
-    return {{"id", double(id)}, {"login", login}, {"mail", QString(login + QStringLiteral("@talvix.example"))}, {"phone", "+7 900 000-00-00"},
-            {"companyName", company.isNull() ? QString() : QString::fromUtf8("ООО «Водоканал»")}, {"companyId", company},
-            {"userType", type}, {"status", state}, {"dateReg", "2019-01-10 09:00:00"}, {"note", "заметка"},
-            {"sessionStatus", "нет"}, {"sessionLast", "2026-12-01 08:00:00"}};
+    return {{"id", double(id)},
+            {"login", login},
+            {"mail", QString(login + QStringLiteral("@talvix.example"))},
+            {"phone", "+7 900 000-00-00"},
+            {"companyName", company.isNull() ? QString() : QString::fromUtf8("ООО «Водоканал»")},
+            {"companyId", company},
+            {"userType", type},
+            {"status", state},
+            {"dateReg", "2019-01-10 09:00:00"},
+            {"note", "заметка"},
+            {"sessionStatus", "нет"},
+            {"sessionLast", "2026-12-01 08:00:00"}};
 }
 
 // The users of the sample data: root (1), admin (2), operator (3), vodokanal (129 of 101),
 // the logged-in user (130 of 101) and teplo (131 of 102).
 QJsonArray sampleUsers()
 {
-    return {userRow(1, "root", 1, QJsonValue::Null), userRow(2, "admin", 2, QJsonValue::Null),
-            userRow(3, "operator", 3, QJsonValue::Null), userRow(11, "vodokanal", 129, double(kCompany)),
+    return {userRow(1, "root", 1, QJsonValue::Null),           userRow(2, "admin", 2, QJsonValue::Null),
+            userRow(3, "operator", 3, QJsonValue::Null),       userRow(11, "vodokanal", 129, double(kCompany)),
             userRow(kOwnId, "self", 130, double(kCompany), 0), userRow(12, "teplo", 131, double(kOtherCompany), 2)};
 }
 
@@ -149,8 +157,9 @@ void UserListTest::initTestCase()
 void UserListTest::init()
 {
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"),
-                                  tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kOtherCompany, "АО «Теплосеть»")})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_CompanyList"),
+        tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kOtherCompany, "АО «Теплосеть»")})));
     QVERIFY(server.installFixture(QStringLiteral("Get_UsersTable"), tableRule(sampleUsers())));
     for (const char* command : {"Add_User", "Upd_User", "Del_User"})
         QVERIFY(server.installFixture(QLatin1String(command), okRule()));
@@ -217,10 +226,11 @@ void UserListTest::filtersPerAccountType_data()
     QTest::addColumn<ComboItems>("companies");
     QTest::addColumn<ComboItems>("types");
     QTest::addColumn<ComboItems>("states");
-    const ComboItems everyCompany = {{"Все", QVariant()}, {"Нет", qint64(0)}, {"ООО «Водоканал»", kCompany},
-                                     {"АО «Теплосеть»", kOtherCompany}};
+    const ComboItems everyCompany = {
+        {"Все", QVariant()}, {"Нет", qint64(0)}, {"ООО «Водоканал»", kCompany}, {"АО «Теплосеть»", kOtherCompany}};
     const ComboItems organisationTypes = roles({129, 130, 131});
-    QTest::newRow("1") << 1 << everyCompany << withAll(roles({1, 2, 3, 4, 129, 130, 131})) << withAll(states({1, 2, 0}));
+    QTest::newRow("1") << 1 << everyCompany << withAll(roles({1, 2, 3, 4, 129, 130, 131}))
+                       << withAll(states({1, 2, 0}));
     QTest::newRow("2") << 2 << everyCompany << withAll(roles({2, 3, 4, 129, 130, 131})) << withAll(states({1, 2, 0}));
     QTest::newRow("3") << 3 << everyCompany << withAll(roles({2, 3, 4, 129, 130, 131})) << withAll(states({1, 2, 0}));
     QTest::newRow("4") << 4 << everyCompany << withAll(roles({2, 3, 4, 129, 130, 131})) << withAll(states({1, 2, 0}));
@@ -262,21 +272,19 @@ void UserListTest::filtersPerAccountType()
 void UserListTest::listRequest_data()
 {
     QTest::addColumn<int>("accountType");
-    QTest::addColumn<QVariantMap>("choices");  // combo box → item index, line edit → text
+    QTest::addColumn<QVariantMap>("choices"); // combo box → item index, line edit → text
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<Fields>("fields");
     QTest::newRow("all, nothing ticked") << 1 << QVariantMap() << QStringList() << Fields();
-    QTest::newRow("none of the organisations") << 1 << QVariantMap{{"comboBox_Company", 1}} << QStringList()
-                                               << Fields{{"CompanyId", "0"}};
+    QTest::newRow("none of the organisations")
+        << 1 << QVariantMap{{"comboBox_Company", 1}} << QStringList() << Fields{{"CompanyId", "0"}};
     QTest::newRow("organisation, type and state")
         << 2 << QVariantMap{{"comboBox_Company", 3}, {"comboBox_UserType", 1}, {"comboBox_Status", 3}} << QStringList()
         << Fields{{"CompanyId", "102"}, {"UserType", "2"}, {"Status", "0"}};
     QTest::newRow("text filters as typed")
         << 1 << QVariantMap{{"lineEdit_Login", " ad"}, {"lineEdit_Mail", "@talvix"}, {"lineEdit_Phone", "900"}}
-        << QStringList{"Login", "Mail", "Phone"}
-        << Fields{{"Login", " ad"}, {"Mail", "@talvix"}, {"Phone", "900"}};
-    QTest::newRow("text without its tick") << 1 << QVariantMap{{"lineEdit_Login", "ad"}} << QStringList()
-                                           << Fields();
+        << QStringList{"Login", "Mail", "Phone"} << Fields{{"Login", " ad"}, {"Mail", "@talvix"}, {"Phone", "900"}};
+    QTest::newRow("text without its tick") << 1 << QVariantMap{{"lineEdit_Login", "ad"}} << QStringList() << Fields();
     QTest::newRow("organisation's own always") << 129 << QVariantMap{{"comboBox_UserType", 2}} << QStringList()
                                                << Fields{{"CompanyId", "101"}, {"UserType", "130"}};
 }
@@ -312,9 +320,12 @@ void UserListTest::emptyTickedFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("login") << "Login" << "Поле 'Логин' не заполнено.";
-    QTest::newRow("e-mail") << "Mail" << "Поле 'E-Mail' не заполнено.";
-    QTest::newRow("phone") << "Phone" << "Поле 'Телефон' не заполнено.";
+    QTest::newRow("login") << "Login"
+                           << "Поле 'Логин' не заполнено.";
+    QTest::newRow("e-mail") << "Mail"
+                            << "Поле 'E-Mail' не заполнено.";
+    QTest::newRow("phone") << "Phone"
+                           << "Поле 'Телефон' не заполнено.";
 }
 
 void UserListTest::emptyTickedFilters()
@@ -342,10 +353,10 @@ void UserListTest::fillsTheTable()
     FormDriver driver(form.get());
     QVERIFY(driver.update());
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 6"));
-    QCOMPARE(driver.rowTexts(0), (QStringList{"1", "root", "root@talvix.example", "+7 900 000-00-00", "", "Администратор системы",
-                                             talvix::userStateName(1), "2019-01-10 09:00:00", "заметка", "нет",
-                                             "2026-12-01 08:00:00"})
-                                     .replaceInStrings(QStringLiteral("Администратор системы"), talvix::userRoleName(1)));
+    QCOMPARE(driver.rowTexts(0),
+             (QStringList{"1", "root", "root@talvix.example", "+7 900 000-00-00", "", "Администратор системы",
+                          talvix::userStateName(1), "2019-01-10 09:00:00", "заметка", "нет", "2026-12-01 08:00:00"})
+                 .replaceInStrings(QStringLiteral("Администратор системы"), talvix::userRoleName(1)));
     QTableWidget* table = driver.table();
     QCOMPARE(table->item(0, 4)->data(Qt::UserRole), QVariant());
     QCOMPARE(table->item(3, 4)->data(Qt::UserRole).toLongLong(), kCompany);
@@ -396,7 +407,7 @@ void UserListTest::malformedRows()
 void UserListTest::rankOnRows_data()
 {
     QTest::addColumn<int>("accountType");
-    QTest::addColumn<QStringList>("managed");  // the logins whose row enables Edit and Delete
+    QTest::addColumn<QStringList>("managed"); // the logins whose row enables Edit and Delete
     const QStringList all = {"root", "admin", "operator", "vodokanal", "self", "teplo"};
     QTest::newRow("1") << 1 << all;
     QTest::newRow("2") << 2 << QStringList(all.mid(1));
@@ -435,7 +446,9 @@ void UserListTest::rankOnRows()
     edit->click();
     remove->setEnabled(true);
     remove->click();
-    QCOMPARE(log->events(), (QStringList{QStringLiteral("Ошибка: Недостаточно прав для изменения этой учетной записи."), QStringLiteral("Ошибка: Недостаточно прав для изменения этой учетной записи.")}));
+    QCOMPARE(log->events(),
+             (QStringList{QStringLiteral("Ошибка: Недостаточно прав для изменения этой учетной записи."),
+                          QStringLiteral("Ошибка: Недостаточно прав для изменения этой учетной записи.")}));
     QCOMPARE(server.requests().size(), 0);
 }
 
@@ -444,12 +457,14 @@ void UserListTest::addsAUser()
     form.reset(open(2));
     QVERIFY(form);
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
     QVERIFY(server.installFixture(QStringLiteral("Add_User"), okRule()));
     QVERIFY(server.installFixture(QStringLiteral("Get_UsersTable"), tableRule(sampleUsers())));
     log->clear();
     const int result = runEditor(QStringLiteral("toolButton_NavAdd"), [](QDialog* dialog) {
-        QCOMPARE(findWidget<QLabel>(dialog, QStringLiteral("label_Title"))->text(), QStringLiteral("Новый пользователь"));
+        QCOMPARE(findWidget<QLabel>(dialog, QStringLiteral("label_Title"))->text(),
+                 QStringLiteral("Новый пользователь"));
         auto* password = findWidget<QCheckBox>(dialog, QStringLiteral("checkBox_Password"));
         QVERIFY(password->isChecked() && !password->isEnabled());
         QVERIFY(findWidget<QCheckBox>(dialog, QStringLiteral("checkBox_Status"))->isChecked());
@@ -465,9 +480,14 @@ void UserListTest::addsAUser()
                                          "busy: Сохранение данных пользователя...", "hide",
                                          "Информация: Данные пользователя успешно сохранены.", kBusy, "hide"}));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Get_CompanyList", "Add_User", "Get_UsersTable"}));
-    QCOMPARE(commandFields(server.requests().at(1)),
-             (Fields{{"Login", "newcomer"}, {"Mail", ""}, {"Phone", ""}, {"Note", "слесарь"}, {"CompanyId", "101"},
-                     {"UserType", "3"}, {"Status", "1"}, {"Pas", "secret123"}}));
+    QCOMPARE(commandFields(server.requests().at(1)), (Fields{{"Login", "newcomer"},
+                                                             {"Mail", ""},
+                                                             {"Phone", ""},
+                                                             {"Note", "слесарь"},
+                                                             {"CompanyId", "101"},
+                                                             {"UserType", "3"},
+                                                             {"Status", "1"},
+                                                             {"Pas", "secret123"}}));
 }
 
 void UserListTest::editsAUser_data()
@@ -476,21 +496,18 @@ void UserListTest::editsAUser_data()
     QTest::addColumn<bool>("newPassword");
     QTest::addColumn<bool>("untickState");
     QTest::addColumn<Fields>("fields");
-    QTest::newRow("kept as it was") << "operator" << false << false
-                                    << Fields{{"UserId", "3"}, {"Login", "operator"}, {"CompanyId", "0"},
-                                                              {"UserType", "3"}, {"Status", "1"}};
-    QTest::newRow("switched off, new password") << "operator" << true << true
-                                                << Fields{{"UserId", "3"}, {"Login", "operator"},
-                                                                          {"CompanyId", "0"}, {"UserType", "3"},
-                                                                          {"Status", "2"}, {"Pas", "password8"}};
-    QTest::newRow("never activated stays so") << "self" << false << false
-                                              << Fields{{"UserId", "17"}, {"Login", "self"},
-                                                                        {"CompanyId", "101"}, {"UserType", "130"},
-                                                                        {"Status", "0"}};
-    QTest::newRow("switched off stays so") << "teplo" << false << false
-                                           << Fields{{"UserId", "12"}, {"Login", "teplo"},
-                                                                     {"CompanyId", "102"}, {"UserType", "131"},
-                                                                     {"Status", "2"}};
+    QTest::newRow("kept as it was")
+        << "operator" << false << false
+        << Fields{{"UserId", "3"}, {"Login", "operator"}, {"CompanyId", "0"}, {"UserType", "3"}, {"Status", "1"}};
+    QTest::newRow("switched off, new password")
+        << "operator" << true << true << Fields{{"UserId", "3"},   {"Login", "operator"}, {"CompanyId", "0"},
+                                                {"UserType", "3"}, {"Status", "2"},       {"Pas", "password8"}};
+    QTest::newRow("never activated stays so")
+        << "self" << false << false
+        << Fields{{"UserId", "17"}, {"Login", "self"}, {"CompanyId", "101"}, {"UserType", "130"}, {"Status", "0"}};
+    QTest::newRow("switched off stays so")
+        << "teplo" << false << false
+        << Fields{{"UserId", "12"}, {"Login", "teplo"}, {"CompanyId", "102"}, {"UserType", "131"}, {"Status", "2"}};
 }
 
 void UserListTest::editsAUser()
@@ -506,8 +523,9 @@ void UserListTest::editsAUser()
     FormDriver driver(form.get());
     driver.table()->setCurrentCell(rowOf(driver.table(), login), 1);
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"),
-                                  tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kOtherCompany, "АО «Теплосеть»")})));
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_CompanyList"),
+        tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kOtherCompany, "АО «Теплосеть»")})));
     QVERIFY(server.installFixture(QStringLiteral("Upd_User"), okRule()));
     const int result = runEditor(QStringLiteral("toolButton_NavEdit"), [&](QDialog* dialog) {
         QCOMPARE(findWidget<QLabel>(dialog, QStringLiteral("label_Title"))->text(),
@@ -538,18 +556,41 @@ void UserListTest::editorRefusals_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("repeated");
     QTest::addColumn<QString>("message");
-    const QString loginRule = QStringLiteral(
-        "Некорректный логин.\nЛогин должен быть длиной от 3 до 40 символов.\nРазрешены латинские символы, цифры, а также "
-        "символы '_', '-', '.',\nно первым должен быть буквенный символ.");
-    QTest::newRow("blank login") << "   " << "" << "password8" << "password8" << "Не указан логин пользователя.";
-    QTest::newRow("login of two") << "ab" << "" << "password8" << "password8" << loginRule;
-    QTest::newRow("login with a digit first") << "1abc" << "" << "password8" << "password8" << loginRule;
-    QTest::newRow("e-mail without a dot") << "newcomer" << "a@bcde" << "password8" << "password8"
+    const QString loginRule = QStringLiteral("Некорректный логин.\nЛогин должен быть длиной от 3 до 40 "
+                                             "символов.\nРазрешены латинские символы, цифры, а также "
+                                             "символы '_', '-', '.',\nно первым должен быть буквенный символ.");
+    QTest::newRow("blank login") << "   "
+                                 << ""
+                                 << "password8"
+                                 << "password8"
+                                 << "Не указан логин пользователя.";
+    QTest::newRow("login of two") << "ab"
+                                  << ""
+                                  << "password8"
+                                  << "password8" << loginRule;
+    QTest::newRow("login with a digit first") << "1abc"
+                                              << ""
+                                              << "password8"
+                                              << "password8" << loginRule;
+    QTest::newRow("e-mail without a dot") << "newcomer"
+                                          << "a@bcde"
+                                          << "password8"
+                                          << "password8"
                                           << "Некорректный адрес E-Mail.";
-    QTest::newRow("no password") << "newcomer" << "" << "  " << "" << "Не указан пароль.";
-    QTest::newRow("seven characters") << "newcomer" << "" << " abcdefg " << " abcdefg "
+    QTest::newRow("no password") << "newcomer"
+                                 << ""
+                                 << "  "
+                                 << ""
+                                 << "Не указан пароль.";
+    QTest::newRow("seven characters") << "newcomer"
+                                      << ""
+                                      << " abcdefg "
+                                      << " abcdefg "
                                       << "Длина пароля не может быть меньше 8 символов.";
-    QTest::newRow("repetition differs") << "newcomer" << "" << "password8" << "password9"
+    QTest::newRow("repetition differs") << "newcomer"
+                                        << ""
+                                        << "password8"
+                                        << "password9"
                                         << "Пароль и повтор пароля не совпадают.";
 }
 
@@ -564,7 +605,8 @@ void UserListTest::editorRefusals()
     form.reset(open(1));
     QVERIFY(form);
     QVERIFY(server.reset());
-    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
+    QVERIFY(
+        server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»")})));
     log->clear();
     const int result = runEditor(QStringLiteral("toolButton_NavAdd"), [&](QDialog* dialog) {
         findWidget<QLineEdit>(dialog, QStringLiteral("lineEdit_Login"))->setText(login);
@@ -580,7 +622,7 @@ void UserListTest::editorRefusals()
 void UserListTest::editorTypes_data()
 {
     QTest::addColumn<int>("accountType");
-    QTest::addColumn<QString>("login");  // the edited row; empty: a new user
+    QTest::addColumn<QString>("login"); // the edited row; empty: a new user
     QTest::addColumn<ComboItems>("types");
     QTest::addColumn<int>("chosen");
     QTest::newRow("1, new") << 1 << "" << roles({1, 2, 3, 4, 129, 130, 131}) << 1;
@@ -659,8 +701,8 @@ void UserListTest::deletes()
     QVERIFY(server.installFixture(QStringLiteral("Del_User"), okRule()));
     QVERIFY(server.installFixture(QStringLiteral("Get_UsersTable"), tableRule(sampleUsers())));
     QVERIFY(driver.click(QStringLiteral("toolButton_NavDel")));
-    QCOMPARE(log->events(), (QStringList{"Подтверждение: Удалить пользователя <teplo>?", "busy: Удаление пользователя", "hide",
-                                         "Информация: Данные удалены.", kBusy, "hide"}));
+    QCOMPARE(log->events(), (QStringList{"Подтверждение: Удалить пользователя <teplo>?", "busy: Удаление пользователя",
+                                         "hide", "Информация: Данные удалены.", kBusy, "hide"}));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Del_User", "Get_UsersTable"}));
     QCOMPARE(fieldMap(server.requests().first()).value("UserId"), QStringLiteral("12"));
 
@@ -669,7 +711,8 @@ void UserListTest::deletes()
     driver.table()->setCurrentCell(rowOf(driver.table(), QStringLiteral("teplo")), 1);
     log->clear();
     QVERIFY(driver.click(QStringLiteral("toolButton_NavDel")));
-    QCOMPARE(log->events().mid(0, 3), (QStringList{"Подтверждение: Удалить пользователя <teplo>?", "busy: Удаление пользователя", "hide"}));
+    QCOMPARE(log->events().mid(0, 3),
+             (QStringList{"Подтверждение: Удалить пользователя <teplo>?", "busy: Удаление пользователя", "hide"}));
     QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")).size(), 1);
     QCOMPARE(commandNames(server.requests()), QStringList{"Del_User"});
 }
@@ -686,9 +729,9 @@ void UserListTest::deletingTheOwnAccountEndsTheClient()
     QVERIFY(server.reset());
     QVERIFY(server.installFixture(QStringLiteral("Del_User"), okRule()));
     QVERIFY(driver.click(QStringLiteral("toolButton_NavDel")));
-    QCOMPARE(log->events(), (QStringList{"Подтверждение: Удалить пользователя <self>?", "busy: Удаление пользователя", "hide",
-                                         "Информация: Данные удалены.",
-                                         "Внимание: Пользователь самоликвидировался!", "quit"}));
+    QCOMPARE(log->events(),
+             (QStringList{"Подтверждение: Удалить пользователя <self>?", "busy: Удаление пользователя", "hide",
+                          "Информация: Данные удалены.", "Внимание: Пользователь самоликвидировался!", "quit"}));
     QCOMPARE(commandNames(server.requests()), QStringList{"Del_User"});
     QCOMPARE(fieldMap(server.lastRequest()).value("UserId"), QString::number(kOwnId));
 }

@@ -48,8 +48,8 @@ const int kFlat = 3;
 QJsonObject reading(qint64 objectId, const QString& object, const QString& account, const QString& number,
                     const QJsonValue& value, int objectType = kFlat)
 {
-    QJsonObject row{{"objId", objectId}, {"obj", object},     {"objType", objectType}, {"licNum", account},
-                    {"res", "Вода"},      {"zavNum", number}, {"date", kDate}};
+    QJsonObject row{{"objId", objectId}, {"obj", object},    {"objType", objectType}, {"licNum", account},
+                    {"res", "Вода"},     {"zavNum", number}, {"date", kDate}};
     if (!value.isUndefined())
         row.insert(QStringLiteral("values"),
                    QJsonArray{QJsonObject{{"titleId", 5}, {"edId", 10}, {"postfixNum", 0}, {"val", value}}});
@@ -297,8 +297,9 @@ void UtilityExportTest::tableFromReplies()
     QCOMPARE(column(table(), 3), (QStringList{"A3", "A2", "A1", "B1", "C1"}));
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 5"));
     QCOMPARE(driver.rowTexts(2), (QStringList{"кв. 1", "A-1", "Вода", "A1", kDate, "12", "", "", "", ""}));
-    const QStringList headers = {"Объект",    "Лицевой счет", "Ресурс",    "Заводской №", "Дата",
-                                 "Показания", "Id прибора",   "Результат выгрузки", "Id записи", "Статус обработки"};
+    const QStringList headers = {"Объект",    "Лицевой счет",    "Ресурс",     "Заводской №",
+                                 "Дата",      "Показания",       "Id прибора", "Результат выгрузки",
+                                 "Id записи", "Статус обработки"};
     for (int col = 0; col < headers.size(); ++col)
         QCOMPARE(table()->horizontalHeaderItem(col)->text(), headers.at(col));
     const QColor white(0xFF, 0xFF, 0xFF);
@@ -337,17 +338,19 @@ void UtilityExportTest::readingValues_data()
     const QJsonObject plain = reading(1, "кв. 1", "A", "N", "12.75");
     QTest::newRow("fraction dropped") << plain << "12" << QVariant(12) << QVariant(QDate(2024, 3, 25));
     QTest::newRow("whole") << reading(1, "кв. 1", "A", "N", "7") << "7" << QVariant(7) << QVariant(QDate(2024, 3, 25));
-    QTest::newRow("not a number") << reading(1, "кв. 1", "A", "N", "abc") << "abc" << QVariant() << QVariant(QDate(2024, 3, 25));
-    QTest::newRow("val not a string") << reading(1, "кв. 1", "A", "N", 5) << "" << QVariant() << QVariant(QDate(2024, 3, 25));
+    QTest::newRow("not a number") << reading(1, "кв. 1", "A", "N", "abc") << "abc" << QVariant()
+                                  << QVariant(QDate(2024, 3, 25));
+    QTest::newRow("val not a string") << reading(1, "кв. 1", "A", "N", 5) << "" << QVariant()
+                                      << QVariant(QDate(2024, 3, 25));
     QTest::newRow("no values") << reading(1, "кв. 1", "A", "N", QJsonValue::Undefined) << "" << QVariant()
                                << QVariant(QDate(2024, 3, 25));
-    QTest::newRow("other tariff only")
-        << withField(plain, "values", QJsonArray{QJsonObject{{"titleId", 5}, {"postfixNum", 1}, {"val", "9"}}}) << ""
-        << QVariant() << QVariant(QDate(2024, 3, 25));
-    QTest::newRow("water volume, no postfix")
-        << withField(plain, "values",
-                     QJsonArray{QJsonObject{{"titleId", 1}, {"val", "1"}}, QJsonObject{{"titleId", 44}, {"val", "8.5"}}})
-        << "8" << QVariant(8) << QVariant(QDate(2024, 3, 25));
+    QTest::newRow("other tariff only") << withField(
+        plain, "values", QJsonArray{QJsonObject{{"titleId", 5}, {"postfixNum", 1}, {"val", "9"}}})
+                                       << "" << QVariant() << QVariant(QDate(2024, 3, 25));
+    QTest::newRow("water volume, no postfix") << withField(
+        plain, "values",
+        QJsonArray{QJsonObject{{"titleId", 1}, {"val", "1"}}, QJsonObject{{"titleId", 44}, {"val", "8.5"}}})
+                                              << "8" << QVariant(8) << QVariant(QDate(2024, 3, 25));
     QTest::newRow("date with points") << withField(plain, "date", "15.03.2021") << "12" << QVariant(12) << QVariant();
 }
 
@@ -454,8 +457,7 @@ void UtilityExportTest::accountsByFlat()
                   reading(3, "кв. 15", "s3", "N3", "1"), reading(4, "кв. 7", "s4", "N4", "1"),
                   reading(5, "кв. 9", "s5", "N5", "1")}));
     QCOMPARE(column(table(), 1), (QStringList{"555", "555", "s3", "", "s5"}));
-    QCOMPARE(column(table(), 7),
-             (QStringList{"", "", "", "Несколько лицевых счетов для квартиры: 700, 701", ""}));
+    QCOMPARE(column(table(), 7), (QStringList{"", "", "", "Несколько лицевых счетов для квартиры: 700, 701", ""}));
 
     FormDriver(form.get()).choose(QStringLiteral("comboBox_FilterAddress"), 1);
     QVERIFY(load({reading(1, "кв. 5", "s1", "N1", "1")}));
@@ -510,8 +512,7 @@ void UtilityExportTest::lookupAndCheckFailures()
                           "Ошибка чтения: Не найден прибор учета в БД НРВ;\n" + notFilled,
                           "Ошибка: требуются данные по 3 устройствам.",
                           "Ошибка чтения: Не указан заводской номер.;\n" + notFilled,
-                          "Ошибка: требуются данные по 3 устройствам.",
-                          "Поле \"Показания\" не заполнено",
+                          "Ошибка: требуются данные по 3 устройствам.", "Поле \"Показания\" не заполнено",
                           "Ошибка чтения: Не указан лицевой счет.;\n" + notFilled}));
     QCOMPARE(callLog(), QStringList());
     QCOMPARE(rowValue(table(), 1, 6).toLongLong(), 0);
@@ -537,7 +538,8 @@ void UtilityExportTest::moreThanEightMeters()
     }
     QVERIFY(load(rows));
     send();
-    QCOMPARE(column(table(), 7), repeated(QStringLiteral("Ошибка: в одном вызове можно передать не более 8 приборов."), 9));
+    QCOMPARE(column(table(), 7),
+             repeated(QStringLiteral("Ошибка: в одном вызове можно передать не более 8 приборов."), 9));
     QCOMPARE(callLog(), QStringList());
 }
 
@@ -561,12 +563,18 @@ void UtilityExportTest::scriptedErrors_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("recordId");
     QTest::addColumn<qint64>("value8");
-    QTest::newRow("error code with id") << "5, 'Счет закрыт', 77, 0" << "5: Счет закрыт" << "77" << qint64(77);
-    QTest::newRow("error code, null id") << "12, 'Нет прибора', NULL, 0" << "12: Нет прибора" << "" << qint64(0);
-    QTest::newRow("large record id") << "0, '', 9007199254740993, 0" << "Выполнено" << "9007199254740993"
-                                     << qint64(9007199254740993LL);
+    QTest::newRow("error code with id") << "5, 'Счет закрыт', 77, 0"
+                                        << "5: Счет закрыт"
+                                        << "77" << qint64(77);
+    QTest::newRow("error code, null id") << "12, 'Нет прибора', NULL, 0"
+                                         << "12: Нет прибора"
+                                         << "" << qint64(0);
+    QTest::newRow("large record id") << "0, '', 9007199254740993, 0"
+                                     << "Выполнено"
+                                     << "9007199254740993" << qint64(9007199254740993LL);
     QTest::newRow("raised error") << "0, 'Сбой процедуры', NULL, 1"
-                                  << "Ошибка запроса:\nСбой процедуры QMYSQL: Unable to execute query" << "" << qint64(-1);
+                                  << "Ошибка запроса:\nСбой процедуры QMYSQL: Unable to execute query"
+                                  << "" << qint64(-1);
 }
 
 void UtilityExportTest::scriptedErrors()
@@ -578,7 +586,8 @@ void UtilityExportTest::scriptedErrors()
     sql(QStringLiteral("INSERT INTO personal_accounts VALUES (1, 'A-1', 'F-1001', '1')"));
     sql(QStringLiteral("INSERT INTO watermeters VALUES (101, 1, 'C-1', 1)"));
     sql(QStringLiteral("INSERT INTO call_script (procedure_name, err_code, err_text, record_id, raise_error) "
-                       "VALUES ('insert_indications', %1)").arg(script));
+                       "VALUES ('insert_indications', %1)")
+            .arg(script));
     QVERIFY(load({reading(10, "кв. 1", "A-1", "C-1", "1")}));
     send();
     QCOMPARE(table()->item(0, 7)->text(), result);
@@ -597,15 +606,21 @@ void UtilityExportTest::individualStatus_data()
     QTest::addColumn<QString>("statuses");
     QTest::addColumn<QString>("cold");
     QTest::addColumn<QString>("hot");
-    QTest::newRow("1 and 2") << "(1001, 1, NULL, 2, NULL)" << "Внесено организацией, принимающей платежи/показания."
+    QTest::newRow("1 and 2") << "(1001, 1, NULL, 2, NULL)"
+                             << "Внесено организацией, принимающей платежи/показания."
                              << "Внесено в БД НРВ.";
-    QTest::newRow("3 and 4") << "(1001, 3, 'x', 4, 'Показание меньше прежнего')" << "На обработке в НРВ."
+    QTest::newRow("3 and 4") << "(1001, 3, 'x', 4, 'Показание меньше прежнего')"
+                             << "На обработке в НРВ."
                              << "Показание меньше прежнего";
-    QTest::newRow("unknown and null") << "(1001, 9, NULL, NULL, NULL)" << "Неизвестное значение."
+    QTest::newRow("unknown and null") << "(1001, 9, NULL, NULL, NULL)"
+                                      << "Неизвестное значение."
                                       << "Неизвестное значение.";
     QTest::newRow("two rows") << "(1001, 2, NULL, 3, NULL), (1001, 4, 'Отклонено', 2, NULL)"
-                              << "Внесено в БД НРВ.\nОтклонено" << "На обработке в НРВ.\nВнесено в БД НРВ.";
-    QTest::newRow("no row") << "(5, 1, NULL, 1, NULL)" << "" << "";
+                              << "Внесено в БД НРВ.\nОтклонено"
+                              << "На обработке в НРВ.\nВнесено в БД НРВ.";
+    QTest::newRow("no row") << "(5, 1, NULL, 1, NULL)"
+                            << ""
+                            << "";
 }
 
 // Cold and hot meters of one flat share one call and one record id; each row shows the
@@ -642,8 +657,8 @@ void UtilityExportTest::buildingUpload()
     send();
     // Rows of one object come in reverse: each goes above the first row of its object.
     QCOMPARE(column(table(), 3), (QStringList{"", "B-4", "B-3", "B-2", "B-1"}));
-    QCOMPARE(callLog(), (QStringList{"insert_pwtm_indication:503|2024-03-25|6",
-                                     "insert_pwtm_indication:501|2024-03-25|100"}));
+    QCOMPARE(callLog(),
+             (QStringList{"insert_pwtm_indication:503|2024-03-25|6", "insert_pwtm_indication:501|2024-03-25|100"}));
     QCOMPARE(column(table(), 6), (QStringList{"", "503", "", "502", "501"}));
     QCOMPARE(table()->item(4, 6)->data(Qt::UserRole).toLongLong(), 501);
     QCOMPARE(column(table(), 7),
@@ -664,9 +679,12 @@ void UtilityExportTest::buildingStatus_data()
 {
     QTest::addColumn<QString>("statuses");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0") << "(1001, 0, NULL)" << "Обрабатывается.";
-    QTest::newRow("1") << "(1001, 1, NULL)" << "Внесено в БД НРВ.";
-    QTest::newRow("2") << "(1001, 2, 'Прибор не поверен')" << "Ошибка: Прибор не поверен.";
+    QTest::newRow("0") << "(1001, 0, NULL)"
+                       << "Обрабатывается.";
+    QTest::newRow("1") << "(1001, 1, NULL)"
+                       << "Внесено в БД НРВ.";
+    QTest::newRow("2") << "(1001, 2, 'Прибор не поверен')"
+                       << "Ошибка: Прибор не поверен.";
     QTest::newRow("other and null") << "(1001, 7, NULL), (1001, NULL, NULL)"
                                     << "Неизвестное значение.\nНеизвестное значение.";
 }
@@ -831,7 +849,8 @@ void UtilityExportTest::sslWithTheTestCa()
     QVERIFY(query.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) && query.next());
     QVERIFY(!query.value(1).toString().isEmpty());
     QCOMPARE(QSettings(host.session()->settingsFileName(), QSettings::IniFormat)
-                 .value(QStringLiteral("nerivo/dbssl")).toBool(),
+                 .value(QStringLiteral("nerivo/dbssl"))
+                 .toBool(),
              true);
 }
 

@@ -79,10 +79,10 @@ void MariaDbServiceTest::anotherCaIsRefused()
     const QString other = dir.filePath(QStringLiteral("other-ca.pem"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=Another CA"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("other.key")),
-                   QStringLiteral("-out"), other});
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=Another CA"), QStringLiteral("-keyout"),
+                   dir.filePath(QStringLiteral("other.key")), QStringLiteral("-out"), other});
     QVERIFY(openssl.waitForFinished(60000));
     QCOMPARE(openssl.exitCode(), 0);
 

@@ -22,8 +22,7 @@ public:
     QString description() const override;
     QString version() const override;
     bool init(QWidget* parent, base_session::Interface* session) override;
-    bool exportTable(QTableWidget* table, const QString& title, const QString& header,
-                     QString* fileName) override;
+    bool exportTable(QTableWidget* table, const QString& title, const QString& header, QString* fileName) override;
     QString lastError() const override;
 
 signals:

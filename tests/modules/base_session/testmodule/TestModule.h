@@ -28,12 +28,12 @@ public:
     bool singleInstance() const override { return TEST_MODULE_SINGLE; }
     bool hasSettings() const override { return TEST_MODULE_SETTINGS; }
     int order() const override { return TEST_MODULE_ORDER; }
-    void stop() override {}
+    void stop() override { }
     bool isAllowed(const ushort& accountType, const bool& loggedIn) override { return loggedIn && accountType; }
     QWidget* createWidget(QWidget*, const QJsonObject&) override { return nullptr; }
     bool init(QWidget*, const QMap<QString, QPluginLoader*>&) override { return true; }
     bool setUser(const UserInfo&, const CompanyInfo&) override { return true; }
-    void setModuleNames(const QStringList&) override {}
+    void setModuleNames(const QStringList&) override { }
 
     // Counts its calls in the property "showSettingsCalls" for the test to read.
     bool showSettings() override
