@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds, starts the test services, runs
-# ctest and the fuzz targets on their seed corpora, and stops the services even on failure.
+# ctest and the fuzz targets on their seed corpora, checks the code style, and stops the
+# services even on failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,6 +20,7 @@ scripts/test-services.sh start
 source "$TALVIX_TEST_DIR/env.sh"
 
 status=0
+scripts/format-check.sh || status=1
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
 scripts/fuzz.sh smoke || status=1
 exit $status
