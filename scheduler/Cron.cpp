@@ -316,16 +316,8 @@ void Cron::runExportTask(QSettings &file, const QString &group, const QDateTime 
         return;
     }
     info(cron::tr(cron::Text::formatFile));
-    ExportTask task;
-    task.title = file.value(taskKey(group, TaskKeys::title), group).toString();
-    task.active = taskValue(file, group, TaskKeys::active).toBool();
-    task.transkoef = taskValue(file, group, TaskKeys::transkoef).toBool();
-    task.day = clampDay(taskValue(file, group, TaskKeys::day).toInt());
-    task.currentMonth = taskValue(file, group, TaskKeys::currentMonth).toBool();
-    task.date = taskDate(file, group, TaskKeys::date);
-    task.srez = clampDay(taskValue(file, group, TaskKeys::srez).toInt()) - 1;
+    ExportTask task = readExportSchedule(file, group);
     const QDate lastDate = taskDate(file, group, TaskKeys::lastDate);
-    task.onepermonth = taskValue(file, group, TaskKeys::onepermonth).toBool();
     info(QStringLiteral("taskExport.active = ") + boolText(task.active));
     info(QStringLiteral("oneTask = ") + boolText(m_oneTask));
     info(QStringLiteral("taskExport.currentMonth = ") + boolText(task.currentMonth));
@@ -375,33 +367,16 @@ bool Cron::checkExportTask(const QSettings &file, const QString &group, const Ex
 
 void Cron::readExportTask(const QSettings &file, const QString &group, ExportTask *task)
 {
+    readExportOutput(file, group, task);
     // An empty folder counts as none: it would otherwise become the file system's root.
-    task->dir = file.value(taskKey(group, TaskKeys::dir)).toString();
     if (task->dir.trimmed().isEmpty())
         task->dir = m_profileFolder + ProfileFiles::dataFolder;
     task->dir = vexa::withTrailingSeparator(task->dir);
     QDir().mkpath(task->dir);
-    task->onlyintval = taskValue(file, group, TaskKeys::onlyintval).toBool();
-    task->showheaders = taskValue(file, group, TaskKeys::showheaders).toBool();
-    task->codepage = taskValue(file, group, TaskKeys::codepage).toString();
-    task->fileformat = taskValue(file, group, TaskKeys::fileformat).toString().toLower();
     if (task->fileformat != QLatin1String("xlsx") && !QTextCodec::codecForName(task->codepage.toLatin1()))
         warning(cron::tr(cron::Text::unknownCodePage).arg(task->codepage));
     task->columndelimiter = delimiter(file, group, TaskKeys::columndelimiter, QLatin1Char('\t'));
-    task->dateformat = taskValue(file, group, TaskKeys::dateformat).toString();
     task->precisedelimiter = delimiter(file, group, TaskKeys::precisedelimiter, QLatin1Char('.'));
-    task->fields = taskValue(file, group, TaskKeys::fields).toString();
-    task->fieldsXLSX = taskValue(file, group, TaskKeys::fieldsXLSX).toString();
-    task->endstring = taskValue(file, group, TaskKeys::endstring).toString();
-    task->endlineformat = taskValue(file, group, TaskKeys::endlineformat).toString();
-    task->emptystr = taskValue(file, group, TaskKeys::emptystr).toString();
-    task->prefixfilename = taskValue(file, group, TaskKeys::prefixfilename).toString();
-    task->postfixfilename = taskValue(file, group, TaskKeys::postfixfilename).toString();
-    task->edteplo = quint16(taskValue(file, group, TaskKeys::edteplo).toInt());
-    task->edelectro = quint16(taskValue(file, group, TaskKeys::edelectro).toInt());
-    task->edvoda = quint16(taskValue(file, group, TaskKeys::edvoda).toInt());
-    task->edgas = quint16(taskValue(file, group, TaskKeys::edgas).toInt());
-    task->rescode = quint16(taskValue(file, group, TaskKeys::rescode).toInt());
 }
 
 QChar Cron::delimiter(const QSettings &file, const QString &group, const TaskKey &key, QChar defaultChar)

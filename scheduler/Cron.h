@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportTask.h"
+#include "tasks/ExportTask.h"
 #include "ImportTask.h"
 #include "TaskContext.h"
 
@@ -82,15 +82,15 @@ private:
     void runTask(const QString &group);
     void runImportTask(QSettings &file, const QString &group, const QDateTime &startTime);
     void runExportTask(QSettings &file, const QString &group, const QDateTime &startTime);
-    void readExportTask(const QSettings &file, const QString &group, ExportTask *task);
+    void readExportTask(const QSettings &file, const QString &group, talvix::ExportTask *task);
     QChar delimiter(const QSettings &file, const QString &group, const talvix::TaskKey &key, QChar defaultChar);
-    bool checkExportTask(const QSettings &file, const QString &group, const ExportTask &task);
+    bool checkExportTask(const QSettings &file, const QString &group, const talvix::ExportTask &task);
     void finishTask(QSettings &file, const QString &group, const QDateTime &startTime, bool succeeded);
     void protectStoredAuth(QSettings &file);
 
     // What the task classes need of this run; the readings export runs in a ReadingsExport.
     TaskContext taskContext();
-    bool runExport(const QDateTime &startTime, const ExportTask &task);
+    bool runExport(const QDateTime &startTime, const talvix::ExportTask &task);
 
     // Journal import: runs a JournalImport, to which the radio port's slots forward.
     bool importJournal(ImportTask task);

@@ -83,7 +83,7 @@ bool isFileNamePart(const QString &text)
     return std::none_of(text.cbegin(), text.cend(), isForbiddenInFileName);
 }
 
-ExportTextWriter::ExportTextWriter(const ExportTask &task, const QList<ExportColumn> &columns, ExportLog log)
+ExportTextWriter::ExportTextWriter(const talvix::ExportTask &task, const QList<ExportColumn> &columns, ExportLog log)
     : m_task(task)
     , m_columns(columns)
     , m_log(std::move(log))
@@ -264,7 +264,7 @@ void ExportTextWriter::commit(ExportOutcome *outcome)
     }
 }
 
-ExportXlsxWriter::ExportXlsxWriter(const ExportTask &task, const QList<ExportColumn> &columns, ExportLog log)
+ExportXlsxWriter::ExportXlsxWriter(const talvix::ExportTask &task, const QList<ExportColumn> &columns, ExportLog log)
     : m_task(task)
     , m_columns(columns)
     , m_log(std::move(log))

@@ -2,7 +2,9 @@
 
 #include "ExportCell.h"
 #include "ExportColumn.h"
-#include "ExportTask.h"
+#include "ExportAddress.h"
+
+#include "tasks/ExportTask.h"
 
 #include "log/LogType.h"
 #include "xlsx/XlsxFormat.h"
@@ -52,7 +54,7 @@ bool isFileNamePart(const QString &text);
 class ExportTextWriter
 {
 public:
-    ExportTextWriter(const ExportTask &task, const QList<ExportColumn> &columns, ExportLog log);
+    ExportTextWriter(const talvix::ExportTask &task, const QList<ExportColumn> &columns, ExportLog log);
     // Files written but not committed are removed.
     ~ExportTextWriter();
 
@@ -82,7 +84,7 @@ private:
     QString cellText(const ExportColumn &column, const ExportCell &cell) const;
     QString quoted(const QString &text) const;
 
-    const ExportTask &m_task;
+    const talvix::ExportTask &m_task;
     const QList<ExportColumn> &m_columns;
     ExportLog m_log;
     QString m_endOfLine;
@@ -95,7 +97,7 @@ private:
 class ExportXlsxWriter
 {
 public:
-    ExportXlsxWriter(const ExportTask &task, const QList<ExportColumn> &columns, ExportLog log);
+    ExportXlsxWriter(const talvix::ExportTask &task, const QList<ExportColumn> &columns, ExportLog log);
 
     QString fileName(const QDateTime &startTime) const;
 
@@ -115,7 +117,7 @@ private:
     bool writeCell(int sheetRow, const ExportColumn &column, const ExportCell &cell, ExportOutcome *outcome);
     bool cellFailed(ExportOutcome *outcome);
 
-    const ExportTask &m_task;
+    const talvix::ExportTask &m_task;
     const QList<ExportColumn> &m_columns;
     ExportLog m_log;
     vexa::XlsxWorkbook m_workbook;

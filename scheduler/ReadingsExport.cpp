@@ -162,7 +162,7 @@ bool ReadingsExport::getUserData()
     return true;
 }
 
-bool ReadingsExport::runExport(const QDateTime &startTime, const ExportTask &task)
+bool ReadingsExport::runExport(const QDateTime &startTime, const talvix::ExportTask &task)
 {
     if (task.fileformat != QLatin1String("txt") && task.fileformat != QLatin1String("csv")
         && task.fileformat != QLatin1String("xlsx")) {
@@ -206,7 +206,7 @@ bool ReadingsExport::runExport(const QDateTime &startTime, const ExportTask &tas
     return writeTextFiles(addresses, startTime, task);
 }
 
-bool ReadingsExport::fetchAddressReadings(const ExportAddress &address, const ExportTask &task,
+bool ReadingsExport::fetchAddressReadings(const ExportAddress &address, const talvix::ExportTask &task,
                                           const QDateTime &startTime, const QString &announcement,
                                           ExportOutcome *writer, QJsonArray *current, PreviousRows *previous)
 {
@@ -347,7 +347,7 @@ bool ReadingsExport::loadColumns(const QStringList &codes, const QString &descri
     return true;
 }
 
-bool ReadingsExport::prepareColumns(const ExportTask &task)
+bool ReadingsExport::prepareColumns(const talvix::ExportTask &task)
 {
     m_columns.clear();
     const QStringList codes = task.fields.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -359,7 +359,7 @@ bool ReadingsExport::prepareColumns(const ExportTask &task)
 }
 
 bool ReadingsExport::writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime,
-                                    const ExportTask &task)
+                                    const talvix::ExportTask &task)
 {
     if (!prepareColumns(task))
         return false;
@@ -384,7 +384,7 @@ bool ReadingsExport::writeTextFiles(const QList<ExportAddress> &addresses, const
 }
 
 bool ReadingsExport::writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime,
-                               const ExportTask &task)
+                               const talvix::ExportTask &task)
 {
     ExportXlsxWriter writer(task, m_columns,
                             [this](vexa::LogType type, const QString &text) { m_context.log(type, text); });

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ExportColumn.h"
-#include "ExportTask.h"
+#include "ExportAddress.h"
+
+#include "tasks/ExportTask.h"
 #include "ExportWriters.h"
 #include "TaskContext.h"
 
@@ -21,7 +23,7 @@ class ReadingsExport
 public:
     explicit ReadingsExport(const TaskContext &context);
 
-    bool runExport(const QDateTime &startTime, const ExportTask &task);
+    bool runExport(const QDateTime &startTime, const talvix::ExportTask &task);
     QString lastError() const;
 
 private:
@@ -31,17 +33,18 @@ private:
     void prepareCommand(const QString &command);
     bool getUserData();
     bool failUser(const QString &text);
-    bool fetchAddressReadings(const ExportAddress &address, const ExportTask &task, const QDateTime &startTime,
+    bool fetchAddressReadings(const ExportAddress &address, const talvix::ExportTask &task, const QDateTime &startTime,
                               const QString &announcement, ExportOutcome *writer, QJsonArray *current,
                               PreviousRows *previous);
 
     // Export files.
-    bool prepareColumns(const ExportTask &task);
+    bool prepareColumns(const talvix::ExportTask &task);
     void columnsFromCodes(const QStringList &codes);
     bool loadColumns(const QStringList &codes, const QString &description);
     QString describedText(const QJsonValue &value, const char *badText);
-    bool writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
-    bool writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const ExportTask &task);
+    bool writeTextFiles(const QList<ExportAddress> &addresses, const QDateTime &startTime,
+                        const talvix::ExportTask &task);
+    bool writeXlsx(const QList<ExportAddress> &addresses, const QDateTime &startTime, const talvix::ExportTask &task);
 
     const TaskContext m_context;
     talvix::HttpTalvixClient *const m_client;

@@ -88,9 +88,9 @@ QList<ExportColumn> columns()
     return list;
 }
 
-ExportTask task(const QString &dir, const QString &format)
+talvix::ExportTask task(const QString &dir, const QString &format)
 {
-    ExportTask made;
+    talvix::ExportTask made;
     made.dir = dir + QLatin1Char('/');
     made.fileformat = format;
     made.codepage = QStringLiteral("CP1251");
@@ -130,7 +130,7 @@ void csvFiles(benchmark::State &state)
     const QList<ExportColumn> list = columns();
     for (auto _ : state) {
         QTemporaryDir dir;
-        const ExportTask export_ = task(dir.path(), QStringLiteral("csv"));
+        const talvix::ExportTask export_ = task(dir.path(), QStringLiteral("csv"));
         ExportTextWriter writer(export_, list, quiet);
         ExportOutcome outcome;
         for (const Address &address : data)
@@ -152,7 +152,7 @@ void writeWorkbook(benchmark::State &state, int count)
     double held = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
-        const ExportTask export_ = task(dir.path(), QStringLiteral("xlsx"));
+        const talvix::ExportTask export_ = task(dir.path(), QStringLiteral("xlsx"));
         const double before = heldMegabytes();
         ExportXlsxWriter writer(export_, list, quiet);
         ExportOutcome outcome;

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// An export task as runTask reads it from its task group.
+class QSettings;
+
+namespace talvix {
+
+// An export task of the task file, read with the scheduler's defaults for missing keys.
 struct ExportTask
 {
     QString title;
@@ -38,9 +42,13 @@ struct ExportTask
     quint16 rescode = 0;
 };
 
-// One address of the user's organisation, in the order of the server's reply.
-struct ExportAddress
-{
-    qint64 id = 0;
-    QString name;
-};
+// The keys that decide whether and when the task runs: title (the group name when it has
+// none), active, transkoef, day and currentMonth, date, srez (its day less one) and
+// onepermonth; days are limited to 1..28.
+ExportTask readExportSchedule(const QSettings &file, const QString &group);
+
+// The keys of the files the task writes, the folder as stored; the two delimiters are left
+// to the caller, which reports a name it had to cut.
+void readExportOutput(const QSettings &file, const QString &group, ExportTask *task);
+
+} // namespace talvix
