@@ -1,4 +1,4 @@
-#include "../DeviceListsSupport.h"
+#include "../AddressReadingsSupport.h"
 
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -20,6 +20,7 @@ using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
 using namespace devicelists;
+using namespace addressreadings;
 
 namespace {
 
@@ -30,67 +31,6 @@ const QRgb kWhite = 0xFFFFFFFF;
 const QRgb kGrey = 0xFFF0F0F0;
 const QRgb kFault = 0xFFFFCCCC;
 const QRgb kFaultSecondStripe = 0xFFFFBBBB;
-
-// A value record of cold water's volume (title 5, unit 10, "м³").
-QJsonObject value(const QJsonValue& val, const QString& ras = QString(), int titleId = 5)
-{
-    QJsonObject record{{QStringLiteral("titleId"), titleId},
-                       {QStringLiteral("edId"), 10},
-                       {QStringLiteral("prefixNum"), 0},
-                       {QStringLiteral("postfixNum"), 0},
-                       {QStringLiteral("val"), val}};
-    if (!ras.isNull())
-        record.insert(QStringLiteral("ras"), ras);
-    return record;
-}
-
-QJsonObject device(qint64 id, const QJsonArray& valTable)
-{
-    return {{QStringLiteral("id"), double(id)}, {QStringLiteral("info"), QStringLiteral("ВСХ-15 №%1").arg(id)},
-            {QStringLiteral("titleId"), 5},     {QStringLiteral("edId"), 10},
-            {QStringLiteral("resCode"), 2},     {QStringLiteral("valTable"), valTable}};
-}
-
-QJsonObject object(int objType, qint64 objectId, const QJsonArray& devices)
-{
-    return {{QStringLiteral("objType"), objType},
-            {QStringLiteral("abonentId"), double(objectId + 1000)},
-            {QStringLiteral("objectId"), double(objectId)},
-            {QStringLiteral("abonentInfo"), QStringLiteral("Абонент %1").arg(objectId)},
-            {QStringLiteral("obj"), QStringLiteral("кв. %1").arg(objectId)},
-            {QStringLiteral("devices"), devices}};
-}
-
-// A valTable of one record per sub-period; an empty record stands for a sub-period without values.
-QJsonArray values(std::initializer_list<QJsonObject> records)
-{
-    QJsonArray table;
-    for (const QJsonObject& record : records)
-        table.append(record.isEmpty() ? QJsonArray() : QJsonArray{record});
-    return table;
-}
-
-QRgb background(const QTableWidget* table, int row, int column)
-{
-    return table->item(row, column)->background().color().rgba();
-}
-
-void chooseKind(QWidget* form, const char* kind)
-{
-    child<QRadioButton>(form, kind)->setChecked(true);
-}
-
-void setDates(QWidget* form, const QDate& start, const QDate& end = QDate())
-{
-    child<QDateEdit>(form, "dateEdit")->setDate(start);
-    if (end.isValid())
-        child<QDateEdit>(form, "dateEdit_End")->setDate(end);
-}
-
-QString valuePart(const QString& text)
-{
-    return text.section(QStringLiteral(": "), -1);
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "../DeviceListsSupport.h"
+#include "../AddressReadingsSupport.h"
 #include "XlsxReader.h"
 
 #include "testkit/PluginHost.h"
@@ -26,6 +26,7 @@ using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
 using namespace devicelists;
+using namespace addressreadings;
 
 namespace {
 
@@ -35,69 +36,6 @@ const QString kBusyTable = QStringLiteral("busy: Запрос таблицы п�
 const QString kHint = QStringLiteral("<--  Обновите таблицу");
 const QString kStructureError = QStringLiteral("Ошибка: Неверная структура данных");
 const int kWholePeriodFromEnd = 1;
-
-// A value record of cold water's volume (title 5, unit 10, "м³").
-QJsonObject value(const QString& val, const QString& ras = QString(), int postfixNum = 0, int titleId = 5)
-{
-    QJsonObject record{{QStringLiteral("titleId"), titleId},
-                       {QStringLiteral("edId"), 10},
-                       {QStringLiteral("prefixNum"), 0},
-                       {QStringLiteral("postfixNum"), postfixNum},
-                       {QStringLiteral("val"), val}};
-    if (!ras.isNull())
-        record.insert(QStringLiteral("ras"), ras);
-    return record;
-}
-
-QJsonObject device(qint64 id, const QJsonArray& valTable, int resCode = 2)
-{
-    return {{QStringLiteral("id"), double(id)},   {QStringLiteral("info"), QStringLiteral("ВСХ-15 №%1").arg(id)},
-            {QStringLiteral("titleId"), 5},       {QStringLiteral("edId"), 10},
-            {QStringLiteral("resCode"), resCode}, {QStringLiteral("valTable"), valTable}};
-}
-
-QJsonObject object(int objType, qint64 objectId, const QJsonArray& devices, const QString& subscriber = QString())
-{
-    return {
-        {QStringLiteral("objType"), objType},
-        {QStringLiteral("abonentId"), double(objectId + 1000)},
-        {QStringLiteral("objectId"), double(objectId)},
-        {QStringLiteral("abonentInfo"), subscriber.isNull() ? QStringLiteral("Абонент %1").arg(objectId) : subscriber},
-        {QStringLiteral("obj"), QStringLiteral("кв. %1").arg(objectId)},
-        {QStringLiteral("devices"), devices}};
-}
-
-// A valTable of one record per sub-period.
-QJsonArray values(std::initializer_list<QJsonObject> records)
-{
-    QJsonArray table;
-    for (const QJsonObject& record : records)
-        table.append(QJsonArray{record});
-    return table;
-}
-
-QRgb background(const QTableWidget* table, int row, int column)
-{
-    return table->item(row, column)->background().color().rgba();
-}
-
-void chooseKind(QWidget* form, const char* kind)
-{
-    child<QRadioButton>(form, kind)->setChecked(true);
-}
-
-void setDates(QWidget* form, const QDate& start, const QDate& end = QDate())
-{
-    child<QDateEdit>(form, "dateEdit")->setDate(start);
-    if (end.isValid())
-        child<QDateEdit>(form, "dateEdit_End")->setDate(end);
-}
-
-// The last line of a cell: the value after the title, as "<number> <unit>".
-QString valuePart(const QString& text)
-{
-    return text.section(QStringLiteral(": "), -1);
-}
 
 } // namespace
 
