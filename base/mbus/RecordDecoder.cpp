@@ -102,7 +102,8 @@ private:
 };
 
 // Date and time of VIF 0x6C/0x6D by the width of the field (types G, F and I). Only a current
-// record's date is the time of this reading; stored, extreme and error-state dates are history.
+// record's date is the time of this reading; stored, extreme and error-state dates are history,
+// and such a date that is not a date is dropped. A current invalid date fails the walk.
 int readDateTime(const DataRecord &rec, Walk &walk)
 {
     const RawValue &raw = rec.value();
@@ -149,6 +150,11 @@ int readDateTime(const DataRecord &rec, Walk &walk)
     // Built from its fields in UTC, so no local clock change can make a valid date invalid.
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
+    if ((!date.isValid() || !time.isValid()) && !rec.isCurrent()) {
+        // Meters leave the dates of unused archive and error-state records unset (all zero).
+        traceLine(walk.trace, QObject::tr("Неверная дата архивной записи пропущена."));
+        return MbusOk;
+    }
     if (!date.isValid() || !time.isValid())
         return MbusBadDateTime;
     if (rec.isCurrent())

@@ -150,6 +150,16 @@ void TestRecordDecoder::records_data()
         << "2024-03-15 00:00:00";
     row("date of 24 bits", 7, "03 6D 01 02 03", 158, none);
     row("date with month 13", 7, "02 6C 0F 3D", 158, none, none, "   Date and Time: 2024-13-15");
+    // An unset (all zero) date of a stored or error-state record is dropped and the walk goes
+    // on; the current reading's unset date still fails it.
+    const QString droppedDate = QStringLiteral("   Неверная дата архивной записи пропущена.\n");
+    row("stored unset date", 7, "44 6D 00 00 00 00 04 13 39 30 00 00", 0, {"10,44,12.345,0,0"}, none, droppedDate);
+    row("stored unset date by DIFE", 7, "82 01 6C 00 00 04 13 39 30 00 00", 0, {"10,44,12.345,0,0"}, none, droppedDate);
+    row("error-state unset date", 7, "04 13 39 30 00 00 34 6D 00 00 00 00 01 22 05", 0,
+        {"10,44,12.345,0,0", "17,7,5,0,0"}, none, droppedDate);
+    row("maximum unset date of type I", 7, "16 6D 00 00 00 00 00 00 04 13 39 30 00 00", 0, {"10,44,12.345,0,0"}, none,
+        droppedDate);
+    row("current unset date", 7, "04 13 39 30 00 00 04 6D 00 00 00 00", 158, {"10,44,12.345,0,0"});
     // Error flags
     QTest::newRow("flags two bytes") << 7 << abc << 1 << "02 FD 17 01 02" << false << 0 << none << none
                                      << QStringList{"00000102,0,0"} << "   Flags: 0x00000102\n"
