@@ -2,6 +2,7 @@
 
 #include "iface/BaseTransportInterface.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 #include "util/Conversions.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,10 @@ const char kNoRecord[] = QT_TRANSLATE_NOOP("QObject", "Не удалось по�
 const char kBadFormat[] = QT_TRANSLATE_NOOP("QObject", "Неверный формат данных.");
 const char* const kCardFields[] = {"infoText", "poverka", "address", "abonent"};
 
-// A text field; a whole number (a serial number may come as one) reads as its digits.
+// A text field; a number (a serial number may come as one) reads as its decimal text.
 QString fieldText(const QJsonObject& record, const char* key)
 {
-    const QJsonValue value = record.value(QLatin1String(key));
-    qint64 number = 0;
-    return readWholeNumber(value, &number) ? QString::number(number) : value.toString();
+    return replyText(record.value(QLatin1String(key)));
 }
 
 QString cardHtml(const QJsonObject& record)

@@ -2,6 +2,7 @@
 
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 
 #include "iface/BaseTransportInterface.h"
 
@@ -136,7 +137,7 @@ bool addServerRows(base_transport::Interface* transport, QComboBox* combo, QStri
             setError(error, QObject::tr("Неправильный формат поля id."));
             return false;
         }
-        const QString text = row.value(QLatin1String(list.textField)).toString();
+        const QString text = replyText(row.value(QLatin1String(list.textField)));
         if (text.isEmpty()) {
             setError(error, list.badTextError);
             return false;

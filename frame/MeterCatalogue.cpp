@@ -4,6 +4,7 @@
 #include "metering/Dictionaries.h"
 #include "metering/MainValues.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 #include "util/Conversions.h"
 
 #include <QComboBox>
@@ -88,13 +89,13 @@ bool MeterCatalogue::loadModels(base_transport::Interface* transport)
         const int id = integer(row.value(QLatin1String("id")), -1);
         if (id < 0)
             return fail(badField("id"));
-        const QString modelName = row.value(kModelName).toString();
+        const QString modelName = replyText(row.value(kModelName));
         if (modelName.isEmpty())
             return fail(badField("modelName"));
         const int manufId = integer(row.value(kManufId), -1);
         if (manufId < 0)
             return fail(badField("manufId"));
-        const QString manufName = row.value(kManufName).toString();
+        const QString manufName = replyText(row.value(kManufName));
         if (manufName.isEmpty())
             return fail(badField("manufName"));
 
@@ -141,7 +142,7 @@ bool MeterCatalogue::loadObjects(base_transport::Interface* transport, qint64 ad
         qint64 id = 0;
         if (!readIdentifier(row.value(QLatin1String("id")), &id))
             return fail(badField("id"));
-        const QString name = row.value(QLatin1String("obj")).toString();
+        const QString name = replyText(row.value(QLatin1String("obj")));
         if (name.isEmpty())
             return fail(badField("obj"));
         m_objects.append(QJsonObject{{kObjectId, QString::number(id)}, {kObjectName, name}});

@@ -2,6 +2,7 @@
 
 #include "metering/MainValues.h"
 #include "metering/ValueTexts.h"
+#include "reply/JsonText.h"
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
 
@@ -26,7 +27,7 @@ int intField(const QJsonObject& record, const char* key)
 
 QString rasText(const QJsonObject& record)
 {
-    return record.value(QStringLiteral("ras")).toString();
+    return replyText(record.value(QStringLiteral("ras")));
 }
 
 void appendLine(QString* text, const QString& line)
@@ -89,8 +90,8 @@ bool ReadingsFill::addObject(const QJsonObject& object)
         return false;
     const int objectType = intField(object, "objType");
     const QRgb colour = objectRowColour(objectType, stripe);
-    const QString header = object.value(QStringLiteral("obj")).toString();
-    QStringList texts = {object.value(QStringLiteral("abonentInfo")).toString(), QString(),
+    const QString header = replyText(object.value(QStringLiteral("obj")));
+    QStringList texts = {replyText(object.value(QStringLiteral("abonentInfo"))), QString(),
                          QString::number(idOf(object, "objectId")), QString::number(objectType),
                          QString::number(idOf(object, "abonentId"))};
     residential = options.sumMode && objectType == kResidentialObjectType;
@@ -101,7 +102,7 @@ bool ReadingsFill::addObject(const QJsonObject& object)
         const QJsonObject device = value.toObject();
         if (!value.isObject() || !device.value(QStringLiteral("valTable")).isArray())
             return false;
-        texts[ReadingsTable::DeviceColumn] = device.value(QStringLiteral("info")).toString();
+        texts[ReadingsTable::DeviceColumn] = replyText(device.value(QStringLiteral("info")));
         const int row =
             addDeviceRow(colour, header,
                          texts.mid(0, ReadingsTable::DeviceIdColumn)

@@ -1,10 +1,10 @@
 #include "ExportRow.h"
 
+#include "reply/JsonText.h"
 #include "util/Conversions.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QLocale>
 
 namespace {
 
@@ -18,6 +18,14 @@ const QLatin1String rowDateFormat("yyyy-MM-dd");
 constexpr int electricity = 4;
 constexpr int differenceDecimals = 3;
 constexpr double smallestDifference = 0.001;
+
+// A field of a reply row as a cell's text; the export writes booleans as words.
+QString cellText(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return talvix::replyText(value);
+}
 
 // A date of a reply row, "yyyy-MM-dd". Read without the pattern parser, which consults
 // the time zone on every call and dominated large exports.
@@ -50,20 +58,6 @@ ExportRow::ExportRow(const QJsonObject &row, const QJsonObject &previous, const 
     , m_resource(row.value(resCodeField).toInt(0))
     , m_logError(std::move(logError))
 {
-}
-
-QString ExportRow::jsonText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
 }
 
 QString ExportRow::errorText() const
@@ -117,7 +111,7 @@ bool ExportRow::cell(const ExportColumn &column, ExportCell *cell)
         cell->kind = ExportCell::Reading;
         return readingText(key, &cell->text);
     } else {
-        cell->text = jsonText(m_row.value(key));
+        cell->text = cellText(m_row.value(key));
     }
     return true;
 }
@@ -136,7 +130,7 @@ bool ExportRow::loadReadings()
             const QJsonObject object = element.toObject();
             const int postfix = object.value(postfixField).toInt(0);
             if (postfix >= 0 && postfix <= 3)
-                (*readings)[postfix] = jsonText(object.value(valField));
+                (*readings)[postfix] = cellText(object.value(valField));
         }
         if (!m_onlyIntVal)
             return;

@@ -23,9 +23,6 @@ public:
     bool cell(const ExportColumn &column, ExportCell *cell);
     QString errorText() const;
 
-    // A JSON value as text: numbers in their shortest form, booleans as words, else empty.
-    static QString jsonText(const QJsonValue &value);
-
 private:
     using Readings = std::array<QString, 4>;
 

@@ -4,6 +4,7 @@
 #include "ExportFormat.h"
 
 #include "http/HttpTalvixClient.h"
+#include "reply/JsonText.h"
 #include "reply/ReplyRows.h"
 #include "reply/RequestFields.h"
 #include "reply/UserDataReply.h"
@@ -47,7 +48,8 @@ constexpr qint64 largestPostfix = 255;
 
 // The fields of a readings row the writers take as numbers or lists: present, they must
 // be of that kind, or the reply is refused with a text naming the row and field. Texts
-// may come as numbers.
+// may come as numbers; elements of "values" that are not objects are ignored, as the
+// writers ignore them.
 QString readingsProblem(const QJsonArray &data)
 {
     const talvix::ReplyRows rows(data);
@@ -57,11 +59,13 @@ QString readingsProblem(const QJsonArray &data)
         row.optionalInteger(keyResCode, 0, largestResCode, 0);
         if (!row.ok() || !row.has(keyValues))
             continue;
-        const talvix::ReplyRows values(row.array(keyValues));
-        for (int value = 0; row.ok() && value < values.size() && values.ok(); ++value)
-            values.at(value).optionalInteger(keyPostfixNum, 0, largestPostfix, 0);
-        if (!values.ok())
-            return values.errorText();
+        // A fault in a value names the reply's row it belongs to.
+        const auto valueError = std::make_shared<talvix::ReplyRow::Error>();
+        const QJsonArray values = talvix::objectElements(row.array(keyValues));
+        for (int value = 0; row.ok() && value < values.size() && valueError->text.isEmpty(); ++value)
+            talvix::ReplyRow(values.at(value), index, valueError).optionalInteger(keyPostfixNum, 0, largestPostfix, 0);
+        if (!valueError->text.isEmpty())
+            return valueError->text;
     }
     return rows.errorText();
 }
@@ -188,7 +192,7 @@ bool ReadingsExport::runExport(const QDateTime &startTime, const talvix::ExportT
         const talvix::ReplyRow row = rows.at(index);
         ExportAddress address;
         address.id = row.id(keyId);
-        address.name = row.optionalText(keyName);
+        address.name = row.text(keyName);
         if (!row.ok())
             break;
         info(cron::tr(cron::Text::address) + address.name);

@@ -36,6 +36,12 @@ bool readIdentifier(const QJsonValue& value, qint64* out)
     return ok;
 }
 
+qint64 referenceId(const QJsonValue& value)
+{
+    qint64 number = 0;
+    return readIdentifier(value, &number) ? number : 0;
+}
+
 qint64 wholeNumber(const QJsonValue& value, qint64 fallback)
 {
     qint64 number = fallback;

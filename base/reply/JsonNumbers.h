@@ -20,6 +20,10 @@ bool readWholeNumber(const QJsonValue& value, qint64* out);
 // a text holding a decimal whole number within 64 bits ("15"); false for anything else.
 bool readIdentifier(const QJsonValue& value, qint64* out);
 
+// The id a reference to another record names, as readIdentifier reads it; 0 ("none") for
+// null, a missing value or anything that is no id.
+qint64 referenceId(const QJsonValue& value);
+
 // The whole number, or the fallback when readWholeNumber refuses the value.
 qint64 wholeNumber(const QJsonValue& value, qint64 fallback);
 

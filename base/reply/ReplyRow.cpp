@@ -1,6 +1,7 @@
 #include "reply/ReplyRow.h"
 
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 
 #include <QCoreApplication>
 
@@ -24,10 +25,15 @@ ReplyRow::ReplyRow(const QJsonValue& value, int index, std::shared_ptr<Error> sh
 template <typename Value> Value ReplyRow::refuse(QLatin1String field, Value fallback) const
 {
     if (error->text.isEmpty())
-        error->text = QCoreApplication::translate(kContext, "Неверный формат данных: строка %1, поле %2.")
-                          .arg(rowIndex + 1)
-                          .arg(field);
+        error->text = fieldErrorText(rowIndex, field);
     return fallback;
+}
+
+QString ReplyRow::fieldErrorText(int index, QLatin1String field)
+{
+    return QCoreApplication::translate(kContext, "Неверный формат данных: строка %1, поле %2.")
+        .arg(index + 1)
+        .arg(field);
 }
 
 bool ReplyRow::present(QLatin1String field) const
@@ -40,6 +46,11 @@ qint64 ReplyRow::id(QLatin1String field) const
 {
     qint64 number = 0;
     return readWholeNumber(row.value(field), &number) ? number : refuse<qint64>(field, 0);
+}
+
+qint64 ReplyRow::reference(QLatin1String field) const
+{
+    return referenceId(row.value(field));
 }
 
 qint64 ReplyRow::integer(QLatin1String field, qint64 minimum, qint64 maximum) const
@@ -61,13 +72,7 @@ double ReplyRow::number(QLatin1String field) const
 
 QString ReplyRow::text(QLatin1String field) const
 {
-    const QJsonValue value = row.value(field);
-    return value.isString() ? value.toString() : refuse<QString>(field, QString());
-}
-
-QString ReplyRow::optionalText(QLatin1String field) const
-{
-    return present(field) ? text(field) : QString();
+    return replyText(row.value(field));
 }
 
 QJsonArray ReplyRow::array(QLatin1String field) const

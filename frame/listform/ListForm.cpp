@@ -5,6 +5,8 @@
 #include "gui/GuiHelpers.h"
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
+#include "reply/ReplyRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,8 +143,9 @@ bool ListForm::fillRecord(int row, const QJsonValue& value)
         return fail(malformedRecordText);
     const QJsonObject record = value.toObject();
     qint64 id = 0;
-    if (!readIdentifier(record.value(QLatin1String("id")), &id))
-        return fail(tr("Неверный формат Id."));
+    const QLatin1String idKey("id");
+    if (!readIdentifier(record.value(idKey), &id))
+        return fail(ReplyRow::fieldErrorText(row, idKey));
     setCell(row, 0, QString::number(id))->setData(idRole, id);
     return fillRow(row, record);
 }
@@ -217,7 +220,7 @@ void ListForm::bindTextFilter(QCheckBox* check, QLineEdit* edit)
 
 QString ListForm::recordText(const QJsonObject& record, const char* key)
 {
-    return record.value(QLatin1String(key)).toString();
+    return replyText(record.value(QLatin1String(key)));
 }
 
 QString ListForm::exportHeader() const

@@ -127,7 +127,8 @@ protected:
     // then ticking saves the state, enables the line edit and shows the update hint, and
     // finishing an edit saves the text and shows the hint (never while initialising).
     void bindTextFilter(QCheckBox* check, QLineEdit* edit);
-    // A text field of a record; empty when it is missing or not a text.
+    // A text field of a record as replyText reads it: a number gives its decimal text,
+    // null or a missing field an empty one.
     static QString recordText(const QJsonObject& record, const char* key);
     // Account types up to 128: the system-wide roles, who see every organisation.
     bool isSystemUser() const;

@@ -11,6 +11,7 @@
 #include "metering/ErrorFlags.h"
 #include "metering/Identifiers.h"
 #include "reply/AccountTypes.h"
+#include "reply/JsonText.h"
 #include "reply/ReplyRows.h"
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
@@ -114,12 +115,13 @@ bool Form::fillErrorTable()
     ui->toolButton_ActExcel->setEnabled(false);
     {
         talvix::TableFillScope scope(ui->tableWidget_Result);
+        const talvix::ReplyRows rows(report);
         for (int index = 0; index < report.size(); ++index) {
             if (!report.at(index).isObject())
                 return fail(tr("Неверный формат данных."));
             const int row = ui->tableWidget_Result->rowCount();
             ui->tableWidget_Result->insertRow(row);
-            if (!addRow(report.at(index).toObject(), row)) {
+            if (!addRow(rows.at(index), row)) {
                 ui->tableWidget_Result->removeRow(row);
                 return false;
             }
@@ -133,20 +135,18 @@ bool Form::fillErrorTable()
     return true;
 }
 
-bool Form::addRow(const QJsonObject& meter, int row)
+bool Form::addRow(const talvix::ReplyRow& field, int row)
 {
-    const talvix::ReplyRows rows(QJsonArray{meter});
-    const talvix::ReplyRow field = rows.at(0);
     const qint64 deviceId = field.id(key("deviceId"));
     DevStruct device;
     device.devType = static_cast<quint8>(field.optionalInteger(key("devType"), 0, 0xFF, 0));
     device.identNum = static_cast<quint32>(field.optionalInteger(key("identNum"), 0, 0xFFFFFFFFLL, 0));
     device.ver = static_cast<quint8>(field.optionalInteger(key("ver"), 0, 0xFF, 0));
-    const QString manufacturer = field.optionalText(key("manId"));
+    const QString manufacturer = field.text(key("manId"));
     device.manId = talvix::manufacturerIdFromText(manufacturer);
     const auto objectType = static_cast<quint16>(field.optionalInteger(key("objType"), 0, 0xFFFF, 0));
     const auto resource = static_cast<quint16>(field.optionalInteger(key("resCode"), 0, 0xFFFF, 0));
-    const QJsonArray errors = meter.value(key("errors")).toArray();
+    const QJsonArray errors = field.value(key("errors")).toArray();
     if (!field.ok())
         return fail(field.errorText());
 
@@ -160,13 +160,13 @@ bool Form::addRow(const QJsonObject& meter, int row)
         check->setData(Qt::UserRole, clearingRecord(deviceId, errors));
 
     const QString object =
-        field.optionalText(key("obj")) + QLatin1String("\n(") + talvix::objectTypeName(objectType) + QLatin1Char(')');
-    const QString deviceText = field.optionalText(key("modelName")) + tr("\nРесурс: ") + talvix::resourceName(resource)
-                               + tr("\nЗаводской №: ") + field.optionalText(key("zavNum")) + QLatin1String("\nWMBus: ")
+        field.text(key("obj")) + QLatin1String("\n(") + talvix::objectTypeName(objectType) + QLatin1Char(')');
+    const QString deviceText = field.text(key("modelName")) + tr("\nРесурс: ") + talvix::resourceName(resource)
+                               + tr("\nЗаводской №: ") + field.text(key("zavNum")) + QLatin1String("\nWMBus: ")
                                + manufacturer + QLatin1Char(' ') + talvix::serialNumberText(device.identNum)
                                + QLatin1Char(' ') + hexByte(device.devType) + QLatin1Char(' ') + hexByte(device.ver);
-    const QJsonValue subscriber = meter.value(key("abonentId"));
-    const QString subscriberText = subscriber.isNull() ? QString() : field.optionalText(key("abonentInfo"));
+    const QJsonValue subscriber = field.value(key("abonentId"));
+    const QString subscriberText = subscriber.isNull() ? QString() : field.text(key("abonentInfo"));
 
     QString flags;
     for (int j = 0; j < errors.size(); ++j) {
@@ -174,16 +174,15 @@ bool Form::addRow(const QJsonObject& meter, int row)
         const talvix::ErrorFlagRecord record = talvix::errorFlagRecordFromJson(error);
         if (j > 0)
             flags += QLatin1Char('\n');
-        flags += QLatin1Char('[') + error.value(key("date")).toString() + QLatin1String("]\n")
+        flags += QLatin1Char('[') + talvix::replyText(error.value(key("date"))) + QLatin1String("]\n")
                  + talvix::errorFlagsText(device, record.errorCode, record.prefixNum, record.postfixNum)
                  + QLatin1Char('\n');
     }
 
     QTableWidget* table = ui->tableWidget_Result;
     table->setItem(row, kCheckColumn, check);
-    table->setItem(row, 1,
-                   textCell(field.optionalText(key("addressName")), meter.value(key("addressId")).toVariant(), stripe));
-    table->setItem(row, 2, textCell(object, meter.value(key("objectId")).toVariant(), stripe));
+    table->setItem(row, 1, textCell(field.text(key("addressName")), field.value(key("addressId")).toVariant(), stripe));
+    table->setItem(row, 2, textCell(object, field.value(key("objectId")).toVariant(), stripe));
     table->setItem(row, 3, textCell(deviceText, deviceId, stripe));
     table->setItem(row, 4, textCell(subscriberText, subscriber.toVariant(), stripe));
     table->setItem(row, kErrorsColumn, textCell(flags, errors.toVariantList(), stripe));

@@ -4,6 +4,10 @@
 
 #include <QJsonArray>
 
+namespace talvix {
+class ReplyRow;
+}
+
 namespace Ui {
 class Form;
 }
@@ -44,7 +48,7 @@ private slots:
 private:
     void setTableHeader();
     bool fillErrorTable();
-    bool addRow(const QJsonObject& meter, int row);
+    bool addRow(const talvix::ReplyRow& meter, int row);
     void showCount();
     void updateNavigation();
     QVector<int> checkedRows() const;

@@ -61,9 +61,8 @@ bool Form::addListParameters()
 
 bool Form::fillRow(int row, const QJsonObject& record)
 {
-    qint64 objectId = 0;
-    if (!talvix::readIdentifier(record.value(QLatin1String("objectId")), &objectId))
-        return fail(tr("Неверный формат данных."));
+    // An account without an object shows the id's conversion of "none", 0.
+    const qint64 objectId = talvix::referenceId(record.value(QLatin1String("objectId")));
     setCell(row, 1, QString::number(objectId))->setData(Qt::UserRole, objectId);
     // A resource the server sends as null shows nothing; a missing one reads as 0.
     const QJsonValue resource = record.value(QLatin1String("resCode"));

@@ -3,6 +3,7 @@
 #include "ui_Form.h"
 
 #include "gui/GuiHelpers.h"
+#include "reply/JsonText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,7 +86,7 @@ bool Form::fillReply(const QJsonArray& rows)
     const QJsonArray captions = rows.first().toArray();
     table->setColumnCount(captions.size());
     for (int column = 0; column < captions.size(); ++column) {
-        auto* header = new QTableWidgetItem(captions.at(column).toString());
+        auto* header = new QTableWidgetItem(talvix::replyText(captions.at(column)));
         header->setTextAlignment(Qt::AlignCenter);
         table->setHorizontalHeaderItem(column, header);
     }
@@ -107,7 +108,7 @@ void Form::fillResultRow(int row, const QJsonArray& values)
             setCell(row, column, QString());
             return;
         }
-        setCell(row, column, values.at(column).toString());
+        setCell(row, column, talvix::replyText(values.at(column)));
     }
 }
 

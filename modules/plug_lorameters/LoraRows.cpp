@@ -6,6 +6,7 @@
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 #include "util/Conversions.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ QString tr(const char* text)
 
 QString field(const QJsonObject& object, const char* name)
 {
-    return object.value(QLatin1String(name)).toString();
+    return talvix::replyText(object.value(QLatin1String(name)));
 }
 
 QString hex(const QJsonObject& object, const char* name)

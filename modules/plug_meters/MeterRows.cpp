@@ -6,6 +6,7 @@
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 #include "reply/ReplyRow.h"
 #include "util/Conversions.h"
 
@@ -106,7 +107,7 @@ void MeterRows::fillMeter(int row, const talvix::ReplyRow& meter)
 {
     int column = IdColumn;
     for (const char* name : kMeterFields)
-        setCell(row, ++column, meter.optionalText(QLatin1String(name)));
+        setCell(row, ++column, meter.text(QLatin1String(name)));
     // The hidden resource cell keeps only its text and code.
     const qint64 resCode = meter.optionalInteger(QLatin1String("resCode"), 0, kMaxCode, 0);
     table->setItem(row, ResCodeColumn, talvix::newTableItem(QString::number(resCode), {{Qt::UserRole, int(resCode)}}));
@@ -115,17 +116,17 @@ void MeterRows::fillMeter(int row, const talvix::ReplyRow& meter)
 void MeterRows::fillSalven(int row, const talvix::ReplyRow& counter)
 {
     setCell(row, 1,
-            QStringLiteral("ManId: ") + counter.optionalText(QLatin1String("manId")) + QStringLiteral("\nIdentNum: ")
+            QStringLiteral("ManId: ") + counter.text(QLatin1String("manId")) + QStringLiteral("\nIdentNum: ")
                 + serial(counter.value(QLatin1String("identNum"))) + QStringLiteral("\nVer: ")
                 + hex(counter.optionalInteger(QLatin1String("ver"), 0, kMaxByte, 0)) + QStringLiteral("\nDevType: ")
                 + hex(counter.optionalInteger(QLatin1String("devType"), 0, kMaxByte, 0)));
     setCell(row, 2,
-            QStringLiteral("Модель: ") + counter.optionalText(QLatin1String("modelName"))
-                + QStringLiteral("\nПроизводитель: ") + counter.optionalText(QLatin1String("manufName"))
-                + QStringLiteral("\nЗаводской №: ") + counter.optionalText(QLatin1String("zavNum")));
-    setCell(row, 3, counter.optionalText(QLatin1String("poverka")));
+            QStringLiteral("Модель: ") + counter.text(QLatin1String("modelName")) + QStringLiteral("\nПроизводитель: ")
+                + counter.text(QLatin1String("manufName")) + QStringLiteral("\nЗаводской №: ")
+                + counter.text(QLatin1String("zavNum")));
+    setCell(row, 3, counter.text(QLatin1String("poverka")));
     setCell(row, 4, channelText(counter));
-    setCell(row, 5, counter.optionalText(QLatin1String("note")));
+    setCell(row, 5, counter.text(QLatin1String("note")));
 }
 
 // Channel entries that are no objects are skipped, as are fields of the wrong type: the
@@ -138,7 +139,7 @@ QString MeterRows::channelText(const talvix::ReplyRow& counter) const
         if (!entry.isObject())
             continue;
         const QJsonObject channel = entry.toObject();
-        auto field = [&channel](const char* name) { return channel.value(QLatin1String(name)).toString(); };
+        auto field = [&channel](const char* name) { return talvix::replyText(channel.value(QLatin1String(name))); };
         auto code = [&channel](const char* name) { return channel.value(QLatin1String(name)).toInt(); };
         if (!text.isEmpty())
             text += QLatin1String("\n\n");

@@ -49,10 +49,11 @@ const int kByAddressColumns = 1 + DeviceColumns + kByAddressHidden + 1;
 
 const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
-// Identifiers and codes as the table shows them.
-QString idText(const talvix::ReplyRow& row, const char* field)
+// An object's reference to another record as its hidden cell keeps it: empty for "none".
+QString referenceText(const talvix::ReplyRow& row, const char* field)
 {
-    return QString::number(row.id(QLatin1String(field)));
+    const qint64 id = row.reference(QLatin1String(field));
+    return id == 0 ? QString() : QString::number(id);
 }
 
 } // namespace
@@ -266,31 +267,39 @@ bool Form::fillRows(const QJsonArray& elements, bool byAddress, int rows, int* d
                 table->setRowCount(row);
                 return fail(element.errorText());
             }
-            *devices += element.text(QLatin1String("info")).isEmpty() ? 0 : 1;
+            *devices += isCounted(element) ? 1 : 0;
             ++row;
             continue;
         }
         const QJsonArray deviceRecords = element.array(QLatin1String("devices"));
-        const QString header = element.optionalText(QLatin1String("obj"));
-        const QStringList objectIds = {idText(element, "objectId"),
-                                       QString::number(element.integer(QLatin1String("objType"), INT_MIN, INT_MAX)),
-                                       idText(element, "abonentId")};
+        const QString header = element.text(QLatin1String("obj"));
+        const QStringList objectIds = {
+            referenceText(element, "objectId"),
+            QString::number(element.optionalInteger(QLatin1String("objType"), INT_MIN, INT_MAX, 0)),
+            referenceText(element, "abonentId")};
         for (int k = 0; k < deviceRecords.size() && row < rows; ++k, ++row) {
-            const talvix::ReplyRow device(deviceRecords.at(k), k, error);
+            // A device's fault names the reply's row, the object it belongs to.
+            const talvix::ReplyRow device(deviceRecords.at(k), index, error);
             auto* headerItem = new QTableWidgetItem(header);
             headerItem->setTextAlignment(Qt::AlignCenter);
             table->setVerticalHeaderItem(row, headerItem);
-            setCell(row, 0, element.optionalText(QLatin1String("abonentInfo")), stripe, kLeft);
+            setCell(row, 0, element.text(QLatin1String("abonentInfo")), stripe, kLeft);
             if (!fillDevice(row, 1, device, stripe) || !element.ok()) {
                 table->setRowCount(row);
                 return fail(device.errorText());
             }
             for (int h = 0; h < kByAddressHidden; ++h)
                 table->setItem(row, 1 + DeviceColumns + h, talvix::newTableItem(objectIds.at(h)));
-            *devices += device.text(QLatin1String("info")).isEmpty() ? 0 : 1;
+            *devices += isCounted(device) ? 1 : 0;
         }
     }
     return true;
+}
+
+// A device with an empty info is shown but not counted; the cell reads info the same way.
+bool Form::isCounted(const talvix::ReplyRow& device)
+{
+    return !device.text(QLatin1String("info")).isEmpty();
 }
 
 // Fills the device's columns from firstColumn on and its id into the row's last column.
@@ -302,18 +311,18 @@ bool Form::fillDevice(int row, int firstColumn, const talvix::ReplyRow& device, 
     const quint16 status = quint16(device.optionalInteger(QLatin1String("status"), 0, USHRT_MAX, 0));
     if (!device.ok())
         return false;
-    auto* deviceCell = talvix::newListCell(device.optionalText(QLatin1String("info")), stripe, kLeft);
-    deviceCell->setData(Qt::UserRole, device.optionalText(QLatin1String("devstr")));
+    auto* deviceCell = talvix::newListCell(device.text(QLatin1String("info")), stripe, kLeft);
+    deviceCell->setData(Qt::UserRole, device.text(QLatin1String("devstr")));
     table->setItem(row, firstColumn + Device, deviceCell);
     setCell(row, firstColumn + Details,
             tr("Идентификатор в БД:\n") + QString::number(id) + QLatin1Char('\n') + tr("Текущий статус:\n")
                 + talvix::deviceStateName(status),
             stripe, kLeft);
-    setCell(row, firstColumn + ReadingDate, device.optionalText(QLatin1String("dateVal")), stripe, Qt::AlignCenter);
-    setCell(row, firstColumn + RecordDate, device.optionalText(QLatin1String("dateRec")), stripe, Qt::AlignCenter);
-    setCell(row, firstColumn + Values, device.optionalText(QLatin1String("values")), stripe, kLeft);
+    setCell(row, firstColumn + ReadingDate, device.text(QLatin1String("dateVal")), stripe, Qt::AlignCenter);
+    setCell(row, firstColumn + RecordDate, device.text(QLatin1String("dateRec")), stripe, Qt::AlignCenter);
+    setCell(row, firstColumn + Values, device.text(QLatin1String("values")), stripe, kLeft);
     for (int column : {int(Flags), int(PreviousFlags)}) {
-        const QString flags = device.optionalText(QLatin1String(column == Flags ? "flags" : "lastFlags"));
+        const QString flags = device.text(QLatin1String(column == Flags ? "flags" : "lastFlags"));
         if (flags.isEmpty()) {
             setCell(row, firstColumn + column, flags, stripe, kLeft);
             continue;

@@ -58,6 +58,7 @@ private:
     int countRows(const QJsonArray& elements, bool byAddress, QString* error) const;
     bool fillRows(const QJsonArray& elements, bool byAddress, int rows, int* devices);
     bool fillDevice(int row, int firstColumn, const talvix::ReplyRow& device, int stripe);
+    static bool isCounted(const talvix::ReplyRow& device);
     void setCell(int row, int column, const QString& text, int stripe, Qt::Alignment alignment);
     bool updateNavigation();
     // The current row's device id; 0 (after telling the user when the id is unusable) when

@@ -69,12 +69,12 @@ void StagingRows::fillRow(int row, const talvix::ReplyRow& reading)
 {
     const qint64 devType = reading.optionalInteger(QLatin1String("devType"), 0, kMaxByte, 0);
     const QString texts[] = {
-        reading.optionalText(QLatin1String("manId")),
+        reading.text(QLatin1String("manId")),
         talvix::serialNumberText(reading.value(QLatin1String("identNum")).toVariant()),
         hex(devType) + QLatin1String(" - ") + talvix::mbusDeviceTypeName(quint8(devType)),
         hex(reading.optionalInteger(QLatin1String("ver"), 0, kMaxByte, 0)),
-        reading.optionalText(QLatin1String("recDate")),
-        reading.optionalText(QLatin1String("arcDate")),
+        reading.text(QLatin1String("recDate")),
+        reading.text(QLatin1String("arcDate")),
         valuesText(quint8(devType), reading.value(QLatin1String("values")).toArray()),
     };
     for (int column = 0; column < int(std::size(texts)); ++column)

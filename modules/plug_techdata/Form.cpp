@@ -109,11 +109,9 @@ bool Form::updateTable()
             QTableWidget* table = ui->tableWidget_Result;
             table->setItem(row, 0,
                            talvix::newListCell(QString::number(record.id(QLatin1String("id"))), row, Qt::AlignCenter));
-            table->setItem(row, 1,
-                           talvix::newListCell(record.optionalText(QLatin1String("date")), row, Qt::AlignCenter));
+            table->setItem(row, 1, talvix::newListCell(record.text(QLatin1String("date")), row, Qt::AlignCenter));
             table->setItem(row, 2, talvix::newListCell(values, row, Qt::AlignLeft | Qt::AlignVCenter));
-            table->setItem(row, 3,
-                           talvix::newListCell(record.optionalText(QLatin1String("dateRec")), row, Qt::AlignCenter));
+            table->setItem(row, 3, talvix::newListCell(record.text(QLatin1String("dateRec")), row, Qt::AlignCenter));
         },
         &error);
     if (!filled)

@@ -7,6 +7,7 @@
 #include "frame/Fillers.h"
 #include "frame/TableFill.h"
 #include "gui/GuiHelpers.h"
+#include "reply/JsonText.h"
 #include "reply/ReplyRows.h"
 #include "util/Conversions.h"
 #include "widgets/Dialogs.h"
@@ -115,7 +116,7 @@ QString readingText(const QJsonValue& values)
         const int title = record.value(QLatin1String("titleId")).toInt();
         if (record.value(QLatin1String("postfixNum")).toInt() == 0
             && (title == kVolumeTitle || title == kWaterVolumeTitle))
-            return record.value(QLatin1String("val")).toString().section(QLatin1Char('.'), 0, 0);
+            return talvix::replyText(record.value(QLatin1String("val"))).section(QLatin1Char('.'), 0, 0);
     }
     return QString();
 }
@@ -381,7 +382,8 @@ bool Form::requestRows(int resourceCode, QJsonArray* rows)
     for (int index = 0; index < reply.size() && reply.ok(); ++index) {
         const talvix::ReplyRow row = reply.at(index);
         row.id(QLatin1String("objId"));
-        row.integer(QLatin1String("objType"), 0, 255);
+        // An object type or a device state that is null or missing means none.
+        row.optionalInteger(QLatin1String("objType"), 0, 255, 0);
         row.optionalInteger(QLatin1String("devStatus"), INT_MIN, INT_MAX, 0);
     }
     if (!reply.ok())
@@ -415,10 +417,7 @@ void Form::insertReplyRows(int resourceCode, const QJsonArray& rows)
 
 void Form::fillRow(int row, int resourceCode, const QJsonObject& reply)
 {
-    auto text = [&reply](const char* field) {
-        const QJsonValue value = reply.value(QLatin1String(field));
-        return value.isString() ? value.toString() : QString();
-    };
+    auto text = [&reply](const char* field) { return talvix::replyText(reply.value(QLatin1String(field))); };
     const QString reading = readingText(reply.value(QLatin1String("values")));
     const QStringList texts = {text("obj"), text("licNum"), text("res"), text("zavNum"), text("date"),
                                reading,     QString(),      QString(),   QString(),      QString()};

@@ -61,6 +61,17 @@ const char *rowsA = R"([
 const char *previousA = R"([
  {"devId": 11, "date": "2021-02-28", "values": [{"postfixNum": 0, "val": "100.000"}]},
  {"devId": 12, "date": "2021-02-28", "values": [{"postfixNum": 1, "val": "90.5"}, {"postfixNum": 2, "val": "50.25"}]}])";
+// rowsA and previousA with elements in "values" that are not objects: they are ignored.
+const char *oddRowsA = R"([
+ {"devId": 11, "resCode": 2, "licNum": "ЛС-001", "zavNum": " 0012  345 ", "date": "2021-03-31",
+  "values": [7, {"postfixNum": 0, "val": "123.456"}, null], "ed": "куб.м", "adrId": 9000000001},
+ {"devId": 12, "resCode": 4, "licNum": "ЛС-002", "zavNum": "E-77", "date": "2021-03-31",
+  "values": [{"postfixNum": 0, "val": "10"}, "x", {"postfixNum": 1, "val": "100.5"}, [2],
+             {"postfixNum": 2, "val": "50.25"}],
+  "ed": "кВт·ч", "adrId": 9000000001}])";
+const char *oddPreviousA = R"([
+ {"devId": 11, "date": "2021-02-28", "values": [{"postfixNum": 0, "val": "100.000"}, false]},
+ {"devId": 12, "date": "2021-02-28", "values": [{"postfixNum": 1, "val": "90.5"}, {"postfixNum": 2, "val": "50.25"}]}])";
 const char *rowsB = R"([
  {"devId": 21, "resCode": 3, "licNum": "ЛС;003", "zavNum": "X1", "date": "",
   "values": [{"postfixNum": 0, "val": "5"}], "ed": "куб.м", "adrId": 9000000002}])";
@@ -133,6 +144,8 @@ private slots:
     void handWrittenTaskFile();
     void manyAddressesUnderFileLimit();
     void rowWithoutDeviceLoggedOnce();
+    void valuesWithOtherElements_data();
+    void valuesWithOtherElements();
 };
 
 void CronExportTest::initTestCase()
@@ -946,4 +959,74 @@ void CronExportTest::rowWithoutDeviceLoggedOnce()
 }
 
 QTEST_GUILESS_MAIN(CronExportTest)
+void CronExportTest::valuesWithOtherElements_data()
+{
+    QTest::addColumn<QString>("fileformat");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+}
+
+// A readings reply whose "values" hold elements that are not objects exports the address
+// completely, as if they were not there.
+void CronExportTest::valuesWithOtherElements()
+{
+    QFETCH(QString, fileformat);
+
+    Setup setup;
+    installUsual(setup.server);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(
+        setup.server.installFixture(QStringLiteral("Get_DevValuesFromAddress"),
+                                    QJsonArray{readingsFor(idA, QStringLiteral("2021-03-31"), jsonArray(oddRowsA)),
+                                               readingsFor(idA, QStringLiteral("2021-02-28"), jsonArray(oddPreviousA)),
+                                               readingsFor(idB, QStringLiteral("2021-03-31"), jsonArray(rowsB)),
+                                               readingsFor(idB, QStringLiteral("2021-02-28"), QJsonArray())}));
+    prepare(setup, {{QStringLiteral("fileformat"), fileformat}, {QStringLiteral("codepage"), QStringLiteral("UTF-8")}});
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALVIX_CRON_NOW"), now);
+    QVERIFY2(setup.sandbox.run({}, environment), qPrintable(setup.sandbox.error()));
+    QCOMPARE(setup.sandbox.exitCode(), 0);
+    QCOMPARE(setup.sandbox.taskValue(profile, group, QStringLiteral("lastDate")).toString(),
+             QStringLiteral("2021-07-26"));
+    const QString log = setup.sandbox.cronLog();
+    QVERIFY2(log.contains(QStringLiteral("Задание выполнено успешно.")), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("[err]")), qPrintable(log));
+
+    if (fileformat == QLatin1String("csv")) {
+        QFile file(setup.out + expectedName(QStringLiteral("ул. Ленина, 5_1"), QStringLiteral("csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("ул. Ленина, 5/1\tЛС-001\t0012 345\t2021-03-31\t123.456\t\t123.456\t"
+                                              "2021-02-28\t100.000\t23.456\tкуб.м\r\n"
+                                              "ул. Ленина, 5/1\tЛС-002\tE-77\t2021-03-31\t100.5\t50.25\t150.750\t"
+                                              "2021-02-28\t90.5\t\tкВт·ч\r\n")),
+                 qPrintable(text));
+        QCOMPARE(CronSandbox::files(setup.out).size(), 2);
+        return;
+    }
+    const QStringList files = CronSandbox::files(setup.out);
+    QCOMPARE(files.size(), 1);
+    const QJsonArray sheets = dumpXlsx(setup.out + files.first()).value(QLatin1String("sheets")).toArray();
+    QCOMPARE(sheets.size(), 2);
+    const QJsonObject cells = sheets.at(0).toObject().value(QLatin1String("cells")).toObject();
+    // Both devices of the address with their readings, the day and night tariffs of the second.
+    QStringList row2;
+    QStringList row3;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QString value = it.value().toObject().value(QLatin1String("v")).toVariant().toString();
+        if (it.key().endsWith(QLatin1Char('2')) && it.key().size() == 2)
+            row2 << value;
+        if (it.key().endsWith(QLatin1Char('3')) && it.key().size() == 2)
+            row3 << value;
+    }
+    QVERIFY2(row2.contains(QStringLiteral("ЛС-001")) && row2.contains(QStringLiteral("123.456")),
+             qPrintable(row2.join(QLatin1Char('|'))));
+    QVERIFY2(row3.contains(QStringLiteral("ЛС-002")) && row3.contains(QStringLiteral("100.5"))
+                 && row3.contains(QStringLiteral("50.25")),
+             qPrintable(row3.join(QLatin1Char('|'))));
+}
+
 #include "tst_cronexport.moc"

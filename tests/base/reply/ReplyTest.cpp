@@ -1,5 +1,6 @@
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 #include "reply/ReplyRows.h"
 #include "reply/UserDataReply.h"
 
@@ -45,6 +46,9 @@ private slots:
     void managedAccounts();
     void rowFields_data();
     void rowFields();
+    void lenientFields_data();
+    void lenientFields();
+    void nestedObjects();
     void firstErrorOfAReplyStays();
     void dataThatIsNoTable_data();
     void dataThatIsNoTable();
@@ -249,16 +253,6 @@ void ReplyTest::rowFields_data()
                             << "number" << QString();
     QTest::newRow("number as text") << R"({"id": "2.5"})"
                                     << "number" << badId;
-    QTest::newRow("text") << R"({"id": "a"})"
-                          << "text" << QString();
-    QTest::newRow("text as number") << R"({"id": 1})"
-                                    << "text" << badId;
-    QTest::newRow("missing text") << R"({})"
-                                  << "text" << badId;
-    QTest::newRow("missing optional text") << R"({})"
-                                           << "optional text" << QString();
-    QTest::newRow("optional text as number") << R"({"id": 1})"
-                                             << "optional text" << badId;
     QTest::newRow("array") << R"({"id": [1]})"
                            << "array" << QString();
     QTest::newRow("array as object") << R"({"id": {}})"
@@ -266,7 +260,7 @@ void ReplyTest::rowFields_data()
     QTest::newRow("object") << R"({"id": {}})"
                             << "object" << QString();
     QTest::newRow("row that is no object") << R"(17)"
-                                           << "text" << QStringLiteral("Неверный формат данных: строка 3.");
+                                           << "array" << QStringLiteral("Неверный формат данных: строка 3.");
 }
 
 void ReplyTest::rowFields()
@@ -288,10 +282,6 @@ void ReplyTest::rowFields()
         result = double(third.optionalInteger(id, 0, 255, 42));
     else if (read == QLatin1String("number"))
         result = third.number(id);
-    else if (read == QLatin1String("text"))
-        result = third.text(id);
-    else if (read == QLatin1String("optional text"))
-        result = third.optionalText(id);
     else if (read == QLatin1String("array"))
         result = third.array(id);
     else
@@ -310,15 +300,73 @@ void ReplyTest::rowFields()
         QCOMPARE(result, sent);
 }
 
+// Texts and references that may be empty never cost the row, whatever the server sends.
+void ReplyTest::lenientFields_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("reference");
+
+    QTest::newRow("text") << R"("кв. 5")"
+                          << "кв. 5" << qint64(0);
+    QTest::newRow("whole number") << "12"
+                                  << "12" << qint64(12);
+    QTest::newRow("large whole number") << "9000000001"
+                                        << "9000000001" << qint64(9000000001LL);
+    QTest::newRow("round number") << "1000000000"
+                                  << "1000000000" << qint64(1000000000);
+    QTest::newRow("negative number") << "-3"
+                                     << "-3" << qint64(-3);
+    QTest::newRow("fraction") << "54.2"
+                              << "54.2" << qint64(0);
+    QTest::newRow("id as text") << R"("15")"
+                                << "15" << qint64(15);
+    QTest::newRow("null") << "null"
+                          << "" << qint64(0);
+    QTest::newRow("bool") << "true"
+                          << "" << qint64(0);
+    QTest::newRow("array") << "[1]"
+                           << "" << qint64(0);
+    QTest::newRow("object") << R"({"a": 1})"
+                            << "" << qint64(0);
+}
+
+void ReplyTest::lenientFields()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, text);
+    QFETCH(qint64, reference);
+
+    const QJsonArray data{QJsonObject{}, QJsonObject{{"field", jsonValue(json.toUtf8().constData())}}};
+    const ReplyRows rows(data);
+    const ReplyRow second = rows.at(1);
+    const QLatin1String field("field");
+    QCOMPARE(second.text(field), text);
+    QCOMPARE(second.reference(field), reference);
+    QCOMPARE(talvix::replyText(data.at(1).toObject().value(QLatin1String("field"))), text);
+    QCOMPARE(second.text(QLatin1String("missing")), QString());
+    QCOMPARE(second.reference(QLatin1String("missing")), qint64(0));
+    QVERIFY(second.ok());
+    QVERIFY(rows.ok());
+}
+
+void ReplyTest::nestedObjects()
+{
+    const QJsonArray list{QJsonObject{{"postfixNum", 0}}, 5, QJsonValue::Null, QJsonArray{}, QJsonObject{{"val", "1"}}};
+    QCOMPARE(talvix::objectElements(list), (QJsonArray{QJsonObject{{"postfixNum", 0}}, QJsonObject{{"val", "1"}}}));
+    QCOMPARE(talvix::objectElements(QJsonValue(3)), QJsonArray());
+}
+
 void ReplyTest::firstErrorOfAReplyStays()
 {
     const ReplyRows rows(QJsonArray{QJsonObject{{"id", 1}, {"name", 5}}, QJsonObject{{"id", 2.5}}});
     const ReplyRow first = rows.at(0);
     QCOMPARE(first.id(QLatin1String("id")), qint64(1));
     QVERIFY(first.ok());
-    first.text(QLatin1String("name"));
+    QCOMPARE(first.text(QLatin1String("name")), QStringLiteral("5"));
+    first.integer(QLatin1String("name"), 0, 4);
     rows.at(1).id(QLatin1String("id"));
-    first.text(QLatin1String("missing"));
+    first.array(QLatin1String("missing"));
     QCOMPARE(rows.errorText(), QStringLiteral("Неверный формат данных: строка 1, поле name."));
     QVERIFY(!rows.at(1).ok());
     QCOMPARE(first.value(QLatin1String("name")), QJsonValue(5));

@@ -67,7 +67,7 @@ ListCase premises()
                              {"abonentId", 3001}},
                  QJsonObject{{"id", 2002}, {"obj", "кв. 2"}, {"sq", 38}}};
     list.texts = {{"2001", "Жилое помещение", "кв. 1", "Иванов И. И.", "54.2", "угловая", "3001"},
-                  {"2002", "Нет", "кв. 2", "", "", "", ""}};
+                  {"2002", "Нет", "кв. 2", "", "38", "", ""}};
     list.organisationHidden = {0, 6};
     list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress", "comboBox_FilterObjType"};
     list.title = QStringLiteral("Объекты");
@@ -100,7 +100,7 @@ ListCase accounts()
     list.texts = {
         {"4001", "2001", "2", "1001-001", "Водоснабжение (холодная вода)", "кв. 1", "Иванов И. И.", "ВСХ-15 № 12345"},
         {"4002", "2001", "", "1001-002", "", "", "", ""},
-        {"4003", "2002", "0", "1002-001", "Нет", "", "", ""}};
+        {"4003", "2002", "0", "1002-001", "Нет", "12", "", ""}};
     list.systemHidden = {2};
     list.organisationHidden = {0, 1, 2};
     list.companyAlways = true;
@@ -132,7 +132,7 @@ ListCase subscribers()
                  QJsonObject{{"id", "15"}, {"name", "ООО «Ромашка»"}, {"phone", 5}}};
     list.texts = {
         {"3001", "Иванов Иван Иванович", "+7 910 100-10-01", "ivanov@mail.example", "ivanov", "ул. Ленина, 5, кв. 1"},
-        {"15", "ООО «Ромашка»", "", "", "", ""}};
+        {"15", "ООО «Ромашка»", "5", "", "", ""}};
     list.organisationHidden = {0};
     list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress"};
     list.title = QStringLiteral("Абоненты");
@@ -396,9 +396,9 @@ void ListModulesTest::malformedRows_data()
         QTest::addRow("%s, not an object", qPrintable(list.module))
             << list << QJsonValue(3) << "Неверный формат данных.";
         QTest::addRow("%s, id of letters", qPrintable(list.module))
-            << list << QJsonValue(QJsonObject{{"id", "abc"}}) << "Неверный формат Id.";
+            << list << QJsonValue(QJsonObject{{"id", "abc"}}) << "Неверный формат данных: строка 2, поле id.";
         QTest::addRow("%s, no id", qPrintable(list.module))
-            << list << QJsonValue(QJsonObject{}) << "Неверный формат Id.";
+            << list << QJsonValue(QJsonObject{}) << "Неверный формат данных: строка 2, поле id.";
     }
 }
 

@@ -256,7 +256,9 @@ void AddressListTest::refreshFillsTheTable()
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(driver.rowTexts(0), (QStringList{"1001", "г. Тула, ул. Ленина, д. 5", "300041", "54.193122", "37.617348",
                                               "180", "Два подъезда", "a1b2c3d4-0001"}));
-    QCOMPARE(driver.rowTexts(1), (QStringList{"1002", "г. Тула, ул. Мира, д. 12", "300012", "", "37.6", "0", "", ""}));
+    // A coordinate the server sends as a number shows its decimal text.
+    QCOMPARE(driver.rowTexts(1),
+             (QStringList{"1002", "г. Тула, ул. Мира, д. 12", "300012", "54.18", "37.6", "0", "", ""}));
     QCOMPARE(driver.rowTexts(2), (QStringList{"4294967298", "г. Тула, ул. Северная, д. 3", "", "", "", "-60", "", ""}));
     QCOMPARE(table->item(2, 0)->data(Qt::UserRole), QVariant(qint64(4294967298)));
     QCOMPARE(table->item(0, 5)->data(Qt::UserRole), QVariant(180));
@@ -291,10 +293,15 @@ void AddressListTest::malformedRows_data()
     QTest::addColumn<QJsonValue>("third");
     QTest::addColumn<QString>("message");
     QTest::newRow("a number") << QJsonValue(7) << "Ошибка: Неверный формат данных.";
-    QTest::newRow("no id") << QJsonValue(QJsonObject{{"name", "x"}}) << "Ошибка: Неверный формат Id.";
-    QTest::newRow("fractional id") << QJsonValue(QJsonObject{{"id", 2.5}}) << "Ошибка: Неверный формат Id.";
-    QTest::newRow("id beyond 64 bits") << QJsonValue(QJsonObject{{"id", 1e20}}) << "Ошибка: Неверный формат Id.";
-    QTest::newRow("id of letters") << QJsonValue(QJsonObject{{"id", "12a"}}) << "Ошибка: Неверный формат Id.";
+    // The row's own id: the message names the reply's row and the field.
+    QTest::newRow("no id") << QJsonValue(QJsonObject{{"name", "x"}})
+                           << "Ошибка: Неверный формат данных: строка 3, поле id.";
+    QTest::newRow("fractional id") << QJsonValue(QJsonObject{{"id", 2.5}})
+                                   << "Ошибка: Неверный формат данных: строка 3, поле id.";
+    QTest::newRow("id beyond 64 bits") << QJsonValue(QJsonObject{{"id", 1e20}})
+                                       << "Ошибка: Неверный формат данных: строка 3, поле id.";
+    QTest::newRow("id of letters") << QJsonValue(QJsonObject{{"id", "12a"}})
+                                   << "Ошибка: Неверный формат данных: строка 3, поле id.";
 }
 
 void AddressListTest::malformedRows()

@@ -603,8 +603,9 @@ void AlertsTest::malformedReport_data()
     QTest::newRow("not an object") << QJsonValue(QStringLiteral("meter")) << QStringLiteral("Неверный формат данных.");
     QJsonObject badId = fixtureRows().at(1).toObject();
     badId.insert(QStringLiteral("deviceId"), 12.5);
+    // The row number counts the report's rows: the bad meter is the second.
     QTest::newRow("fractional device id")
-        << QJsonValue(badId) << QStringLiteral("Неверный формат данных: строка 1, поле deviceId.");
+        << QJsonValue(badId) << QStringLiteral("Неверный формат данных: строка 2, поле deviceId.");
 }
 
 void AlertsTest::malformedReport()

@@ -270,9 +270,10 @@ void FinderTest::replyShapes_data()
     QTest::addColumn<int>("rows");
     QTest::newRow("empty") << QJsonArray() << QStringList{""} << 0;
     QTest::newRow("captions only") << QJsonArray{QJsonArray{"Id", "Логин"}} << QStringList{"Id|Логин"} << 0;
+    // A number shows its decimal text; other values that are not texts show nothing.
     QTest::newRow("values not texts") << QJsonArray{QJsonArray{"Id", "Адрес", "Объект"}, QJsonArray{"1001", 5, "кв. 1"},
                                                     QJsonArray{true, QJsonValue::Null, QJsonObject{{"a", 1}}}}
-                                      << QStringList{"Id|Адрес|Объект", "1001||кв. 1", "||"} << 2;
+                                      << QStringList{"Id|Адрес|Объект", "1001|5|кв. 1", "||"} << 2;
     QTest::newRow("short and long rows") << QJsonArray{QJsonArray{"A", "B", "C", "D"}, QJsonArray{"1", "2"},
                                                        QJsonArray{"1", "2", "3", "4", "5"}, QJsonArray{}}
                                          << QStringList{"A|B|C|D", "1|2||<none>", "1|2|3|4", "|<none>|<none>|<none>"}

@@ -150,7 +150,8 @@ void MakersTest::setUpAndTable()
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 3"));
     QCOMPARE(driver.rowTexts(0), (QStringList{"1", "Бетар", "BMT"}));
     QCOMPARE(driver.rowTexts(1), (QStringList{"2", "Зеникс", ""}));
-    QCOMPARE(driver.rowTexts(2), (QStringList{"3", "Энергомера", ""}));
+    // A note the server sends as a number shows its decimal text.
+    QCOMPARE(driver.rowTexts(2), (QStringList{"3", "Энергомера", "5"}));
     QCOMPARE(driver.table()->horizontalHeaderItem(1)->text(), QStringLiteral("Производитель"));
     QCOMPARE(driver.table()->horizontalHeaderItem(2)->text(), QStringLiteral("Информация"));
     QCOMPARE(driver.table()->item(1, 0)->background().color(), QColor(240, 240, 240));
@@ -174,7 +175,7 @@ void MakersTest::failedLoads_data()
     QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
     QTest::newRow("not an object") << tableRule({kRows.at(0), 7, kRows.at(2)}) << "Ошибка: Неверный формат данных" << 1;
     QTest::newRow("id of letters") << tableRule({kRows.at(0), QJsonObject{{"id", "x1"}, {"name", "Икс"}}})
-                                   << "Ошибка: Неверный формат Id." << 1;
+                                   << "Ошибка: Неверный формат данных: строка 2, поле id." << 1;
 }
 
 void MakersTest::failedLoads()

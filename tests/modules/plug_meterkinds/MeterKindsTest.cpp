@@ -312,7 +312,7 @@ void MeterKindsTest::failedLoads_data()
     QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
     QTest::newRow("not an object") << tableRule({kModels.at(0), "x"}) << "Ошибка: Неверный формат данных" << 1;
     QTest::newRow("id of letters") << tableRule({kModels.at(0), QJsonObject{{"id", "a"}}})
-                                   << "Ошибка: Неверный формат Id." << 1;
+                                   << "Ошибка: Неверный формат данных: строка 2, поле id." << 1;
 }
 
 void MeterKindsTest::failedLoads()

@@ -318,8 +318,9 @@ void MeterStatusTest::structureErrorsKeepEarlierRows_data()
     QTest::newRow("device not an object") << true << QJsonValue(object(9, {QJsonValue("x")})) << kMalformed;
     QJsonObject fraction = device(9, "ВСХ");
     fraction.insert("id", 9.5);
+    // A device's fault names the reply's row of its object, the second here.
     QTest::newRow("fractional id by address")
-        << true << QJsonValue(object(9, {fraction})) << QStringLiteral("Неверный формат данных: строка 1, поле id.");
+        << true << QJsonValue(object(9, {fraction})) << QStringLiteral("Неверный формат данных: строка 2, поле id.");
     QTest::newRow("device without address not an object") << false << QJsonValue("x") << kMalformed;
 }
 

@@ -155,7 +155,8 @@ void OrgsTest::fillsTheTable()
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 3"));
     QCOMPARE(driver.rowTexts(0),
              (QStringList{"101", "ООО «Водоканал»", "info@vodokanal.example", "+7 4852 30-10-01", "Холодная вода"}));
-    QCOMPARE(driver.rowTexts(1), (QStringList{"15", "АО «Теплосеть»", "", "", ""}));
+    // A phone the server sends as a number shows its decimal text.
+    QCOMPARE(driver.rowTexts(1), (QStringList{"15", "АО «Теплосеть»", "", "5", ""}));
     QCOMPARE(driver.table()->item(1, 0)->data(Qt::UserRole).toLongLong(), 15);
     QCOMPARE(driver.table()->item(2, 3)->background().color(), QColor(Qt::white));
     QCOMPARE(driver.table()->item(1, 3)->background().color(), QColor(240, 240, 240));
@@ -266,7 +267,7 @@ void OrgsTest::failedLoads_data()
     QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
     QTest::newRow("not an object") << tableRule({kRows.at(0), QJsonArray{}}) << "Ошибка: Неверный формат данных" << 1;
     QTest::newRow("id of letters") << tableRule({kRows.at(0), QJsonObject{{"id", "x"}}})
-                                   << "Ошибка: Неверный формат Id." << 1;
+                                   << "Ошибка: Неверный формат данных: строка 2, поле id." << 1;
 }
 
 void OrgsTest::failedLoads()
@@ -304,10 +305,10 @@ void OrgsTest::editor_data()
         << QStringList{"CMD=Add_Company", "Mail=", "Name=ТСЖ «Южный»", "Note=", "Phone="};
     QTest::newRow("edit the text id") << 1 << QStringList{QString(), "teplo@example.ru ", QString(), QString()} << true
                                       << okRule()
-                                      << QStringList{"Редактирование организации", "АО «Теплосеть»", "", "", ""}
+                                      << QStringList{"Редактирование организации", "АО «Теплосеть»", "", "5", ""}
                                       << QStringList{kSaveBusy, "hide", kSaved}
                                       << QStringList{"CMD=Upd_Company",     "Id=15", "Mail=teplo@example.ru",
-                                                     "Name=АО «Теплосеть»", "Note=", "Phone="};
+                                                     "Name=АО «Теплосеть»", "Note=", "Phone=5"};
     QTest::newRow("blank name") << 0 << QStringList{"  ", QString(), QString(), QString()} << true << okRule()
                                 << QStringList{"Редактирование организации", "ООО «Водоканал»",
                                                "info@vodokanal.example", "+7 4852 30-10-01", "Холодная вода"}

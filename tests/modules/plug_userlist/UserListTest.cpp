@@ -384,7 +384,8 @@ void UserListTest::malformedRows_data()
     QTest::newRow("not an object") << QJsonValue(3) << "Неверный формат данных";
     QTest::newRow("type beyond 16 bits") << QJsonValue(wideType) << "Неверный формат данных";
     QTest::newRow("organisation id of letters") << QJsonValue(badCompany) << "Неверный формат данных";
-    QTest::newRow("id of letters") << QJsonValue(QJsonObject{{"id", "abc"}}) << "Неверный формат Id.";
+    QTest::newRow("id of letters") << QJsonValue(QJsonObject{{"id", "abc"}})
+                                   << "Неверный формат данных: строка 2, поле id.";
 }
 
 void UserListTest::malformedRows()

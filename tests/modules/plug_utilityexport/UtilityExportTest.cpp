@@ -340,8 +340,9 @@ void UtilityExportTest::readingValues_data()
     QTest::newRow("whole") << reading(1, "кв. 1", "A", "N", "7") << "7" << QVariant(7) << QVariant(QDate(2024, 3, 25));
     QTest::newRow("not a number") << reading(1, "кв. 1", "A", "N", "abc") << "abc" << QVariant()
                                   << QVariant(QDate(2024, 3, 25));
-    QTest::newRow("val not a string") << reading(1, "кв. 1", "A", "N", 5) << "" << QVariant()
-                                      << QVariant(QDate(2024, 3, 25));
+    // A reading the server sends as a number is read as its decimal text.
+    QTest::newRow("val a number") << reading(1, "кв. 1", "A", "N", 5) << "5" << QVariant(5)
+                                  << QVariant(QDate(2024, 3, 25));
     QTest::newRow("no values") << reading(1, "кв. 1", "A", "N", QJsonValue::Undefined) << "" << QVariant()
                                << QVariant(QDate(2024, 3, 25));
     QTest::newRow("other tariff only") << withField(
@@ -352,6 +353,14 @@ void UtilityExportTest::readingValues_data()
         QJsonArray{QJsonObject{{"titleId", 1}, {"val", "1"}}, QJsonObject{{"titleId", 44}, {"val", "8.5"}}})
                                               << "8" << QVariant(8) << QVariant(QDate(2024, 3, 25));
     QTest::newRow("date with points") << withField(plain, "date", "15.03.2021") << "12" << QVariant(12) << QVariant();
+    // References that are null or missing mean none: the row is shown all the same.
+    QTest::newRow("object type null") << withField(plain, "objType", QJsonValue::Null) << "12" << QVariant(12)
+                                      << QVariant(QDate(2024, 3, 25));
+    QJsonObject withoutType = plain;
+    withoutType.remove(QStringLiteral("objType"));
+    QTest::newRow("object type missing") << withoutType << "12" << QVariant(12) << QVariant(QDate(2024, 3, 25));
+    QTest::newRow("device state null") << withField(plain, "devStatus", QJsonValue::Null) << "12" << QVariant(12)
+                                       << QVariant(QDate(2024, 3, 25));
 }
 
 void UtilityExportTest::readingValues()
