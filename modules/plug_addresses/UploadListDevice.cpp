@@ -11,6 +11,7 @@
 #include "metering/Dictionaries.h"
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
+#include "reply/JsonText.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
 
@@ -403,13 +404,9 @@ bool UploadListDevice::exportPremises(const QJsonValue& row, Written* written)
     const int objectType = premises.value(QLatin1String("objType")).toInt(0);
     if (!objectTypes.contains(objectType))
         return true;
-    qint64 addressId = 0;
-    qint64 objectId = 0;
-    if (!talvix::readIdentifier(premises.value(QLatin1String("addressId")), &addressId)
-        || !talvix::readIdentifier(premises.value(QLatin1String("objectId")), &objectId)) {
-        showFailure(tr("Неверный формат данных."));
-        return true;
-    }
+    // Ids that do not read are written as 0, as the walk-by reader has always had them.
+    const qint64 addressId = talvix::referenceId(premises.value(QLatin1String("addressId")));
+    const qint64 objectId = talvix::referenceId(premises.value(QLatin1String("objectId")));
     QVariantList meters;
     for (const QJsonValue& element : devices)
         readMeter(element, objectId, &meters);
@@ -417,8 +414,9 @@ bool UploadListDevice::exportPremises(const QJsonValue& row, Written* written)
         return true;
     if (!running)
         return false;
-    if (!insertRows(kObjectTable, kObjectColumns,
-                    {objectId, addressId, columnText(premises.value(QLatin1String("obj")).toString()), objectType}))
+    if (!insertRows(
+            kObjectTable, kObjectColumns,
+            {objectId, addressId, columnText(talvix::replyText(premises.value(QLatin1String("obj")))), objectType}))
         return true;
     ++written->objects;
     if (!running)
@@ -429,22 +427,22 @@ bool UploadListDevice::exportPremises(const QJsonValue& row, Written* written)
 
 void UploadListDevice::readMeter(const QJsonValue& element, qint64 objectId, QVariantList* values)
 {
-    const QJsonObject device = element.toObject();
-    qint64 id = 0;
-    if (!element.isObject() || !talvix::readIdentifier(device.value(QLatin1String("id")), &id)) {
+    if (!element.isObject()) {
         showFailure(tr("Неверный формат данных."));
         return;
     }
+    // The resource decides first: a meter that is not exported is not read any further.
+    const QJsonObject device = element.toObject();
     if (!resources.contains(device.value(QLatin1String("resCode")).toInt(0)))
         return;
     WalkByMeter meter;
     QString unusableLine;
-    if (!WalkByMeter::fromDescription(device.value(QLatin1String("info")).toString(), &meter, &unusableLine)) {
+    if (!WalkByMeter::fromDescription(talvix::replyText(device.value(QLatin1String("info"))), &meter, &unusableLine)) {
         showFailure(tr("Не удается определить параметры Wmbus :") + unusableLine);
         return;
     }
-    *values << id << meter.devType << meter.identNum << meter.version << meter.manId << columnText(meter.serial)
-            << objectId;
+    *values << talvix::referenceId(device.value(QLatin1String("id"))) << meter.devType << meter.identNum
+            << meter.version << meter.manId << columnText(meter.serial) << objectId;
 }
 
 int UploadListDevice::insertMeters(const QVariantList& values)

@@ -62,7 +62,9 @@ QJsonArray deviceRules()
                  {meter(5001, 2, "Водосчетчик ВСХ-15\nХолодная вода\n12345\nWMBus: QVR 00123456 1A 07"),
                   meter(5002, 3, "Водосчетчик ВСГ-15\nГорячая вода\nWMBus: BMT 00000042 01 06"),
                   meter(5006, 2, "Водосчетчик\n\nмодель\nбез номера\nWMBus: ABC 00000001 zz 07\n"), 17,
-                  meter(5007, 5, "Газовый счетчик\nГаз\n1\nWMBus: GAS 00000009 01 03")}),
+                  meter(5007, 5, "Газовый счетчик\nГаз\n1\nWMBus: GAS 00000009 01 03"),
+                  // Not exported: its id that does not read is never looked at.
+                  QJsonObject{{"id", "не число"}, {"resCode", 5}, {"info", "Газ\nГаз\n3\nWMBus: GAS 3 1 3"}}}),
         premises(2002, 1001, 3, "кв. 2", {meter(5003, 2, "Водосчетчик\nбез радио\n777\nномер 5")}),
         QJsonValue(7),
         premises(2003, 1001, 3, "кв. 3", {}),
