@@ -20,7 +20,7 @@ namespace {
 // One object of the reply as every module reads it: each module takes the fields it knows.
 QJsonObject device(double id, const QJsonValue& info)
 {
-    return {{"id", id}, {"info", info}, {"resCode", 2}, {"status", 1}};
+    return {{"id", id}, {"info", info}, {"resCode", 2}, {"status", 1}, {"valTable", QJsonArray()}};
 }
 
 // The same small reply for every module: a plain row; a row with numbers in text fields,
@@ -90,7 +90,8 @@ QList<ModuleCase> moduleCases()
 {
     const QString all = QStringLiteral("Всего записей: 3");
     QList<ModuleCase> cases;
-    cases << ModuleCase{"plug_addresses", "Get_AddressTable", {}, Filters::Organisation, 3, all, {{1, 1, "42"}, {1, 6, ""}}};
+    cases << ModuleCase{"plug_addresses",          "Get_AddressTable", {}, Filters::Organisation, 3, all,
+                        {{1, 1, "42"}, {1, 6, ""}}};
     cases << ModuleCase{"plug_premises",
                         "Get_ObjectTable",
                         {{"CompanyId", 101}, {"AddressId", 1001}},
@@ -99,23 +100,60 @@ QList<ModuleCase> moduleCases()
                         all,
                         {{1, 1, "Нет"}, {1, 2, "12"}, {1, 3, ""}, {1, 4, "38"}, {1, 6, ""}, {2, 6, ""}}};
     // An account without an object shows the id's conversion of "none".
-    cases << ModuleCase{"plug_billaccts", "Get_LicAccountTable", {}, Filters::OrganisationAndAddress, 3, all,
+    cases << ModuleCase{"plug_billaccts",
+                        "Get_LicAccountTable",
+                        {},
+                        Filters::OrganisationAndAddress,
+                        3,
+                        all,
                         {{1, 1, "0"}, {1, 3, "42"}, {1, 5, "12"}, {2, 1, "0"}}};
-    cases << ModuleCase{"plug_consumers", "Get_AbonentsTable", {}, Filters::OrganisationAndAddress, 3, all,
+    cases << ModuleCase{"plug_consumers",
+                        "Get_AbonentsTable",
+                        {},
+                        Filters::OrganisationAndAddress,
+                        3,
+                        all,
                         {{1, 1, "42"}, {1, 2, "5"}, {1, 3, ""}}};
     cases << ModuleCase{"plug_makers", "Get_ManufTable", {}, Filters::Organisation, 3, all, {{1, 1, "42"}, {1, 2, ""}}};
-    cases << ModuleCase{"plug_orgs", "Get_CompanyTable", {}, Filters::Organisation, 3, all,
+    cases << ModuleCase{"plug_orgs",
+                        "Get_CompanyTable",
+                        {},
+                        Filters::Organisation,
+                        3,
+                        all,
                         {{1, 1, "42"}, {1, 2, ""}, {1, 3, "5"}, {1, 4, ""}}};
     cases << ModuleCase{"plug_meterkinds", "Get_ModelTable", {}, Filters::Organisation, 3, all, {}};
     cases << ModuleCase{"plug_userlist", "Get_UsersTable", {}, Filters::Organisation, 3, all, {{1, 3, "5"}}};
-    cases << ModuleCase{"plug_meters", "Get_DeviceTable", {}, Filters::Organisation, 3, all, {{1, 1, "77"}, {1, 6, ""}}};
+    cases << ModuleCase{"plug_meters", "Get_DeviceTable",         {}, Filters::Organisation, 3,
+                        all,           {{1, 1, "77"}, {1, 6, ""}}};
     // Only a device with an info counts; the one with a null info is shown all the same.
-    cases << ModuleCase{"plug_meterstatus", "Get_DeviceList", {}, Filters::NoAddress, 3,
-                        QStringLiteral("Всего приборов учета: 1"), {{1, 0, ""}, {1, 7, "2"}}};
+    cases << ModuleCase{"plug_meterstatus",
+                        "Get_DeviceList",
+                        {},
+                        Filters::NoAddress,
+                        3,
+                        QStringLiteral("Всего приборов учета: 1"),
+                        {{1, 0, ""}, {1, 7, "2"}}};
     // By address: one row per device; the object without references keeps empty ids.
-    cases << ModuleCase{"plug_meterstatus", "Get_DeviceList", {}, Filters::OrganisationAndAddress, 2,
-                        QStringLiteral("Всего приборов учета: 1"), {{1, 1, ""}, {1, 8, ""}, {1, 10, ""}, {1, 11, "21"}}};
-    cases << ModuleCase{"plug_staging", "Get_TmpDevTable", {}, Filters::Organisation, 3, QString(), {{1, 0, ""}}, QString()};
+    cases << ModuleCase{"plug_meterstatus",
+                        "Get_DeviceList",
+                        {},
+                        Filters::OrganisationAndAddress,
+                        2,
+                        QStringLiteral("Всего приборов учета: 1"),
+                        {{1, 1, ""}, {1, 8, ""}, {1, 10, ""}, {1, 11, "21"}}};
+    // The readings of an address: a device row per device, the object without devices a row
+    // of its own; references that are none show the ids' conversion, 0.
+    cases << ModuleCase{"plug_readings",
+                        "Get_PeriodValues",
+                        {},
+                        Filters::OrganisationAndAddress,
+                        3,
+                        QStringLiteral("Всего приборов учета: 2"),
+                        {{1, 0, ""}, {1, 1, ""}, {1, 2, "0"}, {1, 4, "0"}, {2, 5, ""}},
+                        QString()};
+    cases << ModuleCase{"plug_staging", "Get_TmpDevTable", {},       Filters::Organisation, 3,
+                        QString(),      {{1, 0, ""}},      QString()};
     return cases;
 }
 
