@@ -152,6 +152,14 @@ QList<ModuleCase> moduleCases()
                         QStringLiteral("Всего приборов учета: 2"),
                         {{1, 0, ""}, {1, 1, ""}, {1, 2, "0"}, {1, 4, "0"}, {2, 5, ""}},
                         QString()};
+    // The technological data of one device: a record whose values hold other elements.
+    cases << ModuleCase{"plug_techdata",
+                        "Get_TechnicalData",
+                        {{"DeviceId", 5001}},
+                        Filters::Organisation,
+                        3,
+                        all,
+                        {{1, 0, "2"}, {1, 1, ""}, {2, 2, ""}}};
     cases << ModuleCase{"plug_staging", "Get_TmpDevTable", {},       Filters::Organisation, 3,
                         QString(),      {{1, 0, ""}},      QString()};
     return cases;
