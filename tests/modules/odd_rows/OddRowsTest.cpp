@@ -40,24 +40,29 @@ QJsonArray oddReply(const QJsonValue& secondId = 2)
                             {"objType", 3},
                             {"resCode", 2},
                             {"devices", QJsonArray{device(11, "ВСХ-15")}},
+                            {"devEUI", "70B3D5"},
+                            {"channels", QJsonArray{QJsonObject{{"id", 101}, {"manId", "BMT"}}}},
                             {"values", QJsonArray{QJsonObject{{"postfixNum", 0}, {"val", "1"}}}}};
-    const QJsonObject odd{{"id", secondId},
-                          {"name", 42},
-                          {"obj", 12},
-                          {"phone", 5},
-                          {"mail", QJsonValue::Null},
-                          {"note", QJsonValue::Null},
-                          {"sq", 38},
-                          {"wmbus", 77},
-                          {"abonentName", QJsonValue::Null},
-                          {"abonentId", QJsonValue::Null},
-                          {"objectId", QJsonValue::Null},
-                          {"objType", QJsonValue::Null},
-                          {"companyId", QJsonValue::Null},
-                          {"info", QJsonValue::Null},
-                          {"devStatus", QJsonValue::Null},
-                          {"devices", QJsonArray{device(21, QJsonValue::Null)}},
-                          {"values", QJsonArray{7, QJsonObject{{"postfixNum", 0}, {"val", "2"}}, QJsonValue::Null}}};
+    const QJsonObject odd{
+        {"id", secondId},
+        {"name", 42},
+        {"obj", 12},
+        {"phone", 5},
+        {"mail", QJsonValue::Null},
+        {"note", QJsonValue::Null},
+        {"sq", 38},
+        {"wmbus", 77},
+        {"abonentName", QJsonValue::Null},
+        {"abonentId", QJsonValue::Null},
+        {"objectId", QJsonValue::Null},
+        {"objType", QJsonValue::Null},
+        {"companyId", QJsonValue::Null},
+        {"info", QJsonValue::Null},
+        {"devStatus", QJsonValue::Null},
+        {"devices", QJsonArray{device(21, QJsonValue::Null)}},
+        {"devEUI", 1234},
+        {"channels", QJsonArray{QJsonObject{{"id", 102}, {"manId", 7}, {"modelName", QJsonValue::Null}}}},
+        {"values", QJsonArray{7, QJsonObject{{"postfixNum", 0}, {"val", "2"}}, QJsonValue::Null}}};
     const QJsonObject bare{{"id", 3}, {"devices", QJsonArray()}};
     return {plain, odd, bare};
 }
@@ -160,6 +165,10 @@ QList<ModuleCase> moduleCases()
                         3,
                         all,
                         {{1, 0, "2"}, {1, 1, ""}, {2, 2, ""}}};
+    // LoRa devices: a row per channel, the device without channels has none.
+    cases << ModuleCase{
+        "plug_lorameters", "Get_LoRaTable", {}, Filters::Organisation, 2, QString(), {{1, 0, "1234"}, {1, 3, "102"}},
+        QString()};
     cases << ModuleCase{"plug_staging", "Get_TmpDevTable", {},       Filters::Organisation, 3,
                         QString(),      {{1, 0, ""}},      QString()};
     return cases;
