@@ -222,14 +222,31 @@ void MainWindow::rebuildInterface()
                        QStringLiteral("toolBarAction_LogOut"));
     addFixedAction(ui->menu_File, tr("Exit"), QStringLiteral(":png/32/close.png"), SLOT(slotExitAction()),
                    QStringLiteral("menuAction_Exit"));
+    hideEmptyMenus();
     arrangeHomeButtons();
+}
+
+void MainWindow::hideEmptyMenus()
+{
+    // A menu with nothing the user may open is not shown (after logout, or for an
+    // account that may open none of a group's modules).
+    for (QMenu* menu : ui->menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        menu->menuAction()->setVisible(!menu->actions().isEmpty());
 }
 
 void MainWindow::removeModuleEntries()
 {
     const QList<QMenu*> menus = ui->menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QMenu* menu : menus)
+    const QList<QMenu*> fixedMenus{ui->menu_File, ui->menu_Edit, ui->menu_Operations, ui->menu_Help};
+    for (QMenu* menu : menus) {
         menu->clear();
+        if (fixedMenus.contains(menu))
+            continue;
+        // A group menu is made anew for the modules the next listing holds.
+        ui->menuBar->removeAction(menu->menuAction());
+        menu->setParent(nullptr);
+        menu->deleteLater();
+    }
     const QList<QAction*> barActions = ui->mainToolBar->actions();
     for (QAction* action : barActions) {
         ui->mainToolBar->removeAction(action);
@@ -548,7 +565,9 @@ void MainWindow::slotHelpAction()
     }
     if (!vexa::openLocalFile(path)) {
         slotHideBusy();
-        vexa::showError(tr("Could not open file %1").arg(QLatin1String(kUserManual)), this);
+        // The full path, so the user can open the guide by hand.
+        vexa::showError(tr("Could not open file %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                        this);
     }
 }
 

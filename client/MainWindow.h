@@ -56,9 +56,10 @@ public:
     static QString profileNameFromArguments(const QStringList& arguments);
     // The window's first geometry inside the desktop's available area.
     static QRect initialGeometry(const QRect& available, const QSize& minimum);
+    // Called once the window is shown (not a slot: the designer form has no "windowShow").
+    void on_windowShow();
 
 public slots:
-    void on_windowShow();
     void logoutUserNow();
     void slotShowBusy(const QString& text);
     void slotHideBusy();
@@ -84,7 +85,6 @@ private slots:
     void on_stackedWidget_currentChanged(int index);
     void on_lineEdit_EnterLogin_returnPressed();
     void on_lineEdit_EnterPassword_returnPressed();
-    void on_cancelOperation();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,9 +92,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The busy window's cancel, connected by hand (no slot: the form has no such widget).
+    void on_cancelOperation();
+
     // Start-up and the fixed interface.
     void rebuildInterface();
     void removeModuleEntries();
+    void hideEmptyMenus();
     void fillUserPanel();
     QAction* addFixedAction(QWidget* target, const QString& text, const QString& icon, const char* slot,
                             const QString& objectName);

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "util/DateLocale.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QSslCertificate>
@@ -33,6 +35,7 @@ Startup::Startup(QApplication& application)
     QCoreApplication::addLibraryPath(programDir + QLatin1String("/modules"));
     QCoreApplication::addLibraryPath(programDir + QLatin1String("/lib"));
     QTextCodec::setCodecForLocale(QTextCodec::codecForName(kCodec));
+    vexa::useDateLocale();
     installTranslators(programDir);
     trustCertificateFile();
 

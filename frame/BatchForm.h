@@ -112,7 +112,10 @@ protected:
 protected slots:
     // Every cell's context menu: the fill actions for the cell that asked.
     void contextMenuRequest(const QPoint& point);
-    // The object boxes' change: the object is read only when the batch is saved.
+
+protected:
+    // The object boxes' change: the object is read only when the batch is saved. Connected
+    // to each row's box, so no slot: the forms hold no widget of that name to bind it to.
     void on_objectBox_currentIndexChanged(int index);
 
 private slots:

@@ -45,9 +45,11 @@ private slots:
     void on_toolButton_NavAdd_clicked();
     void on_toolButton_NavDel_clicked();
     void on_toolButton_NavClear_clicked();
-    void on_MenuAction_Triggered(bool triggered);
 
 private:
+    // The add menu's entries, connected by hand (no slot: the form has no such widget).
+    void on_MenuAction_Triggered(bool triggered);
+
     bool loadTaskTable();
     void showHeader(const QJsonObject& device);
     void setColumnTitles();

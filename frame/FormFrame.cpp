@@ -217,7 +217,7 @@ void FormFrame::exportTable(QTableWidget* table, const QString& title, const QSt
     QString fileName;
     if (m_tableExport->exportTable(table, title, header, &fileName)) {
         if (vexa::showConfirmation(tr("Файл сохранен. Открыть сейчас?"), m_messageParent))
-            vexa::openLocalFile(fileName);
+            vexa::openLocalFileOrSay(fileName, m_messageParent);
         return;
     }
     // A cancelled export has no error text and shows nothing.

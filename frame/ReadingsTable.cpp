@@ -3,10 +3,10 @@
 
 #include "metering/ValueTexts.h"
 #include "util/Conversions.h"
+#include "util/DateLocale.h"
 #include "widgets/TableHelpers.h"
 
 #include <QFont>
-#include <QLocale>
 #include <QTableWidget>
 
 namespace talvix {
@@ -62,7 +62,7 @@ QStringList periodLabels(PeriodKind kind, const QDate& start, const QDate& end)
     case PeriodKind::Year:
         return monthNames();
     case PeriodKind::Month: {
-        const QString month = QLocale::system().toString(start, QStringLiteral("MMM"));
+        const QString month = vexa::dateLocale().toString(start, QStringLiteral("MMM"));
         for (int day = 1; day <= start.daysInMonth(); ++day)
             labels << QString::number(day) + QLatin1Char(' ') + month;
         return labels;

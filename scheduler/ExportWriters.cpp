@@ -5,6 +5,7 @@
 #include "ExportRow.h"
 
 #include "util/Conversions.h"
+#include "util/DateLocale.h"
 
 #include "util/SystemPlatform.h"
 
@@ -132,7 +133,7 @@ QString ExportTextWriter::cellText(const ExportColumn &column, const ExportCell 
     case ExportCell::Date: {
         if (cell.text.isEmpty() || !cell.date.isValid())
             return m_task.emptystr;
-        const QString text = cell.date.toString(m_task.dateformat);
+        const QString text = vexa::dateLocale().toString(cell.date, m_task.dateformat);
         return text.isEmpty() ? m_task.emptystr : text;
     }
     case ExportCell::Integer:

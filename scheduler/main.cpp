@@ -1,6 +1,7 @@
 #include "Cron.h"
 #include "CronTexts.h"
 
+#include "util/DateLocale.h"
 #include "wmbus/PortEnvironment.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    vexa::useDateLocale();
 
     const QString folder = QCoreApplication::applicationDirPath() + cron::Program::translationFolder;
     installTranslator(app, folder + cron::Program::serialPortTranslation + cron::Program::language);

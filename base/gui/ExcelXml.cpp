@@ -1,6 +1,7 @@
 #include "gui/ExcelXml.h"
 
 #include "gui/GuiHelpers.h"
+#include "gui/WorkbookOpener.h"
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
 
@@ -20,8 +21,6 @@ const QString StyleCenter = QStringLiteral("sCenter");
 const QString StyleLeft = QStringLiteral("sLeft");
 const QString StyleRight = QStringLiteral("sRight");
 const int RowNumberWidth = 60;
-const char ScriptName[] = "openxml.vbs";
-const char ScriptCodec[] = "CP1251";
 const char WorkbookTimeFormat[] = "yyyyMMddhhmmss";
 
 const char DocumentHead[] = "<?xml version=\"1.0\"?>\n"
@@ -104,34 +103,6 @@ void writeTable(QTableWidget *table, QTextStream &out, const QString &sheetName)
     out << "</Table>\n</Worksheet>\n</Workbook>\n";
 }
 
-// A text inside a VBScript string literal: double quotes are doubled.
-QString vbString(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-bool writeOpenerScript(const QString &scriptName, const QString &workbookName)
-{
-    QFile file(scriptName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream out(&file);
-    out.setCodec(ScriptCodec);
-    out << "test\n"
-        << "Sub test()\n"
-        << "Dim objXL\n"
-        << "Set objXL = CreateObject(\"Excel.Application\")\n"
-        << "objXL.Workbooks.Open " << vbString(workbookName) << "\n"
-        << "objXL.Visible = TRUE\n"
-        << "set sheet=objXL.WorkBooks(1)\n"
-        << "End Sub";
-    out.flush();
-    file.close();
-    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-}
-
 } // namespace
 
 void writeExcelXmlDefaultStyle(QTextStream &out)
@@ -162,15 +133,13 @@ bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &
     return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
 }
 
-bool openTableInExcel(QTableWidget *table, const QString &folder)
+bool openTableInExcel(QTableWidget *table, const QString &folder, QWidget *messageParent)
 {
     const QString workbookName =
         folder + QDateTime::currentDateTime().toString(QLatin1String(WorkbookTimeFormat)) + QStringLiteral(".xml");
     if (!writeExcelXml(table, workbookName, QObject::tr("Лист 1")))
         return false;
-    const QString scriptName = folder + QLatin1String(ScriptName);
-    // Without the script the workbook goes to the application registered for XML files.
-    openLocalFile(writeOpenerScript(scriptName, workbookName) ? scriptName : workbookName);
+    openWorkbook(workbookName, folder, messageParent);
     return true;
 }
 

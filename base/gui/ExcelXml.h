@@ -4,6 +4,7 @@
 
 class QTableWidget;
 class QTextStream;
+class QWidget;
 
 // Export of a table as an Excel 2003 XML (SpreadsheetML) workbook.
 namespace vexa {
@@ -12,10 +13,10 @@ namespace vexa {
 // header is shown, through the locale's codec. False when the file cannot be written.
 bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &sheetName);
 
-// Writes the table to folder + "yyyyMMddhhmmss.xml" and opens it in Excel through the
-// script folder + "openxml.vbs" (the workbook itself when the script cannot be written).
+// Writes the table to folder + "yyyyMMddhhmmss.xml" and opens it in the spreadsheet
+// program (gui/WorkbookOpener.h; a box over messageParent names it when nothing opens it).
 // The folder must end with a separator. False only when the workbook was not written.
-bool openTableInExcel(QTableWidget *table, const QString &folder);
+bool openTableInExcel(QTableWidget *table, const QString &folder, QWidget *messageParent);
 
 // Pieces of the <Styles> element that every Excel 2003 XML table shares: the style
 // "Default" (left, centred vertically, black 10-point text) and a cell style framed on

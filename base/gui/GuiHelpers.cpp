@@ -3,6 +3,8 @@
 #include "widgets/Dialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -109,6 +111,16 @@ void resetTable(QTableWidget *table)
 bool openLocalFile(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool openLocalFileOrSay(const QString &path, QWidget *parent)
+{
+    if (openLocalFile(path))
+        return true;
+    showError(QObject::tr("Не удалось открыть файл %1: в системе нет программы для файлов этого типа.")
+                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+              parent);
+    return false;
 }
 
 } // namespace vexa

@@ -43,5 +43,8 @@ void resetTable(QTableWidget *table);
 
 // Opens the file with the desktop's default application for it.
 bool openLocalFile(const QString &path);
+// openLocalFile; when the system cannot open the file, an error box over parent names its
+// full path, so the user can find it and open it by hand.
+bool openLocalFileOrSay(const QString &path, QWidget *parent);
 
 } // namespace vexa

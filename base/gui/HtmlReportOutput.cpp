@@ -1,6 +1,7 @@
 #include "gui/HtmlReportOutput.h"
 
 #include "gui/GuiHelpers.h"
+#include "util/SystemPlatform.h"
 #include "widgets/Dialogs.h"
 
 #include <QFile>
@@ -43,13 +44,6 @@ QString reserveTemporaryBeside(const QString& fileName)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
     return file.fileName();
-}
-
-bool replaceWith(const QString& temporary, const QString& fileName)
-{
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        return false;
-    return QFile::rename(temporary, fileName);
 }
 
 } // namespace
@@ -122,7 +116,7 @@ bool HtmlReportOutput::write(const QString& fileName, Format format, const QText
         written = QTextDocumentWriter(temporary, QByteArrayLiteral("odf")).write(&paperDocument);
     else
         written = QTextDocumentWriter(temporary, QByteArrayLiteral("html")).write(&screenDocument);
-    if (written && QFileInfo(temporary).size() > 0 && replaceWith(temporary, fileName))
+    if (written && QFileInfo(temporary).size() > 0 && platform::renameOverwrite(temporary, fileName))
         return true;
     QFile::remove(temporary);
     return false;

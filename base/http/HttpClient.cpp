@@ -78,6 +78,8 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
 {
     replyData.clear();
     errorString.clear();
+    httpStatus = 0;
+    timedOut = false;
 
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
@@ -97,7 +99,9 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
         connect(this, &HttpClient::abortRequest, &r, &QNetworkReply::abort);
         connect(this, &HttpClient::abortRequest, &timer, &QTimer::stop);
         connect(this, &HttpClient::abortRequest, &loop, &QEventLoop::quit);
+        connect(&timer, &QTimer::timeout, this, [this] { timedOut = true; });
     });
+    httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
     if (!replySucceeded(reply))
         errorString = reply->errorString();

@@ -41,6 +41,10 @@ public:
     QMap<QString, QString> params;
     QString errorString;
     QByteArray replyData;
+    // What the last request met besides its text: the reply's HTTP status (0 without a
+    // reply) and whether the time limit cut it off.
+    int httpStatus = 0;
+    bool timedOut = false;
 
     void setProxy(bool use, const QString &host, quint16 port, int socks5, const QString &user,
                   const QString &password);

@@ -41,5 +41,8 @@ QStringList powerOffArguments();
 // Puts everything written to the file system that holds the path on the disk, with one
 // wait; false when that cannot be done.
 bool syncFileSystem(const QString &path);
+// Renames source to target in one step, replacing an existing target (as QSaveFile
+// commits): either target is the new file afterwards or it is untouched.
+bool renameOverwrite(const QString &source, const QString &target);
 
 } // namespace vexa::platform

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QVector>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -134,6 +135,11 @@ bool syncFileSystem(const QString &path)
     const bool synced = ::syncfs(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+bool renameOverwrite(const QString &source, const QString &target)
+{
+    return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 } // namespace vexa::platform

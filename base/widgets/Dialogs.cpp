@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPushButton>
 
 namespace vexa {
@@ -201,11 +203,25 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
                       selectedFilter, options);
 }
 
+QString withFilterSuffix(const QString &fileName, const QString &filters, const QString &chosenFilter)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    const QString filter = chosenFilter.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0) : chosenFilter;
+    static const QRegularExpression suffixPattern(QStringLiteral("\\(\\*\\.(\\w+)[ )]"));
+    const QRegularExpressionMatch match = suffixPattern.match(filter);
+    return match.hasMatch() ? fileName + QLatin1Char('.') + match.captured(1) : fileName;
+}
+
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
                         QString *selectedFilter, QFileDialog::Options options)
 {
-    return askForFile(FileDialogKind::SaveFile, &QFileDialog::getSaveFileName, parent, caption, directory, filter,
-                      selectedFilter, options);
+    QString chosen = selectedFilter ? *selectedFilter : QString();
+    const QString fileName = askForFile(FileDialogKind::SaveFile, &QFileDialog::getSaveFileName, parent, caption,
+                                        directory, filter, &chosen, options);
+    if (selectedFilter)
+        *selectedFilter = chosen;
+    return withFilterSuffix(fileName, filter, chosen);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory,

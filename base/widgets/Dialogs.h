@@ -67,7 +67,14 @@ int execMessageBox(const MessageBoxRequest &request);
 int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption, const QString &text,
                    const QList<MessageBoxButton> &buttons, int defaultButton = -1);
 
-// QFileDialog's static functions behind the seam; an empty result means cancelled.
+// The file name with the suffix of the chosen filter ("Документ PDF (*.pdf)" gives ".pdf")
+// added when the typed name has none; with no filter chosen, the first one of the list
+// counts, as the dialog offers it first. A filter without a single suffix ("(*)") adds
+// nothing.
+QString withFilterSuffix(const QString &fileName, const QString &filters, const QString &chosenFilter);
+
+// QFileDialog's static functions behind the seam; an empty result means cancelled. The
+// save dialog adds the chosen file type's suffix by withFilterSuffix.
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
                         QString *selectedFilter = nullptr, QFileDialog::Options options = {});
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,

@@ -30,6 +30,53 @@ QString notInitialisedText()
     return Module::tr("Модуль транспорта не инициализирован.");
 }
 
+// The HTTP statuses a server or a proxy in front of it gives, in the user's words.
+QString httpStatusWords(int status)
+{
+    switch (status) {
+    case 400:
+        return Module::tr("неверный запрос");
+    case 401:
+    case 407:
+        return Module::tr("требуется авторизация");
+    case 403:
+        return Module::tr("доступ запрещен");
+    case 404:
+        return Module::tr("адрес не найден");
+    case 408:
+        return Module::tr("истекло время ожидания запроса");
+    case 413:
+        return Module::tr("слишком большой запрос");
+    case 429:
+        return Module::tr("слишком много запросов");
+    case 500:
+        return Module::tr("внутренняя ошибка сервера");
+    case 502:
+        return Module::tr("ошибка шлюза");
+    case 503:
+        return Module::tr("сервер временно недоступен");
+    case 504:
+        return Module::tr("шлюз не дождался ответа сервера");
+    default:
+        return status < 500 ? Module::tr("запрос отклонен") : Module::tr("ошибка сервера");
+    }
+}
+
+// A transfer failure the user can act on, without the network module's English text and
+// the server's internal address; other failures keep their text.
+QString transferErrorText(const talvix::HttpTalvixClient& client)
+{
+    if (client.timedOut) {
+        const qint64 seconds = (client.timeout + kMillisecondsPerSecond - 1) / kMillisecondsPerSecond;
+        return Module::tr("Сервер не ответил за %1 с.").arg(seconds);
+    }
+    if (client.httpStatus >= 400)
+        return Module::tr("Сервер ответил ошибкой HTTP %1: %2.")
+            .arg(client.httpStatus)
+            .arg(httpStatusWords(client.httpStatus));
+    return client.errorString;
+}
+
 } // namespace
 
 Module::Module(QObject* parent)
@@ -169,7 +216,7 @@ bool Module::finish(bool sent)
         lastError.clear();
         return true;
     }
-    lastError = client.errorString;
+    lastError = transferErrorText(client);
     const QJsonObject info = QJsonDocument::fromJson(client.replyData).object().value(QLatin1String("info")).toObject();
     lastCode = info.value(QLatin1String("errorCode")).toInt();
     if (!token.isEmpty() && isSessionFailure(lastCode)) {

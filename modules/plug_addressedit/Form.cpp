@@ -288,8 +288,8 @@ void Form::on_pushButton_Save_clicked()
         if (!newId.isEmpty())
             doneText += tr("\nПоследний идентификатор адреса: ") + newId;
     }
-    vexa::showInformation(doneText, messageParent());
     busy.hide();
+    vexa::showInformation(doneText, messageParent());
     close();
 }
 

@@ -303,7 +303,7 @@ void UploadListDevice::exportToFile()
 bool UploadListDevice::chooseFile(QString* fileName)
 {
     const QString folder = session->value(QLatin1String(kFolderKey), QString()).toString();
-    QString selectedFilter = QStringLiteral("DB files (*.db)");
+    QString selectedFilter = tr("DB files (*.db)");
     const QString chosen =
         vexa::getSaveFileName(this, tr("Export list devices to file"), folder,
                               tr("File in databases format") + QStringLiteral(" (*.db)"), &selectedFilter);

@@ -33,17 +33,20 @@ public:
 
 private slots:
     void on_pushButton_Save_clicked();
-    void on_manufBox_currentIndexChanged(int index);
-    void on_devTypeBox_currentIndexChanged(int index);
     void on_toolButton_OpenFile_clicked();
     void on_action_IdentNum_triggered();
     void on_comboBox_SalvenManuf_currentIndexChanged(int index);
+
+private:
+    // Connected by hand to the widgets the form makes itself (batch cells, channels), so
+    // no slots: the form's designer file holds no widgets of these names.
+    void on_manufBox_currentIndexChanged(int index);
+    void on_devTypeBox_currentIndexChanged(int index);
     void on_comboBox_Manuf_Channel_currentIndexChanged(int index);
     void on_comboBox_DevType_Channel_currentIndexChanged(int index);
     void on_toolButton_Chan_clicked();
     void on_action_Chan_clicked();
 
-private:
     bool loadData();
     bool loadObjects() override;
     QComboBox* addressBox() const;

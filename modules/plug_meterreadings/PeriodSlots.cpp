@@ -1,6 +1,6 @@
 #include "PeriodSlots.h"
 
-#include <QLocale>
+#include "util/DateLocale.h"
 
 namespace plug_meterreadings {
 
@@ -10,17 +10,12 @@ const int kMonths = 12;
 const int kHours = 24;
 const char kDateFormat[] = "dd.MM.yyyy";
 
-QLocale russian()
-{
-    return QLocale(QLocale::Russian, QLocale::Russia);
-}
-
 // "Январь" ... "Декабрь"; empty past December, so a longer year reply reads no further.
 QString monthName(int month)
 {
     if (month < 1 || month > kMonths)
         return QString();
-    const QString name = russian().standaloneMonthName(month, QLocale::LongFormat);
+    const QString name = vexa::dateLocale().standaloneMonthName(month, QLocale::LongFormat);
     return name.left(1).toUpper() + name.mid(1);
 }
 
@@ -125,7 +120,7 @@ QString PeriodSlots::axisTitle() const
     case Mode::Year:
         return tr("Дата (месяц, ") + start.toString(QStringLiteral("yyyy")) + tr("г.)");
     case Mode::Month:
-        return tr("Дата (число, ") + russian().toString(start, QStringLiteral("MMM yyyy")) + tr("г.)");
+        return tr("Дата (число, ") + vexa::dateLocale().toString(start, QStringLiteral("MMM yyyy")) + tr("г.)");
     case Mode::Day:
         return tr("Дата (час, ") + start.toString(QLatin1String(kDateFormat)) + tr("г.)");
     case Mode::Period:

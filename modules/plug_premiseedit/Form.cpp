@@ -207,8 +207,8 @@ void Form::on_pushButton_Save_clicked()
         vexa::showError(lastErrorText(), nullptr);
         return;
     }
-    vexa::showInformation(tr("Данные успешно сохранены. Обновите таблицу."), messageParent());
     busy.hide();
+    vexa::showInformation(tr("Данные успешно сохранены. Обновите таблицу."), messageParent());
     close();
 }
 

@@ -365,7 +365,7 @@ void Form::on_exportSpecial()
         return;
     }
     if (vexa::showConfirmation(tr("Файл сохранен. Открыть сейчас?"), messageParent()))
-        vexa::openLocalFile(fileName);
+        vexa::openLocalFileOrSay(fileName, messageParent());
 }
 
 } // namespace plug_readings

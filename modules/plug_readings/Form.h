@@ -57,11 +57,12 @@ private slots:
     void on_dateEdit_End_dateChanged(QDate date);
     void on_toolButton_NavTechnical_clicked();
     void on_checkBox_TransKoef_toggled(bool checked);
-    void on_exportAll();
-    void on_exportSpecial();
     void on_checkBox_MainValues_toggled(bool checked);
 
 private:
+    // The export menu's two entries, connected by hand (no slots: the form has no such widgets).
+    void on_exportAll();
+    void on_exportSpecial();
     void setResultActionsEnabled(bool enabled);
     bool isSumMode() const;
     void periodToggled(QWidget* button, bool checked);

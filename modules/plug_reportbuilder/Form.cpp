@@ -271,7 +271,11 @@ bool Form::fillHeatComputerTable()
 {
     HeatComputerSheet sheet(ui->tableWidget_Result, workbook.get(), reportKind(),
                             QLatin1String(ui->checkBox_Hour->isChecked() ? kHourlyRowHours : kDailyRowHours));
-    return sheet.fill(transport()->replyData()) || fail(sheet.lastError());
+    if (!sheet.fill(transport()->replyData()))
+        return fail(sheet.lastError());
+    // The report covers the one chosen heat computer; the update hint goes with the old table.
+    showMeterCount(1);
+    return true;
 }
 
 void Form::on_toolButton_ActExcel_clicked()
@@ -295,7 +299,7 @@ void Form::exportXml()
         return;
     }
     if (vexa::showConfirmation(tr("Файл сохранен. Открыть сейчас?"), messageParent()))
-        vexa::openLocalFile(fileName);
+        vexa::openLocalFileOrSay(fileName, messageParent());
 }
 
 void Form::saveDate(QWidget* edit, const QDate& date)

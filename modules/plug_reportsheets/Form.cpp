@@ -10,6 +10,7 @@
 #include "frame/Clock.h"
 #include "frame/Fillers.h"
 #include "gui/HtmlReportOutput.h"
+#include "util/DateLocale.h"
 #include "widgets/Dialogs.h"
 
 #include <QPrinter>
@@ -226,8 +227,8 @@ QString Form::periodCaption() const
     if (reportKind == 4 || reportKind == 5)
         return tr("за ") + start.toString(QStringLiteral("MM-yyyy"));
     if (reportKind >= kFirstHeatKind)
-        return tr("за ") + QLocale::system().toString(start, QStringLiteral("MMMM-yyyy")).toUpper();
-    return tr("за ") + ui->dateEdit->text().toUpper();
+        return tr("за ") + vexa::monthYearText(start, QStringLiteral("-")).toUpper();
+    return tr("за ") + vexa::monthYearText(start).toUpper();
 }
 
 QString Form::formatNumber(const QString& text, int decimals)
@@ -358,7 +359,11 @@ bool Form::renderWaterRegister(QJsonArray& cold, QJsonArray& hot)
 
 bool Form::renderHeatSheet()
 {
-    return HeatSheet::render(sheetContext(), transport()->replyData(), &reportHtml) || sheetFault();
+    if (!HeatSheet::render(sheetContext(), transport()->replyData(), &reportHtml))
+        return sheetFault();
+    // The sheet covers the one chosen heat computer; the update hint goes with the old report.
+    showDeviceCount(1);
+    return true;
 }
 
 QString Form::document(const QString& css) const

@@ -39,7 +39,8 @@ public:
     bool renderWaterRegister(QJsonArray& cold, QJsonArray& hot);
     bool renderHeatSheet();
 
-public slots:
+public:
+    // Draws the report on the preview's printer (no slot: the form has no "Print" widget).
     void on_Print(QPrinter* printer);
 
 protected:

@@ -51,6 +51,7 @@ DialogTemplates::DialogTemplates(QWidget* parent, const QString& folder)
     buildDefaultTemplate(true);
     showVariable(nullptr);
     updating = false;
+    keptTemplate = templateObject();
 }
 
 DialogTemplates::~DialogTemplates()
@@ -193,6 +194,7 @@ void DialogTemplates::on_toolButton_New_clicked()
     buildDefaultTemplate(true);
     showVariable(nullptr);
     updating = false;
+    keptTemplate = templateObject();
 }
 
 bool DialogTemplates::isEdited() const
@@ -244,8 +246,9 @@ void DialogTemplates::on_pushButton_Close_clicked()
 
 void DialogTemplates::reject()
 {
-    if (vexa::showConfirmation(tr("Закрыть редактор?"), parentWidget()))
-        QDialog::reject();
+    if (templateObject() != keptTemplate && !vexa::showConfirmation(tr("Закрыть редактор?"), parentWidget()))
+        return;
+    QDialog::reject();
 }
 
 void DialogTemplates::on_toolButton_Open_clicked()
@@ -279,6 +282,7 @@ void DialogTemplates::on_toolButton_Open_clicked()
     loadTemplate(document.object());
     showVariable(nullptr);
     updating = false;
+    keptTemplate = templateObject();
     vexa::showInformation(QObject::tr("File loaded"), parentWidget());
 }
 
@@ -315,10 +319,12 @@ void DialogTemplates::on_toolButton_Save_clicked()
         return;
     fileName = vexa::changeFileExt(fileName, ReportTemplate::kExtension);
     QString error;
-    if (!ReportTemplate::write(fileName, templateObject(), &error)) {
+    const QJsonObject saved = templateObject();
+    if (!ReportTemplate::write(fileName, saved, &error)) {
         vexa::showError(error, parentWidget());
         return;
     }
+    keptTemplate = saved;
     vexa::showInformation(QObject::tr("File have been saved"), parentWidget());
 }
 

@@ -28,7 +28,8 @@ public:
     void on_Preview(QPrinter* printer);
 
 public slots:
-    // Every way of closing (the close button, the window's button, Escape) asks first.
+    // Every way of closing (the close button, the window's button, Escape) asks first
+    // when the template differs from the one last built, opened or saved.
     void reject() override;
 
 signals:
@@ -60,6 +61,7 @@ private:
     QString folder;
     bool updating = true;
     int resourceIndex = 0;
+    QJsonObject keptTemplate;
 };
 
 } // namespace plug_reportview

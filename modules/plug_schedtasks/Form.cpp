@@ -246,12 +246,28 @@ void Form::on_toolButton_NavRun_clicked()
     bool started = false;
     const bool succeeded = runScheduler(group, &started);
     busy.hide();
+    if (started) {
+        // The run writes the task's last date into the task file: the list shows it at once.
+        updateTable();
+        selectGroup(group);
+    }
     if (!started)
         vexa::showError(tr("Не удалось запустить talvixcron."), nullptr);
     else if (succeeded)
         vexa::showInformation(tr("Процесс завершен."), nullptr);
     else
         vexa::showError(tr("Процесс прерван."), nullptr);
+}
+
+void Form::selectGroup(const QString& group)
+{
+    QTableWidget* table = ui->tableWidget_Result;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, GroupColumn)->text() == group) {
+            table->setCurrentCell(row, TitleColumn);
+            return;
+        }
+    }
 }
 
 bool Form::runScheduler(const QString& group, bool* started)

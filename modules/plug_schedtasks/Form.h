@@ -46,6 +46,7 @@ private:
     void initFilters();
     QString taskFile() const;
     QString currentGroup() const;
+    void selectGroup(const QString& group);
     bool isShown(const QSettings& file, const QString& group) const;
     void appendRow(const QSettings& file, const QString& group);
     void showCount();

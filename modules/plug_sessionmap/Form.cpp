@@ -6,6 +6,7 @@
 #include "frame/Clock.h"
 #include "gui/HtmlReportOutput.h"
 #include "reply/JsonNumbers.h"
+#include "util/DateLocale.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -73,7 +74,7 @@ bool Form::updateTable()
     ui->textEdit->document()->setDocumentMargin(kDocumentMargin);
     setOutputEnabled(false);
     m_body = SessionMap::title(ui->comboBox_Company->currentText(), ui->comboBox_Address->currentText(),
-                               ui->dateEdit->text());
+                               vexa::monthYearText(ui->dateEdit->date()));
     const QDate month = ui->dateEdit->date();
     const QDate first(month.year(), month.month(), 1);
     m_body += SessionMap::tableStart();
@@ -90,7 +91,7 @@ bool Form::updateTable()
 
 bool Form::appendDay(const QDate& day, qint64 addressId)
 {
-    m_body += SessionMap::dayStart(ui->dateEdit->locale().toString(day, QLatin1String(kDayTitleFormat)));
+    m_body += SessionMap::dayStart(vexa::dateLocale().toString(day, QLatin1String(kDayTitleFormat)));
     transport()->setCommand(QStringLiteral("SeanseCard"), false);
     transport()->addParamString(QStringLiteral("Date"), day.toString(QLatin1String(kDayFormat)));
     transport()->addParamInt64(QStringLiteral("AddressId"), addressId);

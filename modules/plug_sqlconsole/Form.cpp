@@ -144,7 +144,7 @@ void Form::fillResult(const QJsonArray& rows)
 void Form::on_toolButton_ActExcel_clicked()
 {
     talvix::BusyGuard busy(session(), tr("Экспорт данных в файл..."));
-    if (!vexa::openTableInExcel(ui->tableWidget_Result, session()->tempDir()))
+    if (!vexa::openTableInExcel(ui->tableWidget_Result, session()->tempDir(), messageParent()))
         vexa::showError(tr("Ошибка при сохранении файла."), messageParent());
 }
 

@@ -162,9 +162,12 @@ void BusyTest::splashAboutAndHelp()
     file.close();
     ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Help"))->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QFile::remove(manual);
     QVERIFY(fixture.takeMessages().isEmpty());
     QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(manual)});
+    // No program for the guide (no desktop here): the message names the file in full.
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Help"))->trigger();
+    QFile::remove(manual);
+    QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Не удалось открыть файл ") + manual});
 }
 
 void BusyTest::skins_data()

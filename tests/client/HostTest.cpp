@@ -28,6 +28,8 @@ private slots:
     void loadCheckAndSort();
     void listingPerAccountType_data();
     void listingPerAccountType();
+    void groupMenusPerAccountType_data();
+    void groupMenusPerAccountType();
     void reportSheetsForOrganisation_data();
     void reportSheetsForOrganisation();
     void homeButtonsLayout();
@@ -92,6 +94,18 @@ QAction* menuActionOf(MainWindow* window, const QString& module)
         }
     }
     return nullptr;
+}
+
+// The titles of the menus the menu bar shows; each of them must hold an entry.
+QStringList shownMenus(MainWindow* window)
+{
+    QStringList titles;
+    for (QAction* action : window->menuBar()->actions()) {
+        if (!action->menu() || !action->isVisible())
+            continue;
+        titles.append(action->menu()->isEmpty() ? QStringLiteral("(empty) ") + action->text() : action->text());
+    }
+    return titles;
 }
 
 } // namespace
@@ -294,6 +308,45 @@ void HostTest::listingPerAccountType()
              organisation);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("label_HomeCompany"))->text(),
              organisation ? QStringLiteral("ООО «Водоканал»") : QString());
+}
+
+void HostTest::groupMenusPerAccountType_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("root") << 1 << QStringList{"Tests", "Diagnostics"};
+    QTest::newRow("extended operator") << 3 << QStringList{"Tests", "Diagnostics"};
+    QTest::newRow("organisation administrator") << 129 << QStringList{"Tests", "Organisation", "Diagnostics"};
+    QTest::newRow("organisation operator") << 130 << QStringList{"Tests", "Organisation"};
+}
+
+// A group menu is shown only while the user may open one of its modules; after logout
+// the groups of the account's modules go, and so does every menu left without entries.
+void HostTest::groupMenusPerAccountType()
+{
+    QFETCH(int, userType);
+    QFETCH(QStringList, groups);
+    ClientFixture fixture(QStringLiteral("host-menus"));
+    QVERIFY(fixture.prepare(listingPlugins));
+    auto window = fixture.startLoggedIn(QStringLiteral("user"), 77, userType);
+    QVERIFY(window->isLoggedIn());
+    const QStringList allGroups{"Tests", "Organisation", "Diagnostics", "Reports"};
+    const QStringList shown = shownMenus(window.get());
+    for (const QString& group : allGroups)
+        QVERIFY2(shown.contains(group) == groups.contains(group), qPrintable(group + ": " + shown.join(", ")));
+    QVERIFY2(!shown.join(QString()).contains(QStringLiteral("(empty)")), qPrintable(shown.join(", ")));
+
+    QMetaObject::invokeMethod(fixture.plugin(QStringLiteral("base_session")), "logoutNow", Qt::DirectConnection);
+    QVERIFY(!window->isLoggedIn());
+    const QStringList afterLogout = shownMenus(window.get());
+    // Only the module every visitor may open is left in a group.
+    for (const QString& group : allGroups)
+        QVERIFY2(afterLogout.contains(group) == (group == QLatin1String("Tests")),
+                 qPrintable(group + ": " + afterLogout.join(", ")));
+    QVERIFY2(!afterLogout.join(QString()).contains(QStringLiteral("(empty)")), qPrintable(afterLogout.join(", ")));
+    // File, Edit, Help and the public module's group: the control menu, empty, goes too.
+    QCOMPARE(afterLogout.size(), 4);
+    QCOMPARE(shown.size(), 4 + groups.size());
 }
 
 void HostTest::reportSheetsForOrganisation_data()

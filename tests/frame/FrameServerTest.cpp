@@ -862,14 +862,21 @@ void FrameServerTest::formExport_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("fileOpened");
+    QTest::addColumn<bool>("desktop"); // a program opens the file
 
     const QString saved = QStringLiteral("Подтверждение: Файл сохранен. Открыть сейчас?");
-    QTest::newRow("saved, opened") << "/tmp/devices.xlsx" << QString() << kYes << QStringList{saved} << true;
-    QTest::newRow("saved, not opened") << "/tmp/devices.xlsx" << QString() << kCancel << QStringList{saved} << false;
-    QTest::newRow("cancelled") << QString() << QString() << kYes << QStringList() << false;
+    QTest::newRow("saved, opened") << "/tmp/devices.xlsx" << QString() << kYes << QStringList{saved} << true << true;
+    QTest::newRow("saved, not opened") << "/tmp/devices.xlsx" << QString() << kCancel << QStringList{saved} << false
+                                       << true;
+    QTest::newRow("saved, no program opens it")
+        << "/tmp/devices.xlsx" << QString() << kYes
+        << QStringList{saved, QStringLiteral("Ошибка: Не удалось открыть файл /tmp/devices.xlsx: в системе нет "
+                                             "программы для файлов этого типа.")}
+        << false << false;
+    QTest::newRow("cancelled") << QString() << QString() << kYes << QStringList() << false << true;
     QTest::newRow("failed") << "/tmp/devices.xlsx"
                             << "Нет доступа к файлу." << kYes
-                            << QStringList{QStringLiteral("Ошибка: Нет доступа к файлу.")} << false;
+                            << QStringList{QStringLiteral("Ошибка: Нет доступа к файлу.")} << false << true;
 }
 
 void FrameServerTest::formExport()
@@ -879,6 +886,7 @@ void FrameServerTest::formExport()
     QFETCH(QString, button);
     QFETCH(QStringList, events);
     QFETCH(bool, fileOpened);
+    QFETCH(bool, desktop);
 
     QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({row(5, QStringLiteral("ООО Альфа"))})));
     QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule({})));
@@ -889,7 +897,10 @@ void FrameServerTest::formExport()
     exporter->setProperty("answerError", answerError);
     UserLog log(host.sessionObject());
     log.answerBoxesWith(button);
+    if (!desktop)
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActExcel"))->click();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 
     const QVariantList calls = exporter->property("calls").toList();
     QCOMPARE(calls.size(), 1);

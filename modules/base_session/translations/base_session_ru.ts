@@ -190,4 +190,11 @@ You can also specify the number of digits after the decimal point.</source>
         <translation>Соединение установлено</translation>
     </message>
 </context>
+ <context>
+  <name>base_session::Module</name>
+  <message>
+   <source>Talvix core module: Profile and Settings.</source>
+   <translation>Модуль ядра Talvix: профиль и настройки.</translation>
+  </message>
+ </context>
 </TS>

@@ -1,6 +1,8 @@
 #include "gui/ExcelXml.h"
 
 #include "UrlRecorder.h"
+#include "widgets/Dialogs.h"
+#include "widgets/DialogResponder.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,8 +62,13 @@ private slots:
     void styleFollowsAlignment();
     void columnWithoutHeaderItem();
     void unwritableFile();
+#ifdef Q_OS_WIN
     void openInExcelWritesScript();
     void openInExcelWithoutScript();
+#else
+    void openInExcelOpensTheWorkbook();
+    void workbookNothingOpensIsNamed();
+#endif
     void openInExcelFailure();
 
 private:
@@ -154,6 +161,7 @@ void ExcelXmlTest::unwritableFile()
     QVERIFY(!QFile::exists(m_dir->filePath("missing")));
 }
 
+#ifdef Q_OS_WIN
 void ExcelXmlTest::openInExcelWritesScript()
 {
     // A folder name with Cyrillic letters and double quotes.
@@ -169,7 +177,7 @@ void ExcelXmlTest::openInExcelWritesScript()
     fillSmallTable(table);
     UrlRecorder recorder;
     const QDateTime before = QDateTime::currentDateTime();
-    QVERIFY(openTableInExcel(&table, folder));
+    QVERIFY(openTableInExcel(&table, folder, nullptr));
     const QDateTime after = QDateTime::currentDateTime();
 
     const QStringList workbooks = QDir(folder).entryList({"*.xml"}, QDir::Files);
@@ -202,18 +210,58 @@ void ExcelXmlTest::openInExcelWithoutScript()
     QVERIFY(QDir().mkpath(folder + "openxml.vbs"));
     QTableWidget table(1, 1);
     UrlRecorder recorder;
-    QVERIFY(openTableInExcel(&table, folder));
+    QVERIFY(openTableInExcel(&table, folder, nullptr));
     const QStringList workbooks = QDir(folder).entryList({"*.xml"}, QDir::Files);
     QCOMPARE(workbooks.size(), 1);
     QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(folder + workbooks.first())});
 }
+
+#else
+// Here the desktop opens the workbook itself; the Windows helper script is not written.
+void ExcelXmlTest::openInExcelOpensTheWorkbook()
+{
+    // A folder name with Cyrillic letters and double quotes.
+    const QString folder = m_dir->filePath("Отчёт \"Q\"") + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(folder));
+    QTableWidget table;
+    fillSmallTable(table);
+    UrlRecorder recorder;
+    DialogResponder responder;
+    QVERIFY(openTableInExcel(&table, folder, nullptr));
+    const QStringList workbooks = QDir(folder).entryList({"*.xml"}, QDir::Files);
+    QCOMPARE(workbooks.size(), 1);
+    QVERIFY(QRegularExpression("^\\d{14}\\.xml$").match(workbooks.first()).hasMatch());
+    QVERIFY(readAll(folder + workbooks.first()).contains("<Worksheet ss:Name=\"Лист 1\">"));
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(folder + workbooks.first())});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), workbooks);
+    QVERIFY(responder.messageBoxes().isEmpty());
+}
+
+// No program for the workbook (no desktop here): the box names it in full.
+void ExcelXmlTest::workbookNothingOpensIsNamed()
+{
+    const QString folder = m_dir->path() + QLatin1Char('/');
+    QTableWidget table(1, 1);
+    QWidget parent;
+    DialogResponder responder;
+    QVERIFY(openTableInExcel(&table, folder, &parent));
+    const QStringList workbooks = QDir(folder).entryList({"*.xml"}, QDir::Files);
+    QCOMPARE(workbooks.size(), 1);
+    QCOMPARE(responder.messageBoxes().size(), 1);
+    QCOMPARE(responder.messageBoxes().first().parent, &parent);
+    QCOMPARE(responder.messageBoxes().first().text, QString("Не удалось открыть файл %1: в системе нет программы для "
+                                                            "файлов этого типа.")
+                                                        .arg(folder + workbooks.first()));
+}
+
+#endif
 
 void ExcelXmlTest::openInExcelFailure()
 {
     QTableWidget table(1, 1);
     UrlRecorder recorder;
     const QString folder = m_dir->filePath("no/such/folder/");
-    QVERIFY(!openTableInExcel(&table, folder));
+    QVERIFY(!openTableInExcel(&table, folder, nullptr));
     QVERIFY(recorder.opened.isEmpty());
     QVERIFY(!QFile::exists(folder + "openxml.vbs"));
 }

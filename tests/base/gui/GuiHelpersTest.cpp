@@ -28,6 +28,7 @@ private slots:
     void rowDataRules();
     void resetTableEmptiesAll();
     void openLocalFileUsesDesktop();
+    void fileTheSystemCannotOpenIsNamedInFull();
 };
 
 void GuiHelpersTest::boxes_data()
@@ -250,6 +251,26 @@ void GuiHelpersTest::openLocalFileUsesDesktop()
     UrlRecorder recorder;
     QVERIFY(openLocalFile("/tmp/отчет 1.xlsx"));
     QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile("/tmp/отчет 1.xlsx")});
+}
+
+// Without a desktop (the offscreen platform) no program opens the file: the box gives
+// its whole path; with one, nothing is said.
+void GuiHelpersTest::fileTheSystemCannotOpenIsNamedInFull()
+{
+    QWidget parent;
+    DialogResponder responder;
+    QVERIFY(!openLocalFileOrSay("/tmp/отчеты/report_water.pdf", &parent));
+    QCOMPARE(responder.messageBoxes().size(), 1);
+    QCOMPARE(responder.messageBoxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(responder.messageBoxes().first().parent, &parent);
+    QCOMPARE(responder.messageBoxes().first().text,
+             QString("Не удалось открыть файл /tmp/отчеты/report_water.pdf: в системе нет программы для файлов "
+                     "этого типа."));
+    {
+        UrlRecorder recorder;
+        QVERIFY(openLocalFileOrSay("/tmp/отчеты/report_water.pdf", &parent));
+    }
+    QCOMPARE(responder.messageBoxes().size(), 1);
 }
 
 QTEST_MAIN(GuiHelpersTest)

@@ -1,4 +1,5 @@
 #include "util/FileUtils.h"
+#include "util/SystemPlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ private slots:
     void jsonReadFailures();
     void jsonWriteFailures();
     void jsonWriteReplacesWhole();
+    void renameOverwrite_data();
+    void renameOverwrite();
 
 private:
     QTemporaryDir m_dir;
@@ -328,6 +331,33 @@ void FileUtilsTest::jsonWriteReplacesWhole()
     // No temporary file is left beside the target.
     QCOMPARE(QDir(filePathFromFileName(path, true)).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("settings.json")});
+}
+
+void FileUtilsTest::renameOverwrite_data()
+{
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<bool>("renamed");
+    QTest::addColumn<QByteArray>("targetAfter");
+    QTest::newRow("replaces the old file") << true << true << QByteArray("new");
+    // The rename fails: the old file is still there, whole.
+    QTest::newRow("failed rename keeps the old file") << false << false << QByteArray("old");
+}
+
+void FileUtilsTest::renameOverwrite()
+{
+    QFETCH(bool, sourceExists);
+    QFETCH(bool, renamed);
+    QFETCH(QByteArray, targetAfter);
+    const QString source = pathOf(QStringLiteral("report.pdf.tmp"));
+    const QString target = pathOf(QStringLiteral("report.pdf"));
+    writeRaw(QStringLiteral("report.pdf"), "old");
+    if (sourceExists)
+        writeRaw(QStringLiteral("report.pdf.tmp"), "new");
+    QCOMPARE(vexa::platform::renameOverwrite(source, target), renamed);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), targetAfter);
+    QVERIFY(!QFile::exists(source));
 }
 
 QTEST_GUILESS_MAIN(FileUtilsTest)

@@ -36,6 +36,8 @@ private slots:
     void answers();
     void responderDefaults();
     void fileDialogsAnswered();
+    void saveDialogsAddTheChosenSuffix_data();
+    void saveDialogsAddTheChosenSuffix();
     void dialogsAnswered();
     void quitRecorded();
     void responderUninstallsItself();
@@ -120,6 +122,53 @@ void DialogsTest::fileDialogsAnswered()
     QCOMPARE(asked.at(1).kind, FileDialogKind::OpenFile);
     QCOMPARE(asked.at(2).kind, FileDialogKind::ExistingDirectory);
     QCOMPARE(asked.at(2).options, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+}
+
+// The save dialogs that offer file types, with the name the user typed and the type chosen.
+void DialogsTest::saveDialogsAddTheChosenSuffix_data()
+{
+    const QString reports = QStringLiteral("Документ HTML (*.html);;Документ ODF (*.odf);;Документ PDF (*.pdf)");
+    const QString textReport = QStringLiteral("Текстовый файл (*.txt);;Все файлы (*)");
+    const QString logFile = QStringLiteral("Файл лог файла (*.log);;Все файлы (*)");
+    QTest::addColumn<QString>("filters");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("report as PDF") << reports << "Документ PDF (*.pdf)"
+                                   << "/tmp/report_water"
+                                   << "/tmp/report_water.pdf";
+    QTest::newRow("report as ODF") << reports << "Документ ODF (*.odf)"
+                                   << "/tmp/report_water"
+                                   << "/tmp/report_water.odf";
+    QTest::newRow("report as HTML") << reports << "Документ HTML (*.html)"
+                                    << "/tmp/report_water"
+                                    << "/tmp/report_water.html";
+    QTest::newRow("report, own suffix kept") << reports << "Документ PDF (*.pdf)"
+                                             << "/tmp/report.htm"
+                                             << "/tmp/report.htm";
+    QTest::newRow("raw-data text report") << textReport << "Текстовый файл (*.txt)"
+                                          << "/tmp/сеансы"
+                                          << "/tmp/сеансы.txt";
+    QTest::newRow("raw-data, all files") << textReport << "Все файлы (*)"
+                                         << "/tmp/сеансы"
+                                         << "/tmp/сеансы";
+    QTest::newRow("log file, first type") << logFile << QString() << "/tmp/dir.d/server"
+                                          << "/tmp/dir.d/server.log";
+    QTest::newRow("cancelled") << logFile << "Файл лог файла (*.log)" << QString() << QString();
+}
+
+void DialogsTest::saveDialogsAddTheChosenSuffix()
+{
+    QFETCH(QString, filters);
+    QFETCH(QString, chosen);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    DialogResponder responder;
+    responder.setFileDialogAnswer([&](FileDialogRequest &request) {
+        request.selectedFilter = chosen;
+        return typed;
+    });
+    QCOMPARE(getSaveFileName(nullptr, "Сохранить файл", QString(), filters), saved);
 }
 
 void DialogsTest::dialogsAnswered()

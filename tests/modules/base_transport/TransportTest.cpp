@@ -151,9 +151,15 @@ void TransportTest::replies_data()
                                         << QStringLiteral("Неизвестная команда (параметр CMD).") << 1;
     QTest::newRow("not JSON") << QJsonObject{{QStringLiteral("raw"), QStringLiteral("<html>")}} << 2 << false
                               << QString() << 0;
+    // HTTP errors in the user's words, without the server's internal address.
     QTest::newRow("status 500") << QJsonObject{{QStringLiteral("status"), 500},
                                                {QStringLiteral("raw"), QStringLiteral("x")}}
-                                << 2 << false << QString() << 0;
+                                << 2 << false
+                                << QStringLiteral("Сервер ответил ошибкой HTTP 500: внутренняя ошибка сервера.") << 0;
+    QTest::newRow("status 404") << QJsonObject{{QStringLiteral("status"), 404},
+                                               {QStringLiteral("raw"), QStringLiteral("x")}}
+                                << 2 << false << QStringLiteral("Сервер ответил ошибкой HTTP 404: адрес не найден.")
+                                << 0;
 }
 
 // Only a reply without error and of the expected type counts; every other gives a text.
@@ -257,13 +263,14 @@ void TransportTest::timeouts()
     session->setServerTimeout(1);
     transport->setCommand(QStringLiteral("Get_Slow"), false);
     QVERIFY(!transport->sendRequest(base_transport::Interface::ResultOk, 0, QStringLiteral("client.cgi")));
-    QVERIFY(!transport->errorString().isEmpty());
+    QCOMPARE(transport->errorString(), QStringLiteral("Сервер не ответил за 1 с."));
     transport->setCommand(QStringLiteral("Get_Slow"), false);
     QVERIFY2(transport->sendRequest(base_transport::Interface::ResultOk, 10000, QStringLiteral("client.cgi")),
              qPrintable(transport->errorString()));
     session->setServerTimeout(360);
     transport->setCommand(QStringLiteral("Get_Slow"), false);
-    QVERIFY(!transport->sendRequest(base_transport::Interface::ResultOk, 500, QStringLiteral("client.cgi")));
+    QVERIFY(!transport->sendRequest(base_transport::Interface::ResultOk, 1500, QStringLiteral("client.cgi")));
+    QCOMPARE(transport->errorString(), QStringLiteral("Сервер не ответил за 2 с."));
 }
 
 // cancel() abandons a request that is waiting for its reply.
@@ -276,7 +283,9 @@ void TransportTest::cancelAbandonsTheRequest()
     QTimer::singleShot(200, transportLoader.instance(), [this]() { transport->cancel(); });
     transport->setCommand(QStringLiteral("Get_Slow"), false);
     QVERIFY(!transport->sendRequest(base_transport::Interface::ResultOk, 0, QStringLiteral("client.cgi")));
+    // The user's own cancel is no time-out.
     QVERIFY(!transport->errorString().isEmpty());
+    QVERIFY(!transport->errorString().contains(QStringLiteral("не ответил")));
 }
 
 // The profile's proxy carries the commands: HTTP and SOCKS5.

@@ -439,17 +439,17 @@ void AddressEditTest::saves_data()
     QTest::newRow("new, nothing optional")
         << newParameters() << QStringList()
         << QStringList{"CMD=Add_Address", "CompanyId=102", "Name=г. Тула, ул. Мира, д. 1", "TimeShift=180"}
-        << QStringList{kAskAdd, kBusyAdd, kSaved + "\nПоследний идентификатор адреса: 1005", "hide"};
+        << QStringList{kAskAdd, kBusyAdd, "hide", kSaved + "\nПоследний идентификатор адреса: 1005"};
     QTest::newRow("new, every field ticked, blank ones left out")
         << newParameters() << all << QStringList{"CMD=Add_Address", "CompanyId=102",    "Name=г. Тула, ул. Мира, д. 1",
                                                  "TimeShift=180",   "PostIndex=300012", "CoordLong=37.6",
                                                  "Fias=f-12"}
-        << QStringList{kAskAdd, kBusyAdd, kSaved + "\nПоследний идентификатор адреса: 1005", "hide"};
+        << QStringList{kAskAdd, kBusyAdd, "hide", kSaved + "\nПоследний идентификатор адреса: 1005"};
     QTest::newRow("edit sends its parameters, not the box")
         << editParameters() << QStringList{"checkBox_Note"}
         << QStringList{"CMD=Upd_Address", "AddressId=1001",   "CompanyId=101", "Name=г. Тула, ул. Мира, д. 1",
                        "TimeShift=180",   "Note=Два подъезда"}
-        << QStringList{kAskUpdate, kBusyUpdate, kSaved, "hide"};
+        << QStringList{kAskUpdate, kBusyUpdate, "hide", kSaved};
 }
 
 void AddressEditTest::saves()
@@ -515,7 +515,7 @@ void AddressEditTest::addsObjects()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     click(form.data(), "pushButton_Save");
-    QCOMPARE(log.events(), (QStringList{kAskAdd, kBusyAdd, kSaved + "\nПоследний идентификатор адреса: 1005", "hide"}));
+    QCOMPARE(log.events(), (QStringList{kAskAdd, kBusyAdd, "hide", kSaved + "\nПоследний идентификатор адреса: 1005"}));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Add_Address", "Add_Object"}));
     QCOMPARE(sentFields(server.lastRequest()), byName(objectFields));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -550,7 +550,7 @@ void AddressEditTest::failedObjectsThenRetry()
 
     log.clear();
     click(form.data(), "pushButton_Save");
-    QCOMPARE(log.events(), (QStringList{kAskUpdate, kBusyUpdate, kSaved, "hide"}));
+    QCOMPARE(log.events(), (QStringList{kAskUpdate, kBusyUpdate, "hide", kSaved}));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Add_Address", "Add_Object", "Upd_Address"}));
     QCOMPARE(sentFields(server.lastRequest()), byName({"CMD=Upd_Address", "AddressId=4294967298", "CompanyId=102",
                                                        "Name=г. Тула, ул. Мира, д. 1", "TimeShift=180"}));

@@ -445,8 +445,10 @@ void WalkByExportTest::fileNames()
              QDir::toNativeSeparators(folder) + QDir::separator());
     const vexa::FileDialogRequest request = log->fileDialogs().last();
     QCOMPARE(request.kind, vexa::FileDialogKind::SaveFile);
-    QCOMPARE(request.caption, QStringLiteral("Export list devices to file"));
-    QCOMPARE(request.filter, QStringLiteral("File in databases format (*.db)"));
+    // The English keys come through the catalogue in Russian; the type offered first is the one listed.
+    QCOMPARE(request.caption, QStringLiteral("Экспорт списка приборов учета в файл"));
+    QCOMPARE(request.filter, QStringLiteral("Файл базы данных (*.db)"));
+    QCOMPARE(request.selectedFilter, request.filter);
     QCOMPARE(request.directory, QString());
 
     // The next export starts in the folder of the last one.

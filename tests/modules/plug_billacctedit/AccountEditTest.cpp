@@ -338,7 +338,10 @@ void AccountEditTest::batchSaveSendsEveryRow()
     QCOMPARE(log.events(),
              (QStringList{kAddQuestion, kAddBusy, "hide",
                           "Подтверждение: Данные успешно сохранены.\nСохранить список лицевых счетов в файл?",
-                          "Подтверждение: Файл сохранен. Открыть сейчас?"}));
+                          "Подтверждение: Файл сохранен. Открыть сейчас?",
+                          // No program opens it here (no desktop): the message names the file.
+                          "Ошибка: Не удалось открыть файл /tmp/accounts.xlsx: в системе нет программы для файлов "
+                          "этого типа."}));
     // The export reads the cells' widgets, object and resource texts included.
     const QVariantList calls = host.tableExportObject()->property("calls").toList();
     QCOMPARE(calls.size(), 1);

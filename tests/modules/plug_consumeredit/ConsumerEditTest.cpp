@@ -405,7 +405,10 @@ void ConsumerEditTest::batchSaveSendsEveryRow()
                             "\"objectId\":2004,\"pas\":\"\",\"phone\":\"+7 4872 111111\",\"status\":2}]"));
     QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide",
                                         "Подтверждение: Данные успешно сохранены.\nСохранить список абонентов в файл?",
-                                        "Подтверждение: Файл сохранен. Открыть сейчас?"}));
+                                        "Подтверждение: Файл сохранен. Открыть сейчас?",
+                                        // No program opens it here (no desktop): the message names the file.
+                                        "Ошибка: Не удалось открыть файл /tmp/abonents.xlsx: в системе нет программы "
+                                        "для файлов этого типа."}));
     // The whole table goes to the export, the password column included.
     const QVariantList calls = host.tableExportObject()->property("calls").toList();
     QCOMPARE(calls.size(), 1);

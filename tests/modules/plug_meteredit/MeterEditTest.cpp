@@ -484,10 +484,13 @@ void MeterEditTest::savedListIsOfferedAsAFile_data()
                                    << QStringList{
                                           "Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?",
                                           "Ошибка: Нет места на диске."};
+    // No program opens the file here (no desktop): the message names it in full.
     QTest::newRow("exported") << kYes << QString()
                               << QStringList{
                                      "Подтверждение: Данные успешно сохранены.\nСохранить список приборов в файл?",
-                                     "Подтверждение: Файл сохранен. Открыть сейчас?"};
+                                     "Подтверждение: Файл сохранен. Открыть сейчас?",
+                                     "Ошибка: Не удалось открыть файл /tmp/list.xlsx: в системе нет программы для "
+                                     "файлов этого типа."};
 }
 
 void MeterEditTest::savedListIsOfferedAsAFile()

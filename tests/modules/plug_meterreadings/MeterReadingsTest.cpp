@@ -694,7 +694,7 @@ void MeterReadingsTest::exportTitleAndHeader()
                  {{"DeviceId", 5001}, {"Period", "period"}, {"StartDate", "2024-03-01"}, {"EndDate", "2024-03-05"}}));
     QVERIFY(form);
     UserLog log(host.sessionObject());
-    log.answerBoxesWith(QStringLiteral("Нет"));
+    log.answerBoxesWith(QStringLiteral("Отмена"));
     host.tableExportObject()->setProperty("answerFile", "/tmp/meterreadings.xml");
     button(form.get(), "toolButton_ActExcel")->click();
     const QVariantList calls = host.tableExportObject()->property("calls").toList();

@@ -284,8 +284,8 @@ void PremiseEditTest::addSaves()
     log.answerBoxesWith(kYes);
     click(form.data(), "pushButton_Save");
     QCOMPARE(log.events(), (QStringList{"Подтверждение: Добавить новый объект в базу данных?",
-                                        "busy: Добавление нового объекта в БД...",
-                                        "Информация: Данные успешно сохранены. Обновите таблицу.", "hide"}));
+                                        "busy: Добавление нового объекта в БД...", "hide",
+                                        "Информация: Данные успешно сохранены. Обновите таблицу."}));
     QCOMPARE(log.boxes().last().parent, host.window());
     QCOMPARE(commandNames(server.requests()), QStringList{"Add_Object"});
     QCOMPARE(talvix::test::sentFields(server.lastRequest()), byName(fields));
@@ -358,7 +358,7 @@ void PremiseEditTest::updateSave()
     click(form.data(), "pushButton_Save");
     QCOMPARE(log.events(),
              (QStringList{"Подтверждение: Сохранить изменения для объекта?", "busy: Сохранение данных объекта в БД...",
-                          "Информация: Данные успешно сохранены. Обновите таблицу.", "hide"}));
+                          "hide", "Информация: Данные успешно сохранены. Обновите таблицу."}));
     QCOMPARE(talvix::test::sentFields(server.lastRequest()),
              byName({"CMD=Upd_Object", "AddressId=1001", "CompanyId=101", "ObjectId=2002", "ObjType=1", "Obj=кв. 2а"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

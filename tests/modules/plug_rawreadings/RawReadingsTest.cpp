@@ -200,7 +200,7 @@ void RawReadingsTest::columnsPerKind_data()
     QTest::newRow("year") << QByteArray("radioButton_Year") << day << day
                           << QStringList{"Январь\n(показания)", "Декабрь\n(расход)"};
     QTest::newRow("leap february") << QByteArray("radioButton_Month") << day << day
-                                   << QStringList{"1 Feb\n(показания)", "29 Feb\n(расход)"};
+                                   << QStringList{"1 февр.\n(показания)", "29 февр.\n(расход)"};
     QTest::newRow("day") << QByteArray("radioButton_Day") << day << day
                          << QStringList{"00:00\n(показания)", "23:00\n(расход)"};
     QTest::newRow("leap year by day") << QByteArray("radioButton_Period") << QDate(2024, 1, 1) << QDate(2024, 12, 31)

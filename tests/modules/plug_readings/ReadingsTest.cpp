@@ -329,8 +329,8 @@ void ReadingsTest::columnsPerKind_data()
     const QDate day(2024, 2, 10);
     QTest::newRow("year") << QByteArray("radioButton_Year") << day << day << 33 << "Январь\n(показания)"
                           << "Декабрь\n(показания)";
-    QTest::newRow("leap february") << QByteArray("radioButton_Month") << day << day << 67 << "1 Feb\n(показания)"
-                                   << "29 Feb\n(показания)";
+    QTest::newRow("leap february") << QByteArray("radioButton_Month") << day << day << 67 << "1 февр.\n(показания)"
+                                   << "29 февр.\n(показания)";
     QTest::newRow("day") << QByteArray("radioButton_Day") << day << day << 57 << "00:00\n(показания)"
                          << "23:00\n(показания)";
     QTest::newRow("one day") << QByteArray("radioButton_Period") << day << day << 11 << "10.02.2024\n(показания)"

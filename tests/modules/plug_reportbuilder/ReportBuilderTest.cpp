@@ -927,6 +927,7 @@ void ReportBuilderTest::filterChangesOutdateTheReport()
 
     // Another organisation refills the addresses and then the devices of the first one.
     QVERIFY(refresh(f));
+    QCOMPARE(count->text(), QStringLiteral("Всего приборов учета: 1"));
     const int before = server.requests().size();
     UserLog log(host.sessionObject());
     chooseData(f, "comboBox_FilterCompany", 0);

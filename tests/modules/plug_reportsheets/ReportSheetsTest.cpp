@@ -221,6 +221,8 @@ void ReportSheetsTest::companyIdPerAccountType()
     QVERIFY(driver.update());
     QVERIFY2(log.eventsOf("Ошибка").isEmpty(), qPrintable(log.events().join('\n')));
     QCOMPARE(sentFields(reportRequests().last()).value("CompanyId"), companyId);
+    // The heat computer's sheet replaces the update hint.
+    QCOMPARE(findWidget<QLabel>(form.get(), "label_ActCount")->text(), QString("Всего приборов учета: 1"));
 }
 
 void ReportSheetsTest::presetsSelectOrganisationAndDevice_data()

@@ -613,6 +613,10 @@ void ReportViewTest::editorSavesATemplateAndTheListReloads()
             }
             log.answerFilesWith(folder + "monthly.txt");
             QVERIFY(dialog.click("toolButton_Save"));
+            // Closing right after the save asks nothing.
+            editor->show();
+            QVERIFY(dialog.click("pushButton_Close"));
+            QVERIFY(!editor->isVisible());
         },
         &log);
     QCOMPARE(log.events(),
@@ -803,6 +807,8 @@ void ReportViewTest::editorAsksBeforeReplacingAndClosing()
             QVERIFY(dialog.click("toolButton_New"));
             QCOMPARE(findWidget<QLineEdit>(editor, "lineEdit_Name")->text(), QString());
             QCOMPARE(resource->currentData().toInt(), 2);
+            // A template with nothing changed closes without a question.
+            log.answerBoxesWith(kCancel);
             QVERIFY(dialog.click("pushButton_Close"));
             QVERIFY(!editor->isVisible());
         },
@@ -811,7 +817,7 @@ void ReportViewTest::editorAsksBeforeReplacingAndClosing()
         "Подтверждение: Сменить ресурс? Текст шаблона и переменные будут заменены значениями по умолчанию.";
     const QString close = "Подтверждение: Закрыть редактор?";
     QCOMPARE(log.eventsOf("Подтверждение"), (QStringList{change, change, "Подтверждение: Создать новый шаблон?", close,
-                                                         close, close, "Подтверждение: Создать новый шаблон?", close}));
+                                                         close, close, "Подтверждение: Создать новый шаблон?"}));
 }
 
 void ReportViewTest::editorPreviewShowsTheRawTemplate()

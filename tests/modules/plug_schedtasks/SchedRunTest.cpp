@@ -171,9 +171,10 @@ void SchedRunTest::savedTaskRunsAndWritesItsFile()
     for (const QJsonObject& request : requests)
         QCOMPARE(fieldMap(request).value(QStringLiteral("Auth")), kToken);
 
+    // The list shows the run's date without a refresh, the task still chosen.
     FormDriver driver(form.get());
-    QVERIFY(driver.update());
     QCOMPARE(driver.rowTexts(0).at(4), QDate::currentDate().toString(Qt::ISODate));
+    QCOMPARE(driver.table()->currentRow(), 0);
 
     QVERIFY(press(form.get(), QStringLiteral("toolButton_ActLog")));
     auto* dialog = host.window()->findChild<QDialog*>(QStringLiteral("DialogTaskLog"));

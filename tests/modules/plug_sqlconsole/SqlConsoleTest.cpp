@@ -442,6 +442,8 @@ void SqlConsoleTest::exportOpensWorkbook()
     QCOMPARE(opened.urls.size(), 1);
     const QString shown = opened.urls.first().toLocalFile();
     QVERIFY2(shown.startsWith(host.session()->tempDir()), qPrintable(shown));
+    // The workbook itself, not a Windows helper script.
+    QVERIFY2(shown.endsWith(QLatin1String(".xml")), qPrintable(shown));
     const QStringList workbooks = QDir(host.session()->tempDir()).entryList({QStringLiteral("*.xml")}, QDir::Files);
     QVERIFY(!workbooks.isEmpty());
     QVERIFY(host.tableExportObject()->property("calls").toList().isEmpty());

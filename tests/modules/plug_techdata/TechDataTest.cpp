@@ -322,7 +322,7 @@ void TechDataTest::exportHasDeviceTitle()
     std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
     QVERIFY(form);
     UserLog log(host.sessionObject());
-    log.answerBoxesWith(QStringLiteral("Нет"));
+    log.answerBoxesWith(QStringLiteral("Отмена"));
     host.tableExportObject()->setProperty("answerFile", "/tmp/techdata.xml");
     button(form.get(), "toolButton_ActExcel")->click();
     const QVariantList calls = host.tableExportObject()->property("calls").toList();
