@@ -103,10 +103,14 @@ endfunction()
 
 # talvix_plugin(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR <folder>])
 # A Qt plug-in (core module or module plug-in), written to bin/modules; tests that need
-# plug-ins of their own put them elsewhere with OUTPUT_DIR, so the client never loads them.
+# plug-ins of their own put them elsewhere with OUTPUT_DIR, so the client never loads them;
+# a plug-in declared under tests/ without it stops the configuration.
 function(talvix_plugin name)
     cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
     _talvix_refuse_unknown_arguments(talvix_plugin)
+    if(NOT ARG_OUTPUT_DIR AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${TALVIX_SOURCE_ROOT}/tests(/|$)")
+        message(FATAL_ERROR "talvix_plugin(${name}): a test plug-in needs OUTPUT_DIR outside bin/modules")
+    endif()
     if(NOT ARG_OUTPUT_DIR)
         set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/bin/modules")
         add_dependencies(talvix_programs ${name})
