@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTextCodec>
 #include <QTranslator>
 
@@ -17,7 +15,6 @@ const char kOrganisationName[] = "QVR Software";
 const char kOrganisationDomain[] = "talvix.ru";
 const char* const kTranslationFiles[] = {"/tr/qtbase_", "/tr/talvix_", "/tr/vexa_"};
 const char kBuiltInTranslation[] = ":/translations/client_";
-const char kCertificateFileVariable[] = "SSL_CERT_FILE";
 
 } // namespace
 
@@ -34,7 +31,6 @@ Startup::Startup(QApplication& application)
     QCoreApplication::addLibraryPath(programDir + QLatin1String("/lib"));
     QTextCodec::setCodecForLocale(QTextCodec::codecForName(kCodec));
     installTranslators(programDir);
-    trustCertificateFile();
 
     QCoreApplication::setApplicationName(QObject::tr("Talvix"));
     QCoreApplication::setApplicationVersion(versionText(releaseDate()));
@@ -70,21 +66,6 @@ void Startup::installTranslators(const QString& programDir)
         QCoreApplication::installTranslator(translator);
         translators.append(translator);
     }
-}
-
-void Startup::trustCertificateFile()
-{
-    const QString file = qEnvironmentVariable(kCertificateFileVariable);
-    if (file.isEmpty())
-        return;
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file);
-    if (certificates.isEmpty()) {
-        qWarning("%s: no certificates in %s", kCertificateFileVariable, qUtf8Printable(file));
-        return;
-    }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(certificates);
-    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 QString Startup::releaseDate()
