@@ -214,13 +214,19 @@ function(talvix_plugin_test name)
     add_dependencies(${name} ${ARG_PLUGINS} ${core_modules} test_tableexport talvix_program_translations)
 endfunction()
 
-# talvix_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program; built, not run by ctest.
+# talvix_bench(<name> SOURCES ... [LIBS ...] [SIDES]): a benchmark program, built, not run
+# by ctest: a Google Benchmark program, or with SIDES one on bench/kit's SideBench, which
+# measures each side in a process of its own and prints the lines bench/run.sh collects.
 function(talvix_bench name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SIDES" "" "SOURCES;LIBS" ${ARGN})
     _talvix_refuse_unknown_arguments(talvix_bench)
-    find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    if(ARG_SIDES)
+        target_link_libraries(${name} PRIVATE talvix_benchkit ${ARG_LIBS})
+    else()
+        find_package(benchmark REQUIRED)
+        target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
     _talvix_warnings(${name})
 endfunction()
