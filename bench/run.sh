@@ -93,7 +93,7 @@ $1 == "RESULT" {
     ratio = "-"; met = "-"
     if (anchor != "-" && measured(project) && measured(anchor)) {
         a = convert(anchor, project)
-        if (a != "" && a > 0) ratio = sprintf("%.2f×", number(project) / a)
+        if (a != "" && a > 0) ratio = sprintf(number(project) / a >= 0.01 ? "%.2f×" : "%.1e×", number(project) / a)
     }
     if (goal != "-" && goal != "") {
         g = goal; gsub(/≤/, "<=", g); gsub(/≥/, ">=", g)
