@@ -26,6 +26,10 @@ if [ $# -gt 0 ]; then
     done
     entries=("${chosen[@]}")
 fi
+if [ ${#entries[@]} -eq 0 ]; then
+    echo "no such program in $list: $*" >&2
+    exit 2
+fi
 programs=()
 for entry in "${entries[@]}"; do
     programs+=("${entry%% *}")
