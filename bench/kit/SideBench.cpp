@@ -30,13 +30,17 @@ double processorSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-double median(QVector<double> values)
+// Times are taken from the fastest repetition, the one the rest of a shared machine
+// disturbed least: it is what the work itself costs. Heap peaks barely vary; the
+// highest is taken.
+double fastest(const QVector<double>& values)
 {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+    return values.isEmpty() ? 0 : *std::min_element(values.cbegin(), values.cend());
+}
+
+double highest(const QVector<double>& values)
+{
+    return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
 }
 
 QString joined(const QVector<double>& values)
@@ -221,15 +225,15 @@ double SideBench::value(const Side& side, Quantity quantity) const
     const Measures measures = measured.value(side.name);
     switch (quantity) {
     case Quantity::Time:
-        return median(measures.wall);
+        return fastest(measures.wall);
     case Quantity::CpuTime:
-        return median(measures.cpu);
+        return fastest(measures.cpu);
     case Quantity::HeapPeak:
-        return median(measures.heap);
+        return highest(measures.heap);
     case Quantity::Rate:
-        return side.units / median(measures.wall);
+        return side.units / fastest(measures.wall);
     case Quantity::TimePerUnit:
-        return median(measures.wall) / side.units;
+        return fastest(measures.wall) / side.units;
     }
     return 0;
 }

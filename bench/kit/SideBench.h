@@ -19,7 +19,9 @@ namespace bench {
 // (see bench/README.md) and what a plain side leaves out as NOTE<TAB>text. Run with
 // "--side NAME" it is one such process: it prepares what all sides share, runs one
 // repetition with the heap counted (which is also its warm-up), then the timed
-// repetitions, and prints one line of its measures for the first process to read.
+// repetitions, and prints one line of its measures for the first process to read. A
+// figure's time is the fastest repetition of all processes of its side, its heap peak the
+// highest.
 class SideBench
 {
 public:
