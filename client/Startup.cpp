@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTextCodec>
 #include <QTranslator>
 
@@ -19,7 +17,6 @@ const char kOrganisationName[] = "QVR Software";
 const char kOrganisationDomain[] = "talvix.ru";
 const char* const kTranslationFiles[] = {"/tr/qtbase_", "/tr/talvix_", "/tr/vexa_"};
 const char kBuiltInTranslation[] = ":/translations/client_";
-const char kCertificateFileVariable[] = "SSL_CERT_FILE";
 
 } // namespace
 
@@ -37,7 +34,6 @@ Startup::Startup(QApplication& application)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName(kCodec));
     vexa::useDateLocale();
     installTranslators(programDir);
-    trustCertificateFile();
 
     QCoreApplication::setApplicationName(QObject::tr("Talvix"));
     QCoreApplication::setApplicationVersion(versionText(releaseDate()));
@@ -73,21 +69,6 @@ void Startup::installTranslators(const QString& programDir)
         QCoreApplication::installTranslator(translator);
         translators.append(translator);
     }
-}
-
-void Startup::trustCertificateFile()
-{
-    const QString file = qEnvironmentVariable(kCertificateFileVariable);
-    if (file.isEmpty())
-        return;
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file);
-    if (certificates.isEmpty()) {
-        qWarning("%s: no certificates in %s", kCertificateFileVariable, qUtf8Printable(file));
-        return;
-    }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(certificates);
-    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 QString Startup::releaseDate()

@@ -25,9 +25,6 @@ public:
 
 private:
     void installTranslators(const QString& programDir);
-    // As OpenSSL programs here do, the certificates of the file that SSL_CERT_FILE names
-    // are the trusted CAs when it is set (the demo's stand-in server has a CA of its own).
-    static void trustCertificateFile();
 
     QList<QTranslator*> translators;
 };

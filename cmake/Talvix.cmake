@@ -103,10 +103,14 @@ endfunction()
 
 # talvix_plugin(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR <folder>])
 # A Qt plug-in (core module or module plug-in), written to bin/modules; tests that need
-# plug-ins of their own put them elsewhere with OUTPUT_DIR, so the client never loads them.
+# plug-ins of their own put them elsewhere with OUTPUT_DIR, so the client never loads them;
+# a plug-in declared under tests/ without it stops the configuration.
 function(talvix_plugin name)
     cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
     _talvix_refuse_unknown_arguments(talvix_plugin)
+    if(NOT ARG_OUTPUT_DIR AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${TALVIX_SOURCE_ROOT}/tests(/|$)")
+        message(FATAL_ERROR "talvix_plugin(${name}): a test plug-in needs OUTPUT_DIR outside bin/modules")
+    endif()
     if(NOT ARG_OUTPUT_DIR)
         set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/bin/modules")
         add_dependencies(talvix_programs ${name})
@@ -210,13 +214,19 @@ function(talvix_plugin_test name)
     add_dependencies(${name} ${ARG_PLUGINS} ${core_modules} test_tableexport talvix_program_translations)
 endfunction()
 
-# talvix_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program; built, not run by ctest.
+# talvix_bench(<name> SOURCES ... [LIBS ...] [SIDES]): a benchmark program, built, not run
+# by ctest: a Google Benchmark program, or with SIDES one on bench/kit's SideBench, which
+# measures each side in a process of its own and prints the lines bench/run.sh collects.
 function(talvix_bench name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SIDES" "" "SOURCES;LIBS" ${ARGN})
     _talvix_refuse_unknown_arguments(talvix_bench)
-    find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    if(ARG_SIDES)
+        target_link_libraries(${name} PRIVATE talvix_benchkit ${ARG_LIBS})
+    else()
+        find_package(benchmark REQUIRED)
+        target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
     _talvix_warnings(${name})
 endfunction()

@@ -3,6 +3,7 @@
 #include "http/HttpConstants.h"
 #include "http/HttpFunctions.h"
 #include "http/ReplyDump.h"
+#include "http/TlsTrust.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -81,7 +82,9 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
     httpStatus = 0;
     timedOut = false;
 
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    const QUrl address(url, QUrl::TolerantMode);
+    trustCertificateFileFor(address);
+    QNetworkRequest request(address);
     request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
     for (auto header = headers.cbegin(); header != headers.cend(); ++header)
         request.setRawHeader(header.key(), header.value());

@@ -1,6 +1,7 @@
 #include "http/HttpFunctions.h"
 
 #include "http/HttpConstants.h"
+#include "http/TlsTrust.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -42,7 +43,9 @@ int functionInterval(qint64 timeout)
 
 QNetworkRequest requestWithHeaders(const QString &url, const QMap<QString, QString> &headers)
 {
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    const QUrl address(url, QUrl::TolerantMode);
+    trustCertificateFileFor(address);
+    QNetworkRequest request(address);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     return request;
@@ -133,7 +136,9 @@ bool httpRequest(const QString &url, QByteArray &reply, qint64 timeout, const QM
 bool httpGetText(const QString &url, QString &text)
 {
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url, QUrl::TolerantMode))));
+    const QUrl address(url, QUrl::TolerantMode);
+    trustCertificateFileFor(address);
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(address)));
     waitForReply(reply.get(), GetTextTimeoutMs);
     if (!replySucceeded(reply.get()))
         return false;

@@ -11,7 +11,8 @@ namespace vexa {
 namespace {
 
 const char *const errorContext = "vexa::XlsxWorkbook";
-constexpr int bufferSize = 1 << 20;
+// The FILE buffer the streams share: cell writes of a few bytes each reach the store
+// in chunks of this size.
 constexpr int streamBufferSize = 1 << 16;
 
 QString tr(const char *text)
@@ -24,7 +25,6 @@ QString tr(const char *text)
 SheetDataStore::SheetDataStore(const QString &path)
     : m_file(path)
 {
-    m_buffer.reserve(bufferSize);
     m_streamBuffer.resize(streamBufferSize);
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(tr("Cannot create the temporary sheet data %1: %2").arg(path, m_file.errorString()));
@@ -67,25 +67,6 @@ bool SheetDataStore::endStream(FILE *stream)
     return !failed();
 }
 
-bool SheetDataStore::flush()
-{
-    if (!m_bufferOwner || m_buffer.isEmpty() || failed())
-        return !failed();
-    Stream *owner = m_bufferOwner;
-    const qint64 length = m_buffer.size();
-    const bool written = m_file.seek(m_fileSize) && m_file.write(m_buffer) == length;
-    m_buffer.clear();
-    m_bufferOwner = nullptr;
-    if (!written)
-        return fail(tr("Cannot write the temporary sheet data: %1").arg(m_file.errorString()));
-    if (!owner->extents.isEmpty() && owner->extents.last().offset + owner->extents.last().length == m_fileSize)
-        owner->extents.last().length += length;
-    else
-        owner->extents.append({m_fileSize, length});
-    m_fileSize += length;
-    return true;
-}
-
 // libxlsxwriter reads the sheets back one after another, each from its start to its end
 // and then closes it, so the shared buffer serves them all in turn again; setting it
 // anew starts each stream with an empty one.
@@ -97,25 +78,26 @@ void SheetDataStore::prepareReading()
 
 ssize_t SheetDataStore::write(Stream *stream, const char *data, size_t size)
 {
-    if (stream != m_bufferOwner) {
-        flush();
-        m_bufferOwner = stream;
-    }
     if (failed())
         return -1;
     // Sheet data is only ever appended; the stream is rewound to be read back.
-    m_buffer.append(data, int(size));
-    stream->size += qint64(size);
-    stream->position = stream->size;
-    if (m_buffer.size() >= bufferSize && !flush())
+    const qint64 length = qint64(size);
+    if (!m_file.seek(m_fileSize) || m_file.write(data, length) != length) {
+        fail(tr("Cannot write the temporary sheet data: %1").arg(m_file.errorString()));
         return -1;
+    }
+    if (!stream->extents.isEmpty() && stream->extents.last().offset + stream->extents.last().length == m_fileSize)
+        stream->extents.last().length += length;
+    else
+        stream->extents.append({m_fileSize, length});
+    m_fileSize += length;
+    stream->size += length;
+    stream->position = stream->size;
     return ssize_t(size);
 }
 
 ssize_t SheetDataStore::read(Stream *stream, char *data, size_t size)
 {
-    if (stream == m_bufferOwner && !flush())
-        return -1;
     size_t done = 0;
     qint64 start = 0;
     for (const Extent &extent : qAsConst(stream->extents)) {
@@ -171,13 +153,7 @@ int SheetDataStore::seekStream(void *cookie, off64_t *offset, int whence)
 int SheetDataStore::closeStream(void *cookie)
 {
     auto *stream = static_cast<Stream *>(cookie);
-    SheetDataStore *store = stream->store;
-    // A closed sheet's data is not read again: what is still buffered need not reach the disk.
-    if (store->m_bufferOwner == stream) {
-        store->m_buffer.clear();
-        store->m_bufferOwner = nullptr;
-    }
-    store->m_open.remove(stream);
+    stream->store->m_open.remove(stream);
     delete stream;
     return 0;
 }

@@ -14,8 +14,10 @@ namespace vexa {
 // libxlsxwriter keeps one open temporary file per such sheet, so a workbook of a few
 // thousand sheets ran out of file handles; here each sheet gets a stream of its own
 // (a FILE without a file handle, through glibc's fopencookie) whose bytes go to the
-// shared file. Every write and read is checked: the first failure stays in lastError()
-// so a workbook whose data did not reach the disk whole is never saved.
+// shared file. The streams' one FILE buffer is all the store holds in memory: what it
+// hands over goes to the file at once, however many sheets there are. Every write and
+// read is checked: the first failure stays in lastError() so a workbook whose data did
+// not reach the disk whole is never saved.
 class SheetDataStore
 {
 public:
@@ -31,8 +33,6 @@ public:
     // Hands what the stream buffered to the store; false after any failure so far.
     bool endStream(FILE *stream);
 
-    // Writes the buffered bytes to the file; false after any failure so far.
-    bool flush();
     // Gives every open stream a read buffer before the sheets are read back.
     void prepareReading();
     bool failed() const { return !m_error.isEmpty(); }
@@ -63,9 +63,7 @@ private:
 
     QFile m_file;
     qint64 m_fileSize = 0;
-    QByteArray m_buffer;
     QByteArray m_streamBuffer;
-    Stream *m_bufferOwner = nullptr;
     QHash<Stream *, FILE *> m_open;
     QString m_error;
 };

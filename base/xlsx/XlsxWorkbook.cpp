@@ -370,7 +370,7 @@ bool XlsxWorkbook::finish()
         if (m_sheet && m_store)
             closeRows(m_sheet);
         // Rows that did not all reach the disk would make a sheet that ends mid-element.
-        if (m_store && !m_store->flush()) {
+        if (m_store && m_store->failed()) {
             m_finishError = m_store->lastError();
             lxw_workbook_free(m_workbook);
         } else {

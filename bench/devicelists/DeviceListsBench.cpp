@@ -1,33 +1,30 @@
 // The meters list's table from a canned 100,000-row "Get_DeviceTable" reply: JSON parse
-// plus the module's own fill code (MeterRows), beside a plain fill of the same cell texts
-// from the same parsed reply into plain QTableWidget items, in the same run. Targets: the
-// module's path under 1.5 s and its peak memory within 1.5 times the plain path's.
-// "peak_MB" is the heap a path holds beyond the reply bytes when its table is filled and
-// the parsed reply is still alive (the transport keeps it until the next request).
+// plus the module's own fill code (MeterRows), beside a plain fill of the same parsed
+// reply that ends in the same visible table: the same texts, titles, alignments, row
+// stripes, read-only cells, hidden ResCode column, column widths and row heights. Each
+// side runs in processes of its own. Goals: the module's path under 1.5 s, within 1.2x
+// the plain fill's time and 1.5x its heap peak.
 
 #include "MeterRows.h"
+#include "kit/SideBench.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTableWidget>
 
-#include <benchmark/benchmark.h>
-#include <malloc.h>
-
-#include <memory>
-
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 8;
-
-double heapMegabytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
+constexpr int kResCodeColumn = 7;
+// The list's fit: margins added to the fitted widths and heights.
+constexpr int kColumnMargin = 10;
+constexpr int kRowMargin = 8;
+const QBrush kFirstStripe(QColor(0xFF, 0xFF, 0xFF));
+const QBrush kSecondStripe(QColor(0xF0, 0xF0, 0xF0));
 
 QJsonObject meter(int index)
 {
@@ -65,71 +62,88 @@ QJsonArray parsedRows()
     return QJsonDocument::fromJson(reply()).object().value(QLatin1String("data")).toArray();
 }
 
-void moduleFill(benchmark::State& state)
+void moduleFill()
 {
-    reply();
-    double peak = 0;
-    for (auto _ : state) {
-        const double before = heapMegabytes();
-        auto table = std::make_unique<QTableWidget>();
-        QJsonArray rows = parsedRows();
-        plug_meters::MeterRows meters(table.get(), false, true);
-        meters.setupColumns();
-        QString error;
-        if (!meters.fill(rows, &error) || table->rowCount() != kRows)
-            state.SkipWithError("the module refused the reply");
-        peak = heapMegabytes() - before;
-        state.PauseTiming();
-        rows = QJsonArray();
-        table.reset();
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = peak;
+    QTableWidget table;
+    const QJsonArray rows = parsedRows();
+    plug_meters::MeterRows meters(&table, false, true);
+    meters.setupColumns();
+    QString error;
+    if (!meters.fill(rows, &error) || table.rowCount() != kRows)
+        bench::SideBench::fail(error);
 }
 
-// The least code that shows the same texts: plain items, no data roles, no look.
-void plainFill(benchmark::State& state)
+QTableWidgetItem* plainCell(const QString& text, int row, Qt::Alignment alignment)
 {
-    reply();
-    double peak = 0;
-    for (auto _ : state) {
-        const double before = heapMegabytes();
-        auto table = std::make_unique<QTableWidget>();
-        QJsonArray rows = parsedRows();
-        table->setUpdatesEnabled(false);
-        table->setColumnCount(kColumns);
-        table->setRowCount(rows.size());
-        for (int row = 0; row < rows.size(); ++row) {
-            const QJsonObject meter = rows.at(row).toObject();
-            int column = 0;
-            table->setItem(row, column++,
-                           new QTableWidgetItem(QString::number(meter.value(QLatin1String("id")).toInt())));
-            for (const char* name : {"wmbus", "devInfo", "install", "abonent", "poverka", "note"})
-                table->setItem(row, column++, new QTableWidgetItem(meter.value(QLatin1String(name)).toString()));
-            table->setItem(row, column,
-                           new QTableWidgetItem(QString::number(meter.value(QLatin1String("resCode")).toInt())));
-        }
-        table->setUpdatesEnabled(true);
-        peak = heapMegabytes() - before;
-        state.PauseTiming();
-        rows = QJsonArray();
-        table.reset();
-        state.ResumeTiming();
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setTextAlignment(alignment);
+    item->setBackground(row % 2 ? kSecondStripe : kFirstStripe);
+    return item;
+}
+
+// Plain items with the same look; every row of the sample has two text lines, so the
+// first row's height serves them all.
+void plainFill()
+{
+    QTableWidget table;
+    const QJsonArray rows = parsedRows();
+    table.setColumnCount(kColumns);
+    table.setHorizontalHeaderLabels(
+        {"Id", "Параметры\nWMBus", "Прибор\nучета", "Установка", "Абонент", "Поверка", "Информация", "ResCode"});
+    for (int column = 0; column < kResCodeColumn; ++column)
+        table.horizontalHeaderItem(column)->setTextAlignment(Qt::AlignCenter);
+    table.setColumnHidden(kResCodeColumn, true);
+    table.setUpdatesEnabled(false);
+    table.setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QJsonObject meter = rows.at(row).toObject();
+        const qint64 id = meter.value(QLatin1String("id")).toVariant().toLongLong();
+        auto* idCell = plainCell(QString::number(id), row, Qt::AlignCenter);
+        idCell->setData(Qt::UserRole, id);
+        idCell->setData(Qt::UserRole + 1, meter.value(QLatin1String("loraDataFormat")).toInt());
+        idCell->setData(Qt::UserRole + 2, meter.value(QLatin1String("connectType")).toInt());
+        table.setItem(row, 0, idCell);
+        int column = 0;
+        for (const char* name : {"wmbus", "devInfo", "install", "abonent", "poverka", "note"})
+            table.setItem(
+                row, ++column,
+                plainCell(meter.value(QLatin1String(name)).toString(), row, Qt::AlignLeft | Qt::AlignVCenter));
+        const int resCode = meter.value(QLatin1String("resCode")).toInt();
+        auto* resCell = new QTableWidgetItem(QString::number(resCode));
+        resCell->setData(Qt::UserRole, resCode);
+        table.setItem(row, kResCodeColumn, resCell);
     }
-    state.counters["peak_MB"] = peak;
+    table.resizeColumnsToContents();
+    table.resizeRowToContents(0);
+    const int height = table.rowHeight(0) + kRowMargin;
+    table.verticalHeader()->setDefaultSectionSize(height);
+    for (int row = 0; row < table.rowCount(); ++row)
+        table.setRowHeight(row, height);
+    for (int column = 0; column < kColumns; ++column)
+        table.setColumnWidth(column, table.columnWidth(column) + kColumnMargin);
+    table.setUpdatesEnabled(true);
 }
 
 } // namespace
-
-BENCHMARK(plainFill)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(moduleFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    using Quantity = bench::SideBench::Quantity;
+    bench::SideBench bench(QStringLiteral("devicelists"));
+    bench.setPreparation([] { reply(); });
+    bench.addSide({QStringLiteral("plain"), plainFill});
+    bench.addSide({QStringLiteral("module"), moduleFill});
+    const QString title = QStringLiteral("Meters list 100,000 rows (reply to table): ");
+    bench.addFigure(title + QStringLiteral("time"), Quantity::Time, QStringLiteral("module"), QString(),
+                    QStringLiteral("≤ 1.5 s"));
+    bench.addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, QStringLiteral("module"),
+                    QStringLiteral("plain"), QStringLiteral("≤ 1.2×"));
+    bench.addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak, QStringLiteral("module"),
+                    QStringLiteral("plain"), QStringLiteral("≤ 1.5×"));
+    bench.addNote(QStringLiteral("the plain fill sizes every row from the first one (all rows have two lines) and "
+                                 "leaves out the row reader's checks of each field"));
+    return bench.run(argc, argv);
 }

@@ -1,10 +1,11 @@
 // A 100,000 x 10 list from the reply's text to a filled table: the frame's fill (typed,
 // checked reads through the row reader, sorting off, updates suspended, row count set
-// once, columns sized on a sample) against a plain fill of the same rows without checks,
-// so the cost of the checks shows as the distance to the baseline. Target: under 1.5 s.
+// once, columns sized on Qt's sample of rows, sorting restored) against a plain fill of
+// the same rows without checks, which ends in the same visible table: the same texts
+// and titles, the same sizing, sorted the same way. Each side runs in processes of its
+// own. Goals: under 1.5 s, within 1.2x the plain fill's time and 1.5x its heap peak.
 #include "frame/TableFill.h"
-
-#include <benchmark/benchmark.h>
+#include "kit/SideBench.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -45,67 +46,75 @@ QJsonArray parsedRows()
     return QJsonDocument::fromJson(replyText()).object().value(QLatin1String("data")).toArray();
 }
 
-void BM_PlainFill(benchmark::State &state)
+QStringList titles()
 {
-    for (auto _ : state) {
-        QTableWidget table;
-        table.setColumnCount(columnCount);
-        const QJsonArray rows = parsedRows();
-        table.setUpdatesEnabled(false);
-        table.setRowCount(rows.size());
-        for (int row = 0; row < rows.size(); ++row) {
-            const QJsonObject object = rows.at(row).toObject();
-            auto *name = new QTableWidgetItem(object.value(nameField).toString());
-            name->setData(Qt::UserRole, qint64(object.value(idField).toDouble()));
-            table.setItem(row, 0, name);
-            table.setItem(row, 1, new QTableWidgetItem(QString::number(object.value(codeField).toInt())));
-            for (int field = 0; field < columnCount - 2; ++field)
-                table.setItem(row, field + 2, new QTableWidgetItem(object.value(textFields[field]).toString()));
-        }
-        table.resizeColumnsToContents();
-        table.setUpdatesEnabled(true);
-        benchmark::DoNotOptimize(table.rowCount());
-    }
+    QStringList list;
+    for (int column = 0; column < columnCount; ++column)
+        list << QString::number(column);
+    return list;
 }
 
-void BM_FrameFill(benchmark::State &state)
+void plainFill()
 {
-    for (auto _ : state) {
-        QTableWidget table;
-        table.setSortingEnabled(true);
-        QStringList titles;
-        for (int column = 0; column < columnCount; ++column)
-            titles << QString::number(column);
-        talvix::setColumns(&table, titles);
-        QString error;
-        const bool filled = talvix::fillTableFromRows(
-            &table, talvix::ReplyRows(parsedRows()),
-            [&table](const talvix::ReplyRow &row, int tableRow) {
-                table.setItem(tableRow, 0,
-                              talvix::newTableItem(row.text(nameField), {{Qt::UserRole, row.id(idField)}}));
-                table.setItem(tableRow, 1, talvix::newTableItem(QString::number(row.integer(codeField, 0, 255))));
-                for (int field = 0; field < columnCount - 2; ++field)
-                    table.setItem(tableRow, field + 2, talvix::newTableItem(row.text(textFields[field])));
-            },
-            &error);
-        if (!filled)
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(table.rowCount());
+    QTableWidget table;
+    table.setColumnCount(columnCount);
+    table.setHorizontalHeaderLabels(titles());
+    const QJsonArray rows = parsedRows();
+    table.setUpdatesEnabled(false);
+    table.setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QJsonObject object = rows.at(row).toObject();
+        auto *name = new QTableWidgetItem(object.value(nameField).toString());
+        name->setData(Qt::UserRole, qint64(object.value(idField).toDouble()));
+        table.setItem(row, 0, name);
+        table.setItem(row, 1, new QTableWidgetItem(QString::number(object.value(codeField).toInt())));
+        for (int field = 0; field < columnCount - 2; ++field)
+            table.setItem(row, field + 2, new QTableWidgetItem(object.value(textFields[field]).toString()));
     }
+    table.resizeColumnsToContents();
+    table.setUpdatesEnabled(true);
+    table.setSortingEnabled(true);
+    if (table.rowCount() != rowCount)
+        bench::SideBench::fail(QStringLiteral("the plain fill lost rows"));
+}
+
+void frameFill()
+{
+    QTableWidget table;
+    table.setSortingEnabled(true);
+    talvix::setColumns(&table, titles());
+    QString error;
+    const bool filled = talvix::fillTableFromRows(
+        &table, talvix::ReplyRows(parsedRows()),
+        [&table](const talvix::ReplyRow &row, int tableRow) {
+            table.setItem(tableRow, 0, talvix::newTableItem(row.text(nameField), {{Qt::UserRole, row.id(idField)}}));
+            table.setItem(tableRow, 1, talvix::newTableItem(QString::number(row.integer(codeField, 0, 255))));
+            for (int field = 0; field < columnCount - 2; ++field)
+                table.setItem(tableRow, field + 2, talvix::newTableItem(row.text(textFields[field])));
+        },
+        &error);
+    if (!filled || table.rowCount() != rowCount)
+        bench::SideBench::fail(error);
 }
 
 } // namespace
-
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FrameFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    using Quantity = bench::SideBench::Quantity;
+    bench::SideBench bench(QStringLiteral("frame"));
+    bench.setPreparation([] { replyText(); });
+    bench.addSide({QStringLiteral("plain"), plainFill});
+    bench.addSide({QStringLiteral("frame"), frameFill});
+    const QString title = QStringLiteral("Frame table fill 100,000 x 10 (reply to table): ");
+    bench.addFigure(title + QStringLiteral("time"), Quantity::Time, QStringLiteral("frame"), QString(),
+                    QStringLiteral("≤ 1.5 s"));
+    bench.addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, QStringLiteral("frame"),
+                    QStringLiteral("plain"), QStringLiteral("≤ 1.2×"));
+    bench.addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak, QStringLiteral("frame"),
+                    QStringLiteral("plain"), QStringLiteral("≤ 1.5×"));
+    return bench.run(argc, argv);
 }

@@ -1,9 +1,12 @@
-// The list frame filling the address list's table with 100,000 rows from a canned reply,
-// beside a plain QTableWidget fill of the same cell texts in the same run. "held_MB" is
-// the heap the filled table holds; the target is under 1.5 s and within 1.5 times the
-// plain fill's memory.
+// The list frame filling the address list's table with 100,000 rows from a canned reply
+// (the table's header and fill, the form built and removed outside the measure), beside a
+// plain QTableWidget fill that ends in the same visible table: the same texts, titles,
+// alignments, row stripes, read-only cells, hidden Id column, column widths and row
+// heights. Each side runs in processes of its own. Goals: under 1.5 s, within 1.2x the
+// plain fill's time and 1.5x its heap peak.
 
 #include "Form.h"
+#include "kit/SideBench.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,15 +14,18 @@
 #include <QJsonObject>
 #include <QTableWidget>
 
-#include <benchmark/benchmark.h>
-#include <malloc.h>
-
 #include <memory>
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 8;
+// The list's fit: margins added to the fitted widths and heights.
+constexpr int kColumnMargin = 8;
+constexpr int kRowMargin = 2;
+const QBrush kEvenRow(Qt::white);
+const QBrush kOddRow(QColor(240, 240, 240));
+const bool kLeftAligned[kColumns] = {false, true, false, false, false, false, true, false};
 
 const QJsonArray& reply()
 {
@@ -56,74 +62,89 @@ public:
     }
 };
 
-double heldMegabytes()
+std::unique_ptr<BenchForm> form;
+std::unique_ptr<QTableWidget> table;
+
+void listFormFill()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
+    if (!form->fill(reply()))
+        bench::SideBench::fail(QStringLiteral("the list refused the reply"));
 }
 
-// The texts of the plain fill's cells, as the list shows them.
-QStringList cellTexts(const QJsonObject& record)
+QTableWidgetItem* plainCell(const QString& text, int row, int column)
 {
-    return {QString::number(record.value("id").toInt()),
-            record.value("name").toString(),
-            record.value("postIndex").toString(),
-            record.value("coordLat").toString(),
-            record.value("coordLong").toString(),
-            QString::number(record.value("timeShift").toInt()),
-            record.value("note").toString(),
-            record.value("data").toObject().value("fias").toString()};
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setBackground(row % 2 ? kOddRow : kEvenRow);
+    item->setTextAlignment(kLeftAligned[column] ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    return item;
 }
 
-void listFormFill(benchmark::State& state)
+// Every row of the sample has one text line, so the first row's height serves them all.
+void plainTableFill()
 {
     const QJsonArray& rows = reply();
-    double held = 0;
-    for (auto _ : state) {
-        const double before = heldMegabytes();
-        auto form = std::make_unique<BenchForm>();
-        if (!form->fill(rows))
-            state.SkipWithError("fill failed");
-        held = heldMegabytes() - before;
+    table->setColumnCount(kColumns);
+    table->setHorizontalHeaderLabels(
+        {"Id", "Адрес", "Индекс", "Широта", "Долгота", "Смещение времени\nот UTC, мин.", "Информация", "Код ФИАС"});
+    for (int column = 0; column < kColumns; ++column)
+        table->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignCenter);
+    table->setColumnHidden(0, true);
+    table->setUpdatesEnabled(false);
+    table->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QJsonObject record = rows.at(row).toObject();
+        const qint64 id = record.value("id").toVariant().toLongLong();
+        const int timeShift = record.value("timeShift").toInt();
+        const QString texts[kColumns] = {QString::number(id),
+                                         record.value("name").toString(),
+                                         record.value("postIndex").toString(),
+                                         record.value("coordLat").toString(),
+                                         record.value("coordLong").toString(),
+                                         QString::number(timeShift),
+                                         record.value("note").toString(),
+                                         record.value("data").toObject().value("fias").toString()};
+        for (int column = 0; column < kColumns; ++column)
+            table->setItem(row, column, plainCell(texts[column], row, column));
+        table->item(row, 0)->setData(Qt::UserRole, id);
+        table->item(row, 5)->setData(Qt::UserRole, timeShift);
     }
-    state.counters["held_MB"] = held;
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void plainTableFill(benchmark::State& state)
-{
-    const QJsonArray& rows = reply();
-    double held = 0;
-    for (auto _ : state) {
-        const double before = heldMegabytes();
-        auto table = std::make_unique<QTableWidget>();
-        table->setColumnCount(kColumns);
-        table->setUpdatesEnabled(false);
-        table->setRowCount(rows.size());
-        for (int row = 0; row < rows.size(); ++row) {
-            const QStringList texts = cellTexts(rows.at(row).toObject());
-            for (int column = 0; column < kColumns; ++column)
-                table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
-        }
-        table->setUpdatesEnabled(true);
-        table->resizeColumnsToContents();
-        held = heldMegabytes() - before;
-    }
-    state.counters["held_MB"] = held;
-    state.SetItemsProcessed(state.iterations() * kRows);
+    table->setUpdatesEnabled(true);
+    table->resizeColumnsToContents();
+    table->resizeRowToContents(0);
+    const int height = table->rowHeight(0) + kRowMargin;
+    table->verticalHeader()->setDefaultSectionSize(height);
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->setRowHeight(row, height);
+    for (int column = 0; column < kColumns; ++column)
+        table->setColumnWidth(column, table->columnWidth(column) + kColumnMargin);
 }
 
 } // namespace
-
-BENCHMARK(listFormFill)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(plainTableFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    reply();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    using Quantity = bench::SideBench::Quantity;
+    bench::SideBench bench(QStringLiteral("listform"));
+    bench.setPreparation([] { reply(); });
+    bench::SideBench::Side plain(QStringLiteral("plain"), plainTableFill);
+    plain.setUp = [] { table = std::make_unique<QTableWidget>(); };
+    plain.tearDown = [] { table.reset(); };
+    bench::SideBench::Side listForm(QStringLiteral("listform"), listFormFill);
+    listForm.setUp = [] { form = std::make_unique<BenchForm>(); };
+    listForm.tearDown = [] { form.reset(); };
+    bench.addSide(plain);
+    bench.addSide(listForm);
+    const QString title = QStringLiteral("Address list form 100,000 rows: ");
+    bench.addFigure(title + QStringLiteral("time"), Quantity::Time, QStringLiteral("listform"), QString(),
+                    QStringLiteral("≤ 1.5 s"));
+    bench.addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, QStringLiteral("listform"),
+                    QStringLiteral("plain"), QStringLiteral("≤ 1.2×"));
+    bench.addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak,
+                    QStringLiteral("listform"), QStringLiteral("plain"), QStringLiteral("≤ 1.5×"));
+    bench.addNote(QStringLiteral("the plain fill sizes every row from the first one (all rows have one line) and "
+                                 "leaves out the list's check of each record's id"));
+    return bench.run(argc, argv);
 }

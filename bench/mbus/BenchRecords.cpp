@@ -1,14 +1,15 @@
-// Decoded records per second over a mixed corpus of record blocks, beside the time it takes
-// merely to copy the same bytes, and the peak heap of decoding a 1 MB block.
+// Decoded records per second over a mixed corpus of record blocks, beside the rate of
+// merely copying the same bytes, and the heap peak of decoding a 1 MB block; each in
+// processes of its own. Goal: at least 5 million records per second.
 //
 // The corpus: typical telegram contents (readings with tariffs, dates, flags, texts and
 // extensions) and the whole frames of several makers in tests/base/mbus/data.
 #include "CorpusFrame.h"
-#include "HeapCounter.h"
+#include "kit/SideBench.h"
 #include "mbus/RecordDecoder.h"
 #include "metering/Identifiers.h"
 
-#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 #include <cstring>
 
@@ -21,8 +22,10 @@ struct Block
 };
 
 const int kMegabyte = 1 << 20;
-// Benchmark argument: the typical blocks alone, or widened by the frames of several makers.
-enum Corpus { TypicalBlocks = 0, WidenedCorpus = 1 };
+// Records one repetition decodes at least (some 0.3 s at the goal's rate).
+const int kRecordsPerRepetition = 1500000;
+// Copying is that much faster: its repetitions copy the corpus more often.
+const int kCopyPassesPerDecodePass = 50;
 
 QVector<quint8> fromHex(const char *hex)
 {
@@ -61,11 +64,10 @@ QVector<Block> widenedCorpus()
     return error.isEmpty() ? blocks : QVector<Block>();
 }
 
-const QVector<Block> &corpus(int which = WidenedCorpus)
+const QVector<Block> &corpus()
 {
-    static const QVector<Block> typical = typicalBlocks();
     static const QVector<Block> widened = widenedCorpus();
-    return which == TypicalBlocks ? typical : widened;
+    return widened;
 }
 
 struct Outputs
@@ -100,122 +102,94 @@ int recordCount(const Block &block)
     return trace.count(QStringLiteral("   DIB: "));
 }
 
-int corpusRecords(int which)
+int corpusRecords()
 {
     int records = 0;
-    for (const Block &block : corpus(which)) {
+    for (const Block &block : corpus()) {
         const int n = recordCount(block);
         if (n < 0)
             return -1;
         records += n;
     }
-    return corpus(which).isEmpty() ? -1 : records;
+    return corpus().isEmpty() ? -1 : records;
 }
 
-void setRate(benchmark::State &state, int records)
+int decodePasses(int records)
 {
-    state.counters["records/s"] =
-        benchmark::Counter(double(records) * double(state.iterations()), benchmark::Counter::kIsRate);
+    return (kRecordsPerRepetition + records - 1) / records;
 }
 
 // The decoding callers use: records and totals, no trace.
-void decodeCorpus(benchmark::State &state)
+void decodeCorpus(int passes)
 {
-    const int which = int(state.range(0));
-    const int records = corpusRecords(which);
-    if (records < 0) {
-        state.SkipWithError("a corpus block does not decode");
-        return;
-    }
     Outputs out;
-    for (auto _ : state) {
-        for (const Block &block : corpus(which))
-            benchmark::DoNotOptimize(out.decode(block));
+    int failures = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const Block &block : corpus())
+            failures += out.decode(block) != 0;
     }
-    setRate(state, records);
-}
-
-// The same with the trace built, as the raw-data analysis asks for it.
-void decodeCorpusTraced(benchmark::State &state)
-{
-    const int which = int(state.range(0));
-    const int records = corpusRecords(which);
-    if (records < 0) {
-        state.SkipWithError("a corpus block does not decode");
-        return;
-    }
-    Outputs out;
-    QString trace;
-    for (auto _ : state) {
-        for (const Block &block : corpus(which)) {
-            out.clear();
-            benchmark::DoNotOptimize(talvix::decodeDataRecords(block.bytes, block.device, out.time, out.values,
-                                                               out.flags, trace, out.other));
-        }
-    }
-    setRate(state, records);
+    if (failures)
+        bench::SideBench::fail(QStringLiteral("a corpus block does not decode"));
 }
 
 // Copying the same bytes: the floor any decoding stands on.
-void copyCorpus(benchmark::State &state)
+void copyCorpus(int passes)
 {
-    const int which = int(state.range(0));
-    const int records = corpusRecords(which);
     quint8 buffer[256];
-    for (auto _ : state) {
-        for (const Block &block : corpus(which)) {
+    quint64 sum = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const Block &block : corpus()) {
             std::memcpy(buffer, block.bytes.constData(), size_t(block.bytes.size()));
-            benchmark::DoNotOptimize(buffer);
-            benchmark::ClobberMemory();
+            sum += buffer[pass % block.bytes.size()];
         }
     }
-    setRate(state, records);
+    if (sum == 0)
+        bench::SideBench::fail(QStringLiteral("nothing copied"));
 }
 
 // A block of at least 1 MB: the first corpus block over and over.
-Block megabyteBlock()
+const Block &megabyteBlock()
 {
-    Block block = corpus().first();
-    const QVector<quint8> unit = block.bytes;
-    while (block.bytes.size() < kMegabyte)
-        block.bytes += unit;
+    static const Block block = [] {
+        Block made = corpus().first();
+        const QVector<quint8> unit = made.bytes;
+        while (made.bytes.size() < kMegabyte)
+            made.bytes += unit;
+        return made;
+    }();
     return block;
 }
 
-// A 1 MB block; reports the peak heap of one decoding, outputs included, beside the block.
-void decodeMegabyte(benchmark::State &state)
+void decodeMegabyte()
 {
-    if (corpus().isEmpty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    const Block block = megabyteBlock();
-    const int records = recordCount(block);
-    if (records < 0) {
-        state.SkipWithError("the block does not decode");
-        return;
-    }
-    long long peak = 0;
-    {
-        Outputs fresh;
-        const HeapCounter heap;
-        benchmark::DoNotOptimize(fresh.decode(block));
-        peak = heap.peak();
-    }
     Outputs out;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(out.decode(block));
-    setRate(state, records);
-    state.counters["block MB"] = double(block.bytes.size()) / kMegabyte;
-    state.counters["peak heap MB"] = double(peak) / kMegabyte;
-    state.counters["records"] = records;
+    if (out.decode(megabyteBlock()) != 0)
+        bench::SideBench::fail(QStringLiteral("the block does not decode"));
 }
 
 } // namespace
 
-BENCHMARK(decodeCorpus)->ArgName("widened")->Arg(TypicalBlocks)->Arg(WidenedCorpus);
-BENCHMARK(decodeCorpusTraced)->ArgName("widened")->Arg(TypicalBlocks)->Arg(WidenedCorpus);
-BENCHMARK(copyCorpus)->ArgName("widened")->Arg(TypicalBlocks)->Arg(WidenedCorpus);
-BENCHMARK(decodeMegabyte)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const int records = corpusRecords();
+    if (records < 0)
+        bench::SideBench::fail(QStringLiteral("a corpus block does not decode"));
+    const int passes = decodePasses(records);
+    using Quantity = bench::SideBench::Quantity;
+    bench::SideBench bench(QStringLiteral("mbus"));
+    bench.setPreparation([] { megabyteBlock(); });
+    bench.addSide({QStringLiteral("decode"), [passes] { decodeCorpus(passes); }, double(passes) * records});
+    bench.addSide({QStringLiteral("copy"), [passes] { copyCorpus(passes * kCopyPassesPerDecodePass); },
+                   double(passes) * records * kCopyPassesPerDecodePass});
+    bench.addSide({QStringLiteral("megabyte"), decodeMegabyte, double(recordCount(megabyteBlock()))});
+    const QString title = QStringLiteral("M-Bus records decoded per second (widened corpus)");
+    bench.addFigure(title, Quantity::Rate, QStringLiteral("decode"), QString(), QStringLiteral("≥ 5 M/s"));
+    bench.addFigure(title + QStringLiteral(" beside copying the same bytes"), Quantity::Rate, QStringLiteral("decode"),
+                    QStringLiteral("copy"), QStringLiteral("-"));
+    bench.addFigure(QStringLiteral("M-Bus 1 MB block: records decoded per second"), Quantity::Rate,
+                    QStringLiteral("megabyte"), QString(), QStringLiteral("-"));
+    bench.addFigure(QStringLiteral("M-Bus 1 MB block: heap peak of one decoding"), Quantity::HeapPeak,
+                    QStringLiteral("megabyte"), QString(), QStringLiteral("-"));
+    return bench.run(argc, argv);
+}

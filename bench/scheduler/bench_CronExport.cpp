@@ -1,11 +1,11 @@
 // The export writers on 1,000 addresses of 50 devices each, fed from canned replies: CSV
-// files, and one XLSX workbook beside libxlsxwriter writing the same prepared cells directly
-// (the ratio of the two XLSX times is the writers' cost over the library; the target is at
-// most 1.3). For the CSV files the wall time ("Time") against the processor time ("CPU")
-// shows what waiting for the disk adds: all files are synced with one wait, the target is
-// at most 1.5 times. The city run writes 10,000 addresses into one workbook with at most
-// 1,024 open files. "held_MB" is the heap the filled workbook holds before saving,
-// "peak_rss_MB" the process's peak so far.
+// files, and one XLSX workbook beside libxlsxwriter writing the same prepared cells
+// directly (the ratio of the two XLSX times is the writers' cost over the library; the
+// goal is at most 1.3). For the CSV files the wall time against the processor time shows
+// what waiting for the disk adds: all files are synced with one wait, the goal is at
+// most 1.5 times. The city run writes 10,000 addresses into one workbook with at most
+// 1,024 open files; its time and heap peak are kept for the record. Each run is a
+// process of its own, on replies and cells prepared before anything is measured.
 
 #include "scheduler/ExportRow.h"
 #include "scheduler/ExportWriters.h"
@@ -16,10 +16,11 @@
 #include <QTemporaryDir>
 #include <QVector>
 
-#include <benchmark/benchmark.h>
+#include "kit/SideBench.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
 
@@ -103,91 +104,59 @@ talvix::ExportTask task(const QString &dir, const QString &format)
     return made;
 }
 
-double heldMegabytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
-}
-
-double peakRssMegabytes()
-{
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024;
-}
-
-void finish(benchmark::State &state)
-{
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
-    state.SetItemsProcessed(state.iterations() * addressCount * deviceCount * 11);
-}
-
 const ExportLog quiet = [](vexa::LogType, const QString &) {};
 
-void csvFiles(benchmark::State &state)
+void csvFiles()
 {
     const QVector<Address> &data = addresses();
     const QList<ExportColumn> list = columns();
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const talvix::ExportTask export_ = task(dir.path(), QStringLiteral("csv"));
-        ExportTextWriter writer(export_, list, quiet);
-        ExportOutcome outcome;
-        for (const Address &address : data)
-            writer.writeAddress(writer.fileName(startTime, address.name), address.name, address.rows, address.previous,
-                                &outcome);
-        writer.commit(&outcome);
-        if (!outcome.success)
-            state.SkipWithError(qPrintable(outcome.errorText));
-    }
-    finish(state);
+    QTemporaryDir dir;
+    const talvix::ExportTask export_ = task(dir.path(), QStringLiteral("csv"));
+    ExportTextWriter writer(export_, list, quiet);
+    ExportOutcome outcome;
+    for (const Address &address : data)
+        writer.writeAddress(writer.fileName(startTime, address.name), address.name, address.rows, address.previous,
+                            &outcome);
+    writer.commit(&outcome);
+    if (!outcome.success)
+        bench::SideBench::fail(outcome.errorText);
 }
 
 // One workbook of the given number of addresses; past the 1,000 prepared ones their rows
 // repeat under new names.
-void writeWorkbook(benchmark::State &state, int count)
+void writeWorkbook(int count)
 {
     const QVector<Address> &data = addresses();
     const QList<ExportColumn> list = columns();
-    double held = 0;
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const talvix::ExportTask export_ = task(dir.path(), QStringLiteral("xlsx"));
-        const double before = heldMegabytes();
-        ExportXlsxWriter writer(export_, list, quiet);
-        ExportOutcome outcome;
-        for (int position = 1; position <= count && outcome.success; ++position) {
-            const Address &address = data.at((position - 1) % data.size());
-            const QString name = position <= data.size() ? address.name : QStringLiteral("ул. Мира, %1").arg(position);
-            if (writer.addSheet(position, name, &outcome))
-                writer.writeAddress(name, address.rows, address.previous, &outcome);
-        }
-        held = heldMegabytes() - before;
-        writer.save(writer.fileName(startTime), &outcome);
-        if (!outcome.success)
-            state.SkipWithError(qPrintable(outcome.errorText));
+    QTemporaryDir dir;
+    const talvix::ExportTask export_ = task(dir.path(), QStringLiteral("xlsx"));
+    ExportXlsxWriter writer(export_, list, quiet);
+    ExportOutcome outcome;
+    for (int position = 1; position <= count && outcome.success; ++position) {
+        const Address &address = data.at((position - 1) % data.size());
+        const QString name = position <= data.size() ? address.name : QStringLiteral("ул. Мира, %1").arg(position);
+        if (writer.addSheet(position, name, &outcome))
+            writer.writeAddress(name, address.rows, address.previous, &outcome);
     }
-    state.counters["held_MB"] = held;
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
-    state.SetItemsProcessed(state.iterations() * count * deviceCount * 11);
+    writer.save(writer.fileName(startTime), &outcome);
+    if (!outcome.success)
+        bench::SideBench::fail(outcome.errorText);
 }
 
-void xlsxWorkbook(benchmark::State &state)
+void xlsxWorkbook()
 {
-    writeWorkbook(state, addressCount);
+    writeWorkbook(addressCount);
 }
 
 // A city: 10,000 addresses of 50 devices in one workbook, under the usual limit of 1,024
 // open files.
-void xlsxCityUnderFileLimit(benchmark::State &state)
+void xlsxCityUnderFileLimit()
 {
-    rlimit saved = {};
-    getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    rlimit limited = {};
+    getrlimit(RLIMIT_NOFILE, &limited);
+    limited.rlim_cur = std::min<rlim_t>(limited.rlim_cur, 1024);
     setrlimit(RLIMIT_NOFILE, &limited);
-    writeWorkbook(state, cityAddressCount);
-    setrlimit(RLIMIT_NOFILE, &saved);
+    writeWorkbook(cityAddressCount);
 }
 
 // The cells the value rules give, prepared outside the timing for the direct run.
@@ -228,15 +197,13 @@ const QVector<QVector<Cell>> &preparedCells()
     return cells;
 }
 
-void xlsxDirectly(benchmark::State &state)
+void xlsxDirectly()
 {
     const QVector<QVector<Cell>> &cells = preparedCells();
     const QVector<Address> &data = addresses();
-    double held = 0;
-    for (auto _ : state) {
+    {
         QTemporaryDir dir;
         const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("direct.xlsx")));
-        const double before = heldMegabytes();
         QByteArray tmpdir = QFile::encodeName(dir.path());
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
@@ -276,20 +243,40 @@ void xlsxDirectly(benchmark::State &state)
                 }
             }
         }
-        held = heldMegabytes() - before;
         if (workbook_close(workbook) != LXW_NO_ERROR)
-            state.SkipWithError("workbook_close failed");
+            bench::SideBench::fail(QStringLiteral("workbook_close failed"));
     }
-    state.counters["held_MB"] = held;
-    finish(state);
 }
 
 } // namespace
 
-BENCHMARK(csvFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-// The pair runs back to back, so both see the same state of a shared machine.
-BENCHMARK(xlsxWorkbook)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(xlsxDirectly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(xlsxCityUnderFileLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    using Quantity = bench::SideBench::Quantity;
+    bench::SideBench bench(QStringLiteral("scheduler"));
+    bench.setPreparation([] { preparedCells(); });
+    bench.addSide({QStringLiteral("csv"), csvFiles});
+    bench.addSide({QStringLiteral("xlsx"), xlsxWorkbook});
+    bench.addSide({QStringLiteral("direct"), xlsxDirectly});
+    // Once, its one run both counted and timed.
+    bench::SideBench::Side citySide(QStringLiteral("city"), xlsxCityUnderFileLimit);
+    citySide.rounds = 1;
+    citySide.repetitions = 0;
+    bench.addSide(citySide);
+    const QString title = QStringLiteral("Scheduler export 1,000 addresses x 50 devices");
+    bench.addFigure(title + QStringLiteral(" to XLSX: time beside libxlsxwriter"), Quantity::Time,
+                    QStringLiteral("xlsx"), QStringLiteral("direct"), QStringLiteral("≤ 1.3×"));
+    bench.addFigure(title + QStringLiteral(" to XLSX: heap peak beside libxlsxwriter"), Quantity::HeapPeak,
+                    QStringLiteral("xlsx"), QStringLiteral("direct"), QStringLiteral("-"));
+    bench.addFigure(title + QStringLiteral(" to CSV files: wall time beside processor time"), Quantity::Time,
+                    QStringLiteral("csv"), Quantity::CpuTime, QStringLiteral("csv"), QStringLiteral("≤ 1.5×"));
+    const QString city = QStringLiteral("Scheduler XLSX export of a city, 10,000 addresses under 1,024 open files: ");
+    bench.addFigure(city + QStringLiteral("time"), Quantity::Time, QStringLiteral("city"), QString(),
+                    QStringLiteral("-"));
+    bench.addFigure(city + QStringLiteral("heap peak"), Quantity::HeapPeak, QStringLiteral("city"), QString(),
+                    QStringLiteral("-"));
+    bench.addNote(QStringLiteral("libxlsxwriter is handed cells the value rules prepared beforehand; the writers "
+                                 "apply the rules themselves"));
+    return bench.run(argc, argv);
+}

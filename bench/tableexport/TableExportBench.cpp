@@ -1,11 +1,14 @@
-// Exports a 100,000 × 10 table widget (five text and five number columns) through the
-// built base_tableexport module, the way a list exports it, and writes the same cells
-// with libxlsxwriter directly in its constant-memory mode, back to back in one run. The
-// XLSX goal: the module within 1.3× the direct time and within 1.5× its peak memory.
-// "peak_MB" is the most heap in use above the filled table during one export. The other three formats are timed for the record.
+// Exports a 100,000 x 10 table widget (five text and five number columns) through the
+// built base_tableexport module, the way a list exports it, beside libxlsxwriter writing
+// the same title, header, cells, formats, row heights and column widths directly in its
+// constant-memory mode. Each export runs in processes of its own, on the same table
+// built before anything is measured. The XLSX goal: the module within 1.3x the direct
+// time and 1.5x its heap peak (the most heap in use above the filled table during one
+// export). The other three formats are timed for the record.
 
 #include "iface/BaseTableexportInterface.h"
 #include "iface/PluginFile.h"
+#include "kit/SideBench.h"
 #include "widgets/DialogResponder.h"
 
 #include <QApplication>
@@ -19,15 +22,7 @@
 #include <QTemporaryDir>
 #include <QVector>
 
-#include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
-
-#include <malloc.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -98,56 +93,12 @@ Fixture& fixture()
     return made;
 }
 
-double heapMegabytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
-}
-
-// The most heap in use above the level at its start, sampled every millisecond while it
-// lives; libxlsxwriter's buffers live far longer than that.
-class HeapPeak
-{
-public:
-    HeapPeak()
-        : baseline(heapMegabytes())
-        , sampler([this] {
-            while (!done) {
-                peak = std::max(peak.load(), heapMegabytes());
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        })
-    {
-    }
-
-    double stop()
-    {
-        done = true;
-        sampler.join();
-        return std::max(peak.load(), heapMegabytes()) - baseline;
-    }
-
-private:
-    const double baseline;
-    std::atomic<bool> done{false};
-    std::atomic<double> peak{0};
-    std::thread sampler;
-};
-
-void finish(benchmark::State& state, double peak)
-{
-    state.counters["peak_MB"] = peak;
-    state.SetItemsProcessed(state.iterations() * rowCount * columnCount);
-}
-
 // One export through the module with the file dialog (and the CSV dialog) answered.
-void throughModule(benchmark::State& state, const char* fileName, const QString& filter)
+void throughModule(const char* fileName, const QString& filter)
 {
     Fixture& data = fixture();
-    if (!data.module) {
-        state.SkipWithError(qPrintable(data.loader.errorString()));
-        return;
-    }
+    if (!data.module)
+        bench::SideBench::fail(data.loader.errorString());
     vexa::DialogResponder responder;
     const QString target = data.path(fileName);
     responder.setFileDialogAnswer([&](vexa::FileDialogRequest& request) {
@@ -158,102 +109,86 @@ void throughModule(benchmark::State& state, const char* fileName, const QString&
         dialog->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
         return dialog->result();
     });
-    double peak = 0;
-    for (auto _ : state) {
-        HeapPeak heap;
-        QString written;
-        if (!data.module->exportTable(&data.table, QStringLiteral("Показания"), QString(), &written))
-            state.SkipWithError(qPrintable(data.module->lastError()));
-        peak = heap.stop();
-    }
+    QString written;
+    if (!data.module->exportTable(&data.table, QStringLiteral("Показания"), QString(), &written))
+        bench::SideBench::fail(data.module->lastError());
     QFile::remove(target);
-    finish(state, peak);
-}
-
-void moduleXlsx(benchmark::State& state)
-{
-    throughModule(state, "module.xlsx", QStringLiteral("Microsoft Excel (*.xlsx)"));
-}
-
-void moduleXml(benchmark::State& state)
-{
-    throughModule(state, "module.xml", QStringLiteral("(*.xml)"));
-}
-
-void moduleCsv(benchmark::State& state)
-{
-    throughModule(state, "module.csv", QStringLiteral("(*.csv)"));
-}
-
-void moduleHtml(benchmark::State& state)
-{
-    throughModule(state, "module.html", QStringLiteral("(*.html)"));
 }
 
 // The same title, header row, cells, formats, row heights and column widths, written
 // straight into libxlsxwriter.
-void libxlsxwriterDirectly(benchmark::State& state)
+void libxlsxwriterDirectly()
 {
     Fixture& data = fixture();
     const QByteArray path = QFile::encodeName(data.path("direct.xlsx"));
-    double peak = 0;
-    for (auto _ : state) {
-        HeapPeak heap;
-        lxw_workbook_options options = {};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook* workbook = workbook_new_opt(path.constData(), &options);
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Показания");
-        lxw_format* title = workbook_add_format(workbook);
-        format_set_bold(title);
-        lxw_format* header = workbook_add_format(workbook);
-        format_set_bold(header);
-        format_set_border(header, LXW_BORDER_THIN);
-        lxw_format* left = workbook_add_format(workbook);
-        format_set_border(left, LXW_BORDER_THIN);
-        format_set_text_wrap(left);
-        lxw_format* right = workbook_add_format(workbook);
-        format_set_border(right, LXW_BORDER_THIN);
-        format_set_align(right, LXW_ALIGN_RIGHT);
-        worksheet_merge_range(sheet, 0, 0, 0, 4, "Показания", title);
-        worksheet_set_row(sheet, 1, 25, nullptr);
-        for (lxw_col_t column = 0; column < columnCount; ++column)
-            worksheet_write_string(sheet, 1, column, "Колонка", header);
-        for (int row = 0; row < rowCount; ++row) {
-            const lxw_row_t target = row + 2;
-            worksheet_set_row(sheet, target, 25, nullptr);
-            for (int column = 0; column < textColumns; ++column)
-                worksheet_write_string(sheet, target, column, data.utf8.at(row * textColumns + column).constData(),
-                                       left);
-            for (int column = 0; column < numberColumns; ++column)
-                worksheet_write_number(sheet, target, textColumns + column,
-                                       data.numbers.at(row * numberColumns + column), right);
-        }
-        for (lxw_col_t column = 0; column < columnCount; ++column)
-            worksheet_set_column(sheet, column, column, 14, nullptr);
-        if (workbook_close(workbook) != LXW_NO_ERROR)
-            state.SkipWithError("workbook_close failed");
-        peak = heap.stop();
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(path.constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Показания");
+    lxw_format* title = workbook_add_format(workbook);
+    format_set_bold(title);
+    lxw_format* header = workbook_add_format(workbook);
+    format_set_bold(header);
+    format_set_border(header, LXW_BORDER_THIN);
+    lxw_format* left = workbook_add_format(workbook);
+    format_set_border(left, LXW_BORDER_THIN);
+    format_set_text_wrap(left);
+    lxw_format* right = workbook_add_format(workbook);
+    format_set_border(right, LXW_BORDER_THIN);
+    format_set_align(right, LXW_ALIGN_RIGHT);
+    worksheet_merge_range(sheet, 0, 0, 0, 4, "Показания", title);
+    worksheet_set_row(sheet, 1, 25, nullptr);
+    for (lxw_col_t column = 0; column < columnCount; ++column)
+        worksheet_write_string(sheet, 1, column, "Колонка", header);
+    for (int row = 0; row < rowCount; ++row) {
+        const lxw_row_t target = row + 2;
+        worksheet_set_row(sheet, target, 25, nullptr);
+        for (int column = 0; column < textColumns; ++column)
+            worksheet_write_string(sheet, target, column, data.utf8.at(row * textColumns + column).constData(), left);
+        for (int column = 0; column < numberColumns; ++column)
+            worksheet_write_number(sheet, target, textColumns + column, data.numbers.at(row * numberColumns + column),
+                                   right);
     }
+    for (lxw_col_t column = 0; column < columnCount; ++column)
+        worksheet_set_column(sheet, column, column, 14, nullptr);
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        bench::SideBench::fail(QStringLiteral("workbook_close failed"));
     QFile::remove(QFile::decodeName(path));
-    finish(state, peak);
 }
 
 } // namespace
-
-// The pair runs back to back in each repetition, so both see the same state of a shared machine.
-BENCHMARK(libxlsxwriterDirectly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(moduleXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(moduleXml)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
-BENCHMARK(moduleCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
-BENCHMARK(moduleHtml)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    using Quantity = bench::SideBench::Quantity;
+    bench::SideBench bench(QStringLiteral("tableexport"));
+    bench.setPreparation([] { fixture(); });
+    bench.addSide({QStringLiteral("direct"), libxlsxwriterDirectly});
+    bench.addSide(
+        {QStringLiteral("xlsx"), [] { throughModule("module.xlsx", QStringLiteral("Microsoft Excel (*.xlsx)")); }});
+    // The other formats, for the record: fewer runs.
+    const std::pair<const char*, const char*> others[] = {{"xml", "(*.xml)"}, {"csv", "(*.csv)"}, {"html", "(*.html)"}};
+    for (const auto& format : others) {
+        bench::SideBench::Side side(QLatin1String(format.first), [format] {
+            throughModule(qPrintable(QStringLiteral("module.") + QLatin1String(format.first)),
+                          QLatin1String(format.second));
+        });
+        side.rounds = 2;
+        side.repetitions = 1;
+        bench.addSide(side);
+    }
+    const QString title = QStringLiteral("Table export 100,000 x 10 to XLSX: ");
+    bench.addFigure(title + QStringLiteral("time beside libxlsxwriter"), Quantity::Time, QStringLiteral("xlsx"),
+                    QStringLiteral("direct"), QStringLiteral("≤ 1.3×"));
+    bench.addFigure(title + QStringLiteral("heap peak beside libxlsxwriter"), Quantity::HeapPeak,
+                    QStringLiteral("xlsx"), QStringLiteral("direct"), QStringLiteral("≤ 1.5×"));
+    for (const auto& format : others)
+        bench.addFigure(
+            QStringLiteral("Table export 100,000 x 10 to %1: time").arg(QString::fromLatin1(format.first).toUpper()),
+            Quantity::Time, QLatin1String(format.first), QString(), QStringLiteral("-"));
+    bench.addNote(QStringLiteral("libxlsxwriter is handed the cells ready as UTF-8 and numbers; the module reads "
+                                 "them from the table's items"));
+    return bench.run(argc, argv);
 }

@@ -1,7 +1,10 @@
 // Writes a 50,000 × 10 readings sheet (four texts, a date and five numbers a row)
 // through vexa::XlsxWorkbook and through libxlsxwriter directly, each in both memory
 // modes, and saves it. The class's cost over the library is the ratio of the two
-// times of one mode. "held_MB" is the memory the filled workbook holds before saving.
+// times of one mode. "held_MB" is the heap the filled workbook holds before saving, not
+// a peak. All runs share one process, one benchmark's repetitions after the other's, so
+// a later one may run on a heap an earlier one grew: a look at the class in detail; the
+// workbook's goals are measured by bench_tableexport and bench_cronexport (bench/run.sh).
 
 #include "xlsx/XlsxWorkbook.h"
 
@@ -129,7 +132,6 @@ void directly(benchmark::State &state)
 
 } // namespace
 
-// Each mode's pair runs back to back, so both see the same state of a shared machine.
 BENCHMARK(throughClass)->ArgName("row_order")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(directly)->ArgName("row_order")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(throughClass)->ArgName("row_order")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);

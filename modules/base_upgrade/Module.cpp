@@ -5,6 +5,7 @@
 #include "InstallerVerifier.h"
 
 #include "gui/GuiHelpers.h"
+#include "http/TlsTrust.h"
 #include "iface/BaseSessionInterface.h"
 #include "tasks/SettingsKeys.h"
 #include "util/FileUtils.h"
@@ -153,6 +154,7 @@ void Module::sendCheckRequest(const QString& path)
         checking = false;
         return;
     }
+    vexa::trustCertificateFileFor(url, true);
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
     checkReply = manager.get(request);
@@ -287,6 +289,7 @@ void Module::installNow()
         vexa::showError(text(kCouldNotCreate, kCouldNotCreateComment).arg(fileName), parentWidget);
         return;
     }
+    vexa::trustCertificateFileFor(installerUrl, true);
     QNetworkRequest request(installerUrl);
     request.setTransferTimeout(transferTimeoutMs);
     downloadReply = manager.get(request);

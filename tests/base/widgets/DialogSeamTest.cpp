@@ -15,7 +15,7 @@ private slots:
 
 void DialogSeamTest::answersAPluginsOwnCopy()
 {
-    QLibrary module(QStringLiteral(TALVIX_BINARY_DIR) + "/bin/modules/test_dialogseam_module");
+    QLibrary module(QStringLiteral(DIALOGSEAM_MODULE));
     QVERIFY2(module.load(), qPrintable(module.errorString()));
     using Confirms = bool (*)(const QString &);
     using AsksForFile = QString (*)(const QString &);

@@ -1,4 +1,4 @@
-#include "HeapCounter.h"
+#include "kit/HeapCounter.h"
 
 #include <malloc.h>
 
