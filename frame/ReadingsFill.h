@@ -34,10 +34,11 @@ public:
 private:
     // One object record and each of its devices; false on a malformed device.
     bool addObject(const QJsonObject& object);
-    // A device's row with its resource code on the device id cell, then its value cells.
-    int addDeviceRow(QRgb colour, const QString& header, const QStringList& fixedTexts, int resourceCode);
-    bool fillValueCells(int row, const QJsonArray& valTable, QRgb rowColour);
-    void fillWholePeriod(int row, const QJsonArray& first, const QJsonArray& last);
+    // The texts and colours of a device's value cells (readings and consumption per
+    // sub-period, then the whole period), each decided before any cell is made; false at a
+    // malformed sub-period, with the cells before it filled and the others empty.
+    bool valueCells(const QJsonArray& valTable, QRgb rowColour, QVector<ReadingsTable::ValueCell>* cells);
+    ReadingsTable::ValueCell wholePeriodCell(const QJsonArray& first, const QJsonArray& last, QRgb rowColour);
     QJsonArray filteredValues(const QJsonArray& records) const;
 
     QTableWidget* table;

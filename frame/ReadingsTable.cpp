@@ -1,4 +1,5 @@
 #include "frame/ReadingsTable.h"
+#include "frame/ColourCell.h"
 #include "frame/TableFill.h"
 
 #include "metering/ValueTexts.h"
@@ -165,14 +166,11 @@ void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn
 
 QTableWidgetItem* ReadingsTable::newValueCell(const QString& text, QRgb colour)
 {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(kCellAlignment);
-    item->setFlags(kReadOnly);
-    item->setBackground(QColor::fromRgba(colour));
-    return item;
+    return new ColourCell(text, colour, kCellAlignment);
 }
 
-int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList& fixedTexts)
+int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList& fixedTexts,
+                          const QVector<ValueCell>& values)
 {
     const int row = table->rowCount();
     table->insertRow(row);
@@ -183,8 +181,12 @@ int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList&
         const QString text = fixedTexts.value(column);
         table->setItem(row, column, column <= DeviceColumn ? newValueCell(text, colour) : new QTableWidgetItem(text));
     }
-    for (int column = FixedColumns; column < table->columnCount(); ++column)
-        table->setItem(row, column, newValueCell(QString(), colour));
+    for (int column = FixedColumns; column < table->columnCount(); ++column) {
+        const int value = column - FixedColumns;
+        table->setItem(row, column,
+                       value < values.size() ? newValueCell(values.at(value).text, values.at(value).colour)
+                                             : newValueCell(QString(), colour));
+    }
     return row;
 }
 
