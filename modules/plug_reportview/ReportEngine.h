@@ -4,9 +4,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 namespace plug_reportview {
 
@@ -86,12 +88,15 @@ private:
     int firstMatchingSlot(const QString& prefix, const talvix::ValueRecord& record, int objType = -1) const;
     static bool prepare(const talvix::ValueRecord& record, const QJsonObject& variable, double* number);
     static QString formatOf(const QJsonObject& variable, const QString& fallback);
-    static QString blankValuePlaceholders(QString row);
+    static QString blankValuePlaceholders(const QString& row);
 
     QString top;
     QString body;
     QString bottom;
     QJsonArray vars;
+    // Per slot prefix ("%VAL_" and the others) the variable of each slot, empty when the
+    // template has none.
+    QHash<QString, QVector<QJsonObject>> slotVariables;
     bool delEmpty = false;
     QString resource;
     QString valueDatePattern;
