@@ -69,7 +69,7 @@ bool ReadingsFill::fill(const QJsonArray& periodValues)
     const UpdatesOff updatesOff(table);
     layout.setColumns(labels, options.wholePeriod);
     for (const QJsonValue& element : periodValues) {
-        if (!element.isObject() || !addObject(element.toObject()))
+        if (!options.keepGoing() || !element.isObject() || !addObject(element.toObject()))
             return false;
         stripe = 1 - stripe;
     }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QTableWidget;
 
 namespace talvix {
@@ -23,11 +25,14 @@ public:
         bool mainValuesOnly = false; // only each device's main value of tariff 0
         bool sumMode = false;        // the residential sum row
         bool markMissing = false;    // empty readings and consumption painted as faults
+        // Asked before each object record; the fill stops, unfinished, once it says no.
+        std::function<bool()> keepGoing = [] { return true; };
     };
 
     ReadingsFill(QTableWidget* table, const QStringList& labels, const Options& options);
 
-    // False at the first element of the wrong kind; the rows before it stay.
+    // False at the first element of the wrong kind, or when keepGoing stopped it; the rows
+    // before it stay.
     bool fill(const QJsonArray& periodValues);
     int deviceCount() const { return devices; }
 

@@ -147,11 +147,23 @@ ReportEngine::ReportEngine(const QJsonObject& reportTemplate)
 
 QString ReportEngine::build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows)
 {
+    QString report;
+    build(
+        reportTemplate, filters, rows, [] { return true; }, &report);
+    return report;
+}
+
+bool ReportEngine::build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows,
+                         const std::function<bool()>& keepGoing, QString* report)
+{
     ReportEngine engine(reportTemplate);
     engine.fillFixedVariables(filters);
-    for (const QJsonValue& address : rows)
-        engine.addAddress(address.toObject());
-    return engine.top + engine.rowsText + engine.totalsInBottom();
+    for (const QJsonValue& address : rows) {
+        if (!engine.addAddress(address.toObject(), keepGoing))
+            return false;
+    }
+    *report = engine.top + engine.rowsText + engine.totalsInBottom();
+    return true;
 }
 
 void ReportEngine::fillFixedVariables(const ReportFilters& filters)
@@ -200,7 +212,7 @@ void ReportEngine::fillFixedVariables(const ReportFilters& filters)
     }
 }
 
-void ReportEngine::addAddress(const QJsonObject& address)
+bool ReportEngine::addAddress(const QJsonObject& address, const std::function<bool()>& keepGoing)
 {
     const QString addressText = replaceAll(body, QStringLiteral("%ADDR%"), text(address, "name"));
     for (const QJsonValue& element : array(address, "objects")) {
@@ -209,9 +221,13 @@ void ReportEngine::addAddress(const QJsonObject& address)
         QString objectText = replaceAll(addressText, QStringLiteral("%OBJ%"), text(object, "obj"));
         objectText = replaceAll(objectText, QStringLiteral("%OBJ_TYPE%"), talvix::objectTypeName(quint16(objType)));
         objectText = replaceAll(objectText, QStringLiteral("%ABONENT%"), text(object, "abonentName"));
-        for (const QJsonValue& device : array(object, "devices"))
+        for (const QJsonValue& device : array(object, "devices")) {
+            if (!keepGoing())
+                return false;
             addDevice(objectText, objType, device.toObject());
+        }
     }
+    return true;
 }
 
 void ReportEngine::addDevice(const QString& objectText, int objType, const QJsonObject& deviceRow)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace plug_reportview {
 
 // What the report view's filters hold when a report is built. Texts are as the filters
@@ -49,6 +51,9 @@ public:
 
     // The whole report: top part, rows, bottom part.
     static QString build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows);
+    // The same, asking keepGoing before each meter; false, with no report, once it says no.
+    static bool build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows,
+                      const std::function<bool()>& keepGoing, QString* report);
 
 private:
     static constexpr int kSlots = 10;
@@ -75,7 +80,8 @@ private:
     ReportEngine(const QJsonObject& reportTemplate);
 
     void fillFixedVariables(const ReportFilters& filters);
-    void addAddress(const QJsonObject& address);
+    // False when keepGoing stopped it.
+    bool addAddress(const QJsonObject& address, const std::function<bool()>& keepGoing);
     void addDevice(const QString& objectText, int objType, const QJsonObject& device);
     void addReadingDate(const QString& deviceText, const Device& device, int j, const QJsonObject& date);
     void fillValues(QString* row, const Device& device, const QList<talvix::ValueRecord>& records) const;
