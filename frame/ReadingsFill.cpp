@@ -31,8 +31,12 @@ QString rasText(const QJsonObject& record)
 
 void appendLine(QString* text, const QString& line)
 {
-    if (!text->isEmpty())
-        text->append(QLatin1Char('\n'));
+    // Most cells hold one line: it is shared, not copied.
+    if (text->isEmpty()) {
+        *text = line;
+        return;
+    }
+    text->append(QLatin1Char('\n'));
     text->append(line);
 }
 

@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace talvix {
 
 namespace {
@@ -24,6 +27,7 @@ const QRgb kSumRowColour = 0xFFE9E2FF;
 const Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 const Qt::ItemFlags kReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 const char* const kValueKeys[] = {"titleId", "edId", "prefixNum", "postfixNum"};
+const int kValueKeyCount = 4;
 
 struct ObjectColours
 {
@@ -109,26 +113,27 @@ QRgb negativeConsumptionColour(int stripe)
 
 void ReadingSums::add(const QJsonObject& valueRecord, double amount)
 {
-    for (QJsonObject& entry : entries) {
-        if (sameValueKey(entry, valueRecord)) {
-            entry.insert(QStringLiteral("sum"), entry.value(QStringLiteral("sum")).toDouble() + amount);
+    Entry added{{}, amount};
+    for (int k = 0; k < kValueKeyCount; ++k)
+        added.key[k] = valueRecord.value(QLatin1String(kValueKeys[k])).toInt();
+    for (Entry& entry : entries) {
+        if (std::equal(std::begin(entry.key), std::end(entry.key), std::begin(added.key))) {
+            entry.sum += amount;
             return;
         }
     }
-    QJsonObject entry;
-    for (const char* key : kValueKeys)
-        entry.insert(QLatin1String(key), valueRecord.value(QLatin1String(key)).toInt());
-    entry.insert(QStringLiteral("sum"), amount);
-    entries.append(entry);
+    entries.append(added);
 }
 
 QString ReadingSums::text(int resourceCode) const
 {
     QString text;
-    for (QJsonObject entry : entries) {
-        entry.insert(QStringLiteral("ras"),
-                     vexa::doubleToStr(entry.value(QStringLiteral("sum")).toDouble(), kSumDecimals));
-        const QString line = valueTextFromJson(resourceCode, entry, QStringLiteral("ras"));
+    for (const Entry& entry : entries) {
+        QJsonObject record;
+        for (int k = 0; k < kValueKeyCount; ++k)
+            record.insert(QLatin1String(kValueKeys[k]), entry.key[k]);
+        record.insert(QStringLiteral("ras"), vexa::doubleToStr(entry.sum, kSumDecimals));
+        const QString line = valueTextFromJson(resourceCode, record, QStringLiteral("ras"));
         if (line.isEmpty())
             continue;
         if (!text.isEmpty())

@@ -46,7 +46,15 @@ public:
     QString text(int resourceCode) const;
 
 private:
-    QVector<QJsonObject> entries;
+    // A value key's four numbers and its sum, kept as numbers: a year by day adds a
+    // million records.
+    struct Entry
+    {
+        int key[4];
+        double sum;
+    };
+
+    QVector<Entry> entries;
 };
 
 // The address readings table: eight fixed columns (subscriber, device, then the hidden
