@@ -169,7 +169,8 @@ QJsonArray addressReply()
             {"coordLong", QString::number(37.5 + row * 1e-6, 'f', 6)},
             {"timeShift", 180},
             {"note", row % 3 ? QString() : QStringLiteral("Два подъезда, тепловой пункт в подвале")},
-            {"data", QJsonObject{{"fias", QStringLiteral("a1b2c3d4-%1-4f00-9000").arg(row, 6, 10, QLatin1Char('0'))}}}});
+            {"data",
+             QJsonObject{{"fias", QStringLiteral("a1b2c3d4-%1-4f00-9000").arg(row, 6, 10, QLatin1Char('0'))}}}});
     return QJsonDocument::fromJson(QJsonDocument(rows).toJson(QJsonDocument::Compact)).array();
 }
 
@@ -232,9 +233,8 @@ int runOneSide(const QString& pair, const QString& side)
 {
     if (pair == QLatin1String("readings")) {
         const QJsonArray objects = readingsReply();
-        return talvix::bench::reportSide([&] {
-                   return side == QLatin1String("project") ? readingsProject(objects) : readingsPlain(objects);
-               })
+        return talvix::bench::reportSide(
+                   [&] { return side == QLatin1String("project") ? readingsProject(objects) : readingsPlain(objects); })
                    ? 0
                    : 1;
     }

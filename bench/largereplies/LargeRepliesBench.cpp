@@ -94,8 +94,9 @@ QJsonArray reportRows()
                                        {"abonentName", QStringLiteral("Абонент %1").arg(index)},
                                        {"devices", QJsonArray{device}}});
         }
-        addresses.append(QJsonObject{{"name", QStringLiteral("г. Тула, ул. Ленина, д. %1").arg(first / kMetersPerAddress)},
-                                     {"objects", objects}});
+        addresses.append(
+            QJsonObject{{"name", QStringLiteral("г. Тула, ул. Ленина, д. %1").arg(first / kMetersPerAddress)},
+                        {"objects", objects}});
     }
     return addresses;
 }
@@ -129,9 +130,8 @@ QJsonArray sheetRows()
                                  {"endDate", "2026-11-24"},
                                  {"startValues", QJsonArray{valueRecord(QString::number(1000 + index))}},
                                  {"endValues", QJsonArray{valueRecord(QString::number(1150.75 + index))}}};
-        premises.append(QJsonObject{{"obj", QStringLiteral("кв. %1").arg(index + 1)},
-                                    {"objType", 3},
-                                    {"devices", QJsonArray{device}}});
+        premises.append(QJsonObject{
+            {"obj", QStringLiteral("кв. %1").arg(index + 1)}, {"objType", 3}, {"devices", QJsonArray{device}}});
     }
     return premises;
 }
@@ -148,7 +148,8 @@ bool reportSheet()
         QString html;
         int count = 0;
         return plug_reportsheets::ElectricitySheets::render(context, parsedReply(rows), &html, &count)
-               && count == kMeters && showInView(QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>"));
+               && count == kMeters
+               && showInView(QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>"));
     });
 }
 
