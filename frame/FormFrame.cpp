@@ -6,6 +6,7 @@
 #include "iface/ModuleInterface.h"
 
 #include "gui/GuiHelpers.h"
+#include "widgets/ShortTextDelegate.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -82,6 +83,7 @@ bool FormFrame::init(const QMap<QString, QPluginLoader*>& coreModules, const Use
                      const CompanyInfo& newCompany, const QJsonObject& parameters)
 {
     connectStandardControls();
+    shortenLongCellTexts();
     if (!bindCoreModules(coreModules, newUser, newCompany))
         return false;
     BusyGuard busy(m_session, initBusyText());
@@ -102,6 +104,13 @@ void FormFrame::connectStandardControls()
     handlers.exportTable = [this] { on_toolButton_ActExcel_clicked(); };
     handlers.expand = [this] { on_toolButton_Expand_clicked(); };
     connectStandardActions(this, this, handlers);
+}
+
+void FormFrame::shortenLongCellTexts()
+{
+    // A server text of megabytes in one cell would freeze the window while it is painted.
+    for (QTableWidget* table : findChildren<QTableWidget*>())
+        table->setItemDelegate(new vexa::ShortTextDelegate(table));
 }
 
 bool FormFrame::updateTable()

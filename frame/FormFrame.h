@@ -157,6 +157,9 @@ protected:
 
 private:
     void connectStandardControls();
+    // Every table of the Form shows a readable part of a long cell text; the items keep
+    // the whole value for copying and export.
+    void shortenLongCellTexts();
 
     QString m_stateKey;
     QWidget* m_messageParent;

@@ -22,13 +22,17 @@ ListCell::ListCell(const QString& text, int stripe, Qt::Alignment cellAlignment)
 
 QVariant ListCell::data(int role) const
 {
+    // An alignment or background set later on the item wins over the one it was made with.
+    const QVariant stored = QTableWidgetItem::data(role);
+    if (stored.isValid())
+        return stored;
     switch (role) {
     case Qt::TextAlignmentRole:
         return int(alignment);
     case Qt::BackgroundRole:
         return secondStripe ? kSecondStripe : kFirstStripe;
     default:
-        return QTableWidgetItem::data(role);
+        return stored;
     }
 }
 

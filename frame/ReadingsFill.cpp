@@ -32,8 +32,12 @@ QString rasText(const QJsonObject& record)
 
 void appendLine(QString* text, const QString& line)
 {
-    if (!text->isEmpty())
-        text->append(QLatin1Char('\n'));
+    // Most cells hold one line: it is shared, not copied.
+    if (text->isEmpty()) {
+        *text = line;
+        return;
+    }
+    text->append(QLatin1Char('\n'));
     text->append(line);
 }
 
@@ -70,7 +74,7 @@ bool ReadingsFill::fill(const QJsonArray& periodValues)
     const UpdatesOff updatesOff(table);
     layout.setColumns(labels, options.wholePeriod);
     for (const QJsonValue& element : periodValues) {
-        if (!element.isObject() || !addObject(element.toObject()))
+        if (!options.keepGoing() || !element.isObject() || !addObject(element.toObject()))
             return false;
         stripe = 1 - stripe;
     }
@@ -103,25 +107,22 @@ bool ReadingsFill::addObject(const QJsonObject& object)
         if (!value.isObject() || !device.value(QStringLiteral("valTable")).isArray())
             return false;
         texts[ReadingsTable::DeviceColumn] = replyText(device.value(QStringLiteral("info")));
+        resourceCode = intField(device, "resCode");
+        // A malformed sub-period still leaves the row, with the cells before it.
+        QVector<ReadingsTable::ValueCell> values;
+        const bool read = valueCells(device.value(QStringLiteral("valTable")).toArray(), colour, &values);
         const int row =
-            addDeviceRow(colour, header,
-                         texts.mid(0, ReadingsTable::DeviceIdColumn)
-                             << QString::number(idOf(device, "id")) << QString::number(intField(device, "titleId"))
-                             << QString::number(intField(device, "edId")),
-                         intField(device, "resCode"));
-        if (!fillValueCells(row, device.value(QStringLiteral("valTable")).toArray(), colour))
+            layout.addRow(colour, header,
+                          texts.mid(0, ReadingsTable::DeviceIdColumn)
+                              << QString::number(idOf(device, "id")) << QString::number(intField(device, "titleId"))
+                              << QString::number(intField(device, "edId")),
+                          values);
+        table->item(row, ReadingsTable::DeviceIdColumn)->setData(Qt::UserRole, resourceCode);
+        if (!read)
             return false;
     }
     devices += records.size();
     return true;
-}
-
-int ReadingsFill::addDeviceRow(QRgb colour, const QString& header, const QStringList& fixedTexts, int code)
-{
-    const int row = layout.addRow(colour, header, fixedTexts);
-    resourceCode = code;
-    table->item(row, ReadingsTable::DeviceIdColumn)->setData(Qt::UserRole, code);
-    return row;
 }
 
 QJsonArray ReadingsFill::filteredValues(const QJsonArray& records) const
@@ -138,9 +139,11 @@ QJsonArray ReadingsFill::filteredValues(const QJsonArray& records) const
     return kept;
 }
 
-bool ReadingsFill::fillValueCells(int row, const QJsonArray& valTable, QRgb rowColour)
+bool ReadingsFill::valueCells(const QJsonArray& valTable, QRgb rowColour, QVector<ReadingsTable::ValueCell>* cells)
 {
     const int subPeriods = labels.size();
+    const QRgb faultColour = negativeConsumptionColour(stripe);
+    cells->fill({QString(), rowColour}, 2 * subPeriods + (options.wholePeriod ? 1 : 0));
     QJsonArray first;
     QJsonArray last;
     for (int k = 0; k < subPeriods; ++k) {
@@ -158,40 +161,37 @@ bool ReadingsFill::fillValueCells(int row, const QJsonArray& valTable, QRgb rowC
             for (const QJsonValue& value : records) {
                 const QJsonObject record = value.toObject();
                 appendLine(&reading, valueTextFromJson(resourceCode, record, QStringLiteral("val")));
-                if (rasText(record).isEmpty())
+                const QString ras = rasText(record);
+                if (ras.isEmpty())
                     continue;
                 appendLine(&consumption, valueTextFromJson(resourceCode, record, QStringLiteral("ras")));
                 bool ok = false;
-                const double amount = vexa::strToDouble(rasText(record), &ok);
+                const double amount = vexa::strToDouble(ras, &ok);
                 if (ok && amount < 0)
-                    consumptionColour = negativeConsumptionColour(stripe);
+                    consumptionColour = faultColour;
                 if (ok && residential)
                     sums[k].add(record, amount);
             }
         }
-        QTableWidgetItem* readingCell = table->item(row, ReadingsTable::readingColumn(k));
-        readingCell->setText(reading);
-        if (options.markMissing && reading.isEmpty())
-            readingCell->setBackground(QColor::fromRgba(negativeConsumptionColour(stripe)));
         if (options.markMissing && consumption.isEmpty())
-            consumptionColour = negativeConsumptionColour(stripe);
-        QTableWidgetItem* consumptionCell = table->item(row, ReadingsTable::consumptionColumn(k));
-        consumptionCell->setText(consumption);
-        if (consumptionColour != rowColour)
-            consumptionCell->setBackground(QColor::fromRgba(consumptionColour));
+            consumptionColour = faultColour;
+        const QRgb readingColour = options.markMissing && reading.isEmpty() ? faultColour : rowColour;
+        (*cells)[2 * k] = {reading, readingColour};
+        (*cells)[2 * k + 1] = {consumption, consumptionColour};
     }
-    if (options.wholePeriod && !first.isEmpty() && !last.isEmpty())
-        fillWholePeriod(row, first, last);
+    if (options.wholePeriod)
+        cells->last() = wholePeriodCell(first, last, rowColour);
     return true;
 }
 
 // The consumption over the whole period of each value found in the first and the last
 // sub-period: last reading − first reading + first consumption, with as many decimals as
 // the first consumption shows (a text without a point counts its whole length), at least one.
-void ReadingsFill::fillWholePeriod(int row, const QJsonArray& first, const QJsonArray& last)
+ReadingsTable::ValueCell ReadingsFill::wholePeriodCell(const QJsonArray& first, const QJsonArray& last, QRgb rowColour)
 {
-    QTableWidgetItem* cell = table->item(row, table->columnCount() - 1);
-    QString text;
+    ReadingsTable::ValueCell cell{QString(), rowColour};
+    if (first.isEmpty() || last.isEmpty())
+        return cell;
     for (const QJsonValue& firstValue : first) {
         const QJsonObject a = firstValue.toObject();
         for (const QJsonValue& lastValue : last) {
@@ -208,15 +208,15 @@ void ReadingsFill::fillWholePeriod(int row, const QJsonArray& first, const QJson
             const int decimals = qMax(1, int(ras.length() - ras.indexOf(QLatin1Char('.')) - 1));
             const double total = lastReading - firstReading + vexa::strToDouble(ras);
             if (total < 0)
-                cell->setBackground(QColor::fromRgba(negativeConsumptionColour(stripe)));
+                cell.colour = negativeConsumptionColour(stripe);
             QJsonObject shown = a;
             shown.insert(QStringLiteral("val"), vexa::doubleToStr(total, decimals));
-            appendLine(&text, valueTextFromJson(resourceCode, shown, QStringLiteral("val")));
+            appendLine(&cell.text, valueTextFromJson(resourceCode, shown, QStringLiteral("val")));
             if (residential)
                 wholePeriodSums.add(a, total);
         }
     }
-    cell->setText(text);
+    return cell;
 }
 
 } // namespace talvix

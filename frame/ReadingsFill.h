@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QTableWidget;
 
 namespace talvix {
@@ -23,21 +25,25 @@ public:
         bool mainValuesOnly = false; // only each device's main value of tariff 0
         bool sumMode = false;        // the residential sum row
         bool markMissing = false;    // empty readings and consumption painted as faults
+        // Asked before each object record; the fill stops, unfinished, once it says no.
+        std::function<bool()> keepGoing = [] { return true; };
     };
 
     ReadingsFill(QTableWidget* table, const QStringList& labels, const Options& options);
 
-    // False at the first element of the wrong kind; the rows before it stay.
+    // False at the first element of the wrong kind, or when keepGoing stopped it; the rows
+    // before it stay.
     bool fill(const QJsonArray& periodValues);
     int deviceCount() const { return devices; }
 
 private:
     // One object record and each of its devices; false on a malformed device.
     bool addObject(const QJsonObject& object);
-    // A device's row with its resource code on the device id cell, then its value cells.
-    int addDeviceRow(QRgb colour, const QString& header, const QStringList& fixedTexts, int resourceCode);
-    bool fillValueCells(int row, const QJsonArray& valTable, QRgb rowColour);
-    void fillWholePeriod(int row, const QJsonArray& first, const QJsonArray& last);
+    // The texts and colours of a device's value cells (readings and consumption per
+    // sub-period, then the whole period), each decided before any cell is made; false at a
+    // malformed sub-period, with the cells before it filled and the others empty.
+    bool valueCells(const QJsonArray& valTable, QRgb rowColour, QVector<ReadingsTable::ValueCell>* cells);
+    ReadingsTable::ValueCell wholePeriodCell(const QJsonArray& first, const QJsonArray& last, QRgb rowColour);
     QJsonArray filteredValues(const QJsonArray& records) const;
 
     QTableWidget* table;

@@ -1,4 +1,5 @@
 #include "frame/ReadingsTable.h"
+#include "frame/ColourCell.h"
 #include "frame/TableFill.h"
 
 #include "metering/ValueTexts.h"
@@ -8,6 +9,9 @@
 
 #include <QFont>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <iterator>
 
 namespace talvix {
 
@@ -23,6 +27,7 @@ const QRgb kSumRowColour = 0xFFE9E2FF;
 const Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 const Qt::ItemFlags kReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 const char* const kValueKeys[] = {"titleId", "edId", "prefixNum", "postfixNum"};
+const int kValueKeyCount = 4;
 
 struct ObjectColours
 {
@@ -108,26 +113,27 @@ QRgb negativeConsumptionColour(int stripe)
 
 void ReadingSums::add(const QJsonObject& valueRecord, double amount)
 {
-    for (QJsonObject& entry : entries) {
-        if (sameValueKey(entry, valueRecord)) {
-            entry.insert(QStringLiteral("sum"), entry.value(QStringLiteral("sum")).toDouble() + amount);
+    Entry added{{}, amount};
+    for (int k = 0; k < kValueKeyCount; ++k)
+        added.key[k] = valueRecord.value(QLatin1String(kValueKeys[k])).toInt();
+    for (Entry& entry : entries) {
+        if (std::equal(std::begin(entry.key), std::end(entry.key), std::begin(added.key))) {
+            entry.sum += amount;
             return;
         }
     }
-    QJsonObject entry;
-    for (const char* key : kValueKeys)
-        entry.insert(QLatin1String(key), valueRecord.value(QLatin1String(key)).toInt());
-    entry.insert(QStringLiteral("sum"), amount);
-    entries.append(entry);
+    entries.append(added);
 }
 
 QString ReadingSums::text(int resourceCode) const
 {
     QString text;
-    for (QJsonObject entry : entries) {
-        entry.insert(QStringLiteral("ras"),
-                     vexa::doubleToStr(entry.value(QStringLiteral("sum")).toDouble(), kSumDecimals));
-        const QString line = valueTextFromJson(resourceCode, entry, QStringLiteral("ras"));
+    for (const Entry& entry : entries) {
+        QJsonObject record;
+        for (int k = 0; k < kValueKeyCount; ++k)
+            record.insert(QLatin1String(kValueKeys[k]), entry.key[k]);
+        record.insert(QStringLiteral("ras"), vexa::doubleToStr(entry.sum, kSumDecimals));
+        const QString line = valueTextFromJson(resourceCode, record, QStringLiteral("ras"));
         if (line.isEmpty())
             continue;
         if (!text.isEmpty())
@@ -165,14 +171,11 @@ void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn
 
 QTableWidgetItem* ReadingsTable::newValueCell(const QString& text, QRgb colour)
 {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(kCellAlignment);
-    item->setFlags(kReadOnly);
-    item->setBackground(QColor::fromRgba(colour));
-    return item;
+    return new ColourCell(text, colour, kCellAlignment);
 }
 
-int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList& fixedTexts)
+int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList& fixedTexts,
+                          const QVector<ValueCell>& values)
 {
     const int row = table->rowCount();
     table->insertRow(row);
@@ -183,8 +186,12 @@ int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList&
         const QString text = fixedTexts.value(column);
         table->setItem(row, column, column <= DeviceColumn ? newValueCell(text, colour) : new QTableWidgetItem(text));
     }
-    for (int column = FixedColumns; column < table->columnCount(); ++column)
-        table->setItem(row, column, newValueCell(QString(), colour));
+    for (int column = FixedColumns; column < table->columnCount(); ++column) {
+        const int value = column - FixedColumns;
+        table->setItem(row, column,
+                       value < values.size() ? newValueCell(values.at(value).text, values.at(value).colour)
+                                             : newValueCell(QString(), colour));
+    }
     return row;
 }
 

@@ -46,7 +46,15 @@ public:
     QString text(int resourceCode) const;
 
 private:
-    QVector<QJsonObject> entries;
+    // A value key's four numbers and its sum, kept as numbers: a year by day adds a
+    // million records.
+    struct Entry
+    {
+        int key[4];
+        double sum;
+    };
+
+    QVector<Entry> entries;
 };
 
 // The address readings table: eight fixed columns (subscriber, device, then the hidden
@@ -76,9 +84,19 @@ public:
 
     // Clears the table and lays out its columns for these sub-period labels.
     void setColumns(const QStringList& labels, bool wholePeriodColumn);
-    // Appends a row: the vertical header and the eight fixed texts; the value cells stay
-    // empty. Every cell but the hidden ones is read-only with the row's colour.
-    int addRow(QRgb colour, const QString& header, const QStringList& fixedTexts);
+    // The text and background of one value cell, known before the cell is made.
+    struct ValueCell
+    {
+        QString text;
+        QRgb colour = 0;
+    };
+
+    // Appends a row: the vertical header, the eight fixed texts and the value cells from
+    // the first sub-period's reading on, each made once with its text and colour; columns
+    // past the given values are empty. Every cell but the hidden ones is read-only, with
+    // the row's colour unless its value cell says otherwise.
+    int addRow(QRgb colour, const QString& header, const QStringList& fixedTexts,
+               const QVector<ValueCell>& values = {});
     // Appends the residential sum row: one consumption text per sub-period and, when the
     // table has it, the whole-period one.
     void addSumRow(const QVector<ReadingSums>& subPeriods, const ReadingSums& wholePeriod, int resourceCode);

@@ -2,6 +2,7 @@
 
 #include "frame/Fillers.h"
 #include "frame/StandardActions.h"
+#include "frame/TableFill.h"
 #include "gui/GuiHelpers.h"
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
@@ -24,7 +25,6 @@ const char kScript[] = "client.cgi";
 const quint16 kLastSystemRole = kFirstOrganisationAccount - 1;
 // An organisation's plain users only read: no add, edit or delete.
 const quint16 kFirstReadOnlyAccount = kLastOrganisationAccount;
-const Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 const char kCompanyFilter[] = "comboBox_FilterCompany";
 const char kAddressFilter[] = "comboBox_FilterAddress";
 const char kShowButton[] = "toolButton_NavShow";
@@ -35,14 +35,6 @@ const char kCompanyKey[] = "CompanyId";
 const QList<const char*> kRecordButtons = {kShowButton, kEditButton, kDeleteButton};
 const QList<const char*> kChangeButtons = {kAddButton, kEditButton, kDeleteButton};
 const QList<const char*> kLoadButtons = {controls::kExportButton, kShowButton, kAddButton, kEditButton, kDeleteButton};
-
-QBrush rowBrush(int row)
-{
-    // Shared by every cell, so a large table holds two brushes, not one per cell.
-    static const QBrush even(Qt::white);
-    static const QBrush odd(QColor(240, 240, 240));
-    return row % 2 ? odd : even;
-}
 
 } // namespace
 
@@ -81,6 +73,7 @@ void ListForm::setRefreshBusyText(const QString& text)
 void ListForm::setTableHeader()
 {
     QTableWidget* table = resultTable();
+    listTable = table;
     vexa::clearTable(table);
     const QList<ListColumn> list = columns();
     table->setColumnCount(list.size());
@@ -146,17 +139,22 @@ bool ListForm::fillRecord(int row, const QJsonValue& value)
     const QLatin1String idKey("id");
     if (!readIdentifier(record.value(idKey), &id))
         return fail(ReplyRow::fieldErrorText(row, idKey));
-    setCell(row, 0, QString::number(id))->setData(idRole, id);
+    // The id goes in before the cell is placed, so the table is told of the cell once.
+    QTableWidgetItem* idCell = newCell(row, 0, QString::number(id));
+    idCell->setData(idRole, id);
+    listTable->setItem(row, 0, idCell);
     return fillRow(row, record);
+}
+
+QTableWidgetItem* ListForm::newCell(int row, int column, const QString& text) const
+{
+    return newListCell(text, row, leftAligned.value(column) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
 }
 
 QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)
 {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(kCellFlags);
-    item->setBackground(rowBrush(row));
-    item->setTextAlignment(leftAligned.value(column) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    resultTable()->setItem(row, column, item);
+    QTableWidgetItem* item = newCell(row, column, text);
+    listTable->setItem(row, column, item);
     return item;
 }
 

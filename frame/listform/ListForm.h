@@ -12,6 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QJsonObject;
 class QJsonValue;
+class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 
@@ -143,6 +144,8 @@ private:
     void enableButtons(const QList<const char*>& names, bool enabled);
     void showButtons(const QList<const char*>& names, bool visible);
     bool fillRecord(int row, const QJsonValue& value);
+    // A read-only cell of the row's stripe with the column's alignment, not yet placed.
+    QTableWidgetItem* newCell(int row, int column, const QString& text) const;
     // The current row's id: false when there is none.
     bool currentRecordId(qint64* id) const;
     void updateRowButtons();
@@ -153,6 +156,8 @@ private:
     bool storedIdsOnly = false;
     QString malformedRecordText;
     QJsonArray replyRows;
+    // The result table, found once by setTableHeader instead of once per cell.
+    QTableWidget* listTable = nullptr;
     // Per column, from the header: whether its cells are left-aligned.
     QVector<bool> leftAligned;
 };

@@ -1,6 +1,7 @@
 #include "Form.h"
 #include "ui_Form.h"
 
+#include "frame/CancellableBuild.h"
 #include "frame/Fillers.h"
 #include "frame/ReadingsFill.h"
 
@@ -122,15 +123,17 @@ bool Form::updateTable()
     period->readDates(&start, &end, true);
     if (period->kind() == talvix::PeriodKind::Period && start.daysTo(end) > kMaxPeriodDays)
         return fail(tr("Слишком большой период выборки."));
+    const talvix::CancellableBuild build(this);
     if (!sendRequest(start, end))
         return false;
     talvix::ReadingsFill::Options options;
     options.wholePeriod = false;
     options.sumMode = isSumMode();
     options.markMissing = true;
+    options.keepGoing = [&build] { return build.keepGoing(); };
     talvix::ReadingsFill fill(table, talvix::periodLabels(period->kind(), start, end), options);
     if (!fill.fill(transport()->replyData()))
-        return fail(tr("Неверная структура данных"));
+        return fail(build.cancelled() ? tr("Построение таблицы отменено.") : tr("Неверная структура данных"));
     ui->label_ActCount->setText(tr("Всего приборов учета: ") + QString::number(fill.deviceCount()));
     ui->toolButton_ActExcel->setEnabled(true);
     return true;

@@ -54,6 +54,7 @@ QList<int> startEndColumns(const QTableWidget* table)
 Form::Form(QWidget* parent, module::Interface* module)
     : FormFrame(parent, module)
     , ui(new Ui::Form)
+    , build(this)
 {
     ui->setupUi(this);
     period = std::make_unique<talvix::PeriodChoice>(
@@ -141,6 +142,7 @@ bool Form::updateTable()
     period->readDates(&start, &end, true);
     if (period->kind() == talvix::PeriodKind::Period && start.daysTo(end) > kMaxPeriodDays)
         return fail(tr("Слишком большой период выборки."));
+    build.start();
     base_transport::Interface* transport = this->transport();
     transport->setCommand(QLatin1String(kCommand), true);
     if (user().userType <= kLastCompanyAccount)
@@ -180,9 +182,10 @@ bool Form::fillTable()
     talvix::ReadingsFill::Options options;
     options.mainValuesOnly = ui->checkBox_MainValues->isChecked();
     options.sumMode = isSumMode();
+    options.keepGoing = [this] { return build.keepGoing(); };
     talvix::ReadingsFill fill(table, talvix::periodLabels(period->kind(), start, end), options);
     if (!fill.fill(periodValues))
-        return fail(tr("Неверная структура данных"));
+        return fail(build.cancelled() ? tr("Построение таблицы отменено.") : tr("Неверная структура данных"));
     ui->label_ActCount->setText(tr("Всего приборов учета: ") + QString::number(fill.deviceCount()));
     ui->toolButton_ActExcel->setEnabled(true);
     ui->checkBox_MainValues->setEnabled(true);
@@ -248,6 +251,7 @@ void Form::on_checkBox_MainValues_toggled(bool checked)
         return;
     talvix::BusyGuard busy(session(), QStringLiteral("Обновление данных"));
     saveChoice(ui->checkBox_MainValues, checked);
+    build.start();
     const bool built = fillTable();
     busy.hide();
     if (!built)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/CancellableBuild.h"
 #include "frame/FormFrame.h"
 #include "frame/PeriodChoice.h"
 
@@ -73,6 +74,8 @@ private:
     QString exportTitle() const;
 
     Ui::Form* ui;
+    // Lets the busy window's cancel stop building a table of a year by day.
+    talvix::CancellableBuild build;
     std::unique_ptr<talvix::PeriodChoice> period;
     QJsonArray periodValues;
     talvix::DevCmd* devCmd = nullptr;

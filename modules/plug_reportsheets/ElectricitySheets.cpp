@@ -277,6 +277,8 @@ bool ElectricitySheets::render(const SheetContext& context, const QJsonArray& ro
         const QString place = premises.value(QLatin1String("obj")).toString();
         const int objType = premises.value(QLatin1String("objType")).toInt();
         for (const QJsonValue& device : devices) {
+            if (!context.keepGoing())
+                return false;
             MeterRow meter;
             if (!MeterRow::read(device, true, &meter))
                 return false;

@@ -71,6 +71,7 @@ QString printStyle()
 Form::Form(QWidget* parent, module::Interface* module)
     : FormFrame(parent, module)
     , ui(new Ui::Form)
+    , build(this)
 {
     ui->setupUi(this);
     setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."));
@@ -285,6 +286,7 @@ bool Form::updateTable()
     if (ui->comboBox_FilterAddress->currentData().isNull())
         return fail(tr("Не удалось определить параметры адреса."));
     reportKind = ui->comboBox_FilterReport->currentIndex();
+    build.start();
     bool drawn = false;
     if (reportKind == kRegisterKind) {
         if (!sendReport(2, start, end))
@@ -304,7 +306,7 @@ bool Form::updateTable()
                                              : renderHeatSheet();
     }
     if (!drawn)
-        return false;
+        return build.cancelled() ? fail(tr("Построение отчета отменено.")) : false;
     ui->toolButton_ActSave->setEnabled(true);
     ui->toolButton_ActPrint->setEnabled(true);
     return showReport();
@@ -321,6 +323,7 @@ SheetContext Form::sheetContext() const
     context.address = ui->comboBox_FilterAddress->currentText();
     context.now = talvix::Clock::now();
     context.site = site;
+    context.keepGoing = [this] { return build.keepGoing(); };
     return context;
 }
 
@@ -375,7 +378,7 @@ QString Form::document(const QString& css) const
 
 bool Form::showReport()
 {
-    ui->textEdit->setHtml(document(screenCss));
+    screen.show(ui->textEdit, document(screenCss));
     ui->textEdit->verticalScrollBar()->setValue(ui->textEdit->verticalScrollBar()->minimum());
     return true;
 }
@@ -402,7 +405,8 @@ void Form::on_toolButton_ActSave_clicked()
     QTextDocument paper;
     paper.setHtml(document(printCss));
     const vexa::HtmlReportOutput output(orientation());
-    const auto result = output.save(this, tr("Сохранить отчет"), paper, *ui->textEdit->document());
+    QTextDocument whole;
+    const auto result = output.save(this, tr("Сохранить отчет"), paper, screen.whole(ui->textEdit, &whole));
     vexa::HtmlReportOutput::showSaveResult(result, messageParent(), tr("Отчет сохранен"), tr("Отчет не сохранен"));
 }
 

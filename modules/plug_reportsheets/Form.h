@@ -3,7 +3,9 @@
 #include "SiteSettings.h"
 #include "SheetContext.h"
 
+#include "frame/CancellableBuild.h"
 #include "frame/FormFrame.h"
+#include "gui/ReportScreenPart.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -71,6 +73,10 @@ private:
     QPageLayout::Orientation orientation() const;
 
     Ui::Form* ui;
+    // Lets the busy window's cancel stop drawing a sheet of thousands of meters.
+    talvix::CancellableBuild build;
+    // The shown sheet: the whole of it, or its first rows when it is long.
+    vexa::ReportScreenPart screen;
     SiteSettings site;
     int reportKind = 0;
     QString reportHtml;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace plug_reportsheets {
 
 // What a sheet reads of the Form when it is drawn: the kind of the refresh, the filters'
@@ -19,6 +21,8 @@ struct SheetContext
     QString address;
     QDateTime now;
     SiteSettings site;
+    // Asked before each meter's row; a sheet stops, unfinished, once it says no.
+    std::function<bool()> keepGoing = [] { return true; };
 };
 
 } // namespace plug_reportsheets

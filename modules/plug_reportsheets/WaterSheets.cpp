@@ -5,7 +5,9 @@
 
 #include "util/Conversions.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QVector>
 
 namespace plug_reportsheets {
 
@@ -159,6 +161,8 @@ bool WaterSheets::renderSheet(const SheetContext& context, const QJsonArray& row
         const QString place = SheetCells::textCell(premises.value(QLatin1String("obj")).toString())
                               + SheetCells::centredCell(premises.value(QLatin1String("abonentCode")).toString());
         for (const QJsonValue& device : devices) {
+            if (!context.keepGoing())
+                return false;
             MeterRow meter;
             if (!MeterRow::read(device, true, &meter))
                 return false;
@@ -189,32 +193,38 @@ bool WaterSheets::renderRegister(const SheetContext& context, const QJsonArray& 
                                + context.caption)
              + headerTable(context) + SheetCells::spacer() + SheetCells::reportTableStart() + registerHeader()
              + SheetCells::reportBodyStart();
-    QJsonArray unmatched = hot;
+    // Each cold row takes the first hot row of its object that no earlier row took; the
+    // hot rows are found by object in one pass, not searched again for every cold row.
+    QHash<qint64, QList<int>> hotRowsOfObject;
+    for (int index = 0; index < hot.size(); ++index) {
+        if (!hot.at(index).isObject())
+            return false;
+        hotRowsOfObject[hot.at(index).toObject().value(QLatin1String("objectId")).toVariant().toLongLong()].append(
+            index);
+    }
+    QVector<bool> matched(hot.size(), false);
     RegisterSums sums;
     for (const QJsonValue& row : cold) {
+        if (!context.keepGoing())
+            return false;
         const QJsonObject premises = row.toObject();
         QJsonArray coldMeters;
         if (!MeterRow::premisesMeters(row, &coldMeters))
             return false;
-        const qint64 objectId = premises.value(QLatin1String("objectId")).toVariant().toLongLong();
+        QList<int>& hotRows = hotRowsOfObject[premises.value(QLatin1String("objectId")).toVariant().toLongLong()];
         QJsonArray hotMeters;
-        for (int index = 0; index < unmatched.size(); ++index) {
-            if (!unmatched.at(index).isObject())
-                return false;
-            const QJsonObject hotRow = unmatched.at(index).toObject();
-            if (hotRow.value(QLatin1String("objectId")).toVariant().toLongLong() == objectId) {
-                hotMeters = hotRow.value(QLatin1String("devices")).toArray();
-                unmatched.removeAt(index);
-                break;
-            }
+        if (!hotRows.isEmpty()) {
+            const int index = hotRows.takeFirst();
+            matched[index] = true;
+            hotMeters = hot.at(index).toObject().value(QLatin1String("devices")).toArray();
         }
         *html += registerPremises(premises, coldMeters, hotMeters, &sums);
     }
     // Premises with hot meters but no cold row: listed last, in their own group.
-    for (const QJsonValue& row : qAsConst(unmatched)) {
-        if (!row.isObject())
-            return false;
-        const QJsonObject premises = row.toObject();
+    for (int index = 0; index < hot.size(); ++index) {
+        if (matched.at(index))
+            continue;
+        const QJsonObject premises = hot.at(index).toObject();
         *html += registerPremises(premises, QJsonArray(), premises.value(QLatin1String("devices")).toArray(), &sums);
     }
     *html += registerTotals(sums) + closing(context);

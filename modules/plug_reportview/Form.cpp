@@ -6,6 +6,7 @@
 #include "ReportTemplate.h"
 
 #include "frame/BusyGuard.h"
+#include "frame/CancellableBuild.h"
 #include "frame/Fillers.h"
 #include "gui/GuiHelpers.h"
 #include "gui/HtmlReportOutput.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace plug_reportview {
 
@@ -355,6 +357,7 @@ bool Form::updateTable()
     transport()->addParamInt(QStringLiteral("resCode"), reportTemplate.value(QLatin1String("resCode")).toInt(0));
     transport()->addParamInt(QStringLiteral("obj"), reportTemplate.value(QLatin1String("obj")).toInt(0));
     transport()->addParamInt(QStringLiteral("period"), reportTemplate.value(QLatin1String("period")).toInt(0));
+    const talvix::CancellableBuild build(this);
     if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
         return fail(transport()->errorString());
 
@@ -369,8 +372,12 @@ bool Form::updateTable()
     filters.start = ui->dateEdit->date();
     filters.end = ui->dateEdit_End->date();
     filters.now = QDateTime::currentDateTime();
+    QString report;
+    if (!ReportEngine::build(
+            reportTemplate, filters, transport()->replyData(), [&build] { return build.keepGoing(); }, &report))
+        return fail(tr("Построение отчета отменено."));
     ui->textEdit->clear();
-    ui->textEdit->setHtml(ReportEngine::build(reportTemplate, filters, transport()->replyData()));
+    screen.show(ui->textEdit, report);
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton_ActPrint->setEnabled(true);
     ui->label_ActCount->setText(ui->comboBox_FilterReport->currentText());
@@ -384,13 +391,15 @@ void Form::on_toolButton_ActPrint_clicked()
 
 void Form::on_Print(QPrinter* printer)
 {
-    ui->textEdit->document()->print(printer);
+    QTextDocument whole;
+    screen.whole(ui->textEdit, &whole).print(printer);
 }
 
 void Form::on_toolButton_ActExcel_clicked()
 {
     const vexa::HtmlReportOutput output(QPageLayout::Portrait);
-    const QTextDocument& report = *ui->textEdit->document();
+    QTextDocument whole;
+    const QTextDocument& report = screen.whole(ui->textEdit, &whole);
     const auto result = output.save(this, tr("Сохранить отчет"), report, report);
     vexa::HtmlReportOutput::showSaveResult(result, messageParent(), tr("Отчет сохранен"), tr("Отчет не сохранен"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/FormFrame.h"
+#include "gui/ReportScreenPart.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -67,6 +68,8 @@ private:
     Ui::Form* ui;
     QJsonArray objects;
     QJsonArray meters;
+    // The shown report: the whole of it, or its first rows when it is long.
+    vexa::ReportScreenPart screen;
     bool updating = false;
 };
 

@@ -22,9 +22,24 @@ const QString kSumCons = QStringLiteral("%SUM_CONS_");
 const QString kAllSumVal = QStringLiteral("%ALL_SUM_VAL_");
 const QString kAllSumCons = QStringLiteral("%ALL_SUM_CONS_");
 
+const QString kSlotPrefixes[] = {kVal, kCons, kSumVal, kSumCons, kAllSumVal, kAllSumCons};
+
 QString placeholder(const QString& prefix, int n)
 {
     return prefix + QString::number(n) + QLatin1Char('%');
+}
+
+// The slot placeholder that starts at position of text ("%VAL_3%" and the like): its
+// length, or 0 when none starts there.
+int slotPlaceholderAt(const QString& text, int position)
+{
+    for (const QString& prefix : kSlotPrefixes) {
+        const int digit = position + prefix.size();
+        if (digit + 1 < text.size() && text.at(digit) >= QLatin1Char('0') && text.at(digit) <= QLatin1Char('9')
+            && text.at(digit + 1) == QLatin1Char('%') && QStringView(text).mid(position, prefix.size()) == prefix)
+            return prefix.size() + 2;
+    }
+    return 0;
 }
 
 QString text(const QJsonObject& object, const char* key)
@@ -123,15 +138,32 @@ ReportEngine::ReportEngine(const QJsonObject& reportTemplate)
     , resource(talvix::resourceName(quint16(integer(reportTemplate, "resCode"))))
     , valueDatePattern(kDefaultValueDatePattern)
 {
+    for (const QString& prefix : kSlotPrefixes) {
+        QVector<QJsonObject>& found = slotVariables[prefix];
+        for (int n = 0; n < kSlots; ++n)
+            found.append(findVariable(vars, placeholder(prefix, n)));
+    }
 }
 
 QString ReportEngine::build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows)
 {
+    QString report;
+    build(
+        reportTemplate, filters, rows, [] { return true; }, &report);
+    return report;
+}
+
+bool ReportEngine::build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows,
+                         const std::function<bool()>& keepGoing, QString* report)
+{
     ReportEngine engine(reportTemplate);
     engine.fillFixedVariables(filters);
-    for (const QJsonValue& address : rows)
-        engine.addAddress(address.toObject());
-    return engine.top + engine.rowsText + engine.totalsInBottom();
+    for (const QJsonValue& address : rows) {
+        if (!engine.addAddress(address.toObject(), keepGoing))
+            return false;
+    }
+    *report = engine.top + engine.rowsText + engine.totalsInBottom();
+    return true;
 }
 
 void ReportEngine::fillFixedVariables(const ReportFilters& filters)
@@ -180,7 +212,7 @@ void ReportEngine::fillFixedVariables(const ReportFilters& filters)
     }
 }
 
-void ReportEngine::addAddress(const QJsonObject& address)
+bool ReportEngine::addAddress(const QJsonObject& address, const std::function<bool()>& keepGoing)
 {
     const QString addressText = replaceAll(body, QStringLiteral("%ADDR%"), text(address, "name"));
     for (const QJsonValue& element : array(address, "objects")) {
@@ -189,9 +221,13 @@ void ReportEngine::addAddress(const QJsonObject& address)
         QString objectText = replaceAll(addressText, QStringLiteral("%OBJ%"), text(object, "obj"));
         objectText = replaceAll(objectText, QStringLiteral("%OBJ_TYPE%"), talvix::objectTypeName(quint16(objType)));
         objectText = replaceAll(objectText, QStringLiteral("%ABONENT%"), text(object, "abonentName"));
-        for (const QJsonValue& device : array(object, "devices"))
+        for (const QJsonValue& device : array(object, "devices")) {
+            if (!keepGoing())
+                return false;
             addDevice(objectText, objType, device.toObject());
+        }
     }
+    return true;
 }
 
 void ReportEngine::addDevice(const QString& objectText, int objType, const QJsonObject& deviceRow)
@@ -346,7 +382,8 @@ QString ReportEngine::totalsInBottom() const
 
 QJsonObject ReportEngine::variable(const QString& prefix, int n) const
 {
-    return findVariable(vars, placeholder(prefix, n));
+    // Looked up for every value of every row: the slots' variables are found once.
+    return slotVariables.value(prefix).value(n);
 }
 
 int ReportEngine::firstMatchingSlot(const QString& prefix, const talvix::ValueRecord& record, int objType) const
@@ -377,13 +414,24 @@ QString ReportEngine::formatOf(const QJsonObject& variable, const QString& fallb
     return format.isString() ? format.toString() : fallback;
 }
 
-QString ReportEngine::blankValuePlaceholders(QString row)
+QString ReportEngine::blankValuePlaceholders(const QString& row)
 {
-    for (const QString& prefix : {kVal, kCons, kSumVal, kSumCons, kAllSumVal, kAllSumCons}) {
-        for (int n = 0; n < kSlots; ++n)
-            row = replaceAll(row, placeholder(prefix, n), QString());
+    // One pass over the row instead of one per placeholder.
+    QString blanked;
+    blanked.reserve(row.size());
+    int copied = 0;
+    for (int at = row.indexOf(QLatin1Char('%')); at >= 0; at = row.indexOf(QLatin1Char('%'), at)) {
+        const int length = slotPlaceholderAt(row, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        blanked += QStringView(row).mid(copied, at - copied);
+        at += length;
+        copied = at;
     }
-    return row;
+    blanked += QStringView(row).mid(copied);
+    return blanked;
 }
 
 } // namespace plug_reportview

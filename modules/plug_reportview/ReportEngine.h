@@ -4,9 +4,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 namespace plug_reportview {
 
@@ -47,6 +51,9 @@ public:
 
     // The whole report: top part, rows, bottom part.
     static QString build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows);
+    // The same, asking keepGoing before each meter; false, with no report, once it says no.
+    static bool build(const QJsonObject& reportTemplate, const ReportFilters& filters, const QJsonArray& rows,
+                      const std::function<bool()>& keepGoing, QString* report);
 
 private:
     static constexpr int kSlots = 10;
@@ -73,7 +80,8 @@ private:
     ReportEngine(const QJsonObject& reportTemplate);
 
     void fillFixedVariables(const ReportFilters& filters);
-    void addAddress(const QJsonObject& address);
+    // False when keepGoing stopped it.
+    bool addAddress(const QJsonObject& address, const std::function<bool()>& keepGoing);
     void addDevice(const QString& objectText, int objType, const QJsonObject& device);
     void addReadingDate(const QString& deviceText, const Device& device, int j, const QJsonObject& date);
     void fillValues(QString* row, const Device& device, const QList<talvix::ValueRecord>& records) const;
@@ -86,12 +94,15 @@ private:
     int firstMatchingSlot(const QString& prefix, const talvix::ValueRecord& record, int objType = -1) const;
     static bool prepare(const talvix::ValueRecord& record, const QJsonObject& variable, double* number);
     static QString formatOf(const QJsonObject& variable, const QString& fallback);
-    static QString blankValuePlaceholders(QString row);
+    static QString blankValuePlaceholders(const QString& row);
 
     QString top;
     QString body;
     QString bottom;
     QJsonArray vars;
+    // Per slot prefix ("%VAL_" and the others) the variable of each slot, empty when the
+    // template has none.
+    QHash<QString, QVector<QJsonObject>> slotVariables;
     bool delEmpty = false;
     QString resource;
     QString valueDatePattern;

@@ -6,6 +6,7 @@
 #include "testkit/Translation.h"
 
 #include "frame/FormFrame.h"
+#include "widgets/ShortTextDelegate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -100,6 +101,7 @@ private slots:
     void withoutTableExport();
     void searches();
     void copiesTheSelection();
+    void longTextShownCutCopiedAndExportedWhole();
 
 private:
     QWidget* open(quint16 accountType);
@@ -509,6 +511,46 @@ void AddressListTest::copiesTheSelection()
     driver.copy();
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("г. Тула, ул. Ленина, д. 5\t300041\nг. Тула, ул. Мира, д. 12\t300012"));
+}
+
+void AddressListTest::longTextShownCutCopiedAndExportedWhole()
+{
+    // A note of a megabyte: the table measures and paints a readable part of it, and the
+    // copy and the export get all of it.
+    const QString note = QStringLiteral("Примечание ").repeated(100000);
+    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"),
+                                  tableRule({QJsonObject{{"id", 1001}, {"name", "г. Тула"}, {"note", note}}})));
+    form.reset(openLoaded(128));
+    QVERIFY(form);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    FormDriver driver(form.get());
+    QTableWidget* table = driver.table();
+    int noteColumn = -1;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (table->item(0, column) && table->item(0, column)->text() == note)
+            noteColumn = column;
+    }
+    QVERIFY(noteColumn > 0);
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    QTableWidget shortNote(1, 1);
+    shortNote.setItem(0, 0, new QTableWidgetItem(vexa::ShortTextDelegate::shownText(note)));
+    QCOMPARE(table->itemDelegate()->sizeHint(option, table->model()->index(0, noteColumn)),
+             shortNote.itemDelegate()->sizeHint(option, shortNote.model()->index(0, 0)));
+    QVERIFY(table->columnWidth(noteColumn) < 4000);
+    QVERIFY(!form->grab().isNull());
+
+    table->setRangeSelected(QTableWidgetSelectionRange(0, noteColumn, 0, noteColumn), true);
+    QApplication::clipboard()->clear();
+    driver.copy();
+    QCOMPARE(QApplication::clipboard()->text(), note);
+    host.tableExportObject()->setProperty("answerFile", QString());
+    host.tableExportObject()->setProperty("answerError", QString());
+    QVERIFY(driver.exportTable());
+    const QVariantList calls = host.tableExportObject()->property("calls").toList();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(calls.first().toMap().value("cells").toList().first().toStringList().contains(note));
 }
 
 QTEST_MAIN(AddressListTest)

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -58,6 +59,7 @@ private slots:
     void refusedBeforeSending_data();
     void refusedBeforeSending();
     void failedRequest();
+    void cancelStopsTheBuild();
     void columnsPerKind_data();
     void columnsPerKind();
     void rowsColoursAndMerges();
@@ -315,6 +317,25 @@ void ReadingsTest::failedRequest()
     QCOMPARE(log.events(), (QStringList{kBusyTable, "hide", "Ошибка: Отказано сервером"}));
     // No stale rows: the table was cleared and the main-values rebuild has nothing to show.
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
+}
+
+void ReadingsTest::cancelStopsTheBuild()
+{
+    std::unique_ptr<QWidget> form(open());
+    chooseKind(form.get(), "radioButton_Day");
+    const QJsonArray rows = {object(3, 1, QJsonArray{device(5001, values({value("1.0", "0.5")}))}),
+                             object(3, 2, QJsonArray{device(5002, values({value("2.0", "0.5")}))})};
+    QVERIFY(load(form.get(), rows));
+    UserLog log(host.sessionObject());
+    // The busy window's cancel, clicked while the table is requested: no row is built.
+    QTimer::singleShot(0, this, [this] { readings->cancel(); });
+    QVERIFY(!refresh(form.get()));
+    QCOMPARE(log.events(), (QStringList{kBusyTable, "hide", "Ошибка: Построение таблицы отменено."}));
+    QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
+    QVERIFY(!button(form.get(), "toolButton_ActExcel")->isEnabled());
+    // The next refresh builds the whole table again.
+    QVERIFY(refresh(form.get()));
+    QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 2);
 }
 
 void ReadingsTest::columnsPerKind_data()

@@ -1,5 +1,6 @@
 #include "testkit/ComboItems.h"
 #include "testkit/FormDriver.h"
+#include "gui/ReportScreenPart.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -162,6 +164,8 @@ private slots:
     void listRequestsAsRecorded();
     void reportRequestAndView();
     void failedReportKeepsTheViewAndDisablesOutput();
+    void cancelStopsTheReport();
+    void longReportShownCutPrintedWhole();
     void savedValuesRestored();
     void savesTheReport_data();
     void savesTheReport();
@@ -462,6 +466,67 @@ void ReportViewTest::failedReportKeepsTheViewAndDisablesOutput()
     QCOMPARE(findWidget<QTextEdit>(form.get(), "textEdit")->toHtml(), before);
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActPrint")->isEnabled());
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActExcel")->isEnabled());
+}
+
+void ReportViewTest::cancelStopsTheReport()
+{
+    std::unique_ptr<QWidget> form(open());
+    FormDriver driver(form.get());
+    QVERIFY(driver.choose("comboBox_FilterReport", 1));
+    UserLog log(host.sessionObject());
+    // The busy window's cancel, clicked while the report is requested: nothing is built.
+    QTimer::singleShot(0, this, [this] { module->cancel(); });
+    QVERIFY(driver.update());
+    QCOMPARE(log.events(), (QStringList{kBusyReport, "Ошибка: Построение отчета отменено.", "hide"}));
+    QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActPrint")->isEnabled());
+    QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActExcel")->isEnabled());
+    // The next update builds the report again.
+    log.clear();
+    QVERIFY(driver.update());
+    QCOMPARE(log.events(), (QStringList{kBusyReport, "hide"}));
+    QVERIFY(findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().contains("Итого 213,25"));
+}
+
+void ReportViewTest::longReportShownCutPrintedWhole()
+{
+    // One row per reading date; the view shows the first rows, the printer all of them.
+    QVERIFY(writeFile(host.session()->dataDir() + "f_rows.jrt",
+                      templateFile("Строки", 2, 0, QStringLiteral("<tr><td>Строка %VAL_0%</td></tr>"))));
+    const int rows = vexa::ReportScreenPart::kShownRows + 1;
+    QJsonArray dates;
+    for (int row = 0; row <= rows; ++row)
+        dates.append(reading(QStringLiteral("2026-11-01 00:00:00"), QString::number(row)));
+    const QJsonObject device{
+        {"devType", 7}, {"zavNum", "1"}, {"modelName", "ВСХ-15"}, {"resCode", 2}, {"devValues", dates}};
+    const QJsonObject object{{"obj", "кв. 1"}, {"objType", 3}, {"abonentName", ""}, {"devices", QJsonArray{device}}};
+    QVERIFY(server.installFixture(
+        "Report", talvix::test::tableRule({QJsonObject{{"name", "г. Тула"}, {"objects", QJsonArray{object}}}})));
+    std::unique_ptr<QWidget> form(open());
+    FormDriver driver(form.get());
+    QVERIFY(driver.choose("comboBox_FilterReport", driver.filter("comboBox_FilterReport")->findText("Строки")));
+    QVERIFY(driver.update());
+    const QString shown = findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText();
+    QVERIFY(shown.contains(QStringLiteral("Строка 2000,000")));
+    QVERIFY(!shown.contains(QStringLiteral("Строка 2001,000")));
+    QVERIFY(!shown.contains(QStringLiteral("Итого")));
+    QVERIFY(shown.contains(QStringLiteral("На экране показаны первые 2000 строк отчета.")));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("printed.pdf");
+    UserLog log(host.sessionObject());
+    log.setDialogAnswer([&](QDialog* dialog) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+        if (!preview)
+            return int(QDialog::Rejected);
+        preview->printer()->setOutputFileName(pdf);
+        emit preview->paintRequested(preview->printer());
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(driver.click("toolButton_ActPrint"));
+    const QString printed = tool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    QVERIFY(printed.contains(QStringLiteral("Строка 2001,000")));
+    QVERIFY(printed.contains(QStringLiteral("Итого")));
+    QVERIFY(!printed.contains(QStringLiteral("На экране показаны")));
 }
 
 void ReportViewTest::savedValuesRestored()
