@@ -4,6 +4,12 @@
 
 namespace talvix {
 
+namespace {
+
+const QLatin1String kEmptyContact("NULL");
+
+} // namespace
+
 QString invalidLoginText()
 {
     return QCoreApplication::translate(
@@ -20,6 +26,16 @@ QString invalidEmailText()
 QString shortPasswordText()
 {
     return QCoreApplication::translate("AccountTexts", "Длина пароля не может быть меньше 8 символов.");
+}
+
+QString shownContact(const QString& stored)
+{
+    return stored == kEmptyContact ? QString() : stored;
+}
+
+QString storedContact(const QString& typed)
+{
+    return typed.isEmpty() ? QString(kEmptyContact) : typed;
 }
 
 } // namespace talvix

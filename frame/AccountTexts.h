@@ -10,4 +10,9 @@ QString invalidLoginText();
 QString invalidEmailText();
 QString shortPasswordText();
 
+// The own-account form saves an empty e-mail or phone as the text "NULL", which the server
+// keeps: both editors show that text as an empty field, and the form saves an empty field so.
+QString shownContact(const QString& stored);
+QString storedContact(const QString& typed);
+
 } // namespace talvix

@@ -104,6 +104,22 @@ void FormFrame::connectStandardControls()
     handlers.exportTable = [this] { on_toolButton_ActExcel_clicked(); };
     handlers.expand = [this] { on_toolButton_Expand_clicked(); };
     connectStandardActions(this, this, handlers);
+    if (QTableWidget* table = resultTable())
+        table->installEventFilter(this);
+}
+
+bool FormFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // The table's Tab navigation would take Ctrl+Tab as well: ignored here, it goes on to
+    // the parents, where the main window's tabs switch.
+    if (event->type() == QEvent::KeyPress && watched == resultTable()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
+            key->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormFrame::shortenLongCellTexts()
@@ -170,10 +186,9 @@ void FormFrame::on_toolButton_Expand_clicked()
 void FormFrame::keyPressEvent(QKeyEvent* event)
 {
     QTableWidget* table = resultTable();
-    if (m_copyKeys && table)
-        copyTableOnKey(table, event);
-    else
-        QWidget::keyPressEvent(event);
+    if (m_copyKeys && table && copyTableOnKey(table, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void FormFrame::setUpdateBusyText(const QString& text, ErrorOrder order)
@@ -247,11 +262,14 @@ void FormFrame::offerSavedExport(QTableWidget* table, const QString& question, c
         exportTable(table, title, header);
 }
 
-void FormFrame::copyTableOnKey(QTableWidget* table, QKeyEvent* event)
+bool FormFrame::copyTableOnKey(QTableWidget* table, QKeyEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && event->matches(QKeySequence::Copy) && table->isActiveWindow())
+    if (event->type() != QEvent::KeyPress || !event->matches(QKeySequence::Copy))
+        return false;
+    if (table->isActiveWindow())
         vexa::copyTableSelection(table);
     event->accept();
+    return true;
 }
 
 bool FormFrame::bindOrganisationFilters(QComboBox* company, QComboBox* address, bool allAddresses)

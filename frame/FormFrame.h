@@ -90,9 +90,11 @@ protected:
     // Hides or shows the filter panel's body.
     virtual void on_toolButton_Expand_clicked();
     // With copy keys enabled: Copy copies the result table's selection when it is in the
-    // active window, and every key event is accepted and goes no further. Otherwise the
-    // widget's default handling.
+    // active window and goes no further. Every other key has the widget's default handling,
+    // which passes it on to the parents (Ctrl+Tab reaches the main window's tabs).
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+Tab and Ctrl+Shift+Tab in the result table go on to the parents as well.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Set-up of the standard actions, from the Form's constructor.
     void setUpdateBusyText(const QString& text, ErrorOrder order = ErrorOrder::WhileBusy);
@@ -126,7 +128,9 @@ protected:
     void refreshTable(const QString& busyText, ErrorOrder order);
     void searchTable(QTableWidget* table, const QString& text);
     void exportTable(QTableWidget* table, const QString& title, const QString& header);
-    void copyTableOnKey(QTableWidget* table, QKeyEvent* event);
+    // True, with the event accepted, when the key is Copy (the selection is copied when the
+    // table is in the active window); false for every other key, left to the caller.
+    bool copyTableOnKey(QTableWidget* table, QKeyEvent* event);
     // After a successful save of a batch: with the table export module, asks "Данные
     // успешно сохранены." followed by a line break and the question, and on yes exports
     // the table as exportTable does; without it, only tells that the data is saved.

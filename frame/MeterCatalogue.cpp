@@ -214,14 +214,18 @@ bool MeterCatalogue::fitsDeviceType(int resCode, quint8 devType, ModelFilter fil
     }
 }
 
+QString devTypeText(quint8 devType)
+{
+    return vexa::intToHex(devType, 2, true) + QLatin1String(" - ") + mbusDeviceTypeName(devType);
+}
+
 void fillDevTypeCombo(QComboBox* box, int devType)
 {
     const QString unknown = QCoreApplication::translate(kContext, "Неизвестно");
     fillBox(box, [&](const auto& add) {
         for (int code = 0; code <= kMaxDeviceType; ++code) {
-            const QString name = mbusDeviceTypeName(quint8(code));
-            if (name != unknown)
-                add(vexa::intToHex(quint8(code), 2, true) + QLatin1String(" - ") + name, code, code == devType);
+            if (mbusDeviceTypeName(quint8(code)) != unknown)
+                add(devTypeText(quint8(code)), code, code == devType);
         }
     });
 }

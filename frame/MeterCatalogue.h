@@ -52,7 +52,9 @@ private:
     QString m_lastError;
 };
 
-// The wireless M-Bus device types with a name, as "0x07 - <name>", selecting devType.
+// A wireless M-Bus device type as the type boxes show it: "0x07 - <name>".
+QString devTypeText(quint8 devType);
+// The wireless M-Bus device types with a name, as devTypeText shows them, selecting devType.
 void fillDevTypeCombo(QComboBox* box, int devType);
 // The measured-value titles and the units a pulse channel of the device type may count.
 void fillChannelTitleCombo(QComboBox* box, quint8 devType, int titleId);

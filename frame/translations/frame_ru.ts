@@ -55,10 +55,6 @@
    <translation>Редактор приборов учета</translation>
   </message>
   <message>
-   <source>LoRa devices editor</source>
-   <translation>Редактор устройств LoRa</translation>
-  </message>
-  <message>
    <source>Analysis of communication sessions</source>
    <translation>Анализ сеансов связи</translation>
   </message>

@@ -25,8 +25,10 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kChannelPrefix = QStringLiteral("Канал ");
 const int kHubRole = Qt::UserRole + 2;
 const int kCountRole = Qt::UserRole + 3;
+const Qt::ItemFlags kRowFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 // A channel number past this is no channel of a real device; rows follow the numbers.
 const int kMaxChannel = 63;
+const int kMaxByte = 0xFF;
 
 bool isHubFormat(int format)
 {
@@ -74,6 +76,16 @@ void selectData(QComboBox* box, const QVariant& data)
 {
     const int index = box->findData(data);
     box->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+// A stored choice that the box does not offer stays as one more item, current, so that a
+// channel nobody changed is saved back as it was (ids below 1 are no choice).
+void keepStoredChoice(QComboBox* box, int id, const QString& name)
+{
+    if (id <= 0 || box->findData(id) >= 0)
+        return;
+    box->addItem(name.isEmpty() ? QString::number(id) : name, id);
+    box->setCurrentIndex(box->count() - 1);
 }
 
 } // namespace
@@ -146,7 +158,9 @@ bool Form::loadDevice()
         if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
             return fail(transport()->errorString());
         const QJsonArray data = transport()->replyData();
-        if (data.size() != 1)
+        // A reply without one device object would open an empty editor whose save wipes
+        // the device's channels.
+        if (data.size() != 1 || !data.first().isObject())
             return fail(tr("Неверный формат данных."));
         const QJsonObject device = data.first().toObject();
         const int format = number(device.value(QLatin1String("loraDataFormat")), 0);
@@ -224,7 +238,7 @@ bool Form::loadModelCatalogue()
 QListWidgetItem* Form::appendRow(const QString& text, const QJsonObject& channel, bool checked)
 {
     auto* item = new QListWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setFlags(kRowFlags);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     item->setData(Qt::UserRole, channel);
     item->setData(kHubRole, false);
@@ -314,7 +328,10 @@ bool Form::showChannel()
     ui->lineEdit_ManId_0->setText(channel.value(QLatin1String("manId")).toString(QStringLiteral("UVB")));
     ui->spinBox_IdentNum_0->setValue(number(channel.value(QLatin1String("identNum")), 0));
     ui->spinBox_Ver_0->setValue(number(channel.value(QLatin1String("ver")), 0));
-    talvix::fillDevTypeCombo(ui->comboBox_DevType_0, number(channel.value(QLatin1String("devType")), 0));
+    const int devType = number(channel.value(QLatin1String("devType")), 0);
+    talvix::fillDevTypeCombo(ui->comboBox_DevType_0, devType);
+    keepStoredChoice(ui->comboBox_DevType_0, devType,
+                     devType <= kMaxByte ? talvix::devTypeText(quint8(devType)) : QString());
     ui->lineEdit_ZavNum_0->setText(channel.value(QLatin1String("zavNum")).toString());
     fillChannelManufs(ui->comboBox_Manuf_0, number(channel.value(QLatin1String("manufId")), -1));
     fillChannelModels(ui->comboBox_Model_0, number(channel.value(QLatin1String("modelId")), -1));
@@ -364,6 +381,7 @@ void Form::storeChannel()
 void Form::fillChannelManufs(QComboBox* box, int manufId)
 {
     catalogue.fillManufCombo(box, manufId);
+    keepStoredChoice(box, manufId, QString());
 }
 
 void Form::fillChannelModels(QComboBox* box, int modelId)
@@ -402,16 +420,30 @@ void Form::fillChannelModels(QComboBox* box, int modelId)
             break;
     }
     selectData(box, modelId);
+    keepStoredChoice(box, modelId, modelName(modelId));
+}
+
+QString Form::modelName(int modelId) const
+{
+    for (const QJsonValue& manufacturer : catalogue.models()) {
+        for (const QJsonValue& model : manufacturer.toObject().value(QLatin1String("models")).toArray()) {
+            if (number(model.toObject().value(QLatin1String("modelId")), 0) == modelId)
+                return model.toObject().value(QLatin1String("modelName")).toString();
+        }
+    }
+    return QString();
 }
 
 void Form::fillChannelTitles(QComboBox* box, int titleId)
 {
     talvix::fillChannelTitleCombo(box, quint8(currentDevType()), titleId);
+    keepStoredChoice(box, titleId, talvix::valueTitleName(quint16(titleId)));
 }
 
 void Form::fillChannelUnits(QComboBox* box, int unitId)
 {
     talvix::fillChannelUnitCombo(box, quint8(currentDevType()), unitId);
+    keepStoredChoice(box, unitId, talvix::unitName(quint16(unitId)));
 }
 
 template <typename Refill> void Form::refillDependents(Refill refill)
@@ -563,31 +595,31 @@ void Form::rebuildForFormat(int format)
     const talvix::ChannelTitle entry = talvix::channelTitles.value(format);
     if (hasHubOrHeat(format)) {
         // An existing hub row is reused: the device keeps one hub.
-        const bool reuse = hasHubRow();
-        const int count = qMax(int(list->count()), entry.minRows);
-        if (!reuse) {
-            auto* hub = new QListWidgetItem(entry.deviceTitle);
+        if (!hasHubRow()) {
+            auto* hub = new QListWidgetItem;
             hub->setData(Qt::UserRole, channelOf(list->item(0)));
             list->insertItem(0, hub);
         }
+        // A hub format keeps its minimum of channel rows below the hub, as a loaded device
+        // has them (a lone hub row would take no Add); the heat format's first row is the
+        // heat meter itself.
+        const int rows = qMax(int(list->count()), isHubFormat(format) ? entry.minRows + 1 : entry.minRows);
+        while (list->count() < rows)
+            appendRow(QString(), QJsonObject(), false);
         QListWidgetItem* hub = list->item(0);
+        hub->setFlags(kRowFlags);
         hub->setText(entry.deviceTitle);
         hub->setData(kHubRole, true);
-        hub->setData(kCountRole, count);
-        for (int i = 0; i < count; ++i) {
+        // The count and every caption follow the rows, so that Add and Copy go on from the
+        // last number and each row is saved under the channel its caption names.
+        hub->setData(kCountRole, rows - 1);
+        for (int i = 1; i < rows; ++i) {
             QListWidgetItem* row = list->item(i);
-            if (!row) {
-                row = appendRow(QString(), QJsonObject(), false);
-                row->setText(entry.channelTitle + QString::number(i));
-            }
-            row->setFlags(i < entry.maxRows ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
-                                            : Qt::NoItemFlags);
-            if (i >= 1 && i < entry.maxRows) {
-                row->setText(entry.channelTitle + QString::number(i));
-                row->setData(kHubRole, false);
-                if (row->data(Qt::CheckStateRole).isNull())
-                    row->setCheckState(Qt::Unchecked);
-            }
+            row->setFlags(i < entry.maxRows ? kRowFlags : Qt::NoItemFlags);
+            row->setText(entry.channelTitle + QString::number(i));
+            row->setData(kHubRole, false);
+            if (row->data(Qt::CheckStateRole).isNull())
+                row->setCheckState(Qt::Unchecked);
         }
         list->setCurrentRow(0);
         return;

@@ -61,6 +61,8 @@ private:
     void fillChannelModels(QComboBox* box, int modelId);
     void fillChannelTitles(QComboBox* box, int titleId);
     void fillChannelUnits(QComboBox* box, int unitId);
+    // The catalogue's name of the model; empty when it has none.
+    QString modelName(int modelId) const;
 
     // The list's rows.
     QListWidgetItem* appendRow(const QString& text, const QJsonObject& channel, bool checked);

@@ -8,7 +8,7 @@
 inline const talvix::ModuleInfo kModuleInfo = {
     QT_TRANSLATE_NOOP("QObject", "QVR Software"),
     "1.0.0",
-    QT_TRANSLATE_NOOP("QObject", "LoRa devices editor"),
+    QT_TRANSLATE_NOOP("QObject", "Редактор устройств LoRa"),
     QT_TRANSLATE_NOOP("QObject", "Control"),
     "edit-file",
     1,

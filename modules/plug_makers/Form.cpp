@@ -19,6 +19,9 @@ Form::Form(QWidget* parent, module::Interface* module)
     ui->setupUi(this);
     setRefreshBusyText(tr("Запрос таблицы производителей приборов..."));
     setMalformedRecordText(tr("Неверный формат данных"));
+    // A row whose id is 0 is no stored manufacturer: editing it would add one, deleting it
+    // would name none.
+    requireStoredIds();
     enableCopyKeys();
 }
 

@@ -10,7 +10,6 @@
 
 #include <QCursor>
 #include <QJsonObject>
-#include <QSignalBlocker>
 
 namespace plug_meters {
 
@@ -140,19 +139,20 @@ void Form::restoreInstallState()
     (installed ? ui->radioButton_FilterInstall : ui->radioButton_FilterNotInstall)->setChecked(true);
 }
 
+// Runs while initialising: what the kind sets is no choice of the user's to save.
 void Form::updateFilterState()
 {
     salvenMode = ui->radioButton_FilterDevSalven->isChecked();
-    // Switching the kind sets the resource box; that is no choice of the user's to save.
-    const QSignalBlocker keepResource(ui->comboBox_FilterRes);
     if (salvenMode) {
         ui->radioButton_FilterInstall->setChecked(true);
         ui->radioButton_FilterNotInstall->setEnabled(false);
         ui->comboBox_FilterRes->setCurrentIndex(kNoResourceIndex);
         ui->comboBox_FilterRes->setEnabled(false);
     } else {
-        ui->radioButton_FilterNotInstall->setEnabled(user().userType <= kLastNotInstalledAccount);
+        // The meter kind comes back to the saved choices, or to the defaults where none is saved.
+        restoreInstallState();
         ui->comboBox_FilterRes->setEnabled(true);
+        ui->comboBox_FilterRes->setCurrentIndex(0);
         session()->restoreComboBox(ui->comboBox_FilterRes, stateKey());
     }
     showUpdateHint();
@@ -445,7 +445,9 @@ void Form::on_radioButton_FilterDevSalven_toggled(bool)
     if (isInitialising())
         return;
     saveValue(ui->radioButton_FilterDevSalven, ui->radioButton_FilterDevSalven->isChecked());
+    setInitialising(true);
     updateFilterState();
+    setInitialising(false);
 }
 
 } // namespace plug_meters

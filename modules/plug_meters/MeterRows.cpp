@@ -143,7 +143,8 @@ QString MeterRows::channelText(const talvix::ReplyRow& counter) const
         auto code = [&channel](const char* name) { return channel.value(QLatin1String(name)).toInt(); };
         if (!text.isEmpty())
             text += QLatin1String("\n\n");
-        text += tr("Канал ") + QString::number(code("channel")) + QLatin1String(":\n");
+        // Numbered from 1, as the meter editor titles the channel.
+        text += tr("Канал ") + QString::number(code("channel") + 1) + QLatin1String(":\n");
         if (systemRole)
             text += QLatin1String("Id: ")
                     + QString::number(talvix::wholeNumber(channel.value(QLatin1String("deviceId")), 0))

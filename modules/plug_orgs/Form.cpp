@@ -72,6 +72,7 @@ bool Form::addTextFilter(const char* key, const QCheckBox* check, const QLineEdi
 
 bool Form::fillRow(int row, const QJsonObject& record)
 {
+    resultTable()->item(row, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setCell(row, 1, recordText(record, "name"));
     setCell(row, 2, recordText(record, "mail"));
     setCell(row, 3, recordText(record, "phone"));

@@ -21,25 +21,14 @@ namespace {
 
 const char kScript[] = "client.cgi";
 const char kUserIdKey[] = "UserId";
-// What the server keeps for an empty e-mail or phone.
-const char kEmpty[] = "NULL";
 const char kDateFormat[] = "yyyy-MM-dd HH:mm:ss";
 const quint8 kActive = 1;
+const int kPhoneLength = 15;
 const quint8 kSwitchedOff = 2;
 const quint16 kInvalidType = 255;
 const quint16 kLastSystemType = 4;
 // Account types that may change an account's type and state.
 const quint16 kLastTypeChanger = 2;
-
-QString shownText(const QString& text)
-{
-    return text == QLatin1String(kEmpty) ? QString() : text;
-}
-
-QString sentText(const QString& text)
-{
-    return text.isEmpty() ? QString::fromLatin1(kEmpty) : text;
-}
 
 } // namespace
 
@@ -90,8 +79,8 @@ bool Form::loadUserData()
     qint64 companyId = company().companyId;
     if (isOwnAccount()) {
         ui->lineEdit_Login->setText(user().login);
-        ui->lineEdit_Mail->setText(shownText(user().mail));
-        ui->lineEdit_Phone->setText(shownText(user().phone));
+        ui->lineEdit_Mail->setText(talvix::shownContact(user().mail));
+        showPhone(user().phone);
         ui->checkBox_Status->setChecked(user().status == kActive);
         ui->dateEdit_Reg->setDate(user().dateReg.date());
     } else if (!loadOtherAccount(&type, &companyId)) {
@@ -126,8 +115,8 @@ bool Form::loadOtherAccount(quint16* type, qint64* companyId)
     if (login.isEmpty())
         return fail(tr("Поле login не найдено."));
     ui->lineEdit_Login->setText(login);
-    ui->lineEdit_Mail->setText(shownText(record.value(QLatin1String("mail")).toString()));
-    ui->lineEdit_Phone->setText(shownText(record.value(QLatin1String("phone")).toString()));
+    ui->lineEdit_Mail->setText(talvix::shownContact(record.value(QLatin1String("mail")).toString()));
+    showPhone(record.value(QLatin1String("phone")).toString());
     quint8 state = 0;
     if (!talvix::readNumberAs(record.value(QLatin1String("status")), &state))
         return fail(tr("Неверный формат status."));
@@ -142,6 +131,15 @@ bool Form::loadOtherAccount(quint16* type, qint64* companyId)
     // An organisation's account names its organisation; without it, none is assumed.
     *companyId = talvix::wholeNumber(record.value(QLatin1String("companyId")), 0);
     return true;
+}
+
+// The phone takes at most kPhoneLength characters; one stored longer is shown whole, so
+// that saving the other fields keeps it.
+void Form::showPhone(const QString& stored)
+{
+    const QString phone = talvix::shownContact(stored);
+    ui->lineEdit_Phone->setMaxLength(qMax(kPhoneLength, int(phone.size())));
+    ui->lineEdit_Phone->setText(phone);
 }
 
 void Form::fillTypes(quint16 type)
@@ -195,8 +193,8 @@ void Form::on_pushButton_DataSave_clicked()
     }
     const bool saved = sendUpdate(tr("Сохранение данных пользователя..."), [this, &mail] {
         transport()->addParamString(QStringLiteral("Login"), ui->lineEdit_Login->text());
-        transport()->addParamString(QStringLiteral("Mail"), sentText(mail));
-        transport()->addParamString(QStringLiteral("Phone"), sentText(ui->lineEdit_Phone->text()));
+        transport()->addParamString(QStringLiteral("Mail"), talvix::storedContact(mail));
+        transport()->addParamString(QStringLiteral("Phone"), talvix::storedContact(ui->lineEdit_Phone->text()));
         if (ui->checkBox_Status->isEnabled())
             transport()->addParamInt(QStringLiteral("Status"),
                                      ui->checkBox_Status->isChecked() ? kActive : kSwitchedOff);

@@ -34,6 +34,7 @@ private:
     bool loadUserData();
     bool loadOtherAccount(quint16* type, qint64* companyId);
     void fillTypes(quint16 type);
+    void showPhone(const QString& stored);
     bool isOwnAccount() const;
     // Refuses the field with the message and moves the focus there.
     void refuse(QWidget* field, const QString& message);

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace plug_speedtest {
 
@@ -100,14 +102,24 @@ void Form::on_pushButton_clicked()
 
 void Form::appendStamped(const QDateTime& time, const QString& text)
 {
-    ui->textEdit->append(QLatin1String("[ UTC ") + time.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ")
-                         + text);
+    appendLine(QLatin1String("[ UTC ") + time.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ") + text);
 }
 
 void Form::appendReply(const QJsonArray& rows)
 {
     for (const QJsonValue& row : rows)
-        ui->textEdit->append(row.toString());
+        appendLine(row.toString());
+}
+
+// QTextEdit::append would read a line that looks like markup as rich text: the server's
+// rows and error texts are shown as they came.
+void Form::appendLine(const QString& text)
+{
+    QTextCursor cursor(ui->textEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!ui->textEdit->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
 }
 
 } // namespace plug_speedtest

@@ -35,6 +35,7 @@ private:
     void saveValue(const QObject* spinBox, int value);
     void appendStamped(const QDateTime& time, const QString& text);
     void appendReply(const QJsonArray& rows);
+    void appendLine(const QString& text);
 
     Ui::Form* ui;
 };

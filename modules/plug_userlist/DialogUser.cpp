@@ -60,8 +60,9 @@ bool DialogUser::setParameters(const UserInfo& user, const CompanyInfo& company,
     } else {
         ui->label_Title->setText(tr("Редактирование пользователя"));
         ui->lineEdit_Login->setText(account.login);
-        ui->lineEdit_Mail->setText(account.mail);
-        ui->lineEdit_Phone->setText(account.phone);
+        // The own-account form's mark of an empty field would fail the e-mail check.
+        ui->lineEdit_Mail->setText(talvix::shownContact(account.mail));
+        ui->lineEdit_Phone->setText(talvix::shownContact(account.phone));
         ui->lineEdit_Note->setText(account.note);
         ui->checkBox_Status->setChecked(account.state == kActive);
         keptState = account.state;

@@ -60,6 +60,9 @@ Form::Form(QWidget* parent, module::Interface* module)
     ui->setupUi(this);
     setRefreshBusyText(tr("Запрос таблицы пользователей..."));
     setMalformedRecordText(malformedText());
+    // A row whose id is 0 is no stored user: editing it would add one, deleting it
+    // would name none.
+    requireStoredIds();
     enableCopyKeys();
 }
 
@@ -194,9 +197,10 @@ bool Form::fillCompanies()
     QString error;
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_Company, &error))
         return fail(error);
+    // "Все" goes above the filler's first item, which stays current: without a saved choice
+    // the list starts on "Нет".
     if (user().userType <= kLastTypeWithAllCompanies)
         ui->comboBox_Company->insertItem(0, tr("Все"));
-    ui->comboBox_Company->setCurrentIndex(0);
     return true;
 }
 

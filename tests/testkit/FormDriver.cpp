@@ -70,6 +70,16 @@ bool FormDriver::click(const QString& buttonName)
     return true;
 }
 
+bool FormDriver::clickAnyway(const QString& buttonName)
+{
+    auto* button = control<QAbstractButton>(buttonName);
+    if (!button)
+        return false;
+    button->setEnabled(true);
+    button->click();
+    return true;
+}
+
 bool FormDriver::update()
 {
     return click(QStringLiteral("toolButton_ActUpdate"));

@@ -33,6 +33,8 @@ public:
     // Replaces the line edit's text by typing the new one.
     bool type(const QString& fieldName, const QString& text);
     bool click(const QString& buttonName);
+    // Enables the button first, as a stale state could leave it, and clicks it.
+    bool clickAnyway(const QString& buttonName);
 
     bool update();
     // Types the text into the search field and presses Return there.

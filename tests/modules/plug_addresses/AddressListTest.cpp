@@ -15,7 +15,9 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -102,6 +104,8 @@ private slots:
     void searches();
     void copiesTheSelection();
     void longTextShownCutCopiedAndExportedWhole();
+    void otherKeysReachTheTabs_data();
+    void otherKeysReachTheTabs();
 
 private:
     QWidget* open(quint16 accountType);
@@ -551,6 +555,41 @@ void AddressListTest::longTextShownCutCopiedAndExportedWhole()
     const QVariantList calls = host.tableExportObject()->property("calls").toList();
     QCOMPARE(calls.size(), 1);
     QVERIFY(calls.first().toMap().value("cells").toList().first().toStringList().contains(note));
+}
+
+void AddressListTest::otherKeysReachTheTabs_data()
+{
+    QTest::addColumn<QString>("focus"); // the widget of the list the keys go to; empty: the Form
+    QTest::newRow("the list itself") << QString();
+    QTest::newRow("its table") << QStringLiteral("tableWidget_Result");
+    QTest::newRow("its search field") << QStringLiteral("lineEdit_ActSearch");
+}
+
+// The Form keeps only the Copy key to itself: Ctrl+Tab in a list opened in the main
+// window's tabs switches to the next tab, while Ctrl+C copies and stays.
+void AddressListTest::otherKeysReachTheTabs()
+{
+    QFETCH(QString, focus);
+
+    QTabWidget tabs;
+    QWidget* list = openLoaded(128);
+    QVERIFY(list);
+    tabs.addTab(list, QStringLiteral("Адреса"));
+    tabs.addTab(new QWidget, QStringLiteral("Главная"));
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    QWidget* target = focus.isEmpty() ? list : list->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    FormDriver(list).table()->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 1), true);
+
+    QApplication::clipboard()->clear();
+    QTest::keySequence(target, QKeySequence::Copy);
+    QCOMPARE(tabs.currentIndex(), 0);
+    if (focus.isEmpty())
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("г. Тула, ул. Ленина, д. 5"));
+
+    QTest::keyClick(target, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs.currentIndex(), 1);
 }
 
 QTEST_MAIN(AddressListTest)

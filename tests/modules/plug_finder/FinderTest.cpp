@@ -167,6 +167,8 @@ void FinderTest::kindsPerAccountType()
     FormDriver driver(form.get());
     QCOMPARE(driver.table()->columnCount(), 0);
     QCOMPARE(driver.countText(), QStringLiteral("<--  Обновите таблицу"));
+    QCOMPARE(findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActUpdate"))->toolTip(),
+             QStringLiteral("Обновить"));
 }
 
 void FinderTest::searchRowsPerKind_data()

@@ -7,6 +7,8 @@
 #include "testkit/StandinServer.h"
 #include "testkit/Translation.h"
 
+#include "metering/Dictionaries.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -21,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
+
+#include <memory>
 
 using talvix::test::findWidget;
 using talvix::test::FormDriver;
@@ -60,6 +64,15 @@ QList<int> rowIds(const QListWidget* list)
     return result;
 }
 
+// The number each channel row's caption ends with (the hub row left out).
+QList<int> captionNumbers(const QListWidget* list)
+{
+    QList<int> result;
+    for (int i = 1; i < list->count(); ++i)
+        result << list->item(i)->text().section(QLatin1Char(' '), -1).toInt();
+    return result;
+}
+
 QStringList texts(const QComboBox* box)
 {
     QStringList result;
@@ -89,6 +102,8 @@ private slots:
     void addOnEmptyList();
     void formatSwitches_data();
     void formatSwitches();
+    void hubNumberingFollowsTheRows_data();
+    void hubNumberingFollowsTheRows();
     void controlStates_data();
     void controlStates();
     void panelDefaultsRoundTrip();
@@ -98,6 +113,9 @@ private slots:
     void titleAndUnitFilters();
     void saveSendsTheStructure_data();
     void saveSendsTheStructure();
+    void unchangedSaveKeepsStoredChoices_data();
+    void unchangedSaveKeepsStoredChoices();
+    void changedChoiceIsNotKept();
     void saveNeedsAFullDevEui();
     void failedSaveKeepsTheForm();
     void addressChangeReloadsObjects();
@@ -107,6 +125,8 @@ private:
     QWidget* openDevice(const QString& devEui);
     QListWidget* list(QWidget* form) { return findWidget<QListWidget>(form, "listWidget_Channels"); }
     bool click(QWidget* form, const char* button);
+    // Saves with "Да" and gives the body the server received; the form is gone afterwards.
+    QJsonObject saveAndRead(std::unique_ptr<QWidget> form);
 
     StandinServer server{QStringLiteral("tst_plug_loraedit")};
     QTranslator translator;
@@ -148,10 +168,26 @@ bool LoraEditTest::click(QWidget* form, const char* button)
     return true;
 }
 
+QJsonObject LoraEditTest::saveAndRead(std::unique_ptr<QWidget> form)
+{
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(kYes);
+    QPointer<QWidget> alive(form.release());
+    if (!click(alive.data(), "pushButton_Save"))
+        return QJsonObject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return alive ? QJsonObject() : server.lastRequest().value("json").toObject();
+}
+
 void LoraEditTest::moduleAnswers()
 {
     QCOMPARE(editor->name(), QStringLiteral("plug_loraedit"));
     QCOMPARE(editor->title(), QStringLiteral("Редактор устройств LoRa"));
+    // The title is the module table's own text, not a key that only the translation names.
+    QCoreApplication::removeTranslator(&translator);
+    const QString untranslated = editor->title();
+    QCoreApplication::installTranslator(&translator);
+    QCOMPARE(untranslated, QStringLiteral("Редактор устройств LoRa"));
     QVERIFY(editor->isAllowed(130, true));
     QVERIFY(!editor->isAllowed(131, true));
     QVERIFY(!editor->isAllowed(2, false));
@@ -190,6 +226,8 @@ void LoraEditTest::loadFailures_data()
     QTest::newRow("no device row") << "Get_LoRaDevice" << tableRule({}) << "Неверный формат данных.";
     QTest::newRow("two device rows") << "Get_LoRaDevice" << tableRule({QJsonObject(), QJsonObject()})
                                      << "Неверный формат данных.";
+    QTest::newRow("one row that is no object")
+        << "Get_LoRaDevice" << tableRule({QStringLiteral("70B3D5E75E000101")}) << "Неверный формат данных.";
     QTest::newRow("channel number out of range")
         << "Get_LoRaDevice"
         << tableRule({QJsonObject{{"loraDataFormat", 100}, {"channels", QJsonArray{QJsonObject{{"channel", 64}}}}}})
@@ -358,6 +396,61 @@ void LoraEditTest::formatSwitches()
     QCOMPARE(::rows(list(form.get())), rows);
     QCOMPARE(rowIds(list(form.get())), ids);
     QCOMPARE(list(form.get())->currentRow(), 0);
+}
+
+void LoraEditTest::hubNumberingFollowsTheRows_data()
+{
+    QTest::addColumn<QJsonArray>("device"); // empty: the sample device kHubDevice or the one named
+    QTest::addColumn<QString>("devEui");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("switched");
+    QTest::addColumn<QStringList>("added"); // after Add and Copy on the first channel row
+
+    QTest::newRow("concentrator to pulse counter")
+        << QJsonArray() << kHubDevice << 2 << QStringList{"Счетчик", "Канал 1+", "Канал 2+"}
+        << QStringList{"Счетчик", "Канал 1+", "Канал 2+", "Канал 3-", "Канал 4+"};
+    QTest::newRow("heat computer to concentrator")
+        << QJsonArray() << "70B3D5E75E000302" << 5 << QStringList{"Концентратор ", "Канал 1-", "Канал 2+", "Канал 3-"}
+        << QStringList{"Концентратор ", "Канал 1-", "Канал 2+", "Канал 3-", "Канал 4-", "Канал 5+"};
+    QTest::newRow("no channels to pulse counter")
+        << QJsonArray{QJsonObject{{"loraDataFormat", 100}, {"channels", QJsonArray()}}} << "70B3D5E75E0003FE" << 3
+        << QStringList{"Счетчик", "Канал 1-"} << QStringList{"Счетчик", "Канал 1-", "Канал 2-", "Канал 3+"};
+}
+
+void LoraEditTest::hubNumberingFollowsTheRows()
+{
+    QFETCH(QJsonArray, device);
+    QFETCH(QString, devEui);
+    QFETCH(int, format);
+    QFETCH(QStringList, switched);
+    QFETCH(QStringList, added);
+
+    if (!device.isEmpty())
+        QVERIFY(server.installFixture("Get_LoRaDevice", tableRule(device)));
+    std::unique_ptr<QWidget> form(openDevice(devEui));
+    QVERIFY(form);
+    QListWidget* channels = list(form.get());
+    QVERIFY(FormDriver(form.get()).chooseData("comboBox_DataFormat", format));
+    QCOMPARE(rows(channels), switched);
+    QCOMPARE(channels->item(0)->data(Qt::UserRole + 3).toInt(), channels->count() - 1);
+
+    channels->setCurrentRow(1);
+    QVERIFY(click(form.get(), "toolButton_Add"));
+    channels->setCurrentRow(1);
+    QVERIFY(click(form.get(), "toolButton_Copy"));
+    QCOMPARE(rows(channels), added);
+    QCOMPARE(channels->item(0)->data(Qt::UserRole + 3).toInt(), channels->count() - 1);
+
+    // Each row goes under the channel its caption names (captions count from 1).
+    QList<int> expected;
+    for (int number : captionNumbers(channels))
+        expected << number - 1;
+    const QJsonObject body = saveAndRead(std::move(form));
+    QVERIFY(body.contains("Hub"));
+    QList<int> sent;
+    for (const QJsonValue& channel : body.value("Channels").toArray())
+        sent << channel.toObject().value("channel").toInt();
+    QCOMPARE(sent, expected);
 }
 
 void LoraEditTest::controlStates_data()
@@ -566,6 +659,59 @@ void LoraEditTest::saveSendsTheStructure()
     QCOMPARE(sentIds, ids);
     QCOMPARE(sentNumbers, numbers);
     QCOMPARE(sentEnabled, enabled);
+}
+
+void LoraEditTest::unchangedSaveKeepsStoredChoices_data()
+{
+    QTest::addColumn<QJsonObject>("channel"); // empty: the sample Тарвел meter of format 6
+    QTest::addColumn<QStringList>("shown");   // device type, manufacturer, model, title, unit
+
+    // The sample meter: its model is of format 4 and the water type counts no unit 3.
+    QTest::newRow("model of another format, unit the type does not count")
+        << QJsonObject()
+        << QStringList{"0x16 - " + talvix::mbusDeviceTypeName(22), "Тарвел", "Тарвел ВС-15", talvix::valueTitleName(5),
+                       talvix::unitName(3)};
+    QTest::newRow("nothing of it offered")
+        << QJsonObject{{"id", 7300},    {"channel", 0}, {"devType", 255}, {"manufId", 99},
+                       {"modelId", 77}, {"titleId", 9}, {"edId", 999}}
+        << QStringList{"0xFF - " + talvix::mbusDeviceTypeName(255), "99", "77", talvix::valueTitleName(9), "999"};
+}
+
+void LoraEditTest::unchangedSaveKeepsStoredChoices()
+{
+    QFETCH(QJsonObject, channel);
+    QFETCH(QStringList, shown);
+
+    const QString devEui = channel.isEmpty() ? QStringLiteral("70B3D5E75E000201") : QStringLiteral("70B3D5E75E0003FD");
+    if (!channel.isEmpty())
+        QVERIFY(server.installFixture(
+            "Get_LoRaDevice", tableRule({QJsonObject{{"loraDataFormat", 6}, {"channels", QJsonArray{channel}}}})));
+    std::unique_ptr<QWidget> form(openDevice(devEui));
+    QVERIFY(form);
+    const QJsonObject stored = list(form.get())->item(0)->data(Qt::UserRole).toJsonObject();
+    const QList<const char*> boxes = {"comboBox_DevType_0", "comboBox_Manuf_0", "comboBox_Model_0", "comboBox_Title_0",
+                                      "comboBox_Ed_0"};
+    QStringList actual;
+    for (const char* box : boxes)
+        actual << findWidget<QComboBox>(form.get(), box)->currentText();
+    QCOMPARE(actual, shown);
+
+    const QJsonObject sent = saveAndRead(std::move(form)).value("Channels").toArray().first().toObject();
+    for (const char* key : {"devType", "manufId", "modelId", "titleId", "edId"})
+        QCOMPARE(sent.value(key).toInt(), stored.value(key).toInt());
+}
+
+void LoraEditTest::changedChoiceIsNotKept()
+{
+    std::unique_ptr<QWidget> form(openDevice("70B3D5E75E000201"));
+    QVERIFY(form);
+    auto* manufacturer = findWidget<QComboBox>(form.get(), "comboBox_Manuf_0");
+    manufacturer->setCurrentIndex(manufacturer->findText("Бетар"));
+    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), QStringList{"Бетар ВС LoRa"});
+    QVERIFY(findWidget<QComboBox>(form.get(), "comboBox_Ed_0")->findData(3) < 0);
+    const QJsonObject sent = saveAndRead(std::move(form)).value("Channels").toArray().first().toObject();
+    QCOMPARE(sent.value("modelId").toInt(), 42);
+    QCOMPARE(sent.value("manufId").toInt(), 1);
 }
 
 void LoraEditTest::saveNeedsAFullDevEui()

@@ -63,6 +63,7 @@ private slots:
     void editor();
     void deletes_data();
     void deletes();
+    void rowWithoutStoredIdDoesNothing();
     void exports();
 
 private:
@@ -325,6 +326,25 @@ void MakersTest::deletes()
         QCOMPARE(sentFields(server.requests().first()),
                  (QStringList{"CMD=Del_Manuf", QStringLiteral("Id=%1").arg(row + 1)}));
     }
+}
+
+void MakersTest::rowWithoutStoredIdDoesNothing()
+{
+    QVERIFY(server.installFixture(kList, tableRule({kRows.at(0), QJsonObject{{"id", 0}, {"name", "Черновик"}}})));
+    form.reset(open());
+    QVERIFY(form);
+    FormDriver driver(form.get());
+    QVERIFY(driver.update());
+    driver.table()->setCurrentCell(1, 1);
+    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
+    QVERIFY(server.reset());
+    log->clear();
+    // Even pressed anyway, neither opens an editor nor sends a request for id 0.
+    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavEdit")));
+    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavDel")));
+    QCOMPARE(log->events(), QStringList());
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
 }
 
 void MakersTest::exports()

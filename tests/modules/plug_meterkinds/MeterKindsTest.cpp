@@ -122,6 +122,7 @@ private slots:
     void editorCannotFill();
     void deletes_data();
     void deletes();
+    void rowWithoutStoredIdDoesNothing();
     void exports();
 
 private:
@@ -568,6 +569,27 @@ void MeterKindsTest::deletes()
     QCOMPARE(commandNames(server.requests()), commands);
     if (!commands.isEmpty())
         QCOMPARE(sentFields(server.requests().first()), (QStringList{"CMD=Del_Model", "Id=40"}));
+}
+
+void MeterKindsTest::rowWithoutStoredIdDoesNothing()
+{
+    QVERIFY(server.installFixture(
+        kList, tableRule({kModels.at(0),
+                          QJsonObject{{"id", 0}, {"modelName", "Черновик"}, {"manufId", 1}, {"manufName", "Бетар"}}})));
+    form.reset(open());
+    QVERIFY(form);
+    FormDriver driver(form.get());
+    QVERIFY(driver.update());
+    driver.table()->setCurrentCell(1, 1);
+    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
+    QVERIFY(server.reset());
+    log->clear();
+    // Even pressed anyway, neither opens an editor nor sends a request for id 0.
+    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavEdit")));
+    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavDel")));
+    QCOMPARE(log->events(), QStringList());
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
 }
 
 void MeterKindsTest::exports()

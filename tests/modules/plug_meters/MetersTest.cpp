@@ -89,6 +89,7 @@ private slots:
     void cardOpensWithTheDevice();
     void commandMenuForTheRow();
     void exportAndSearch();
+    void pulseCounterKindFilters_data();
     void pulseCounterKindFilters();
     void companyRefillsAddresses();
     void manufacturerRefillsModels();
@@ -405,20 +406,21 @@ void MetersTest::salvenFill_data()
     QTest::addColumn<int>("accountType");
     QTest::addColumn<QString>("channels");
 
+    // The counter's channels 1 and 2, titled as the meter editor titles them.
     QTest::newRow("system role")
         << 1
-        << QStringLiteral("Канал 1:\nId: 5001; WMBus: BMT 12345678 01 16\n"
+        << QStringLiteral("Канал 2:\nId: 5001; WMBus: BMT 12345678 01 16\n"
                           "Водоснабжение (холодная вода); Бетар; ВСХ-15\nЗаводской №: 12345678\nОбъект: кв. 1; "
                           "Абонент: Иванов И. И.\n\n"
-                          "Канал 2:\nId: 5002; WMBus: BMT 12345679 01 06\n"
+                          "Канал 3:\nId: 5002; WMBus: BMT 12345679 01 06\n"
                           "Водоснабжение (горячая вода); Бетар; ВСГ-15\nЗаводской №: 12345679\nОбъект: кв. 1; "
                           "Абонент: Иванов И. И.");
     QTest::newRow("organisation role")
         << 129
-        << QStringLiteral("Канал 1:\nWMBus: BMT 12345678 01 16\n"
+        << QStringLiteral("Канал 2:\nWMBus: BMT 12345678 01 16\n"
                           "Водоснабжение (холодная вода); Бетар; ВСХ-15\nЗаводской №: 12345678\nОбъект: кв. 1; "
                           "Абонент: Иванов И. И.\n\n"
-                          "Канал 2:\nWMBus: BMT 12345679 01 06\n"
+                          "Канал 3:\nWMBus: BMT 12345679 01 06\n"
                           "Водоснабжение (горячая вода); Бетар; ВСГ-15\nЗаводской №: 12345679\nОбъект: кв. 1; "
                           "Абонент: Иванов И. И.");
 }
@@ -458,7 +460,8 @@ void MetersTest::channelTexts_data()
                               {QStringLiteral("modelName"), QStringLiteral("М")},
                               {QStringLiteral("manufName"), QStringLiteral("П")},
                               {QStringLiteral("obj"), QStringLiteral("O")}};
-    const QString bareText = QStringLiteral("Канал 4:\nId: 77; WMBus: ABC 00000042 FF 07\nП; М\nОбъект: O");
+    // Channel 4 is the fifth, as the meter editor titles it.
+    const QString bareText = QStringLiteral("Канал 5:\nId: 77; WMBus: ABC 00000042 FF 07\nП; М\nОбъект: O");
     QTest::newRow("missing") << QJsonValue() << QString();
     QTest::newRow("not an array") << QJsonValue(QStringLiteral("1,2")) << QString();
     QTest::newRow("empty") << QJsonValue(QJsonArray()) << QString();
@@ -790,28 +793,71 @@ void MetersTest::exportAndSearch()
     QCOMPARE(log.events(), QStringList{QStringLiteral("Информация: Текст не найден.")});
 }
 
+void MetersTest::pulseCounterKindFilters_data()
+{
+    QTest::addColumn<int>("accountType");
+    QTest::addColumn<int>("resource");      // chosen before the switch; -1: none chosen
+    QTest::addColumn<bool>("notInstalled"); // chosen before the switch
+    QTest::addColumn<Fields>("fields");     // of the refresh after switching back
+
+    const Fields installed = {{QStringLiteral("CMD"), QStringLiteral("Get_DeviceTable")},
+                              {QStringLiteral("CompanyId"), QStringLiteral("0")},
+                              {QStringLiteral("AddressId"), QStringLiteral("1001")}};
+    Fields heat = installed;
+    heat.insert(QStringLiteral("ResCode"), QStringLiteral("6"));
+    QTest::newRow("1, not installed, heat") << 1 << 6 << true
+                                            << Fields{{QStringLiteral("CMD"), QStringLiteral("Get_DeviceTable")},
+                                                      {QStringLiteral("NotInstall"), QStringLiteral("1")},
+                                                      {QStringLiteral("ResCode"), QStringLiteral("6")}};
+    QTest::newRow("4, nothing chosen") << 4 << -1 << false << installed;
+    QTest::newRow("5, heat") << 5 << 6 << false << heat;
+    Fields own = installed;
+    own.insert(QStringLiteral("CompanyId"), QStringLiteral("101"));
+    QTest::newRow("129, nothing chosen") << 129 << -1 << false << own;
+}
+
+// The kind switch sets the install and resource filters for pulse counters; none of that
+// is saved, and back at the meters the saved choices (or the defaults) return.
 void MetersTest::pulseCounterKindFilters()
 {
-    for (ushort accountType : {ushort(1), ushort(4), ushort(5), ushort(129)}) {
-        const bool mayListNotInstalled = accountType <= 4;
-        std::unique_ptr<QWidget> form(open(accountType));
-        auto* notInstalled = child<QRadioButton>(form.get(), "radioButton_FilterNotInstall");
-        auto* resource = child<QComboBox>(form.get(), "comboBox_FilterRes");
-        chooseData(form.get(), "comboBox_FilterRes", 4);
-        if (mayListNotInstalled)
-            notInstalled->setChecked(true);
-        child<QRadioButton>(form.get(), "radioButton_FilterDevSalven")->setChecked(true);
-        QVERIFY(child<QRadioButton>(form.get(), "radioButton_FilterInstall")->isChecked());
-        QVERIFY(!notInstalled->isEnabled());
-        QCOMPARE(resource->currentText(), QStringLiteral("Нет"));
-        QVERIFY(!resource->isEnabled());
-        QVERIFY(child<QComboBox>(form.get(), "comboBox_FilterCompany")->isEnabled());
-        // Back to meters: the start-up rule applies again and the saved resource returns.
-        child<QRadioButton>(form.get(), "radioButton_FilterDevPribor")->setChecked(true);
-        QCOMPARE(notInstalled->isEnabled(), mayListNotInstalled);
-        QVERIFY(resource->isEnabled());
-        QCOMPARE(resource->currentData().toInt(), 4);
-    }
+    QFETCH(int, accountType);
+    QFETCH(int, resource);
+    QFETCH(bool, notInstalled);
+    QFETCH(Fields, fields);
+
+    const bool mayListNotInstalled = accountType <= 4;
+    std::unique_ptr<QWidget> form(open(ushort(accountType)));
+    auto* notInstalledRadio = child<QRadioButton>(form.get(), "radioButton_FilterNotInstall");
+    auto* resourceBox = child<QComboBox>(form.get(), "comboBox_FilterRes");
+    if (resource >= 0)
+        chooseData(form.get(), "comboBox_FilterRes", resource);
+    if (notInstalled)
+        notInstalledRadio->setChecked(true);
+    const int resourceIndex = resourceBox->currentIndex();
+    const QStringList keys = {QStringLiteral("Form_plug_meters_radioButton_FilterInstall"),
+                              QStringLiteral("Form_plug_meters_comboBox_FilterRes")};
+    QVariantList saved;
+    for (const QString& key : keys)
+        saved << host.session()->value(key, QVariant());
+
+    child<QRadioButton>(form.get(), "radioButton_FilterDevSalven")->setChecked(true);
+    QVERIFY(child<QRadioButton>(form.get(), "radioButton_FilterInstall")->isChecked());
+    QVERIFY(!notInstalledRadio->isEnabled());
+    QCOMPARE(resourceBox->currentText(), QStringLiteral("Нет"));
+    QVERIFY(!resourceBox->isEnabled());
+    QVERIFY(child<QComboBox>(form.get(), "comboBox_FilterCompany")->isEnabled());
+
+    child<QRadioButton>(form.get(), "radioButton_FilterDevPribor")->setChecked(true);
+    QCOMPARE(notInstalledRadio->isEnabled(), mayListNotInstalled);
+    QCOMPARE(notInstalledRadio->isChecked(), notInstalled);
+    QVERIFY(resourceBox->isEnabled());
+    QCOMPARE(resourceBox->currentIndex(), resourceIndex);
+    QVariantList after;
+    for (const QString& key : keys)
+        after << host.session()->value(key, QVariant());
+    QCOMPARE(after, saved);
+    refresh(form.get());
+    QCOMPARE(lastFields(), fields);
 }
 
 void MetersTest::companyRefillsAddresses()

@@ -158,6 +158,7 @@ void OrgsTest::fillsTheTable()
     // A phone the server sends as a number shows its decimal text.
     QCOMPARE(driver.rowTexts(1), (QStringList{"15", "АО «Теплосеть»", "", "5", ""}));
     QCOMPARE(driver.table()->item(1, 0)->data(Qt::UserRole).toLongLong(), 15);
+    QCOMPARE(driver.table()->item(1, 0)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(driver.table()->item(2, 3)->background().color(), QColor(Qt::white));
     QCOMPARE(driver.table()->item(1, 3)->background().color(), QColor(240, 240, 240));
     // Edit and Delete only on stored organisations: never Add_Company from Edit, never Id 0.

@@ -1,4 +1,5 @@
 #include "testkit/ComboItems.h"
+#include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
@@ -100,6 +101,8 @@ private slots:
     void otherAccountFieldErrors();
     void savesData_data();
     void savesData();
+    void phoneTakesFifteenCharacters_data();
+    void phoneTakesFifteenCharacters();
     void dataRefusals_data();
     void dataRefusals();
     void changesPassword_data();
@@ -350,6 +353,37 @@ void ProfileTest::savesData()
     QCOMPARE(commandNames(server.requests()), QStringList{"Upd_User"});
     QCOMPARE(commandFields(server.lastRequest()), fields);
     QCOMPARE(logouts->size(), own ? 1 : 0);
+}
+
+void ProfileTest::phoneTakesFifteenCharacters_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed"); // null: left as shown
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("typed, cut at 15") << "NULL"
+                                      << "+7 900 000-00-03 доб. 5"
+                                      << "+7 900 000-00-0";
+    QTest::newRow("stored longer, kept") << "+7 900 000-01-01 доб. 5" << QString() << "+7 900 000-01-01 доб. 5";
+}
+
+void ProfileTest::phoneTakesFifteenCharacters()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+
+    QJsonObject record = otherRecord();
+    record.insert("phone", stored);
+    QVERIFY(server.installFixture(QStringLiteral("Get_UserData"), tableRule(QJsonArray{record})));
+    form.reset(open(1, double(kOtherId)));
+    QVERIFY(form);
+    if (!typed.isNull())
+        QVERIFY(FormDriver(form.get()).type(QStringLiteral("lineEdit_Phone"), typed));
+    QCOMPARE(edit("lineEdit_Phone")->text(), sent);
+    QVERIFY(server.reset());
+    QVERIFY(server.installFixture(QStringLiteral("Upd_User"), okRule()));
+    button("pushButton_DataSave")->click();
+    QCOMPARE(commandFields(server.lastRequest()).value("Phone"), sent);
 }
 
 void ProfileTest::dataRefusals_data()

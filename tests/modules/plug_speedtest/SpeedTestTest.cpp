@@ -56,6 +56,7 @@ private slots:
     void setUpAndSavedValues();
     void sendsBlockAndPrintsReply_data();
     void sendsBlockAndPrintsReply();
+    void failureLine_data();
     void failureLine();
     void timeOutReachesTransport();
     void refusedSize();
@@ -167,6 +168,8 @@ void SpeedTestTest::sendsBlockAndPrintsReply_data()
     QTest::newRow("empty reply") << 3 << QJsonArray() << QStringList();
     QTest::newRow("rows that are not texts")
         << 2 << QJsonArray{5, QJsonObject{{"a", 1}}, "ok"} << QStringList{"", "", "ok"};
+    QTest::newRow("markup shown as sent") << 1 << QJsonArray{"<b>Принято</b> байт: 1024", "a &lt; b"}
+                                          << QStringList{"<b>Принято</b> байт: 1024", "a &lt; b"};
 }
 
 // The block is N KB of 0xFF in the DATA part of "admin.cgi"'s SpeedAnalyse; the output is
@@ -209,10 +212,18 @@ void SpeedTestTest::sendsBlockAndPrintsReply()
     QCOMPARE(press().size(), 2 + printed.size());
 }
 
+void SpeedTestTest::failureLine_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::newRow("text") << QStringLiteral("Команда запрещена");
+    QTest::newRow("markup shown as sent") << QStringLiteral("<i>Команда</i> запрещена");
+}
+
 // A refusal is one stamped line with the server's text after the send line; no box.
 void SpeedTestTest::failureLine()
 {
-    QVERIFY(server.installFixture(kCommand, refusedRule("TABLE", 7, QStringLiteral("Команда запрещена"))));
+    QFETCH(QString, error);
+    QVERIFY(server.installFixture(kCommand, refusedRule("TABLE", 7, error)));
     form.reset(open());
     QVERIFY2(form, qPrintable(host.error()));
     const QStringList lines = press();
@@ -220,7 +231,7 @@ void SpeedTestTest::failureLine()
     QCOMPARE(stamped(lines.at(0)).text, QStringLiteral("Отправка команды SpeedAnalyse с параметром DATA 1 КБ..."));
     const StampedLine failed = stamped(lines.at(1));
     QVERIFY2(failed.time.isValid(), qPrintable(lines.at(1)));
-    QCOMPARE(failed.text, QStringLiteral("Команда запрещена"));
+    QCOMPARE(failed.text, error);
     QCOMPARE(log->events(), (QStringList{kBusy, "hide"}));
     QVERIFY(log->boxes().isEmpty());
 }

@@ -111,6 +111,8 @@ private slots:
     void filtersPerAccountType();
     void listRequest_data();
     void listRequest();
+    void companyFilterStart_data();
+    void companyFilterStart();
     void emptyTickedFilters_data();
     void emptyTickedFilters();
     void fillsTheTable();
@@ -121,6 +123,7 @@ private slots:
     void addsAUser();
     void editsAUser_data();
     void editsAUser();
+    void editorShowsStoredEmptyMarkEmpty();
     void editorRefusals_data();
     void editorRefusals();
     void editorTypes_data();
@@ -128,6 +131,7 @@ private slots:
     void editorRefusedByServer();
     void deletes();
     void deletingTheOwnAccountEndsTheClient();
+    void rowWithoutStoredIdDoesNothing();
     void textFiltersSaved();
 
 private:
@@ -275,7 +279,7 @@ void UserListTest::listRequest_data()
     QTest::addColumn<QVariantMap>("choices"); // combo box → item index, line edit → text
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<Fields>("fields");
-    QTest::newRow("all, nothing ticked") << 1 << QVariantMap() << QStringList() << Fields();
+    QTest::newRow("all, nothing ticked") << 1 << QVariantMap{{"comboBox_Company", 0}} << QStringList() << Fields();
     QTest::newRow("none of the organisations")
         << 1 << QVariantMap{{"comboBox_Company", 1}} << QStringList() << Fields{{"CompanyId", "0"}};
     QTest::newRow("organisation, type and state")
@@ -283,8 +287,10 @@ void UserListTest::listRequest_data()
         << Fields{{"CompanyId", "102"}, {"UserType", "2"}, {"Status", "0"}};
     QTest::newRow("text filters as typed")
         << 1 << QVariantMap{{"lineEdit_Login", " ad"}, {"lineEdit_Mail", "@talvix"}, {"lineEdit_Phone", "900"}}
-        << QStringList{"Login", "Mail", "Phone"} << Fields{{"Login", " ad"}, {"Mail", "@talvix"}, {"Phone", "900"}};
-    QTest::newRow("text without its tick") << 1 << QVariantMap{{"lineEdit_Login", "ad"}} << QStringList() << Fields();
+        << QStringList{"Login", "Mail", "Phone"}
+        << Fields{{"CompanyId", "0"}, {"Login", " ad"}, {"Mail", "@talvix"}, {"Phone", "900"}};
+    QTest::newRow("text without its tick")
+        << 1 << QVariantMap{{"lineEdit_Login", "ad"}} << QStringList() << Fields{{"CompanyId", "0"}};
     QTest::newRow("organisation's own always") << 129 << QVariantMap{{"comboBox_UserType", 2}} << QStringList()
                                                << Fields{{"CompanyId", "101"}, {"UserType", "130"}};
 }
@@ -314,6 +320,37 @@ void UserListTest::listRequest()
     QCOMPARE(log->events(), (QStringList{kBusy, "hide"}));
     QCOMPARE(commandNames(server.requests()), QStringList{"Get_UsersTable"});
     QCOMPARE(commandFields(server.lastRequest()), fields);
+}
+
+void UserListTest::companyFilterStart_data()
+{
+    QTest::addColumn<QString>("saved"); // the saved text of the organisation filter
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<Fields>("fields");
+    // The filler's first item stays current under "Все": the first refresh names no
+    // organisation, with CompanyId 0.
+    QTest::newRow("nothing saved") << QString() << "Нет" << Fields{{"CompanyId", "0"}};
+    QTest::newRow("saved all") << "Все"
+                               << "Все" << Fields();
+    QTest::newRow("saved organisation") << "АО «Теплосеть»"
+                                        << "АО «Теплосеть»" << Fields{{"CompanyId", "102"}};
+}
+
+void UserListTest::companyFilterStart()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, current);
+    QFETCH(Fields, fields);
+
+    host.session()->setValue(QStringLiteral("Form_plug_userlist_comboBox_Company"), saved);
+    form.reset(open(1));
+    QVERIFY(form);
+    FormDriver driver(form.get());
+    QCOMPARE(driver.filter(QStringLiteral("comboBox_Company"))->currentText(), current);
+    QVERIFY(driver.update());
+    QCOMPARE(commandFields(server.lastRequest()), fields);
+    // Opening wrote nothing back.
+    QCOMPARE(host.session()->value(QStringLiteral("Form_plug_userlist_comboBox_Company"), QString()).toString(), saved);
 }
 
 void UserListTest::emptyTickedFilters_data()
@@ -550,6 +587,32 @@ void UserListTest::editsAUser()
     QCOMPARE(sent, fields);
 }
 
+void UserListTest::editorShowsStoredEmptyMarkEmpty()
+{
+    // What the own-account form saves for an empty e-mail and phone.
+    QJsonObject user = userRow(5, "nomail", 3, QJsonValue::Null);
+    user.insert("mail", "NULL");
+    user.insert("phone", "NULL");
+    QVERIFY(server.installFixture(QStringLiteral("Get_UsersTable"), tableRule({user})));
+    form.reset(open(2));
+    QVERIFY(form);
+    QVERIFY(load(form.get()));
+    FormDriver(form.get()).table()->setCurrentCell(0, 1);
+    QVERIFY(server.reset());
+    QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "Водоканал")})));
+    QVERIFY(server.installFixture(QStringLiteral("Upd_User"), okRule()));
+    QStringList shown;
+    const int result = runEditor(QStringLiteral("toolButton_NavEdit"), [&shown](QDialog* dialog) {
+        for (const char* name : {"lineEdit_Mail", "lineEdit_Phone"})
+            shown << findWidget<QLineEdit>(dialog, QLatin1String(name))->text();
+    });
+    QCOMPARE(shown, (QStringList{QString(), QString()}));
+    QCOMPARE(result, int(QDialog::Accepted));
+    const Fields sent = commandFields(server.requests().at(1));
+    QCOMPARE(sent.value("Mail"), QString());
+    QCOMPARE(sent.value("Phone"), QString());
+}
+
 void UserListTest::editorRefusals_data()
 {
     QTest::addColumn<QString>("login");
@@ -735,6 +798,27 @@ void UserListTest::deletingTheOwnAccountEndsTheClient()
                           "Информация: Данные удалены.", "Внимание: Пользователь самоликвидировался!", "quit"}));
     QCOMPARE(commandNames(server.requests()), QStringList{"Del_User"});
     QCOMPARE(fieldMap(server.lastRequest()).value("UserId"), QString::number(kOwnId));
+}
+
+void UserListTest::rowWithoutStoredIdDoesNothing()
+{
+    QVERIFY(server.installFixture(
+        QStringLiteral("Get_UsersTable"),
+        tableRule({sampleUsers().at(1), QJsonObject{{"id", 0}, {"login", "draft"}, {"userType", 3}}})));
+    form.reset(open(1));
+    QVERIFY(form);
+    FormDriver driver(form.get());
+    QVERIFY(driver.update());
+    driver.table()->setCurrentCell(1, 1);
+    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
+    QVERIFY(server.reset());
+    log->clear();
+    // Even pressed anyway, neither opens an editor nor sends a request for id 0.
+    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavEdit")));
+    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavDel")));
+    QCOMPARE(log->events(), QStringList());
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
 }
 
 void UserListTest::textFiltersSaved()
