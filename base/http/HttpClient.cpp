@@ -3,6 +3,7 @@
 #include "http/HttpConstants.h"
 #include "http/HttpFunctions.h"
 #include "http/ReplyDump.h"
+#include "http/SingleSendAccessManager.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -86,7 +87,10 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
     // Redirects are answers of their own: the server's scripts never redirect on success.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    QNetworkAccessManager manager;
+    // A proxy's password challenge needs the body sent again; everywhere else a request
+    // reaches the server once.
+    const bool passwordProxy = useProxy && proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty();
+    SingleSendAccessManager manager(passwordProxy);
     if (useProxy)
         manager.setProxy(proxy);
 
@@ -99,7 +103,9 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
         connect(this, &HttpClient::abortRequest, &loop, &QEventLoop::quit);
     });
 
-    if (!replySucceeded(reply))
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        errorString = SingleSendAccessManager::droppedText();
+    else if (!replySucceeded(reply))
         errorString = reply->errorString();
     else
         replyData = reply->readAll();
