@@ -216,6 +216,8 @@ void FormFrame::refillInSteps(const QList<std::function<bool()>>& steps, const Q
 
 void FormFrame::refreshTable(const QString& busyText, ErrorOrder order)
 {
+    // The count of the last load must not stand beside a table that this one may empty.
+    showUpdateHint();
     refreshUnderBusy(
         m_session, busyText, order, [this] { return updateTable(); }, [this] { return m_lastError; }, m_messageParent);
 }

@@ -329,12 +329,14 @@ void Form::on_toolButton_ActTemplates_clicked()
 
 bool Form::updateTable()
 {
+    // A failed refresh leaves no report of earlier filters beside its error.
+    ui->textEdit->clear();
+    ui->toolButton_ActExcel->setEnabled(false);
+    ui->toolButton_ActPrint->setEnabled(false);
     if (ui->comboBox_FilterAddress->count() == 0)
         return fail(tr("Не указан адрес"));
     if (!hasTemplate())
         return fail(tr("Не указан тип отчета"));
-    ui->toolButton_ActExcel->setEnabled(false);
-    ui->toolButton_ActPrint->setEnabled(false);
     if (ui->dateEdit_End->date() < ui->dateEdit->date()) {
         const QSignalBlocker startBlocker(ui->dateEdit);
         const QSignalBlocker endBlocker(ui->dateEdit_End);
@@ -369,7 +371,6 @@ bool Form::updateTable()
     filters.start = ui->dateEdit->date();
     filters.end = ui->dateEdit_End->date();
     filters.now = QDateTime::currentDateTime();
-    ui->textEdit->clear();
     ui->textEdit->setHtml(ReportEngine::build(reportTemplate, filters, transport()->replyData()));
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton_ActPrint->setEnabled(true);
