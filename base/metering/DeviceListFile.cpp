@@ -21,6 +21,7 @@ const char kSomeLinesFailed[] = QT_TRANSLATE_NOOP("QObject", "Не удалос�
 const char kWriteFailed[] = QT_TRANSLATE_NOOP("QObject", "Не удалось записать файл\n");
 const char kHexPrefix[] = "0x";
 const char kLineEnd[] = "\r\n";
+const char kSuffix[] = "zrv";
 const int kMinTokens = 2;
 const int kLowByte = 0xFF;
 const int kManufacturerLetters = 3;
@@ -88,8 +89,6 @@ QString DeviceListLine::serialText() const
         text = QString::number(identNum);
     return text.isEmpty() ? text : text.rightJustified(kSerialWidth, QLatin1Char('0'));
 }
-
-const char DeviceListFile::kSuffix[] = "zrv";
 
 DeviceListFile::DeviceListFile(const QString& fileName)
     : m_fileName(fileName)

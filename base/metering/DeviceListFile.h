@@ -42,8 +42,6 @@ class DeviceListFile
 public:
     static const int kRecordSize = 8;
 
-    static const char kSuffix[];
-
     explicit DeviceListFile(const QString& fileName);
     ~DeviceListFile();
 
