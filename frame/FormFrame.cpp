@@ -200,31 +200,48 @@ void FormFrame::setUpdateBusyText(const QString& text, ErrorOrder order)
 void FormFrame::bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents,
                            const QString& refillBusyText)
 {
+    QList<std::function<bool()>> steps;
+    if (refillDependents)
+        steps.append(refillDependents);
+    bindFilterSteps(filter, steps, refillBusyText);
+}
+
+void FormFrame::bindFilterSteps(QComboBox* filter, const QList<std::function<bool()>>& refillSteps,
+                                const QString& refillBusyText)
+{
     m_session->restoreComboBox(filter, m_stateKey);
     connect(filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this, filter, refillDependents, refillBusyText] {
+            [this, filter, refillSteps, refillBusyText] {
                 if (m_initialising)
                     return;
                 m_session->saveComboBox(filter, m_stateKey);
-                if (refillDependents) {
-                    // A refill without a busy text of its own shows none.
-                    std::optional<BusyGuard> busy;
-                    if (!refillBusyText.isEmpty())
-                        busy.emplace(m_session, refillBusyText);
-                    m_initialising = true;
-                    const bool refilled = refillDependents();
-                    m_initialising = false;
-                    if (busy)
-                        busy->hide();
-                    if (!refilled)
-                        vexa::showError(m_lastError, m_messageParent);
-                }
+                if (!refillSteps.isEmpty())
+                    refillInSteps(refillSteps, refillBusyText);
                 showUpdateHint();
             });
 }
 
+void FormFrame::refillInSteps(const QList<std::function<bool()>>& steps, const QString& busyText)
+{
+    // A refill without a busy text of its own shows none.
+    std::optional<BusyGuard> busy;
+    if (!busyText.isEmpty())
+        busy.emplace(m_session, busyText);
+    m_initialising = true;
+    for (const std::function<bool()>& step : steps) {
+        if (step())
+            continue;
+        if (busy)
+            busy->hide();
+        vexa::showError(m_lastError, m_messageParent);
+    }
+    m_initialising = false;
+}
+
 void FormFrame::refreshTable(const QString& busyText, ErrorOrder order)
 {
+    // The count of the last load must not stand beside a table that this one may empty.
+    showUpdateHint();
     refreshUnderBusy(
         m_session, busyText, order, [this] { return updateTable(); }, [this] { return m_lastError; }, m_messageParent);
 }

@@ -9,6 +9,7 @@
 #include "iface/UserInfo.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QWidget>
 
@@ -107,6 +108,12 @@ protected:
     // shows a failed refill's lastError after the busy text, and shows the update hint.
     void bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents = {},
                     const QString& refillBusyText = QString());
+    // As bindFilter, for a filter whose dependents are refilled in steps (an organisation:
+    // its addresses, then what depends on the address). Every step runs, also after an
+    // earlier one failed; a failed step's lastError is shown, after the busy text, before
+    // the next step runs.
+    void bindFilterSteps(QComboBox* filter, const QList<std::function<bool()>>& refillSteps,
+                         const QString& refillBusyText);
 
     // The organisation and address filters of the lists: fills the organisation box (an
     // organisation role gets its own organisation only), refuses a box whose current item
@@ -164,6 +171,7 @@ private:
     // Every table of the Form shows a readable part of a long cell text; the items keep
     // the whole value for copying and export.
     void shortenLongCellTexts();
+    void refillInSteps(const QList<std::function<bool()>>& steps, const QString& busyText);
 
     QString m_stateKey;
     QWidget* m_messageParent;

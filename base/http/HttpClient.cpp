@@ -3,6 +3,7 @@
 #include "http/HttpConstants.h"
 #include "http/HttpFunctions.h"
 #include "http/ReplyDump.h"
+#include "http/SingleSendAccessManager.h"
 #include "http/TlsTrust.h"
 
 #include <QEventLoop>
@@ -91,7 +92,10 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
     // Redirects are answers of their own: the server's scripts never redirect on success.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    QNetworkAccessManager manager;
+    // A proxy's password challenge needs the body sent again; everywhere else a request
+    // reaches the server once.
+    const bool passwordProxy = useProxy && proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty();
+    SingleSendAccessManager manager(passwordProxy);
     if (useProxy)
         manager.setProxy(proxy);
 
@@ -106,7 +110,9 @@ bool HttpClient::perform(const Sender &send, bool unknownWhenEmpty)
     });
     httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
-    if (!replySucceeded(reply))
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        errorString = SingleSendAccessManager::droppedText();
+    else if (!replySucceeded(reply))
         errorString = reply->errorString();
     else
         replyData = reply->readAll();

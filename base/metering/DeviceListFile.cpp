@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QtEndian>
@@ -20,6 +21,7 @@ const char kSomeLinesFailed[] = QT_TRANSLATE_NOOP("QObject", "Не удалос�
 const char kWriteFailed[] = QT_TRANSLATE_NOOP("QObject", "Не удалось записать файл\n");
 const char kHexPrefix[] = "0x";
 const char kLineEnd[] = "\r\n";
+const char kSuffix[] = "zrv";
 const int kMinTokens = 2;
 const int kLowByte = 0xFF;
 const int kManufacturerLetters = 3;
@@ -93,14 +95,33 @@ DeviceListFile::DeviceListFile(const QString& fileName)
 {
 }
 
+DeviceListFile::~DeviceListFile() = default;
+
+QString DeviceListFile::withSuffix(const QString& fileName)
+{
+    if (QFileInfo(fileName).suffix().isEmpty())
+        return fileName + QLatin1Char('.') + QLatin1String(kSuffix);
+    return fileName;
+}
+
+bool DeviceListFile::openForWriting()
+{
+    // Binary mode with CR LF written by write: the same bytes on every platform.
+    m_output = std::make_unique<QSaveFile>(m_fileName);
+    if (m_output->open(QIODevice::WriteOnly))
+        return true;
+    m_output.reset();
+    return fail(QCoreApplication::translate(kContext, kOpenFailed));
+}
+
 bool DeviceListFile::write(const QStringList& lines)
 {
-    // Binary mode with CR LF written here: the same bytes on every platform. A line break
-    // inside a device's text would split one device over two lines, so it is dropped.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QCoreApplication::translate(kContext, kOpenFailed));
-    QTextStream out(&file);
+    if (!m_output && !openForWriting())
+        return false;
+    const std::unique_ptr<QSaveFile> file = std::move(m_output);
+    // A line break inside a device's text would split one device over two lines, so it is
+    // dropped.
+    QTextStream out(file.get());
     out.setCodec("UTF-8");
     out.setGenerateByteOrderMark(false);
     for (QString line : lines) {
@@ -109,7 +130,7 @@ bool DeviceListFile::write(const QStringList& lines)
             out << line << kLineEnd;
     }
     out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit())
+    if (out.status() != QTextStream::Ok || !file->commit())
         return fail(QCoreApplication::translate(kContext, kWriteFailed));
     return true;
 }

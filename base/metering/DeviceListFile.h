@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+class QSaveFile;
+
 namespace talvix {
 
 // What one line of a device list gives, each value "not found" until a token gives it.
@@ -39,7 +43,15 @@ public:
     static const int kRecordSize = 8;
 
     explicit DeviceListFile(const QString& fileName);
+    ~DeviceListFile();
 
+    // A name typed in a save dialog with the suffix ".zrv" added when it has none, so that
+    // the readers' open dialogs find the file.
+    static QString withSuffix(const QString& fileName);
+
+    // Opens the file for writing, replacing nothing yet; false when it cannot be opened
+    // (lastError tells it). write opens it itself when this was not called.
+    bool openForWriting();
     // Writes each non-empty line followed by a line end; the file is replaced only when all
     // of it is written.
     bool write(const QStringList& lines);
@@ -74,6 +86,7 @@ private:
     bool fail(const QString& message);
 
     QString m_fileName;
+    std::unique_ptr<QSaveFile> m_output;
     QString m_lastError;
     bool m_allLinesRead = true;
 };

@@ -83,7 +83,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы показаний прибора учета..."));
+    setUpdateBusyText(tr("Запрос таблицы показаний прибора учета..."), talvix::ErrorOrder::AfterBusy);
     enableCopyKeys();
     chart = new vexa::MultiChart(this, QString());
     ui->verticalLayout_Chart->addWidget(chart);

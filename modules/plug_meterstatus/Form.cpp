@@ -63,7 +63,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы состояний приборов учета..."));
+    setUpdateBusyText(tr("Запрос таблицы состояний приборов учета..."), talvix::ErrorOrder::AfterBusy);
     enableCopyKeys();
 }
 
@@ -345,10 +345,16 @@ void Form::setCell(int row, int column, const QString& text, int stripe, Qt::Ali
 
 void Form::on_toolButton_Save_clicked()
 {
-    const QString fileName = vexa::getSaveFileName(messageParent(), tr("Сохранить файл"), QString(),
-                                                   tr("Файл со списком устройств ZRV (*.zrv);;Все файлы (*)"));
-    if (fileName.isEmpty())
+    const QString chosen = vexa::getSaveFileName(messageParent(), tr("Сохранить файл"), QString(),
+                                                 tr("Файл со списком устройств ZRV (*.zrv);;Все файлы (*)"));
+    if (chosen.isEmpty())
         return;
+    talvix::DeviceListFile file(talvix::DeviceListFile::withSuffix(chosen));
+    // A file that cannot be opened is refused before any busy text.
+    if (!file.openForWriting()) {
+        vexa::showError(file.lastError(), messageParent());
+        return;
+    }
     const QTableWidget* table = ui->tableWidget_Result;
     QStringList lines;
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -360,7 +366,6 @@ void Form::on_toolButton_Save_clicked()
             }
         }
     }
-    talvix::DeviceListFile file(fileName);
     talvix::BusyGuard busy(session(), tr("Сохранение файла..."));
     const bool written = file.write(lines);
     busy.hide();

@@ -67,9 +67,9 @@ bool Form::initInterface(const QJsonObject&)
     QString error;
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
         return fail(error);
-    bindFilter(
-        ui->comboBox_FilterCompany, [this] { return fillAddresses() && loadDevices(); },
-        tr("Обновление списка адресов..."));
+    // The devices are reloaded also when the address refill failed.
+    bindFilterSteps(ui->comboBox_FilterCompany, {[this] { return fillAddresses(); }, [this] { return loadDevices(); }},
+                    tr("Обновление списка адресов..."));
     if (ui->comboBox_FilterCompany->currentData().isNull())
         return fail(tr("Не удалось определить организацию."));
 

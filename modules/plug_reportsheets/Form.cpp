@@ -117,6 +117,12 @@ bool Form::fillCompanies()
     QString error;
     if (!talvix::fillCompanyCombo(user(), company(), transport(), ui->comboBox_FilterCompany, &error))
         return fail(error);
+    // An organisation change saves the new address and reloads the devices, also after a
+    // failed address refill.
+    bindFilterSteps(ui->comboBox_FilterCompany, {[this] { return refillAddresses(); }, [this] { return getDevices(); }},
+                    tr("Обновление списка адресов..."));
+    // The site's organisation is chosen over a saved one, and, chosen while initialising,
+    // is not saved.
     const int preset =
         site.presetOrganisation.isEmpty() ? -1 : ui->comboBox_FilterCompany->findText(site.presetOrganisation);
     if (preset >= 0) {
@@ -125,10 +131,14 @@ bool Form::fillCompanies()
     }
     if (ui->comboBox_FilterCompany->currentData().isNull())
         return fail(tr("Не удалось определить организацию."));
-    bindFilter(
-        ui->comboBox_FilterCompany, [this] { return fillAddresses() && getDevices(); },
-        tr("Обновление списка адресов..."));
     return true;
+}
+
+bool Form::refillAddresses()
+{
+    const bool filled = fillAddresses();
+    session()->saveComboBox(ui->comboBox_FilterAddress, stateKey());
+    return filled;
 }
 
 bool Form::fillAddresses()

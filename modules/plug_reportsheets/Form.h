@@ -60,6 +60,7 @@ private:
     void fillReportKinds();
     bool fillCompanies();
     bool fillAddresses();
+    bool refillAddresses();
     void restoreDates();
     void applyMode();
     void saveState(const QString& name, const QVariant& value);

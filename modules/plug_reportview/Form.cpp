@@ -331,12 +331,14 @@ void Form::on_toolButton_ActTemplates_clicked()
 
 bool Form::updateTable()
 {
+    // A failed refresh leaves no report of earlier filters beside its error.
+    ui->textEdit->clear();
+    ui->toolButton_ActExcel->setEnabled(false);
+    ui->toolButton_ActPrint->setEnabled(false);
     if (ui->comboBox_FilterAddress->count() == 0)
         return fail(tr("Не указан адрес"));
     if (!hasTemplate())
         return fail(tr("Не указан тип отчета"));
-    ui->toolButton_ActExcel->setEnabled(false);
-    ui->toolButton_ActPrint->setEnabled(false);
     if (ui->dateEdit_End->date() < ui->dateEdit->date()) {
         const QSignalBlocker startBlocker(ui->dateEdit);
         const QSignalBlocker endBlocker(ui->dateEdit_End);
@@ -376,7 +378,6 @@ bool Form::updateTable()
     if (!ReportEngine::build(
             reportTemplate, filters, transport()->replyData(), [&build] { return build.keepGoing(); }, &report))
         return fail(tr("Построение отчета отменено."));
-    ui->textEdit->clear();
     screen.show(ui->textEdit, report);
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton_ActPrint->setEnabled(true);

@@ -28,7 +28,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы технологических данных..."));
+    setUpdateBusyText(tr("Запрос таблицы технологических данных..."), talvix::ErrorOrder::AfterBusy);
 }
 
 Form::~Form()

@@ -51,6 +51,8 @@ private slots:
     void fileThatCannotBeOpened();
     void writesWhatBothReadersRead();
     void writeToMissingFolderFails();
+    void suffixAddedWhenMissing_data();
+    void suffixAddedWhenMissing();
 };
 
 void TestDeviceListFile::meterRows_data()
@@ -225,6 +227,32 @@ void TestDeviceListFile::writeToMissingFolderFails()
     QVERIFY(!list.write({"07 12345678 1 QVR"}));
     QCOMPARE(list.lastError(), QStringLiteral("Не удалось открыть файл\n") + name);
     QVERIFY(!QFile::exists(name));
+    // Opened first, the same refusal comes before anything is written.
+    DeviceListFile opened(name);
+    QVERIFY(!opened.openForWriting());
+    QCOMPARE(opened.lastError(), QStringLiteral("Не удалось открыть файл\n") + name);
+    QVERIFY(!QFile::exists(name));
+}
+
+void TestDeviceListFile::suffixAddedWhenMissing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no suffix") << "/tmp/list"
+                               << "/tmp/list.zrv";
+    QTest::newRow("own suffix") << "/tmp/list.zrv"
+                                << "/tmp/list.zrv";
+    QTest::newRow("other suffix") << "/tmp/list.txt"
+                                  << "/tmp/list.txt";
+    QTest::newRow("dot in the folder only") << "/tmp/lists.old/march"
+                                            << "/tmp/lists.old/march.zrv";
+}
+
+void TestDeviceListFile::suffixAddedWhenMissing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QCOMPARE(DeviceListFile::withSuffix(typed), saved);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceListFile)

@@ -28,6 +28,8 @@ private slots:
     void replies_data();
     void replies();
     void jsonAndData();
+    void droppedRequestIsNotSentAgain_data();
+    void droppedRequestIsNotSentAgain();
     void sessionFailure_data();
     void sessionFailure();
     void timeouts();
@@ -217,6 +219,47 @@ void TransportTest::jsonAndData()
 
     transport->setResultType(base_transport::Interface::ResultOk);
     QVERIFY(!transport->sendData(QStringLiteral("client.cgi"), {QStringLiteral("CMD=Upload")}, QByteArray("x"), 0));
+}
+
+void TransportTest::droppedRequestIsNotSentAgain_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("https");
+    QTest::newRow("form") << QStringLiteral("form") << false;
+    QTest::newRow("form over HTTPS") << QStringLiteral("form") << true;
+    QTest::newRow("JSON") << QStringLiteral("json") << false;
+    QTest::newRow("multipart") << QStringLiteral("multipart") << false;
+}
+
+// A connection that drops after the request went out is an error for the caller: the
+// command reached the server once and is not sent again behind the user's back.
+void TransportTest::droppedRequestIsNotSentAgain()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, https);
+    if (https) {
+        QString base = server.httpsUrl(QStringLiteral("client.cgi"));
+        base.chop(int(qstrlen("client.cgi")));
+        session->setServerUrl(base);
+    }
+    QVERIFY(server.installFixture(QStringLiteral("Add_Company"), QJsonObject{{QStringLiteral("fault"), "drop"}}));
+    bool sent = true;
+    if (form == QLatin1String("form")) {
+        transport->setCommand(QStringLiteral("Add_Company"), true);
+        transport->addParamString(QStringLiteral("Name"), QStringLiteral("Водоканал"));
+        sent = transport->sendRequest(base_transport::Interface::ResultOk, 0, QStringLiteral("client.cgi"));
+    } else if (form == QLatin1String("json")) {
+        const QJsonDocument document(QJsonObject{{QStringLiteral("CMD"), QStringLiteral("Add_Company")}});
+        sent = transport->sendJson(base_transport::Interface::ResultOk, document, 0, QStringLiteral("client.cgi"));
+    } else {
+        transport->setResultType(base_transport::Interface::ResultOk);
+        sent = transport->sendData(QStringLiteral("client.cgi"), {QStringLiteral("CMD=Add_Company")},
+                                   QByteArray(4096, 'x'), 0);
+    }
+    QVERIFY(!sent);
+    QVERIFY2(transport->errorString().contains(QLatin1String("closed"), Qt::CaseInsensitive),
+             qPrintable(transport->errorString()));
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TransportTest::sessionFailure_data()

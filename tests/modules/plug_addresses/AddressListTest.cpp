@@ -338,9 +338,10 @@ void AddressListTest::refusedRefresh()
     QVERIFY(driver.update());
     QCOMPARE(log->events(), (QStringList{"busy: Запрос таблицы адресов...", "hide", "Ошибка: Отказано сервером"}));
     QCOMPARE(log->boxes().first().parent, host.window());
-    // The refresh emptied the table first: no stale rows stay.
+    // The refresh emptied the table first: no stale rows stay, nor their count.
     QCOMPARE(driver.table()->rowCount(), 0);
     QCOMPARE(driver.table()->columnCount(), 8);
+    QCOMPARE(driver.countText(), kHint);
 }
 
 void AddressListTest::filterSavedAndRestored()

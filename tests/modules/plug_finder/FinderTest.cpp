@@ -317,7 +317,8 @@ void FinderTest::failedSearch()
     QCOMPARE(log->events(), (QStringList{kBusy, "hide", "Ошибка: Отказано сервером"}));
     QCOMPARE(driver.table()->rowCount(), 0);
     QCOMPARE(driver.table()->columnCount(), 0);
-    QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 1"));
+    // No count of the last search beside the emptied table.
+    QCOMPARE(driver.countText(), QStringLiteral("<--  Обновите таблицу"));
     QVERIFY(!findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActExcel"))->isEnabled());
 }
 

@@ -128,6 +128,7 @@ private slots:
     void openingFailures_data();
     void openingFailures();
     void malformedSlotKeepsRowsBefore();
+    void refusedRefresh();
     void emptyReply();
     void chartCategories_data();
     void chartCategories();
@@ -540,6 +541,19 @@ void MeterReadingsTest::malformedSlotKeepsRowsBefore()
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("Всего записей: 3"));
     QVERIFY(!button(form.get(), "toolButton_ActExcel")->isEnabled());
     QVERIFY(linesOf(form.get()).isEmpty());
+}
+
+// A refused refresh hides the busy text before its message; the rows of the last load go.
+void MeterReadingsTest::refusedRefresh()
+{
+    std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
+    QVERIFY(form);
+    QVERIFY(server.installFixture(QStringLiteral("Get_DevValues"), talvix::test::refusedRule("TABLE")));
+    UserLog log(host.sessionObject());
+    QVERIFY(!refresh(form.get()));
+    QCOMPARE(log.events(), (QStringList{kBusyTable, kHide, "Ошибка: Отказано сервером"}));
+    QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("<--  Обновите таблицу"));
 }
 
 void MeterReadingsTest::emptyReply()

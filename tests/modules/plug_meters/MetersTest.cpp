@@ -563,9 +563,9 @@ void MetersTest::failedRequests()
     QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")));
     if (!message.isEmpty())
         QCOMPARE(events.at(2), message);
-    // The rows of the earlier refresh are gone, never shown as if fresh.
+    // The rows of the earlier refresh are gone, never shown as if fresh, and so is their count.
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
-    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("Всего записей: 3"));
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("<--  Обновите таблицу"));
 }
 
 void MetersTest::rowButtons_data()

@@ -3,6 +3,7 @@
 #include "metering/DeviceListFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -79,6 +80,7 @@ private slots:
     void layoutWithoutAddress();
     void structureErrorsKeepEarlierRows_data();
     void structureErrorsKeepEarlierRows();
+    void saveDeviceList_data();
     void saveDeviceList();
     void saveDeviceListFailures();
     void navigation();
@@ -248,8 +250,8 @@ void MeterStatusTest::failedRequest()
     QVERIFY(server.installFixture(kCommand, refusedRule(QStringLiteral("TABLE"), 7, QStringLiteral("Нет доступа"))));
     UserLog log(host.sessionObject());
     QVERIFY(!refresh(form.get()));
-    QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")).size(), 1);
-    QCOMPARE(log.events().last(), QStringLiteral("hide"));
+    QCOMPARE(log.events(),
+             (QStringList{"busy: Запрос таблицы состояний приборов учета...", "hide", "Ошибка: Нет доступа"}));
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
     QVERIFY(!button(form.get(), "toolButton_Save")->isEnabled());
 }
@@ -338,14 +340,25 @@ void MeterStatusTest::structureErrorsKeepEarlierRows()
         byAddress ? QJsonValue(object(1, {device(11, "ВСХ-15")})) : QJsonValue(device(11, "ВСХ-15"));
     UserLog log(host.sessionObject());
     QVERIFY(!load(form.get(), QJsonArray{good, bad, good}));
-    QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")), (QStringList{QStringLiteral("Ошибка: ") + error}));
+    // The busy text goes before the message comes.
+    QCOMPARE(log.events(), (QStringList{"busy: Запрос таблицы состояний приборов учета...", "hide",
+                                        QStringLiteral("Ошибка: ") + error}));
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 1);
     QCOMPARE(rowTexts(form.get(), 0).at(byAddress ? 1 : 0), QStringLiteral("ВСХ-15"));
     QVERIFY(!button(form.get(), "toolButton_Save")->isEnabled());
 }
 
+void MeterStatusTest::saveDeviceList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("with its suffix") << "devices.zrv";
+    // The meter editor's open dialog lists only *.zrv files.
+    QTest::newRow("typed without a suffix") << "devices";
+}
+
 void MeterStatusTest::saveDeviceList()
 {
+    QFETCH(QString, typed);
     std::unique_ptr<QWidget> form(open());
     chooseData(form.get(), kAddressBox, 1001);
     // A device text with a line break stays one line; a device without one writes none.
@@ -355,10 +368,11 @@ void MeterStatusTest::saveDeviceList()
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("devices.zrv"));
     UserLog log(host.sessionObject());
-    log.answerFilesWith(fileName);
+    log.answerFilesWith(folder.filePath(typed));
     button(form.get(), "toolButton_Save")->click();
     QCOMPARE(log.events(),
              (QStringList{"file: Сохранить файл", "busy: Сохранение файла...", "hide", "Информация: Файл сохранен."}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"devices.zrv"});
     QCOMPARE(log.fileDialogs().first().filter, QStringLiteral("Файл со списком устройств ZRV (*.zrv);;Все файлы (*)"));
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -390,9 +404,9 @@ void MeterStatusTest::saveDeviceListFailures()
     UserLog log(host.sessionObject());
     log.answerFilesWith(fileName);
     button(form.get(), "toolButton_Save")->click();
-    QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")),
-             (QStringList{QStringLiteral("Ошибка: Не удалось открыть файл\n") + fileName}));
-    QCOMPARE(log.events().indexOf("hide") < log.events().indexOf(log.eventsOf(QStringLiteral("Ошибка")).first()), true);
+    // A file that cannot be opened: the box, and no busy text before it.
+    QCOMPARE(log.events(),
+             (QStringList{"file: Сохранить файл", QStringLiteral("Ошибка: Не удалось открыть файл\n") + fileName}));
     QVERIFY(!QFile::exists(fileName));
 }
 

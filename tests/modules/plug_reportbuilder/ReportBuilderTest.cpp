@@ -224,6 +224,7 @@ private slots:
     void reportKinds();
     void deviceList();
     void deviceListFailures();
+    void devicesReloadedAfterAFailedAddressRefill();
     void reportRequests_data();
     void reportRequests();
     void periodLimits_data();
@@ -404,6 +405,27 @@ void ReportBuilderTest::deviceListFailures()
     child<QComboBox>(form.get(), "comboBox_FilterReport")->setCurrentIndex(15);
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка устройств...", "hide", "Ошибка: Отказано сервером"}));
     QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterDevice")->count(), 0);
+}
+
+// An organisation change reloads the devices also when its addresses could not be read:
+// no device of the former organisation's address stays in the box.
+void ReportBuilderTest::devicesReloadedAfterAFailedAddressRefill()
+{
+    std::unique_ptr<QWidget> form(open());
+    QVERIFY(form);
+    chooseData(form.get(), "comboBox_FilterCompany", 101);
+    child<QComboBox>(form.get(), "comboBox_FilterReport")->setCurrentIndex(15);
+    auto* devices = child<QComboBox>(form.get(), "comboBox_FilterDevice");
+    QCOMPARE(devices->count(), 1);
+    QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), refusedRule(QStringLiteral("TABLE"))));
+    const int requests = server.requests().size();
+    UserLog log(host.sessionObject());
+    chooseData(form.get(), "comboBox_FilterCompany", 0);
+    QCOMPARE(log.events(), (QStringList{"busy: Обновление списка адресов...", "hide", "Ошибка: Отказано сервером",
+                                        "busy: Чтение списка устройств...", "hide",
+                                        "Ошибка: Не удалось определить параметры адреса."}));
+    QCOMPARE(devices->count(), 0);
+    QCOMPARE(talvix::test::commandNames(server.requests().mid(requests)), QStringList{"Get_AddressTable"});
 }
 
 void ReportBuilderTest::reportRequests_data()

@@ -100,6 +100,9 @@ private slots:
     void companyIdPerAccountType();
     void presetsSelectOrganisationAndDevice_data();
     void presetsSelectOrganisationAndDevice();
+    void presetWinsOverTheSavedOrganisation();
+    void organisationChangeRefillsAddressAndDevices_data();
+    void organisationChangeRefillsAddressAndDevices();
     void emptyDeviceListRefusesTheHeatSheet();
     void reportDates_data();
     void reportDates();
@@ -266,6 +269,87 @@ void ReportSheetsTest::presetsSelectOrganisationAndDevice()
     QVERIFY(!findWidget<QCheckBox>(form.get(), "checkBox_Hour")->isChecked());
     QVERIFY(!findWidget<QCheckBox>(form.get(), "checkBox_Hour")->isEnabled());
     QVERIFY(requestsSinceMark().isEmpty());
+}
+
+// The site's organisation is chosen over the one the user saved, and opening with it
+// leaves that saved choice as it was.
+void ReportSheetsTest::presetWinsOverTheSavedOrganisation()
+{
+    const QString key = QStringLiteral("Form_plug_reportsheets_comboBox_FilterCompany");
+    {
+        std::unique_ptr<QWidget> form(open());
+        QVERIFY(FormDriver(form.get()).chooseData("comboBox_FilterCompany", 101));
+    }
+    QCOMPARE(host.session()->value(key, QString()).toString(), QString("ООО «Водоканал»"));
+    writeSettings({{"presetOrganisation", "АО «Теплосеть»"}});
+    markRequests();
+    {
+        std::unique_ptr<QWidget> form(open());
+        FormDriver driver(form.get());
+        QComboBox* companies = driver.filter("comboBox_FilterCompany");
+        QCOMPARE(companies->currentText(), QString("АО «Теплосеть»"));
+        QVERIFY(!companies->isEnabled());
+        QVERIFY(driver.choose("comboBox_FilterReport", 7));
+        QCOMPARE(commandNames(requestsSinceMark()),
+                 (QStringList{"Get_CompanyList", "Get_AddressTable", "Get_Devices"}));
+        QCOMPARE(fieldMap(requestsSinceMark().at(1)).value("CompanyId"), QString("0x0000000000000066"));
+        QCOMPARE(fieldMap(requestsSinceMark().at(2)).value("CompanyId"), QString("102"));
+    }
+    QCOMPARE(host.session()->value(key, QString()).toString(), QString("ООО «Водоканал»"));
+    // Without the preset the saved organisation comes back.
+    writeSettings({});
+    std::unique_ptr<QWidget> form(open());
+    QComboBox* companies = FormDriver(form.get()).filter("comboBox_FilterCompany");
+    QCOMPARE(companies->currentText(), QString("ООО «Водоканал»"));
+    QVERIFY(companies->isEnabled());
+}
+
+void ReportSheetsTest::organisationChangeRefillsAddressAndDevices_data()
+{
+    QTest::addColumn<QJsonObject>("addresses");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("savedAddress");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("addresses read") << talvix::test::tableRule(
+        {talvix::test::idNameRow(1002, "г. Тула, ул. Мира, д. 1")})
+                                    << QStringList{"busy: Обновление списка адресов...",
+                                                   "busy: Чтение списка устройств...", "hide", "hide"}
+                                    << "г. Тула, ул. Мира, д. 1" << QStringList{"Get_AddressTable", "Get_Devices"};
+    QTest::newRow("addresses refused")
+        << talvix::test::refusedRule("TABLE")
+        << QStringList{"busy: Обновление списка адресов...", "hide", "Ошибка: Отказано сервером",
+                       "busy: Чтение списка устройств...",   "hide", "Ошибка: Не удалось определить параметры адреса."}
+        << QString() << QStringList{"Get_AddressTable"};
+}
+
+// A new organisation saves its first address and reloads the devices; a failed address
+// refill is shown first, and the devices of the former address go all the same.
+void ReportSheetsTest::organisationChangeRefillsAddressAndDevices()
+{
+    QFETCH(QJsonObject, addresses);
+    QFETCH(QStringList, events);
+    QFETCH(QString, savedAddress);
+    QFETCH(QStringList, commands);
+    std::unique_ptr<QWidget> form(open());
+    FormDriver driver(form.get());
+    QVERIFY(driver.choose("comboBox_FilterReport", 7));
+    QCOMPARE(driver.filter("comboBox_FilterDevice")->count(), 3);
+    QVERIFY(server.installFixture("Get_AddressTable", addresses));
+    markRequests();
+    UserLog log(host.sessionObject());
+    QVERIFY(driver.chooseData("comboBox_FilterCompany", 102));
+    QCOMPARE(log.events(), events);
+    QCOMPARE(commandNames(requestsSinceMark()), commands);
+    QCOMPARE(host.session()->value("Form_plug_reportsheets_comboBox_FilterAddress", QString()).toString(),
+             savedAddress);
+    if (commands.contains("Get_Devices")) {
+        const Fields devices = sentFields(requestsSinceMark().last());
+        QCOMPARE(devices.value("CompanyId"), QString("102"));
+        QCOMPARE(devices.value("AddressId"), QString("1002"));
+        QCOMPARE(driver.filter("comboBox_FilterDevice")->count(), 3);
+    } else {
+        QCOMPARE(driver.filter("comboBox_FilterDevice")->count(), 0);
+    }
 }
 
 void ReportSheetsTest::emptyDeviceListRefusesTheHeatSheet()

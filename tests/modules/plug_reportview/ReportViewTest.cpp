@@ -163,7 +163,7 @@ private slots:
     void cascadePerTemplate();
     void listRequestsAsRecorded();
     void reportRequestAndView();
-    void failedReportKeepsTheViewAndDisablesOutput();
+    void failedReportClearsTheViewAndDisablesOutput();
     void cancelStopsTheReport();
     void longReportShownCutPrintedWhole();
     void savedValuesRestored();
@@ -452,18 +452,20 @@ void ReportViewTest::reportRequestAndView()
     QVERIFY(findWidget<QToolButton>(form.get(), "toolButton_ActPrint")->isEnabled());
 }
 
-void ReportViewTest::failedReportKeepsTheViewAndDisablesOutput()
+void ReportViewTest::failedReportClearsTheViewAndDisablesOutput()
 {
     std::unique_ptr<QWidget> form(open());
     FormDriver driver(form.get());
     QVERIFY(driver.choose("comboBox_FilterReport", 1));
     QVERIFY(driver.update());
-    const QString before = findWidget<QTextEdit>(form.get(), "textEdit")->toHtml();
+    QVERIFY(!findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().isEmpty());
     QVERIFY(server.installFixture("Report", talvix::test::refusedRule("TABLE", 7, "Отчет недоступен")));
     UserLog log(host.sessionObject());
     QVERIFY(driver.update());
     QCOMPARE(log.events(), (QStringList{kBusyReport, "Ошибка: Отчет недоступен", "hide"}));
-    QCOMPARE(findWidget<QTextEdit>(form.get(), "textEdit")->toHtml(), before);
+    // Neither the report of the last refresh nor its title stays beside the error.
+    QVERIFY(findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().isEmpty());
+    QCOMPARE(driver.countText(), kHint);
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActPrint")->isEnabled());
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActExcel")->isEnabled());
 }

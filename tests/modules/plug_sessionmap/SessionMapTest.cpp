@@ -308,19 +308,19 @@ void SessionMapTest::malformedReplies_data()
 }
 
 // A fault ends the map: the error after the busy text, the view empty, print and save off,
-// the label as it was.
+// and no "Обновлено" of the last map beside it.
 void SessionMapTest::malformedReplies()
 {
     QFETCH(QJsonArray, rules);
     QFETCH(QString, message);
     open();
     QCOMPARE(refresh({tableRule(quietDay())}), (QStringList{kBusy, "hide"}));
-    const QString updated = FormDriver(form.get()).countText();
+    QVERIFY(FormDriver(form.get()).countText().startsWith(QStringLiteral("Обновлено ")));
     QCOMPARE(refresh(rules), (QStringList{kBusy, "hide", message}));
     QVERIFY(document()->toPlainText().isEmpty());
     QVERIFY(!button("toolButton_ActPrint")->isEnabled());
     QVERIFY(!button("toolButton_ActSave")->isEnabled());
-    QCOMPARE(FormDriver(form.get()).countText(), updated);
+    QCOMPARE(FormDriver(form.get()).countText(), QStringLiteral("<--  Обновите таблицу"));
 }
 
 // Without an address nothing is asked and the map shown stays.

@@ -67,6 +67,7 @@ private slots:
     void savedDatesAreRestored();
     void failures_data();
     void failures();
+    void refusedRefresh();
     void exportHasDeviceTitle();
 
 private:
@@ -253,7 +254,7 @@ void TechDataTest::periodLimits()
         QCOMPARE(log.events(), (QStringList{kBusyTable, kHide}));
     } else {
         QVERIFY(server.requests().isEmpty());
-        QCOMPARE(log.events(), (QStringList{kBusyTable, "Ошибка: Слишком большой период выборки.", kHide}));
+        QCOMPARE(log.events(), (QStringList{kBusyTable, kHide, "Ошибка: Слишком большой период выборки."}));
     }
 }
 
@@ -313,6 +314,19 @@ void TechDataTest::failures()
     QCOMPARE(log.events(), (QStringList{kBusyInit, kHide, error}));
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), rows);
     QVERIFY(!button(form.get(), "toolButton_ActExcel")->isEnabled());
+}
+
+// A refused refresh hides the busy text before its message; the rows of the last load go.
+void TechDataTest::refusedRefresh()
+{
+    std::unique_ptr<QWidget> form(open({{"DeviceId", 5001}}));
+    QVERIFY(form);
+    QVERIFY(server.installFixture(QStringLiteral("Get_TechnicalData"), refusedRule("TABLE")));
+    UserLog log(host.sessionObject());
+    QVERIFY(!refresh(form.get()));
+    QCOMPARE(log.events(), (QStringList{kBusyTable, kHide, "Ошибка: Отказано сервером"}));
+    QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("<--  Обновите таблицу"));
 }
 
 void TechDataTest::exportHasDeviceTitle()
