@@ -51,8 +51,8 @@ void checkNumbers(const QJsonValue& value)
     if (talvix::readNumberAs(value, &narrow))
         check(double(narrow) == value.toDouble());
     qint64 identifier = 0;
-    if (talvix::readIdentifier(value, &identifier))
-        check(value.isDouble() || (value.isString() && !value.toString().isEmpty()));
+    if (talvix::readIdentifier(value, &identifier) && value.isDouble())
+        check(double(identifier) == value.toDouble());
 }
 
 void readRows(const QJsonArray& data)
