@@ -1,7 +1,6 @@
 #include "wmbus/ComPort.h"
 
 #include "metering/Identifiers.h"
-#include "util/Conversions.h"
 #include "util/SystemInfo.h"
 #include "wmbus/FrameBuilder.h"
 #include "wmbus/FrameParser.h"
