@@ -1,6 +1,7 @@
 #include "JournalImport.h"
 
 #include "CronTexts.h"
+#include "JournalAnswer.h"
 
 #include "http/HttpTalvixClient.h"
 #include "metering/Identifiers.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr quint8 requestC = 0x53;
 constexpr quint8 requestCi = 0x5B;
-constexpr quint8 answerC = 0x00;
-constexpr quint8 answerCi = 0x8A;
-constexpr quint8 concentratorType = 0x31;
-constexpr quint32 noRecord = 0xFFFFFFFF;
 constexpr int searchWaitMs = 10000;
 constexpr int configWaitMs = 4000;
 constexpr int modeWaitMs = 4000;
@@ -29,53 +26,21 @@ constexpr int recordTries = 3;
 constexpr int chunkBytes = 20000;
 constexpr int recordsInLastChunk = 10;
 constexpr int numberParts = 4;
-constexpr int markerPosition = 5;
-constexpr int valuePosition = 7;
-constexpr int recordPosition = 11;
-const QLatin1String searchMaker("QVR");
-const QLatin1String otherMaker("UVB");
 const QLatin1String uploadCommand("CMD=DevVal");
 const QLatin1String uploadAllErrors("AllErrors=1");
 const QLatin1String uploadNumber("Zorvan=");
 
-// The four record bytes of a request or answer: DIF 02, VIF FF 10 and two data bytes.
-struct Command
-{
-    quint8 first;
-    quint8 last;
-};
-constexpr Command searchCommand{0xFF, 0xFF};
-constexpr Command configCommand{0x01, 0x00};
-constexpr Command modeCommand{0x0F, 0x00};
-constexpr Command journalCommand{0x02, 0x0F};
+using Command = JournalAnswer::Command;
+constexpr Command searchCommand = JournalAnswer::searchCommand;
+constexpr Command configCommand = JournalAnswer::configCommand;
+constexpr Command modeCommand = JournalAnswer::modeCommand;
+constexpr Command journalCommand = JournalAnswer::journalCommand;
+constexpr quint32 noRecord = JournalAnswer::noRecord;
 
+// The record of a request: DIF 02, VIF FF 10 and the command's two data bytes.
 DataStruct commandRecord(Command command)
 {
     return DataStruct{{0x02}, {0xFF, 0x10}, {command.first, command.last}};
-}
-
-bool isAnswerTo(const DataVector &data, Command command)
-{
-    if (data.isEmpty())
-        return false;
-    const DataStruct &record = data.first();
-    return !record.dib.isEmpty() && record.dib.first() == 0x02 && !record.vib.isEmpty() && record.vib.first() == 0xFF
-           && record.vib.last() == 0x10 && !record.data.isEmpty() && record.data.first() == command.first
-           && record.data.last() == command.last;
-}
-
-// The application data of an answer: longer than the given size, 0D 7C after the command.
-bool hasMarkers(const QVector<quint8> &bytes, int longerThan)
-{
-    return bytes.size() > longerThan && bytes.at(markerPosition) == 0x0D && bytes.at(markerPosition + 1) == 0x7C;
-}
-
-quint32 valueAt(const QVector<quint8> &bytes)
-{
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | bytes.at(valuePosition + i);
-    return value;
 }
 
 quint32 parseNumber(const QString &text)
@@ -343,7 +308,8 @@ bool JournalImport::searchConcentrators()
     info(cron::tr(cron::Text::searchingConcentrators));
     m_concentrators.clear();
     m_state = 2;
-    const DevStruct everyone{0xFFFFFFFF, talvix::manufacturerIdFromText(searchMaker), 0x01, concentratorType};
+    const DevStruct everyone{0xFFFFFFFF, talvix::manufacturerIdFromText(QLatin1String(JournalAnswer::searchMaker)),
+                             0x01, JournalAnswer::concentratorType};
     if (sendRequest(everyone, {commandRecord(searchCommand)}))
         waitFor(searchWaitMs);
     m_state = 1;
@@ -401,26 +367,6 @@ bool JournalImport::requestJournalRecord()
     return false;
 }
 
-bool JournalImport::isSearchReply(const DataVector &data)
-{
-    return isAnswerTo(data, searchCommand);
-}
-
-bool JournalImport::isConfigReply(const DataVector &data)
-{
-    return isAnswerTo(data, configCommand);
-}
-
-bool JournalImport::isModeReply(const DataVector &data)
-{
-    return isAnswerTo(data, modeCommand);
-}
-
-bool JournalImport::isJournalReply(const DataVector &data)
-{
-    return isAnswerTo(data, journalCommand);
-}
-
 void JournalImport::appendJournalRecord(const QVector<quint8> &bytes)
 {
     m_journal.append(QByteArray(reinterpret_cast<const char *>(bytes.constData()), bytes.size()));
@@ -429,14 +375,11 @@ void JournalImport::appendJournalRecord(const QVector<quint8> &bytes)
 void JournalImport::rxWMBus(FieldsStruct fields, DevStruct devMain, bool, DevStruct, DataVector data,
                             QVector<quint8> dataBytes, int, bool)
 {
-    if (m_state <= 1 || fields.cField != answerC || fields.ciField != answerCi)
+    JournalAnswer answer;
+    if (m_state <= 1 || !answer.read(m_state, m_current, fields, devMain, data, dataBytes))
         return;
     switch (m_state) {
-    case 2: {
-        const bool maker = devMain.manId == talvix::manufacturerIdFromText(otherMaker)
-                           || devMain.manId == talvix::manufacturerIdFromText(searchMaker);
-        if (devMain.devType != concentratorType || !maker || !isSearchReply(data) || !hasMarkers(dataBytes, 6))
-            return;
+    case JournalAnswer::Search:
         if (m_concentrators.contains(devMain))
             return;
         m_concentrators.append(devMain);
@@ -444,25 +387,14 @@ void JournalImport::rxWMBus(FieldsStruct fields, DevStruct devMain, bool, DevStr
         info(cron::tr(cron::Text::foundConcentrator) + hexIdent(devMain.identNum));
         info(QString());
         return;
-    }
-    case 3:
-        if (devMain != m_current || !isConfigReply(data) || !hasMarkers(dataBytes, 20))
-            return;
+    case JournalAnswer::Mode:
+        m_mode = qint32(answer.value);
         break;
-    case 4:
-        if (devMain != m_current || !isModeReply(data) || !hasMarkers(dataBytes, 10))
-            return;
-        m_mode = qint32(valueAt(dataBytes));
-        break;
-    case 5:
-        if (devMain != m_current || !isJournalReply(data) || !hasMarkers(dataBytes, 10))
-            return;
-        m_recordIndex = valueAt(dataBytes);
+    case JournalAnswer::Record:
+        m_recordIndex = answer.value;
         if (m_recordIndex != noRecord)
-            appendJournalRecord(dataBytes.mid(recordPosition));
+            appendJournalRecord(answer.record);
         break;
-    default:
-        return;
     }
     m_state = 1;
     emit rx();

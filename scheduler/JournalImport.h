@@ -61,10 +61,6 @@ private:
     bool sendRequest(const DevStruct &device, const DataVector &records);
     bool waitForAnswer(int ms);
     void waitFor(int ms);
-    static bool isSearchReply(const DataVector &data);
-    static bool isConfigReply(const DataVector &data);
-    static bool isModeReply(const DataVector &data);
-    static bool isJournalReply(const DataVector &data);
     void appendJournalRecord(const QVector<quint8> &bytes);
     bool uploadJournal();
     bool uploadJournalChunk(const QByteArray &bytes);

@@ -134,7 +134,8 @@ bool SecretStore::reveal(const QString &stored, QString &secret)
     QByteArray plain;
     if (!decoded || !open(m_key, *decoded, plain))
         return fail(decryptText);
-    secret = QString::fromUtf8(plain);
+    // All of it: the QByteArray overload would stop at an embedded NUL.
+    secret = QString::fromUtf8(plain.constData(), plain.size());
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include "wmbus/ComPort.h"
 
 #include "metering/Identifiers.h"
-#include "util/Conversions.h"
 #include "util/SystemInfo.h"
 #include "wmbus/FrameBuilder.h"
 #include "wmbus/FrameParser.h"
 #include "wmbus/HexText.h"
+#include "wmbus/ModemReply.h"
 #include "wmbus/PortEnvironment.h"
 #include "wmbus/Texts.h"
 
@@ -472,14 +472,7 @@ QString ComPort::execCommand(const QString& command)
     clearFrame();
     m_port->clear(QSerialPort::AllDirections);
     m_port->write((command + QStringLiteral("\r\n")).toLocal8Bit());
-    QString reply;
-    if (m_port->waitForReadyRead(replyWaitMs)) {
-        QByteArray data = m_port->readAll();
-        const int zero = data.indexOf('\0');
-        if (zero >= 0)
-            data.truncate(zero);
-        reply = QString::fromLocal8Bit(data);
-    }
+    const QString reply = m_port->waitForReadyRead(replyWaitMs) ? ModemReply::text(m_port->readAll()) : QString();
     emit log(reply);
     m_port->clear(QSerialPort::AllDirections);
     return reply.trimmed();
@@ -489,7 +482,7 @@ bool ComPort::runModemCommand(const QString& command, const char* failure)
 {
     for (int attempt = 0; attempt < commandTries; ++attempt) {
         const QString reply = execCommand(command);
-        if (!reply.isEmpty() && reply.contains(QLatin1String("OK")))
+        if (ModemReply::accepted(reply))
             return true;
     }
     return fail(failure);
@@ -501,58 +494,10 @@ bool ComPort::queryModemInfo()
     m_own = DevStruct();
     for (int attempt = 0; attempt < commandTries; ++attempt) {
         const QString reply = execCommand(QStringLiteral("RM+ATI"));
-        if (!reply.isEmpty() && !reply.contains(QLatin1String("Error")))
-            return readModemInfo(reply);
+        if (ModemReply::answered(reply))
+            return ModemReply::readInfo(reply, &m_own) || fail(texts::infoFailed);
     }
     return fail(texts::infoFailed);
-}
-
-bool ComPort::readModemInfo(const QString& reply)
-{
-    struct Key
-    {
-        QLatin1String name;
-        int length;
-    };
-    const Key keys[] = {{QLatin1String("Manufacturer:"), 3},
-                        {QLatin1String("Serial:"), 8},
-                        {QLatin1String("Ver.:"), 2},
-                        {QLatin1String("Type:"), 2}};
-    bool found[std::size(keys)] = {};
-    const QStringList lines = reply.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        for (int k = 0; k < int(std::size(keys)); ++k) {
-            const int at = line.indexOf(keys[k].name);
-            if (at < 0)
-                continue;
-            const QString value = line.mid(at + keys[k].name.size()).trimmed();
-            if (value.size() == keys[k].length) {
-                const QString hex = QStringLiteral("0x") + value;
-                switch (k) {
-                case 0:
-                    m_own.manId = talvix::manufacturerIdFromText(value);
-                    break;
-                case 1:
-                    m_own.identNum = vexa::strToUInt(hex, 0);
-                    break;
-                case 2:
-                    m_own.ver = quint8(vexa::strToInt(hex, 0));
-                    break;
-                case 3:
-                    m_own.devType = quint8(vexa::strToInt(hex, 0));
-                    break;
-                }
-                found[k] = true;
-            }
-            break;
-        }
-    }
-    for (bool stored : found) {
-        if (!stored)
-            return fail(texts::infoFailed);
-    }
-    return true;
 }
 
 bool ComPort::enableRssi()

@@ -93,7 +93,6 @@ private:
     bool initPort();
     QString execCommand(const QString& command);
     bool runModemCommand(const QString& command, const char* failure);
-    bool readModemInfo(const QString& reply);
     bool queryModemInfo();
     bool enableRssi();
     bool setChannel(quint8 channel);

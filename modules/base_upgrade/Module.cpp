@@ -3,6 +3,7 @@
 #include "DetachedInstallerLauncher.h"
 #include "DialogUpdVersion.h"
 #include "InstallerVerifier.h"
+#include "UpdateOffer.h"
 
 #include "gui/GuiHelpers.h"
 #include "http/TlsTrust.h"
@@ -11,12 +12,10 @@
 #include "util/FileUtils.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
-#include <QTextStream>
 #include <QTimer>
 
 namespace base_upgrade {
@@ -29,11 +28,7 @@ const char kDefaultSite[] = TALVIX_UPDATE_SITE;
 const char kVersionPath[] = "download/zizovu/client/version.php";
 const char kDescriptionPath[] = "download/zizovu/client/description.php";
 const char kVersionFile[] = "version.cfg";
-const char kIniCodec[] = "UTF-8";
-const char kOfferedVersionKey[] = "ver/main";
-const char kInstallerUrlKey[] = "file/winurl";
 const char kSecureScheme[] = "https";
-const int kVersionParts = 4;
 const int kStartDelayMs = 5000;
 const int kDefaultTransferTimeoutMs = 60000;
 
@@ -56,13 +51,6 @@ const char* const kNotStarted = QT_TRANSLATE_NOOP("QObject", "The installation p
 bool isSecureAddress(const QUrl& url)
 {
     return url.isValid() && url.scheme() == QLatin1String(kSecureScheme) && !url.host().isEmpty();
-}
-
-// The description page's text: its bytes as UTF-8 up to the first NUL.
-QString textUpToNul(const QByteArray& body)
-{
-    const int end = body.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? body : body.left(end));
 }
 
 } // namespace
@@ -176,9 +164,9 @@ void Module::checkReplyFinished(QNetworkReply* reply)
     // check never overlaps this one.
     if (reply->error() == QNetworkReply::NoError) {
         if (descriptionRequested) {
-            descriptionText = textUpToNul(reply->readAll());
+            descriptionText = UpdateOffer::descriptionText(reply->readAll());
             checkVersionForUpdate();
-        } else if (writeVersionFile(reply->readAll())) {
+        } else if (UpdateOffer::writeVersionFile(versionFileName(), reply->readAll())) {
             requestDescription();
             return;
         }
@@ -193,73 +181,30 @@ void Module::requestDescription()
     sendCheckRequest(QLatin1String(kDescriptionPath));
 }
 
-bool Module::writeVersionFile(const QByteArray& body) const
-{
-    QFile file(versionFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec(kIniCodec);
-    stream << QString::fromUtf8(body);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.flush())
-        return false;
-    // QSettings re-reads a file it has read before only when its size or time changed;
-    // the file system's coarse clock could give two quick checks the same time.
-    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-    file.close();
-    return file.error() == QFileDevice::NoError;
-}
-
 void Module::checkVersionForUpdate()
 {
-    QSettings file(versionFileName(), QSettings::IniFormat);
-    file.setIniCodec(kIniCodec);
-    const QString offered = file.value(QLatin1String(kOfferedVersionKey), appVersion).toString();
-    const QString installer = file.value(QLatin1String(kInstallerUrlKey), QString()).toString();
-    switch (compareVersions(appVersion, offered)) {
-    case Comparison::CurrentUnreadable:
+    const UpdateOffer offer = UpdateOffer::readVersionFile(versionFileName(), appVersion);
+    switch (UpdateOffer::compare(appVersion, offer.version)) {
+    case UpdateOffer::Comparison::CurrentUnreadable:
         if (interactive)
             vexa::showError(text(kCurrentUnreadable), parentWidget);
         return;
-    case Comparison::OfferedUnreadable:
+    case UpdateOffer::Comparison::OfferedUnreadable:
         if (interactive)
             vexa::showError(text(kOfferedUnreadable), parentWidget);
         return;
-    case Comparison::NotNewer:
+    case UpdateOffer::Comparison::NotNewer:
         if (interactive)
             vexa::showInformation(text(kNoUpdates), parentWidget);
         return;
-    case Comparison::Newer:
+    case UpdateOffer::Comparison::Newer:
         break;
     }
-    installerUrl = QUrl(installer);
+    installerUrl = QUrl(offer.installer);
     auto* dialog = new DialogUpdVersion(parentWidget);
-    dialog->setVersionInfo(offered.trimmed(), descriptionText);
+    dialog->setVersionInfo(offer.version.trimmed(), descriptionText);
     connect(dialog, &DialogUpdVersion::installNow, this, &Module::installNow);
     dialog->show();
-}
-
-Module::Comparison Module::compareVersions(const QString& running, const QString& offered)
-{
-    const QStringList runningParts = running.split(QLatin1Char('.'));
-    if (runningParts.size() != kVersionParts)
-        return Comparison::CurrentUnreadable;
-    const QStringList offeredParts = offered.split(QLatin1Char('.'));
-    if (offeredParts.size() != kVersionParts)
-        return Comparison::OfferedUnreadable;
-    for (int i = 0; i < kVersionParts; ++i) {
-        bool ok = false;
-        const qlonglong runningPart = runningParts.at(i).toLongLong(&ok, 10);
-        if (!ok)
-            return Comparison::NotNewer;
-        const qlonglong offeredPart = offeredParts.at(i).toLongLong(&ok, 10);
-        if (!ok || offeredPart < runningPart)
-            return Comparison::NotNewer;
-        if (offeredPart > runningPart)
-            return Comparison::Newer;
-    }
-    return Comparison::NotNewer;
 }
 
 void Module::installNow()
@@ -392,7 +337,7 @@ void Module::startInstaller()
 QString Module::settingText(const char* key) const
 {
     QSettings file(session->settingsFileName(), QSettings::IniFormat);
-    file.setIniCodec(kIniCodec);
+    file.setIniCodec(UpdateOffer::iniCodec);
     return file.value(QLatin1String(key)).toString().trimmed();
 }
 

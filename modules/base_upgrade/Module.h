@@ -55,12 +55,9 @@ public slots:
     void updateDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
-    enum class Comparison { CurrentUnreadable, OfferedUnreadable, NotNewer, Newer };
-
     void startInstaller();
     void downloadFinished(QNetworkReply* reply);
     void checkReplyFinished(QNetworkReply* reply);
-    bool writeVersionFile(const QByteArray& body) const;
     void requestDescription();
     void sendCheckRequest(const QString& path);
     void abandonDownload();
@@ -70,7 +67,6 @@ private:
     QString siteAddress(const QString& path) const;
     QString versionFileName() const;
     QString installerFileName() const;
-    static Comparison compareVersions(const QString& running, const QString& offered);
     static QString text(const char* source, const char* disambiguation = nullptr);
 
     base_session::Interface* session = nullptr;

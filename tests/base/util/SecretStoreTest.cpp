@@ -67,6 +67,8 @@ void SecretStoreTest::roundTrip_data()
     QTest::newRow("cyrillic with blanks") << "  пароль прокси  ";
     QTest::newRow("long") << QString(5000, QLatin1Char('x'));
     QTest::newRow("looks like the marker") << "{aes-gcm}abc";
+    // Found by fuzzing: the secret was cut at its first NUL on the way back.
+    QTest::newRow("embedded NUL") << QString::fromUtf8("ab\0cd", 5);
 }
 
 void SecretStoreTest::roundTrip()
