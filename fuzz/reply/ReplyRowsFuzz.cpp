@@ -69,7 +69,7 @@ void readRows(const QJsonArray& data)
             row.optionalInteger(field, -1, std::numeric_limits<qint64>::max(), -1);
             row.number(field);
             row.text(field);
-            row.optionalText(field);
+            row.reference(field);
             row.array(field);
             row.object(field);
             row.has(field);
