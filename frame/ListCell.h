@@ -5,7 +5,7 @@
 namespace talvix {
 
 // A cell of a read-only list: selectable and enabled, never editable, with an alignment
-// and the background of its stripe fixed when it is made. It keeps both in two small
+// and its stripe fixed when it is made (the stripe's colour comes from the skin). It keeps both in two small
 // fields instead of two item data entries, so a 100,000-row list costs about what a
 // table of plain text items does.
 class ListCell : public QTableWidgetItem

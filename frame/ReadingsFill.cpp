@@ -171,13 +171,13 @@ bool ReadingsFill::fillValueCells(int row, const QJsonArray& valTable, QRgb rowC
         QTableWidgetItem* readingCell = table->item(row, ReadingsTable::readingColumn(k));
         readingCell->setText(reading);
         if (options.markMissing && reading.isEmpty())
-            readingCell->setBackground(QColor::fromRgba(negativeConsumptionColour(stripe)));
+            readingCell->setBackground(layout.cellColour(negativeConsumptionColour(stripe)));
         if (options.markMissing && consumption.isEmpty())
             consumptionColour = negativeConsumptionColour(stripe);
         QTableWidgetItem* consumptionCell = table->item(row, ReadingsTable::consumptionColumn(k));
         consumptionCell->setText(consumption);
         if (consumptionColour != rowColour)
-            consumptionCell->setBackground(QColor::fromRgba(consumptionColour));
+            consumptionCell->setBackground(layout.cellColour(consumptionColour));
     }
     if (options.wholePeriod && !first.isEmpty() && !last.isEmpty())
         fillWholePeriod(row, first, last);
@@ -207,7 +207,7 @@ void ReadingsFill::fillWholePeriod(int row, const QJsonArray& first, const QJson
             const int decimals = qMax(1, int(ras.length() - ras.indexOf(QLatin1Char('.')) - 1));
             const double total = lastReading - firstReading + vexa::strToDouble(ras);
             if (total < 0)
-                cell->setBackground(QColor::fromRgba(negativeConsumptionColour(stripe)));
+                cell->setBackground(layout.cellColour(negativeConsumptionColour(stripe)));
             QJsonObject shown = a;
             shown.insert(QStringLiteral("val"), vexa::doubleToStr(total, decimals));
             appendLine(&text, valueTextFromJson(resourceCode, shown, QStringLiteral("val")));

@@ -139,8 +139,14 @@ QString ReadingSums::text(int resourceCode) const
 
 ReadingsTable::ReadingsTable(QTableWidget* table)
     : table(table)
+    , colours(table)
     , wholePeriod(false)
 {
+}
+
+QColor ReadingsTable::cellColour(QRgb light) const
+{
+    return QColor::fromRgba(colours.background(light));
 }
 
 void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn)
@@ -163,12 +169,12 @@ void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn
         table->setHorizontalHeaderItem(table->columnCount() - 1, headerItem(tr("Расход\nза весь период"), true));
 }
 
-QTableWidgetItem* ReadingsTable::newValueCell(const QString& text, QRgb colour)
+QTableWidgetItem* ReadingsTable::newValueCell(const QString& text, QRgb colour) const
 {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(kCellAlignment);
     item->setFlags(kReadOnly);
-    item->setBackground(QColor::fromRgba(colour));
+    item->setBackground(cellColour(colour));
     return item;
 }
 
@@ -199,7 +205,7 @@ void ReadingsTable::addSumRow(const QVector<ReadingSums>& subPeriods, const Read
     bold.setWeight(kBoldWeight);
     headerCell->setFont(bold);
     table->setVerticalHeaderItem(row, headerCell);
-    const QColor colour = QColor::fromRgba(kSumRowColour);
+    const QColor colour = cellColour(kSumRowColour);
     for (int column = SubscriberColumn; column < FixedColumns; ++column) {
         auto* item = new QTableWidgetItem();
         item->setBackground(colour);

@@ -5,6 +5,7 @@
 #include "gui/GuiHelpers.h"
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
+#include "widgets/CellColours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,14 +34,6 @@ const char kCompanyKey[] = "CompanyId";
 const QList<const char*> kRecordButtons = {kShowButton, kEditButton, kDeleteButton};
 const QList<const char*> kChangeButtons = {kAddButton, kEditButton, kDeleteButton};
 const QList<const char*> kLoadButtons = {controls::kExportButton, kShowButton, kAddButton, kEditButton, kDeleteButton};
-
-QBrush rowBrush(int row)
-{
-    // Shared by every cell, so a large table holds two brushes, not one per cell.
-    static const QBrush even(Qt::white);
-    static const QBrush odd(QColor(240, 240, 240));
-    return row % 2 ? odd : even;
-}
 
 } // namespace
 
@@ -105,6 +98,9 @@ bool ListForm::updateTable()
     if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
         return fail(transport()->errorString());
     replyRows = transport()->replyData();
+    const vexa::CellColours colours(resultTable());
+    for (int stripe = 0; stripe < 2; ++stripe)
+        stripes[stripe] = QBrush(QColor::fromRgba(colours.stripe(stripe)));
     if (!fillReply(replyRows))
         return false;
     findChild<QLabel*>(QLatin1String(controls::kCountLabel))
@@ -151,7 +147,7 @@ QTableWidgetItem* ListForm::setCell(int row, int column, const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(kCellFlags);
-    item->setBackground(rowBrush(row));
+    item->setBackground(stripes[row % 2]);
     item->setTextAlignment(leftAligned.value(column) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     resultTable()->setItem(row, column, item);
     return item;

@@ -2,6 +2,7 @@
 
 #include "frame/FormFrame.h"
 
+#include <QBrush>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -152,6 +153,9 @@ private:
     bool storedIdsOnly = false;
     QString malformedRecordText;
     QJsonArray replyRows;
+    // The stripes of the rows, set from the skin before each fill and shared by every
+    // cell, so a large table holds two brushes, not one per cell.
+    QBrush stripes[2];
     // Per column, from the header: whether its cells are left-aligned.
     QVector<bool> leftAligned;
 };
