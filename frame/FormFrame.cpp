@@ -6,6 +6,7 @@
 #include "iface/ModuleInterface.h"
 
 #include "gui/GuiHelpers.h"
+#include "widgets/MaskedFieldStart.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -82,6 +83,7 @@ bool FormFrame::init(const QMap<QString, QPluginLoader*>& coreModules, const Use
                      const CompanyInfo& newCompany, const QJsonObject& parameters)
 {
     connectStandardControls();
+    vexa::MaskedFieldStart::installUnder(this);
     if (!bindCoreModules(coreModules, newUser, newCompany))
         return false;
     BusyGuard busy(m_session, initBusyText());
