@@ -236,7 +236,7 @@ void DialogTemplates::on_Preview(QPrinter* printer)
     QTextDocument document;
     document.setHtml(ui->textEdit_Top->toPlainText() + QStringLiteral("<br>") + row.repeated(kPreviewRows)
                      + ui->textEdit_Bottom->toPlainText());
-    document.print(printer);
+    vexa::HtmlReportOutput::print(document, printer);
 }
 
 void DialogTemplates::on_pushButton_Close_clicked()

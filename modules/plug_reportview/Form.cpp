@@ -384,7 +384,7 @@ void Form::on_toolButton_ActPrint_clicked()
 
 void Form::on_Print(QPrinter* printer)
 {
-    ui->textEdit->document()->print(printer);
+    vexa::HtmlReportOutput::print(*ui->textEdit->document(), printer);
 }
 
 void Form::on_toolButton_ActExcel_clicked()
