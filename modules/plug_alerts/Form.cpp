@@ -126,6 +126,7 @@ bool Form::fillErrorTable()
     }
     showCount();
     vexa::resizeTableToContents(ui->tableWidget_Result);
+    vexa::wrapColumnInView(ui->tableWidget_Result, kErrorsColumn);
     for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_NavCheckAll, ui->toolButton_NavInvert})
         button->setEnabled(true);
     updateNavigation();

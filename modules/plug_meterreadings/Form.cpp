@@ -240,6 +240,7 @@ bool Form::updateTable()
         }
     }
     vexa::resizeTableToContents(ui->tableWidget_Result);
+    vexa::wrapColumnInView(ui->tableWidget_Result, kErrorsColumn);
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton->setEnabled(true);
     if (ui->tableWidget_Result->rowCount() > 0)
