@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
+#include <QTextOption>
 
 #include <memory>
 
@@ -99,6 +100,10 @@ void HtmlReportOutput::print(const QTextDocument& document, QPrinter* printer)
     screen.setDotsPerMeterY(kScreenDotsPerMeter);
     std::unique_ptr<QTextDocument> paper(document.clone());
     paper->documentLayout()->setPaintDevice(&screen);
+    // Narrow columns widen to their longest word instead of splitting it across lines.
+    QTextOption wrapping = paper->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    paper->setDefaultTextOption(wrapping);
     const QSizeF points = printer->pageLayout().paintRect(QPageLayout::Point).size();
     paper->setPageSize(points * kScreenDpi / kPointsPerInch);
     paper->print(printer);

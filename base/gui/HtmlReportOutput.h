@@ -44,7 +44,8 @@ public:
     // Prints a copy of the document laid out on pages of the printer's paper at the
     // screen's 96 dpi and scaled to the paper: widths in pixels and 1-pixel borders keep
     // their size on screen, where a layout at the printer's own resolution would shrink
-    // them and split words and numbers across lines. The preview's paint and the PDF use it.
+    // them and split words and numbers across lines; a column too narrow for a word widens
+    // to it. The preview's paint and the PDF use it.
     static void print(const QTextDocument& document, QPrinter* printer);
 
     // Runs the modal preview (a window of its own over parent, titled "Предварительный
