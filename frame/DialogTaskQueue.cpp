@@ -13,6 +13,7 @@
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
 #include "util/Conversions.h"
+#include "widgets/CellColours.h"
 
 #include <QAction>
 #include <QColor>
@@ -28,8 +29,6 @@ enum Column { IdColumn, NameColumn, ValueColumn, CreatedColumn, StateColumn, Sen
 const int kLimitCommand = 1;
 const int kPowerCommand = 2;
 const int kAveragingCommand = 3;
-const QColor kEvenRowColor(0xFF, 0xFF, 0xFF);
-const QColor kOddRowColor(0xF0, 0xF0, 0xF0);
 const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -179,7 +178,7 @@ void DialogTaskQueue::fillRow(int row, const QJsonObject& task)
         textField(task, "dateAnswer"),
         talvix::deviceCommandResultName(quint8(intField(task.value(QLatin1String("error"))))),
     };
-    const QColor background = row % 2 == 0 ? kEvenRowColor : kOddRowColor;
+    const QColor background = QColor::fromRgba(vexa::CellColours(ui->tableWidget_Result).stripe(row));
     for (int column = 0; column < kColumnCount; ++column) {
         auto* item = new QTableWidgetItem(cells.at(column));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);

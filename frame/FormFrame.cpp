@@ -7,6 +7,7 @@
 
 #include "gui/GuiHelpers.h"
 #include "widgets/ShortTextDelegate.h"
+#include "widgets/MaskedFieldStart.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -84,6 +85,7 @@ bool FormFrame::init(const QMap<QString, QPluginLoader*>& coreModules, const Use
 {
     connectStandardControls();
     shortenLongCellTexts();
+    vexa::MaskedFieldStart::installUnder(this);
     if (!bindCoreModules(coreModules, newUser, newCompany))
         return false;
     BusyGuard busy(m_session, initBusyText());

@@ -1,16 +1,10 @@
 #include "frame/ListCell.h"
 
+#include "widgets/CellColours.h"
+
 #include <QBrush>
 
 namespace talvix {
-
-namespace {
-
-// Shared by every cell.
-const QBrush kFirstStripe(QColor(0xFF, 0xFF, 0xFF));
-const QBrush kSecondStripe(QColor(0xF0, 0xF0, 0xF0));
-
-} // namespace
 
 ListCell::ListCell(const QString& text, int stripe, Qt::Alignment cellAlignment)
     : QTableWidgetItem(text, UserType)
@@ -30,7 +24,8 @@ QVariant ListCell::data(int role) const
     case Qt::TextAlignmentRole:
         return int(alignment);
     case Qt::BackgroundRole:
-        return secondStripe ? kSecondStripe : kFirstStripe;
+        // Asked when painted, so the stripe follows the skin without a refill.
+        return QBrush(QColor::fromRgba(vexa::CellColours(tableWidget()).stripe(secondStripe ? 1 : 0)));
     default:
         return stored;
     }

@@ -145,8 +145,14 @@ QString ReadingSums::text(int resourceCode) const
 
 ReadingsTable::ReadingsTable(QTableWidget* table)
     : table(table)
+    , colours(table)
     , wholePeriod(false)
 {
+}
+
+QColor ReadingsTable::cellColour(QRgb light) const
+{
+    return QColor::fromRgba(colours.background(light));
 }
 
 void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn)
@@ -169,9 +175,9 @@ void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn
         table->setHorizontalHeaderItem(table->columnCount() - 1, headerItem(tr("Расход\nза весь период"), true));
 }
 
-QTableWidgetItem* ReadingsTable::newValueCell(const QString& text, QRgb colour)
+QTableWidgetItem* ReadingsTable::newValueCell(const QString& text, QRgb colour) const
 {
-    return new ColourCell(text, colour, kCellAlignment);
+    return new ColourCell(text, colours.background(colour), kCellAlignment);
 }
 
 int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList& fixedTexts,
@@ -206,7 +212,7 @@ void ReadingsTable::addSumRow(const QVector<ReadingSums>& subPeriods, const Read
     bold.setWeight(kBoldWeight);
     headerCell->setFont(bold);
     table->setVerticalHeaderItem(row, headerCell);
-    const QColor colour = QColor::fromRgba(kSumRowColour);
+    const QColor colour = cellColour(kSumRowColour);
     for (int column = SubscriberColumn; column < FixedColumns; ++column) {
         auto* item = new QTableWidgetItem();
         item->setBackground(colour);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "widgets/CellColours.h"
+
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -103,11 +105,15 @@ public:
     // Spans the subscriber cell over each run of consecutive rows of one object.
     void mergeSubscriberCells();
 
-    // A read-only value cell: left, vertically centred, with the background.
-    static QTableWidgetItem* newValueCell(const QString& text, QRgb colour);
+    // The background shown for a colour of the light look, as the skin makes it readable.
+    QColor cellColour(QRgb light) const;
 
 private:
+    // A read-only value cell: left, vertically centred, with the background.
+    QTableWidgetItem* newValueCell(const QString& text, QRgb colour) const;
+
     QTableWidget* table;
+    vexa::CellColours colours;
     bool wholePeriod = false;
 };
 

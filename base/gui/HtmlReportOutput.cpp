@@ -4,8 +4,10 @@
 #include "util/SystemPlatform.h"
 #include "widgets/Dialogs.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
@@ -13,10 +15,18 @@
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
+#include <QTextOption>
+
+#include <memory>
 
 namespace vexa {
 
 namespace {
+
+const qreal kScreenDpi = 96;
+const qreal kPointsPerInch = 72;
+// 96 dpi as an image keeps it (dots per metre, rounded up so the image reads 96 dpi).
+const int kScreenDotsPerMeter = 3780;
 
 QString htmlFilter()
 {
@@ -77,6 +87,22 @@ void HtmlReportOutput::setUpPrinter(QPrinter* printer, QPageLayout::Orientation 
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+void HtmlReportOutput::print(const QTextDocument& document, QPrinter* printer)
+{
+    QImage screen(1, 1, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(kScreenDotsPerMeter);
+    screen.setDotsPerMeterY(kScreenDotsPerMeter);
+    std::unique_ptr<QTextDocument> paper(document.clone());
+    paper->documentLayout()->setPaintDevice(&screen);
+    // Narrow columns widen to their longest word instead of splitting it across lines.
+    QTextOption wrapping = paper->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    paper->setDefaultTextOption(wrapping);
+    const QSizeF points = printer->pageLayout().paintRect(QPageLayout::Point).size();
+    paper->setPageSize(points * kScreenDpi / kPointsPerInch);
+    paper->print(printer);
+}
+
 int HtmlReportOutput::preview(QWidget* parent, const std::function<void(QPrinter*)>& paint) const
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -128,7 +154,7 @@ void HtmlReportOutput::printPdf(const QString& fileName, const QTextDocument& do
     printer.setOutputFormat(QPrinter::PdfFormat);
     setUpPrinter(&printer, m_orientation);
     printer.setOutputFileName(fileName);
-    document.print(&printer);
+    print(document, &printer);
 }
 
 void HtmlReportOutput::showSaveResult(SaveResult result, QWidget* parent, const QString& savedText,

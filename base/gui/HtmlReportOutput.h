@@ -41,6 +41,12 @@ public:
     static Format formatOfFilter(const QString& filter);
     // A4, full page, margins 0 mm, the orientation.
     static void setUpPrinter(QPrinter* printer, QPageLayout::Orientation orientation);
+    // Prints a copy of the document laid out on pages of the printer's paper at the
+    // screen's 96 dpi and scaled to the paper: widths in pixels and 1-pixel borders keep
+    // their size on screen, where a layout at the printer's own resolution would shrink
+    // them and split words and numbers across lines; a column too narrow for a word widens
+    // to it. The preview's paint and the PDF use it.
+    static void print(const QTextDocument& document, QPrinter* printer);
 
     // Runs the modal preview (a window of its own over parent, titled "Предварительный
     // просмотр", maximised) whose paint request calls paint; the dialog's result.

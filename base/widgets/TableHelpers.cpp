@@ -15,6 +15,7 @@ namespace {
 
 const int ResizeColumnMargin = 8;
 const int ResizeRowMargin = 2;
+const char WrappedColumnProperty[] = "_vexa_wrappedColumn";
 
 // The most text lines of the row's shown cells.
 int lineCount(const QTableWidget *table, int row)
@@ -143,6 +144,24 @@ void resizeTableToContents(QTableWidget *table)
         table->setColumnWidth(column, table->columnWidth(column) + ResizeColumnMargin);
     for (int row = 0; row < table->rowCount(); ++row)
         table->setRowHeight(row, table->rowHeight(row) + ResizeRowMargin);
+}
+
+void wrapColumnInView(QTableWidget *table, int column)
+{
+    if (!table || column < 0 || column >= table->columnCount())
+        return;
+    table->setWordWrap(true);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(column, QHeaderView::Stretch);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The rows refit whenever a column changes width (the view shown or resized), once the
+    // header has laid out all its sections.
+    if (!table->property(WrappedColumnProperty).toBool()) {
+        table->setProperty(WrappedColumnProperty, true);
+        QObject::connect(
+            header, &QHeaderView::sectionResized, table, [table] { table->resizeRowsToContents(); },
+            Qt::QueuedConnection);
+    }
 }
 
 void resizeTableToSample(QTableWidget *table)

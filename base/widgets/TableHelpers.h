@@ -36,6 +36,11 @@ void resizeTableToSample(QTableWidget *table, int columnMargin, int rowMargin);
 // its first sampleRows rows and its last row only. Qt measures every row of a table that
 // is not shown yet, which for 500 rows and 700 columns takes seconds.
 void resizeWideTableToSample(QTableWidget *table, int sampleRows);
+// The column takes the width the others leave in the view, its texts wrapped at word
+// boundaries, and the rows grow to show them whole; they follow when the view's width
+// changes. For a long text column, such as error flags, that would otherwise run past the
+// view's edge. A column out of range does nothing.
+void wrapColumnInView(QTableWidget *table, int column);
 // Exchanges the cell widgets' values and the items of two rows; each row keeps its
 // background.
 void swapTableRows(QTableWidget *table, int rowA, int rowB);

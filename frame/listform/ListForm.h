@@ -2,6 +2,7 @@
 
 #include "frame/FormFrame.h"
 
+#include <QBrush>
 #include <QJsonArray>
 #include <QList>
 #include <QString>

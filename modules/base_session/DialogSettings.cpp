@@ -9,6 +9,7 @@
 #include "metering/Dictionaries.h"
 #include "reply/RequestFields.h"
 #include "util/FileUtils.h"
+#include "widgets/CellColours.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,8 +30,6 @@ const char kBuiltInPreviewPicture[] = ":/png/other/skin.png";
 const char kTestScript[] = "bin/talvix.cgi";
 const char kTestCommand[] = "test";
 const qint64 kTestTimeoutMs = 10000;
-const QColor kOddRowColor(0xFF, 0xFF, 0xFF);
-const QColor kEvenRowColor(0xF0, 0xF0, 0xF0);
 
 // Units offered for conversion, in the order the user sees them.
 const quint16 kEnergyUnits[] = {5, 6, 35, 36, 7, 8, 23, 9, 1, 2, 34, 42};
@@ -161,6 +160,7 @@ void DialogSettings::fillModules()
     table->setRowCount(count);
     table->setHorizontalHeaderLabels({tr("Module"), tr("Version"), tr("Author"), tr("Text"), tr("Description")});
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    const vexa::CellColours colours(table);
     for (int row = 0; row < count; ++row) {
         const QStringList texts = {profile->moduleNameAt(row), profile->moduleVersionAt(row),
                                    profile->moduleAuthorAt(row), profile->moduleTitleAt(row),
@@ -169,7 +169,7 @@ void DialogSettings::fillModules()
             auto* item = new QTableWidgetItem(texts.at(column));
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             item->setTextAlignment((column == ColumnVersion ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-            item->setBackground(row % 2 == 0 ? kOddRowColor : kEvenRowColor);
+            item->setBackground(QColor::fromRgba(colours.stripe(row)));
             table->setItem(row, column, item);
         }
     }

@@ -13,6 +13,7 @@
 #include "reply/JsonNumbers.h"
 #include "reply/JsonText.h"
 #include "util/FileUtils.h"
+#include "widgets/CellColours.h"
 #include "widgets/Dialogs.h"
 
 #include <QCheckBox>
@@ -62,7 +63,6 @@ const QList<int> kResourceCodes = {2, 3, 4, 5, 6};
 const QList<int> kObjectTypeCodes = {1, 2, 3, 4, 5, 6, 7, 8};
 const int kAddressTickWidth = 22;
 const int kCodeTickWidth = 30;
-const QColor kOddRowColour(240, 240, 240);
 
 void setUpList(QTableWidget* table, int tickWidth)
 {
@@ -76,7 +76,7 @@ void addListRow(QTableWidget* table, const QString& text, const QVariant& key)
 {
     const int row = table->rowCount();
     table->insertRow(row);
-    const QBrush background(row % 2 ? kOddRowColour : QColor(Qt::white));
+    const QBrush background(QColor::fromRgba(vexa::CellColours(table).stripe(row)));
     auto* tick = new QTableWidgetItem;
     tick->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     tick->setBackground(background);

@@ -15,6 +15,7 @@
 #include "reply/ReplyRows.h"
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
+#include "widgets/CellColours.h"
 
 #include <QJsonDocument>
 #include <QTableWidgetItem>
@@ -32,8 +33,6 @@ const quint16 kLastClearingAccount = 130;
 const int kColumnCount = 6;
 const int kCheckColumn = 0;
 const int kErrorsColumn = 5;
-const QColor kFirstStripe(0xFF, 0xFF, 0xFF);
-const QColor kSecondStripe(0xF0, 0xF0, 0xF0);
 
 QLatin1String key(const char* name)
 {
@@ -129,6 +128,7 @@ bool Form::fillErrorTable()
     }
     showCount();
     vexa::resizeTableToContents(ui->tableWidget_Result);
+    vexa::wrapColumnInView(ui->tableWidget_Result, kErrorsColumn);
     for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_NavCheckAll, ui->toolButton_NavInvert})
         button->setEnabled(true);
     updateNavigation();
@@ -150,7 +150,7 @@ bool Form::addRow(const talvix::ReplyRow& field, int row)
     if (!field.ok())
         return fail(field.errorText());
 
-    const QColor& stripe = row % 2 == 0 ? kFirstStripe : kSecondStripe;
+    const QColor stripe = QColor::fromRgba(vexa::CellColours(ui->tableWidget_Result).stripe(row));
     auto* check = new QTableWidgetItem;
     check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     check->setCheckState(Qt::Unchecked);

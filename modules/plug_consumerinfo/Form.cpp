@@ -2,10 +2,12 @@
 
 #include "ui_Form.h"
 
+#include "frame/Fillers.h"
 #include "frame/OpeningParameters.h"
 #include "reply/AccountTypes.h"
 #include "reply/JsonNumbers.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -39,7 +41,8 @@ bool Form::initInterface(const QJsonObject& parameters)
     if (!opening.readRequiredId(QLatin1String(kCompanyKey), &companyId)
         || !opening.readRequiredId(QLatin1String(kAbonentKey), &abonentId))
         return fail(opening.lastError());
-    ui->label_CompanyId->setText(QString::number(companyId));
+    if (!showCompany(companyId))
+        return false;
     ui->label_AbonentId->setText(QString::number(abonentId));
     transport()->setCommand(QStringLiteral("Get_AbonentsTable"), false);
     if (user().userType < talvix::kFirstOrganisationAccount)
@@ -56,6 +59,18 @@ bool Form::initInterface(const QJsonObject& parameters)
         }
     }
     return fail(tr("Абонент не найден."));
+}
+
+// The organisation by its name, as the organisation filters list it.
+bool Form::showCompany(qint64 companyId)
+{
+    QComboBox companies;
+    QString error;
+    if (!talvix::fillCompanyCombo(user(), company(), transport(), &companies, &error))
+        return fail(error);
+    const int index = companies.findData(companyId);
+    ui->label_Company->setText(index < 0 ? QString::number(companyId) : companies.itemText(index));
+    return true;
 }
 
 void Form::showRecord(const QJsonObject& record)

@@ -8,8 +8,8 @@ class Form;
 
 namespace plug_consumerinfo {
 
-// One subscriber as the subscriber list opens it: the organisation and subscriber ids it
-// was handed and the subscriber's record from the server.
+// One subscriber as the subscriber list opens it: the name of the organisation, the
+// subscriber id it was handed and the subscriber's record from the server.
 class Form : public talvix::FormFrame
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ protected:
     bool initInterface(const QJsonObject& parameters) override;
 
 private:
+    bool showCompany(qint64 companyId);
     void showRecord(const QJsonObject& record);
 
     Ui::Form* ui;

@@ -1,7 +1,8 @@
 #include "Form.h"
 #include "ui_Form.h"
 
-#include "reply/JsonNumbers.h"
+#include "frame/DeviceInfo.h"
+#include "frame/OpeningParameters.h"
 
 #include <QJsonObject>
 
@@ -9,13 +10,7 @@ namespace plug_meterinfo {
 
 namespace {
 
-// An identifier the card was not given, or not as a whole number, shows empty.
-QString idText(const QJsonObject& parameters, const char* key)
-{
-    const QJsonValue value = parameters.value(QLatin1String(key));
-    const qint64 id = talvix::wholeNumber(value, -1);
-    return value.isDouble() && id >= 0 ? QString::number(id) : QString();
-}
+const char kDeviceKey[] = "DeviceId";
 
 } // namespace
 
@@ -33,10 +28,16 @@ Form::~Form()
 
 bool Form::initInterface(const QJsonObject& parameters)
 {
-    ui->lineEdit_CompanyId->setText(idText(parameters, "CompanyId"));
-    ui->lineEdit_AddressId->setText(idText(parameters, "AddressId"));
-    ui->lineEdit_DeviceId->setText(idText(parameters, "DeviceId"));
-    ui->checkBox_IsSalven->setChecked(parameters.value(QLatin1String("IsSalven")).toBool());
+    qint64 deviceId = 0;
+    talvix::OpeningParameters opening(parameters);
+    if (!opening.readRequiredId(QLatin1String(kDeviceKey), &deviceId))
+        return fail(opening.lastError());
+    talvix::DeviceInfo card;
+    if (!card.load(transport(), deviceId))
+        return fail(card.lastError());
+    if (!card.title().isEmpty())
+        ui->label_Title->setText(card.title());
+    ui->label_Info->setText(card.card());
     return true;
 }
 

@@ -8,8 +8,9 @@ class Form;
 
 namespace plug_meterinfo {
 
-// Our own device card in place of the outside one: shows, read-only, the identifiers the
-// meters list opens it with, so opening a device's card works end to end.
+// Our own device card in place of the outside one: the card the one-meter view shows
+// (model and numbers, verification dates, address, subscriber, state) under the device's
+// title, for the device the meters list opens it with.
 class Form : public talvix::FormFrame
 {
     Q_OBJECT

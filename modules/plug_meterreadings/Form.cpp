@@ -11,6 +11,7 @@
 #include "metering/ValueTexts.h"
 #include "reply/JsonNumbers.h"
 #include "util/Conversions.h"
+#include "widgets/CellColours.h"
 #include "widgets/TableHelpers.h"
 
 #include <QColor>
@@ -239,6 +240,7 @@ bool Form::updateTable()
         }
     }
     vexa::resizeTableToContents(ui->tableWidget_Result);
+    vexa::wrapColumnInView(ui->tableWidget_Result, kErrorsColumn);
     ui->toolButton_ActExcel->setEnabled(true);
     ui->toolButton->setEnabled(true);
     if (ui->tableWidget_Result->rowCount() > 0)
@@ -322,8 +324,9 @@ bool Form::fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSl
     }
 
     const bool begun = timeSlots.hasBegun(row);
-    const QRgb plain = kRowColours[row % 2];
-    const QRgb faulty = kFaultyColours[row % 2];
+    const vexa::CellColours colours(table);
+    const QRgb plain = colours.background(kRowColours[row % 2]);
+    const QRgb faulty = colours.background(kFaultyColours[row % 2]);
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     table->setItem(row, 0, readOnlyItem(readings, begun && readings.isEmpty() ? faulty : plain, left));
     QTableWidgetItem* consumptionItem =

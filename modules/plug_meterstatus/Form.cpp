@@ -12,6 +12,7 @@
 #include "reply/ReplyRow.h"
 #include "util/Conversions.h"
 #include "widgets/Dialogs.h"
+#include "widgets/CellColours.h"
 #include "widgets/TableHelpers.h"
 
 #include <QCursor>
@@ -330,7 +331,7 @@ bool Form::fillDevice(int row, int firstColumn, const talvix::ReplyRow& device, 
         auto* flagCell = talvix::newTableItem(flags);
         flagCell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         flagCell->setTextAlignment(kLeft);
-        flagCell->setBackground(QColor::fromRgba(kFlagColours[stripe]));
+        flagCell->setBackground(QColor::fromRgba(vexa::CellColours(table).background(kFlagColours[stripe])));
         table->setItem(row, firstColumn + column, flagCell);
     }
     table->setItem(row, table->columnCount() - 1,

@@ -2,6 +2,7 @@
 
 #include "metering/Dictionaries.h"
 #include "reply/JsonNumbers.h"
+#include "widgets/CellColours.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -30,10 +31,9 @@ const char kDetailsStyle[] = "<style>* { color: #000000; background: #ffffff }ta
                              "background: #eeeeee; }td {padding: 4px; }</style>\n";
 const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 
-const QColor kRowColours[] = {QColor(0xFF, 0xFF, 0xFF), QColor(0xF0, 0xF0, 0xF0)};
-const QColor kDeviceColours[] = {QColor(0xEE, 0xE4, 0xBC), QColor(0xFF, 0xF6, 0xD1)};
-const QColor kLowCountColour(0x80, 0x00, 0x00);
-const QColor kFewCountColour(0x33, 0x00, 0x00);
+const QRgb kDeviceColours[] = {0xFFEEE4BC, 0xFFFFF6D1};
+const QRgb kLowCountColour = 0xFF800000;
+const QRgb kFewCountColour = 0xFF330000;
 
 QString tr(const char* text)
 {
@@ -152,10 +152,13 @@ bool SessionTable::addDevice(const QJsonValue& element, QString* error)
     const int row = table->rowCount();
     const int stripe = row % 2;
     table->insertRow(row);
-    table->setItem(row, kIdColumn, newCell(idText(device.value(QLatin1String("deviceId"))), kRowColours[stripe]));
-    table->setItem(row, kDeviceColumn, newCell(deviceText(device), kDeviceColours[stripe]));
+    const vexa::CellColours colours(table);
+    const QColor plain = QColor::fromRgba(colours.stripe(stripe));
+    table->setItem(row, kIdColumn, newCell(idText(device.value(QLatin1String("deviceId"))), plain));
+    table->setItem(row, kDeviceColumn,
+                   newCell(deviceText(device), QColor::fromRgba(colours.background(kDeviceColours[stripe]))));
     for (int column = kFirstDayColumn; column < table->columnCount(); ++column)
-        table->setItem(row, column, newCell(QString(), kRowColours[stripe]));
+        table->setItem(row, column, newCell(QString(), plain));
     const QJsonValue statistic = device.value(QLatin1String("statistic"));
     if (!statistic.isArray())
         return false;
@@ -175,10 +178,9 @@ void SessionTable::fillDay(int row, const QJsonObject& statistic)
         return;
     QTableWidgetItem* cell = table->item(row, column);
     cell->setText(QString::number(count));
-    if (count <= kLowCount)
-        cell->setForeground(kLowCountColour);
-    else if (count <= kFewCount)
-        cell->setForeground(kFewCountColour);
+    if (count <= kFewCount)
+        cell->setForeground(
+            QColor::fromRgba(vexa::CellColours(table).text(count <= kLowCount ? kLowCountColour : kFewCountColour)));
     const QJsonValue dates = statistic.value(QLatin1String("dates"));
     if (count != 0 && dates.isArray())
         cell->setData(kRecordsRole, dates.toArray());

@@ -3,6 +3,7 @@
 #include "ReportKinds.h"
 
 #include "metering/Dictionaries.h"
+#include "widgets/CellColours.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -52,7 +53,8 @@ QTableWidgetItem* newSheetItem(const QString& text, const QColor& background, Qt
 void setSheetCell(QTableWidget* table, int row, int column, const QString& text, const QColor& background,
                   Qt::Alignment horizontal, bool bold)
 {
-    table->setItem(row, column, newSheetItem(text, background, horizontal, bold));
+    const QColor shown = QColor::fromRgba(vexa::CellColours(table).background(background.rgba()));
+    table->setItem(row, column, newSheetItem(text, shown, horizontal, bold));
 }
 
 void setHeaderRow(QTableWidget* table, int row, const QColor& background)

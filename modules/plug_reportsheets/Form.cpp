@@ -59,11 +59,12 @@ const ReportKind kReportKinds[] = {
     {QT_TR_NOOP("Тепловая энергия из водяной системы"), 8, 6},
 };
 
+// The paper's texts are a point smaller; its borders stay as thin as on screen, since the
+// paper is laid out at the screen's resolution.
 QString printStyle()
 {
     QString css = kScreenCss;
-    return css.replace(QLatin1String("9pt"), QLatin1String("8pt"))
-        .replace(QLatin1String("1px"), QLatin1String("0.25em"));
+    return css.replace(QLatin1String("9pt"), QLatin1String("8pt"));
 }
 
 } // namespace
@@ -407,7 +408,7 @@ void Form::on_Print(QPrinter* printer)
 {
     QTextDocument paper;
     paper.setHtml(document(printCss));
-    paper.print(printer);
+    vexa::HtmlReportOutput::print(paper, printer);
 }
 
 void Form::on_toolButton_ActSave_clicked()

@@ -9,6 +9,7 @@
 #include "metering/CaptionTables.h"
 #include "metering/Dictionaries.h"
 #include "util/FileUtils.h"
+#include "widgets/CellColours.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Highlighter.h"
 
@@ -45,7 +46,8 @@ DialogTemplates::DialogTemplates(QWidget* parent, const QString& folder)
     fillCodeLists();
     for (QTextEdit* part : {ui->textEdit_Top, ui->textEdit_TableBody, ui->textEdit_Bottom}) {
         part->clear();
-        auto* highlighter = new vexa::Highlighter(part->document(), vexa::Highlighter::Html, false);
+        auto* highlighter =
+            new vexa::Highlighter(part->document(), vexa::Highlighter::Html, vexa::CellColours(part).isDark());
         connect(this, &DialogTemplates::stopAll, highlighter, &QObject::deleteLater);
     }
     buildDefaultTemplate(true);
@@ -236,7 +238,7 @@ void DialogTemplates::on_Preview(QPrinter* printer)
     QTextDocument document;
     document.setHtml(ui->textEdit_Top->toPlainText() + QStringLiteral("<br>") + row.repeated(kPreviewRows)
                      + ui->textEdit_Bottom->toPlainText());
-    document.print(printer);
+    vexa::HtmlReportOutput::print(document, printer);
 }
 
 void DialogTemplates::on_pushButton_Close_clicked()

@@ -393,7 +393,7 @@ void Form::on_toolButton_ActPrint_clicked()
 void Form::on_Print(QPrinter* printer)
 {
     QTextDocument whole;
-    screen.whole(ui->textEdit, &whole).print(printer);
+    vexa::HtmlReportOutput::print(screen.whole(ui->textEdit, &whole), printer);
 }
 
 void Form::on_toolButton_ActExcel_clicked()

@@ -119,7 +119,7 @@ void Form::on_Print(QPrinter* printer)
 {
     QTextDocument document;
     document.setHtml(SessionMap::page(SessionMap::printStyleSheet(), m_body));
-    document.print(printer);
+    vexa::HtmlReportOutput::print(document, printer);
 }
 
 void Form::on_toolButton_ActSave_clicked()

@@ -7,6 +7,7 @@
 #include "gui/ExcelXml.h"
 #include "gui/GuiHelpers.h"
 #include "util/FileUtils.h"
+#include "widgets/CellColours.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Highlighter.h"
 
@@ -59,7 +60,8 @@ bool Form::initInterface(const QJsonObject&)
     QFont font(QLatin1String(kFontFamily), kFontSize);
     font.setFixedPitch(true);
     ui->textEdit->setFont(font);
-    highlighter = new vexa::Highlighter(ui->textEdit->document(), vexa::Highlighter::Sql, false);
+    highlighter = new vexa::Highlighter(ui->textEdit->document(), vexa::Highlighter::Sql,
+                                        vexa::CellColours(ui->textEdit).isDark());
     return loadDbStructure();
 }
 

@@ -10,6 +10,7 @@
 #include "reply/JsonText.h"
 #include "reply/ReplyRows.h"
 #include "util/Conversions.h"
+#include "widgets/CellColours.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TableHelpers.h"
 
@@ -43,8 +44,6 @@ const int kMaxMetersPerCall = 8;
 const int kMissingValue = -999999;
 const int kVolumeTitle = 5;
 const int kWaterVolumeTitle = 44;
-const char kWhiteBand[] = "#FFFFFF";
-const char kGreyBand[] = "#F0F0F0";
 
 // Columns of the readings table.
 enum Column {
@@ -446,12 +445,13 @@ void Form::bandRows()
     QTableWidget* table = ui->tableWidget_Result;
     qint64 previous = 0;
     bool grey = true;
+    const vexa::CellColours colours(table);
     for (int row = 0; row < table->rowCount(); ++row) {
         const qint64 objectId = rowValue(row, ValObjectId).toLongLong();
         if (row == 0 || objectId != previous)
             grey = !grey;
         previous = objectId;
-        const QColor colour(QLatin1String(grey ? kGreyBand : kWhiteBand));
+        const QColor colour = QColor::fromRgba(colours.stripe(grey ? 1 : 0));
         for (int column = 0; column < ColumnCount; ++column)
             table->item(row, column)->setBackground(colour);
     }

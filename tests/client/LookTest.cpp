@@ -10,6 +10,7 @@
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/PluginFile.h"
+#include "widgets/CellColours.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 class LookTest : public QObject
@@ -39,6 +41,8 @@ private slots:
     void controlsShowSomething();
     void skinsListedAndApplied();
     void proxyFieldsLookDisabled();
+    void tableCellsReadableInBothSkins_data();
+    void tableCellsReadableInBothSkins();
     void guideBuiltAndOpenedByHelp();
 };
 
@@ -131,6 +135,133 @@ QSet<QString> namedPictures()
     return names;
 }
 
+// Links the frame's sample module and every module plug-in the build made, and answers
+// the server's commands with the demo's sample data.
+bool prepareAllModules(ClientFixture& fixture, const QVariantMap& settings)
+{
+    if (!fixture.prepare({}, settings)
+        || !fixture.linkModuleFile(talvix::pluginFileName(QStringLiteral("plug_sample")),
+                                   QStringLiteral(FRAME_SAMPLE_DIR "/")
+                                       + talvix::pluginFileName(QStringLiteral("plug_sample"))))
+        return false;
+    const QDir built(QStringLiteral(TALVIX_MODULE_DIR));
+    for (const QString& file : built.entryList({talvix::pluginFileName(QStringLiteral("plug_*"))}, QDir::Files)) {
+        if (!fixture.linkModuleFile(file, built.filePath(file)))
+            return false;
+    }
+    const QDir sample(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample"));
+    for (const QString& file : sample.entryList({QStringLiteral("Get_*.json")}, QDir::Files)) {
+        if (file == QLatin1String("Get_UserData.json"))
+            continue;
+        QFile rules(sample.filePath(file));
+        if (!rules.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonDocument document = QJsonDocument::fromJson(rules.readAll());
+        if (!fixture.server().installFixture(file.chopped(int(qstrlen(".json"))),
+                                             document.isArray() ? document.array() : QJsonArray{document.object()}))
+            return false;
+    }
+    return true;
+}
+
+// Opens every module the window offers once; returns their names.
+QStringList openEveryModule(QWidget* window)
+{
+    QMap<QString, QAction*> moduleActions;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        const QString module = action->property("module").toString();
+        if (!module.isEmpty() && !moduleActions.contains(module))
+            moduleActions.insert(module, action);
+    }
+    for (QAction* action : qAsConst(moduleActions))
+        action->trigger();
+    return moduleActions.keys();
+}
+
+// The colours a cell is painted with: its own where it has them, else the view's.
+QRgb cellBackground(const QTableWidget* table, const QTableWidgetItem* item)
+{
+    const QBrush own = item->background();
+    if (own.style() != Qt::NoBrush)
+        return own.color().rgba();
+    const bool alternate = table->alternatingRowColors() && item->row() % 2 != 0;
+    return table->palette().color(alternate ? QPalette::AlternateBase : QPalette::Base).rgba();
+}
+
+QRgb cellText(const QTableWidget* table, const QTableWidgetItem* item)
+{
+    const QBrush own = item->foreground();
+    return own.style() != Qt::NoBrush ? own.color().rgba() : table->palette().color(QPalette::Text).rgba();
+}
+
+// The cells under the root whose text is hard to read on their background; counts the
+// cells with a text.
+QStringList unreadableCells(const QWidget* root, int* checked)
+{
+    QStringList unreadable;
+    for (const QTableWidget* table : root->findChildren<QTableWidget*>()) {
+        table->ensurePolished();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem* item = table->item(row, column);
+                if (!item || item->text().trimmed().isEmpty() || table->isColumnHidden(column))
+                    continue;
+                ++*checked;
+                const QRgb background = cellBackground(table, item);
+                const QRgb text = cellText(table, item);
+                if (vexa::CellColours::contrast(background, text) < vexa::CellColours::kMinimumContrast)
+                    unreadable.append(QStringLiteral("%1 [%2, %3] %4 on %5")
+                                          .arg(describe(table))
+                                          .arg(row)
+                                          .arg(column)
+                                          .arg(QColor::fromRgba(text).name(), QColor::fromRgba(background).name()));
+            }
+        }
+    }
+    return unreadable;
+}
+
+// The demo's sample data fills some hundreds of cells; far fewer would mean the modules'
+// tables stayed empty and the walk saw nothing.
+const int kLeastCheckedCells = 200;
+// A button drawn as a picture has at least two colours this far apart.
+const double kLeastDrawnContrast = 3.0;
+
+QString skinSheet(const QString& skin)
+{
+    QFile file(QStringLiteral(TALVIX_SOURCE_DIR "/client/skins/") + skin + QStringLiteral("/style/style.qss"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QStringLiteral("<unreadable>");
+}
+
+// The tabs whose close button shows no picture: all its pixels about one colour.
+QStringList blankCloseButtons(QTabBar* bar)
+{
+    QStringList blank;
+    for (int i = 0; i < bar->count(); ++i) {
+        const QWidget* close = bar->tabButton(i, QTabBar::RightSide);
+        if (!close)
+            continue;
+        // The current tab is scrolled into the bar.
+        bar->setCurrentIndex(i);
+        const QImage look = bar->grab().toImage();
+        const QRect area = close->geometry().intersected(look.rect());
+        QRgb darkest = qRgb(255, 255, 255);
+        QRgb lightest = qRgb(0, 0, 0);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = look.pixel(x, y);
+                if (qGray(pixel) < qGray(darkest))
+                    darkest = pixel;
+                if (qGray(pixel) > qGray(lightest))
+                    lightest = pixel;
+            }
+        }
+        if (area.isEmpty() || vexa::CellColours::contrast(darkest, lightest) < kLeastDrawnContrast)
+            blank.append(bar->tabText(i));
+    }
+    return blank;
+}
+
 } // namespace
 
 void LookTest::initTestCase()
@@ -162,24 +293,7 @@ void LookTest::namedPicturesExist()
 void LookTest::controlsShowSomething()
 {
     ClientFixture fixture(QStringLiteral("pictures"));
-    QVERIFY(fixture.prepare({}));
-    QVERIFY(fixture.linkModuleFile(talvix::pluginFileName(QStringLiteral("plug_sample")),
-                                   QStringLiteral(FRAME_SAMPLE_DIR "/")
-                                       + talvix::pluginFileName(QStringLiteral("plug_sample"))));
-    const QDir built(QStringLiteral(TALVIX_MODULE_DIR));
-    const QStringList modules = built.entryList({talvix::pluginFileName(QStringLiteral("plug_*"))}, QDir::Files);
-    for (const QString& file : modules)
-        QVERIFY(fixture.linkModuleFile(file, built.filePath(file)));
-    const QDir sample(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample"));
-    for (const QString& file : sample.entryList({QStringLiteral("Get_*.json")}, QDir::Files)) {
-        if (file == QLatin1String("Get_UserData.json"))
-            continue;
-        QFile rules(sample.filePath(file));
-        QVERIFY(rules.open(QIODevice::ReadOnly));
-        const QJsonDocument document = QJsonDocument::fromJson(rules.readAll());
-        QVERIFY(fixture.server().installFixture(file.chopped(int(qstrlen(".json"))),
-                                                document.isArray() ? document.array() : QJsonArray{document.object()}));
-    }
+    QVERIFY(prepareAllModules(fixture, {}));
 
     auto window = fixture.start();
     QVERIFY2(blankControls(window.get()).isEmpty(), qPrintable(blankControls(window.get()).join(QLatin1Char('\n'))));
@@ -189,17 +303,10 @@ void LookTest::controlsShowSomething()
     window.reset();
     window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
     QVERIFY(window->isLoggedIn());
-    QMap<QString, QAction*> moduleActions;
-    for (QAction* action : window->findChildren<QAction*>()) {
-        const QString module = action->property("module").toString();
-        if (!module.isEmpty() && !moduleActions.contains(module))
-            moduleActions.insert(module, action);
-    }
-    QVERIFY(moduleActions.contains(QStringLiteral("plug_sample")));
-    for (QAction* action : qAsConst(moduleActions))
-        action->trigger();
+    const QStringList opened = openEveryModule(window.get());
+    QVERIFY(opened.contains(QStringLiteral("plug_sample")));
     auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
-    QCOMPARE(tabs->count(), moduleActions.size() + 1);
+    QCOMPARE(tabs->count(), opened.size() + 1);
     for (int i = 1; i < tabs->count(); ++i)
         QVERIFY2(walkedButtons(tabs->widget(i)) > 0, qPrintable(tabs->widget(i)->property("module").toString()));
     ClientFixture::findAction(window.get(), QStringLiteral("menuAction_About"))->trigger();
@@ -239,12 +346,8 @@ void LookTest::skinsListedAndApplied()
     ClientFixture fixture(QStringLiteral("look-skins"));
     QVERIFY(fixture.prepare({}));
     auto window = fixture.start();
-    const auto sheet = [&](const QString& skin) {
-        QFile file(sources + skin + QStringLiteral("/style/style.qss"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QStringLiteral("<unreadable>");
-    };
     // The default skin is applied from the start.
-    QVERIFY(qApp->styleSheet().endsWith(sheet(QStringLiteral("blue"))));
+    QVERIFY(qApp->styleSheet().endsWith(skinSheet(QStringLiteral("blue"))));
 
     QStringList listed;
     QString current;
@@ -273,7 +376,7 @@ void LookTest::skinsListedAndApplied()
     QCOMPARE(shown(previewDark), sourceImage(QStringLiteral("dark"), QStringLiteral("png/other/skin.png")));
     QCOMPARE(fixture.takeMessages(), QStringList{QStringLiteral("Настройки сохранены.")});
 
-    QVERIFY(qApp->styleSheet().endsWith(sheet(QStringLiteral("dark"))));
+    QVERIFY(qApp->styleSheet().endsWith(skinSheet(QStringLiteral("dark"))));
     QCOMPARE(shown(QImage(QStringLiteral(":/png/style/arrow-down.png"))),
              sourceImage(QStringLiteral("dark"), QStringLiteral("png/style/arrow-down.png")));
     window->resize(window->minimumSize());
@@ -316,6 +419,52 @@ void LookTest::proxyFieldsLookDisabled()
     ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Settings"))->trigger();
     QVERIFY(disabledWhenOff);
     QCOMPARE(unchanged, QStringList());
+}
+
+void LookTest::tableCellsReadableInBothSkins_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("blue") << QStringLiteral("blue");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
+// Every table of the main window with each module open and refreshed on the demo's
+// sample data, and of the settings dialog, shows its texts readably on their cells in
+// both skins: the colours code gives cells come from the skin. The tab close buttons are
+// drawn, not left blank.
+void LookTest::tableCellsReadableInBothSkins()
+{
+    QFETCH(QString, skin);
+    ClientFixture fixture(QStringLiteral("look-contrast-") + skin);
+    QVERIFY(prepareAllModules(fixture, {{QStringLiteral("view/skin"), skin}}));
+    fixture.responder().setMessageBoxAnswer([](const vexa::MessageBoxRequest&) { return 0; });
+    fixture.responder().setDialogAnswer([](QDialog*) { return int(QDialog::Rejected); });
+    auto window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
+    QVERIFY(qApp->styleSheet().endsWith(skinSheet(skin)));
+    window->show();
+    const QStringList opened = openEveryModule(window.get());
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QCOMPARE(tabs->count(), opened.size() + 1);
+    for (int i = 1; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        auto* update = tabs->widget(i)->findChild<QToolButton*>(QStringLiteral("toolButton_ActUpdate"));
+        if (update && update->isEnabled())
+            update->click();
+    }
+
+    int checked = 0;
+    QStringList unreadable = unreadableCells(window.get(), &checked);
+    fixture.responder().setDialogAnswer([&](QDialog* dialog) {
+        unreadable += unreadableCells(dialog, &checked);
+        return int(QDialog::Rejected);
+    });
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Settings"))->trigger();
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
+    QVERIFY2(checked > kLeastCheckedCells, qPrintable(QString::number(checked)));
+
+    const QStringList blank = blankCloseButtons(tabs->tabBar());
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char('\n'))));
 }
 
 // The build writes the Russian guide with its sections into the program folder, and Help

@@ -3,6 +3,7 @@
 #include "widgets/DialogResponder.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -60,6 +61,30 @@ struct Documents
     QTextDocument screen;
 };
 
+// The height in pixels of the dark line that starts at the first dark pixel of the page
+// (a table's top border), rendered at the screen's 96 dpi.
+int topBorderThickness(const QString& pdf, const QString& folder)
+{
+    const QString prefix = folder + QStringLiteral("/page");
+    tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-gray"),
+                                      QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (!dark(x, y))
+                continue;
+            // A few pixels in from the corner, where only the top border runs.
+            const int column = qMin(x + 4, page.width() - 1);
+            int thickness = 0;
+            while (y + thickness < page.height() && dark(column, y + thickness))
+                ++thickness;
+            return thickness;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 class HtmlReportOutputTest : public QObject
@@ -75,6 +100,7 @@ private slots:
     void unknownFilterFails();
     void failedWriteLeavesTheOldFileAndSaysSo_data();
     void failedWriteLeavesTheOldFileAndSaysSo();
+    void paperKeepsScreenSizes();
 };
 
 void HtmlReportOutputTest::previewPrintsOnTheSetUpPrinter_data()
@@ -130,6 +156,31 @@ void HtmlReportOutputTest::previewPrintsOnTheSetUpPrinter()
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Отчет на бумаге")) && text.contains(QStringLiteral("Квартира 12")),
              qPrintable(text));
+}
+
+// On paper a column of 150 pixels holds what it holds on screen: no word or number split
+// across lines; a 1-pixel border is a thin line, neither gone nor thick.
+void HtmlReportOutputTest::paperKeepsScreenSizes()
+{
+    QTextDocument document;
+    document.setHtml(QStringLiteral(
+        "<html><head><style>* { font-size: 8pt; } table { border-width: 1px; border-style: solid; "
+        "border-color: #000000; }</style></head><body><table cellspacing=0 cellpadding=2>"
+        "<tr><td width=150>Водосчетчик 12345678</td><td width=60>123,456</td></tr></table></body></html>"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("paper.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        HtmlReportOutput::setUpPrinter(&printer, QPageLayout::Portrait);
+        printer.setOutputFileName(pdf);
+        HtmlReportOutput::print(document, &printer);
+    }
+    const QStringList lines = pdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& word : {QStringLiteral("Водосчетчик"), QStringLiteral("12345678"), QStringLiteral("123,456")})
+        QVERIFY2(lines.filter(word).size() == 1, qPrintable(lines.join(QLatin1Char('|'))));
+    const int border = topBorderThickness(pdf, dir.path());
+    QVERIFY2(border >= 1 && border <= 2, qPrintable(QString::number(border)));
 }
 
 void HtmlReportOutputTest::savesInTheChosenFormat_data()

@@ -36,6 +36,7 @@ class TableHelpersTest : public QObject
     Q_OBJECT
 
 private slots:
+    void wrappedColumnShowsWhole();
     void findText_data();
     void findText();
     void findTextEmpty();
@@ -332,6 +333,36 @@ void TableHelpersTest::shownColumnsSkipHidden()
         table.setColumnHidden(column, true);
     QCOMPARE(shownColumns(&table), shown);
     QCOMPARE(shownColumns(nullptr), QList<int>());
+}
+
+// A long flags text in the last column: the columns end inside the view and the row is
+// as high as the wrapped text, before and after the view is made narrower.
+void TableHelpersTest::wrappedColumnShowsWhole()
+{
+    QTableWidget table(1, 2);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("г. Тула, ул. Ленина, д. 5")));
+    const QString flags = QStringLiteral("Воздействие внешнего магнитного поля Признак утечки Обрыв токовой цепи "
+                                         "Разность температур ниже минимальной");
+    table.setItem(0, 1, new QTableWidgetItem(flags));
+    resizeTableToContents(&table);
+    wrapColumnInView(&table, 1);
+    wrapColumnInView(&table, 2); // out of range: nothing
+    int previousHeight = 0;
+    for (int width : {600, 420}) {
+        table.resize(width, 300);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QCoreApplication::processEvents();
+        const int used = table.columnWidth(0) + table.columnWidth(1);
+        QVERIFY2(used <= table.viewport()->width(), qPrintable(QString::number(used)));
+        // As high as the cell needs at its width now, and higher in a narrower view.
+        const QAbstractItemView &view = table;
+        QVERIFY2(
+            table.rowHeight(0) >= view.sizeHintForRow(0),
+            qPrintable(QStringLiteral("%1 < %2 at %3").arg(table.rowHeight(0)).arg(view.sizeHintForRow(0)).arg(width)));
+        QVERIFY(table.rowHeight(0) > previousHeight);
+        previousHeight = table.rowHeight(0);
+    }
 }
 
 QTEST_MAIN(TableHelpersTest)

@@ -769,10 +769,10 @@ void ListModulesTest::subscriberShowAndInformation()
     const QJsonObject parameters = {{"CompanyId", double(kCompany)}, {"AbonentId", 15}};
     QCOMPARE(calls.first(), (QVariantList{"plug_consumerinfo", parameters}));
 
-    // The stand-in information module shows what it was opened with and that subscriber.
+    // The stand-in information module shows that subscriber of the organisation it names.
     std::unique_ptr<QWidget> info(host.openForm(module("plug_consumerinfo"), 128, kCompany, parameters));
     QVERIFY(info);
-    QCOMPARE(findWidget<QLabel>(info.get(), "label_CompanyId")->text(), QStringLiteral("101"));
+    QCOMPARE(findWidget<QLabel>(info.get(), "label_Company")->text(), QStringLiteral("ООО «Водоканал»"));
     QCOMPARE(findWidget<QLabel>(info.get(), "label_AbonentId")->text(), QStringLiteral("15"));
     QCOMPARE(findWidget<QLabel>(info.get(), "label_Name")->text(), QStringLiteral("ООО «Ромашка»"));
     QCOMPARE(fieldMap(server.lastRequest()).value("CompanyId"), QStringLiteral("101"));

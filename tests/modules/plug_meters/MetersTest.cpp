@@ -710,8 +710,19 @@ void MetersTest::openedModules()
     QCOMPARE(calls.at(0).at(1).toJsonObject(), parameters);
 }
 
+// The card shows the device's card as the one-meter view does, not the identifiers it
+// was opened with.
 void MetersTest::cardOpensWithTheDevice()
 {
+    const QJsonObject record = {
+        {"resCode", 2},
+        {"modelName", QStringLiteral("Водосчетчик ВСХ-15")},
+        {"zavNum", QStringLiteral("00012345")},
+        {"infoText", QStringLiteral("Водосчетчик ВСХ-15\nЗаводской №: 00012345\nСостояние: В работе")},
+        {"poverka", QStringLiteral("Поверка: 01.03.2021\nСледующая: 01.03.2027")},
+        {"address", QStringLiteral("ул. Мира, 12, кв. 7")},
+        {"abonent", QStringLiteral("Петров П. П.")}};
+    QVERIFY(server.installFixture(QStringLiteral("Get_DeviceInfo"), tableRule({record})));
     std::unique_ptr<QWidget> form(open(1));
     chooseData(form.get(), "comboBox_FilterCompany", 101);
     chooseData(form.get(), "comboBox_FilterAddress", 1002);
@@ -727,11 +738,15 @@ void MetersTest::cardOpensWithTheDevice()
     std::unique_ptr<QWidget> opened(card->createWidget(host.window(), calls.at(0).at(1).toJsonObject()));
     QVERIFY(opened);
     QCOMPARE(opened->windowTitle(), QStringLiteral("Карточка прибора"));
-    QCOMPARE(child<QLineEdit>(opened.get(), "lineEdit_CompanyId")->text(), QStringLiteral("101"));
-    QCOMPARE(child<QLineEdit>(opened.get(), "lineEdit_AddressId")->text(), QStringLiteral("1002"));
-    QCOMPARE(child<QLineEdit>(opened.get(), "lineEdit_DeviceId")->text(), QStringLiteral("5004"));
-    QVERIFY(child<QCheckBox>(opened.get(), "checkBox_IsSalven")->isChecked());
-    QVERIFY(child<QLineEdit>(opened.get(), "lineEdit_DeviceId")->isReadOnly());
+    QCOMPARE(fieldMap(server.lastRequest()).value("CMD"), QStringLiteral("Get_DeviceInfo"));
+    QCOMPARE(fieldMap(server.lastRequest()).value("DeviceId"), QStringLiteral("5004"));
+    QCOMPARE(child<QLabel>(opened.get(), "label_Title")->text(), QStringLiteral("Водосчетчик ВСХ-15, №00012345"));
+    QCOMPARE(child<QLabel>(opened.get(), "label_Info")->text(),
+             QStringLiteral("<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\"><tr>"
+                            "<td>Водосчетчик ВСХ-15<br>Заводской №: 00012345<br>Состояние: В работе</td>"
+                            "<td>Поверка: 01.03.2021<br>Следующая: 01.03.2027</td><td>ул. Мира, 12, кв. 7</td>"
+                            "<td>Петров П. П.</td></tr></table>"));
+    QVERIFY(opened->findChildren<QLineEdit*>().isEmpty());
 }
 
 void MetersTest::commandMenuForTheRow()

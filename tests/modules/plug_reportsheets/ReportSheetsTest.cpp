@@ -527,6 +527,8 @@ void ReportSheetsTest::savesTheSheet()
     if (filter == kPdf) {
         const QString text = tool("pdftotext", {"-enc", "UTF-8", path, "-"});
         QVERIFY2(text.contains(expected) && text.contains("ИТОГО"), qPrintable(text));
+        // The narrow subscriber code column widens to its header word instead of splitting it.
+        QVERIFY2(text.contains("абонента"), qPrintable(text));
         const QString size = portrait ? "595(\\.\\d+)? x 842" : "842(\\.\\d+)? x 595";
         QVERIFY(tool("pdfinfo", {path}).contains(QRegularExpression("Page size:\\s+" + size)));
     } else if (filter == kOdf) {

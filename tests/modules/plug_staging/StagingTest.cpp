@@ -33,10 +33,11 @@ QJsonObject reading(const QString& manId, const QJsonArray& values)
             {QStringLiteral("values"), values}};
 }
 
-// Types into a line with an input mask from its start, as after a click into it.
+// Clicks into the empty masked field near its right end, as a user does, and types: the
+// keys fill it from the first position.
 void typeMasked(QLineEdit* line, const QString& keys)
 {
-    line->home(false);
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() - 4, line->height() / 2));
     QTest::keyClicks(line, keys);
 }
 
