@@ -31,6 +31,14 @@ STALL_LIMIT = 120  # seconds a stalled download holds its connection at most
 SERVICE = "service/"
 BINARY_FILE = "tmp/data.bin"  # the server's raw data file, fetched by GET below the base path
 
+# The stand-in's own texts, in Russian as the server's are.
+NO_FIXTURE_TEXT = "Нет ответа для этой команды.\n"
+NOT_FOUND_TEXT = "Не найдено.\n"
+UNKNOWN_CONTROL_TEXT = "Неизвестное действие управления.\n"
+UNKNOWN_ECHO_TEXT = "Неизвестный адрес эха.\n"
+FAULT_STATUS_TEXT = "Статус %s\n"
+NOT_JSON_TEXT = "<html>не JSON</html>"
+
 
 class State:
     """What the handlers share: overrides per scope and command, and the recording."""
@@ -87,7 +95,7 @@ class State:
                 for rule in loaded if isinstance(loaded, list) else [loaded]:
                     if matches(rule, fields):
                         return rule
-        return {"status": 404, "raw": "no fixture\n"}
+        return {"status": 404, "raw": NO_FIXTURE_TEXT}
 
 
 def matches(rule, fields):
@@ -220,7 +228,7 @@ class Handler(BaseHTTPRequestHandler):
         elif action == "requests":
             self.send_json({"requests": state.recorded(scope)})
         else:
-            self.send(404, b"unknown control action\n", "text/plain")
+            self.send(404, UNKNOWN_CONTROL_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
 
     def echo(self, url):
         what = url.path[len(ECHO):]
@@ -230,7 +238,7 @@ class Handler(BaseHTTPRequestHandler):
         elif what == "text":
             self.send(200, query.get("value", "").encode("utf-8"), "text/plain")
         else:
-            self.send(404, b"unknown echo\n", "text/plain")
+            self.send(404, UNKNOWN_ECHO_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
 
     def download(self, url):
         """A file of the download folder; its first path segment names the site, whose
@@ -253,7 +261,7 @@ class Handler(BaseHTTPRequestHandler):
         root = os.path.realpath(self.server.download_dir or "")
         target = os.path.realpath(os.path.join(root, relative))
         if not self.server.download_dir or not target.startswith(root + os.sep) or not os.path.isfile(target):
-            self.send(404, b"not found\n", "text/plain")
+            self.send(404, NOT_FOUND_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
             return
         with open(target, "rb") as source:
             data = source.read()
@@ -304,7 +312,7 @@ class Handler(BaseHTTPRequestHandler):
     def script(self, url, body):
         target = self.split_path(url.path)
         if target is None:
-            self.send(404, b"not found\n", "text/plain")
+            self.send(404, NOT_FOUND_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
             return
         scope, script = target
         content_type = self.headers.get("Content-Type", "")
@@ -354,7 +362,7 @@ class Handler(BaseHTTPRequestHandler):
         relative = ("~" + scope + "/" if scope else "") + BINARY_FILE
         path = os.path.join(self.server.download_dir or "", relative)
         if not self.server.download_dir or not os.path.isfile(path):
-            self.send(404, b"not found\n", "text/plain")
+            self.send(404, NOT_FOUND_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
             return
         with open(path, "rb") as source:
             self.send(200, source.read(), "application/octet-stream")
@@ -383,13 +391,13 @@ def magic_rule(magic):
     if fault == "drop":
         return {"fault": "drop"}
     if fault == "nonjson":
-        return {"raw": "<html>not json</html>", "contentType": "text/html"}
+        return {"raw": NOT_JSON_TEXT, "contentType": "text/html; charset=utf-8"}
     if fault == "empty":
         return {"raw": ""}
     if fault == "redirect":
         return {"status": 302, "headers": {"Location": "/moved"}, "raw": ""}
     if fault.isdigit():
-        return {"status": int(fault), "raw": "status %s\n" % fault, "contentType": "text/plain"}
+        return {"status": int(fault), "raw": FAULT_STATUS_TEXT % fault, "contentType": "text/plain; charset=utf-8"}
     return None
 
 
