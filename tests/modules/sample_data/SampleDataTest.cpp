@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTest>
 #include <QTranslator>
@@ -51,8 +52,8 @@ struct ActionCase
 {
     QString module;
     QString button;
-    QJsonObject parameters; // of the opening
-    QStringList checked;    // check boxes the user ticks first
+    QJsonObject parameters;               // of the opening
+    QStringList checked;                  // check boxes the user ticks first
     QList<QPair<QString, QString>> typed; // and fields the user fills in
 };
 
@@ -61,10 +62,10 @@ QList<ActionCase> actionCases()
     const QString update = QStringLiteral("toolButton_ActUpdate");
     const QJsonObject device{{"DeviceId", 5001}};
     QList<ActionCase> cases;
-    for (const char* module : {"plug_addresses", "plug_billaccts", "plug_consumers", "plug_makers",
-                               "plug_orgs", "plug_meterkinds", "plug_userlist", "plug_meters", "plug_meterstatus",
-                               "plug_readings", "plug_rawreadings", "plug_lorameters", "plug_staging",
-                               "plug_reportbuilder", "plug_reportsheets", "plug_reportview", "plug_sessionmap"})
+    for (const char* module :
+         {"plug_addresses", "plug_billaccts", "plug_consumers", "plug_makers", "plug_orgs", "plug_meterkinds",
+          "plug_userlist", "plug_meters", "plug_meterstatus", "plug_readings", "plug_rawreadings", "plug_lorameters",
+          "plug_staging", "plug_reportbuilder", "plug_reportsheets", "plug_reportview", "plug_sessionmap"})
         cases << ActionCase{module, update, {}, {}, {}};
     cases << ActionCase{"plug_premises", update, {{"CompanyId", kCompany}, {"AddressId", kAddress}}, {}, {}};
     cases << ActionCase{"plug_meterreadings", update, device, {}, {}};
@@ -97,6 +98,8 @@ private slots:
     void mainActionAnswered_data();
     void mainActionAnswered();
     void deviceCommandsAnswered();
+    void filtersHonoured_data();
+    void filtersHonoured();
 
 private:
     // The commands sent in this scope that the sample data has no file for.
@@ -239,6 +242,49 @@ void SampleDataTest::deviceCommandsAnswered()
         QVERIFY2(sent.contains(QLatin1String(name)), name);
     QCOMPARE(unanswered(), QStringList());
     QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")), QStringList());
+}
+
+void SampleDataTest::filtersHonoured_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("parameters"); // name=value
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("rows"); // the key's text of each row answered
+
+    const QStringList report{"AddressId=1001", "ResCode=2", "StartDate=2026-12-01", "EndDate=2026-12-31"};
+    QTest::newRow("subscriber name, part of two") << "Get_AbonentsTable" << QStringList{"AbonentName=петров"} << "name"
+                                                  << QStringList{"Сидоров Пётр Петрович", "Петрова Анна Сергеевна"};
+    QTest::newRow("subscriber name, none")
+        << "Get_AbonentsTable" << QStringList{"AbonentName=Орлов"} << "name" << QStringList();
+    QTest::newRow("report, dwellings") << "Get_Report" << (report + QStringList{"ObjType=3"}) << "obj"
+                                       << QStringList{"кв. 1", "кв. 2"};
+    QTest::newRow("report, non-residential")
+        << "Get_Report" << (report + QStringList{"ObjType=5"}) << "obj" << QStringList{"Магазин «Продукты»"};
+    QTest::newRow("report, every object") << "Get_Report" << (report + QStringList{"ObjType=0"}) << "obj"
+                                          << QStringList{"кв. 1", "кв. 2", "МОП, подъезд 1", "Магазин «Продукты»"};
+}
+
+// The sample rules answer a filter as the server would: only the rows it asks for, dated in
+// the period asked for.
+void SampleDataTest::filtersHonoured()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, key);
+    QFETCH(QStringList, rows);
+    base_transport::Interface* transport = host.transport();
+    transport->setCommand(command, false);
+    for (const QString& parameter : parameters)
+        transport->addParamString(parameter.section(QLatin1Char('='), 0, 0), parameter.section(QLatin1Char('='), 1));
+    QVERIFY2(transport->sendRequest(base_transport::Interface::ResultTable, 0, QStringLiteral("bin/client.cgi")),
+             qPrintable(transport->errorString()));
+    const QJsonArray data = transport->replyData();
+    QStringList answered;
+    for (const QJsonValue& row : data)
+        answered << row.toObject().value(key).toString();
+    QCOMPARE(answered, rows);
+    const QByteArray text = QJsonDocument(data).toJson();
+    QVERIFY2(!text.contains("2024-"), text.constData());
 }
 
 QTEST_MAIN(SampleDataTest)
