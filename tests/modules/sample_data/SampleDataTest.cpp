@@ -62,10 +62,10 @@ QList<ActionCase> actionCases()
     const QString update = QStringLiteral("toolButton_ActUpdate");
     const QJsonObject device{{"DeviceId", 5001}};
     QList<ActionCase> cases;
-    for (const char* module :
-         {"plug_addresses", "plug_billaccts", "plug_consumers", "plug_makers", "plug_orgs", "plug_meterkinds",
-          "plug_userlist", "plug_meters", "plug_meterstatus", "plug_readings", "plug_rawreadings", "plug_lorameters",
-          "plug_staging", "plug_reportbuilder", "plug_reportsheets", "plug_reportview", "plug_sessionmap"})
+    for (const char* module : {"plug_addresses", "plug_billaccts", "plug_consumers", "plug_makers", "plug_orgs",
+                               "plug_meterkinds", "plug_userlist", "plug_meters", "plug_meterstatus", "plug_readings",
+                               "plug_rawreadings", "plug_lorameters", "plug_staging", "plug_reportbuilder",
+                               "plug_reportsheets", "plug_reportview", "plug_sessionmap", "plug_utilityexport"})
         cases << ActionCase{module, update, {}, {}, {}};
     cases << ActionCase{"plug_premises", update, {{"CompanyId", kCompany}, {"AddressId", kAddress}}, {}, {}};
     cases << ActionCase{"plug_meterreadings", update, device, {}, {}};
