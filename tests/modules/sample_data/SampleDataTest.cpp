@@ -7,15 +7,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMenu>
-#include <QTableWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTranslator>
 
 #include <memory>
@@ -100,6 +103,7 @@ private slots:
     void deviceCommandsAnswered();
     void filtersHonoured_data();
     void filtersHonoured();
+    void demoTemplateSumsConsumption();
 
 private:
     // The commands sent in this scope that the sample data has no file for.
@@ -117,6 +121,11 @@ void SampleDataTest::initTestCase()
     QVERIFY(installProgramTranslation(&translator));
     QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setUserId(44);
+    // The report template the demo's profile gets.
+    const QString templates = host.session()->dataDir();
+    QVERIFY(QDir().mkpath(templates));
+    QVERIFY(QFile::copy(QStringLiteral(TALVIX_SOURCE_DIR "/scripts/demo/water_month.jrt"),
+                        QDir(templates).filePath(QStringLiteral("water_month.jrt"))));
     for (const ActionCase& action : actionCases()) {
         if (modules.contains(action.module))
             continue;
@@ -180,8 +189,9 @@ void SampleDataTest::mainActionAnswered()
     }
     for (const auto& field : action.typed)
         QVERIFY2(driver.type(field.first, field.second), qPrintable(driver.error()));
+    const int before = server.requests().size();
     QVERIFY2(driver.click(action.button), qPrintable(driver.error()));
-    QVERIFY(!server.requests().isEmpty());
+    QVERIFY(server.requests().size() > before);
     QCOMPARE(unanswered(), QStringList());
     QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")), QStringList());
 }
@@ -285,6 +295,37 @@ void SampleDataTest::filtersHonoured()
     QCOMPARE(answered, rows);
     const QByteArray text = QJsonDocument(data).toJson();
     QVERIFY2(!text.contains("2024-"), text.constData());
+}
+
+// The demo's template «Вода за месяц» totals the consumption column, not the readings.
+void SampleDataTest::demoTemplateSumsConsumption()
+{
+    UserLog log(host.sessionObject());
+    std::unique_ptr<QWidget> form(host.openForm(modules.value(QStringLiteral("plug_reportview")), 1));
+    QVERIFY(form);
+    FormDriver driver(form.get());
+    QVERIFY(driver.chooseData(QStringLiteral("comboBox_FilterCompany"), kCompany));
+    QVERIFY(driver.chooseData(QStringLiteral("comboBox_FilterAddress"), kAddress));
+    QComboBox* reports = driver.filter(QStringLiteral("comboBox_FilterReport"));
+    QVERIFY(driver.choose(QStringLiteral("comboBox_FilterReport"), reports->findText(QStringLiteral("Вода за месяц"))));
+    QVERIFY(driver.update());
+    const QString text = findWidget<QTextEdit>(form.get(), QStringLiteral("textEdit"))->toPlainText();
+    // A row: the date, the reading (V) and the consumption (G); the total line has the
+    // consumption's sum only.
+    QRegularExpressionMatchIterator rows =
+        QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d \\n([\\d,]+) \\n([\\d,]+) "))
+            .globalMatch(text);
+    double consumption = 0;
+    int count = 0;
+    while (rows.hasNext()) {
+        consumption += rows.next().captured(2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        ++count;
+    }
+    QVERIFY2(count > 1, qPrintable(text));
+    const QRegularExpressionMatch total = QRegularExpression(QStringLiteral("Итого:\\n\\n([\\d,]+) ")).match(text);
+    QVERIFY2(total.hasMatch(), qPrintable(text));
+    QCOMPARE(total.captured(1), QString::number(consumption, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+    QCOMPARE(log.eventsOf(QStringLiteral("Ошибка")), QStringList());
 }
 
 QTEST_MAIN(SampleDataTest)
