@@ -84,8 +84,9 @@ CFG
 if [ ! -f "$config/talvix.tsk" ]; then
     install -m 600 scripts/demo/talvix.tsk "$config/talvix.tsk"
 fi
-# The report template "Вода за месяц", made with the template editor of the reports module.
-if [ ! -f "$config/data/water_month.jrt" ]; then
+# The report template "Вода за месяц", made with the template editor of the reports module;
+# a newer sample replaces a copy the user has not saved since.
+if [ ! -f "$config/data/water_month.jrt" ] || [ scripts/demo/water_month.jrt -nt "$config/data/water_month.jrt" ]; then
     install -D -m 644 scripts/demo/water_month.jrt "$config/data/water_month.jrt"
 fi
 # A saved query of the SQL console.

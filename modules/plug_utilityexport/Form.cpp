@@ -202,7 +202,9 @@ bool Form::initInterface(const QJsonObject&)
     ui->dateEdit->setDate(saved.isValid() ? saved : QDate::currentDate());
     if (!bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress))
         vexa::showError(lastErrorText(), messageParent());
-    if (!connectDb())
+    // A profile that names no database yet (a new one, the demo's) has nothing to connect
+    // to: the user is told only when a database is set up in the settings.
+    if (!dbSettings.host.isEmpty() && !connectDb())
         return fail(tr("Не удалось установить соединение с БД:\n") + lastErrorText());
     return true;
 }

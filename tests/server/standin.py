@@ -31,6 +31,14 @@ STALL_LIMIT = 120  # seconds a stalled download holds its connection at most
 SERVICE = "service/"
 BINARY_FILE = "tmp/data.bin"  # the server's raw data file, fetched by GET below the base path
 
+# The stand-in's own texts, in Russian as the server's are.
+NO_FIXTURE_TEXT = "Нет ответа для этой команды.\n"
+NOT_FOUND_TEXT = "Не найдено.\n"
+UNKNOWN_CONTROL_TEXT = "Неизвестное действие управления.\n"
+UNKNOWN_ECHO_TEXT = "Неизвестный адрес эха.\n"
+FAULT_STATUS_TEXT = "Статус %s\n"
+NOT_JSON_TEXT = "<html>не JSON</html>"
+
 
 class State:
     """What the handlers share: overrides per scope and command, and the recording."""
@@ -87,15 +95,65 @@ class State:
                 for rule in loaded if isinstance(loaded, list) else [loaded]:
                     if matches(rule, fields):
                         return rule
-        return {"status": 404, "raw": "no fixture\n"}
+        return {"status": 404, "raw": NO_FIXTURE_TEXT}
 
 
-def matches(rule, fields):
-    wanted = rule.get("match", {})
+def field_values(fields):
+    """The first value of each field, as text."""
     values = {}
     for name, value in fields:
         values.setdefault(name, value if isinstance(value, str) else json.dumps(value))
-    return all(values.get(name) == str(value) for name, value in wanted.items())
+    return values
+
+
+def matches(rule, fields):
+    values = field_values(fields)
+    return all(values.get(name) == str(value) for name, value in rule.get("match", {}).items())
+
+
+def kept_row(row, rule_filter, values):
+    """Whether a row of the answer passes one of the rule's "filterRows" filters."""
+    asked = values.get(rule_filter.get("field", ""))
+    if asked is None or asked == rule_filter.get("unless"):
+        return True
+    if not isinstance(row, dict):
+        return False
+    held = row.get(rule_filter.get("key", ""))
+    held = "" if held is None else str(held)
+    if rule_filter.get("part"):
+        return asked.casefold() in held.casefold()
+    return held == asked
+
+
+def filter_rows(spec, rule, fields):
+    """The envelope's data without the rows the request's filter fields leave out."""
+    filters = rule.get("filterRows")
+    if not filters or not isinstance(spec.get("data"), list):
+        return spec
+    values = field_values(fields)
+    rows = [row for row in spec["data"] if all(kept_row(row, f, values) for f in filters)]
+    return dict(spec, data=rows)
+
+
+def shift_dates(text, rule, fields):
+    """Moves every "yyyy-MM-dd" date of the reply by the days from the rule's "from" date to
+    the date the request's field names, so a period's rows fall into the period asked for."""
+    shift = rule.get("shiftDates")
+    if not shift:
+        return text
+    asked = field_values(fields).get(shift.get("field", ""), "")[:10]
+    try:
+        days = (datetime.date.fromisoformat(asked) - datetime.date.fromisoformat(shift["from"])).days
+    except (KeyError, ValueError):
+        return text
+
+    def moved(found):
+        try:
+            return (datetime.date.fromisoformat(found.group(0)) + datetime.timedelta(days=days)).isoformat()
+        except ValueError:
+            return found.group(0)
+
+    return re.sub(r"\b\d{4}-\d{2}-\d{2}\b", moved, text)
 
 
 def envelope(spec):
@@ -220,7 +278,7 @@ class Handler(BaseHTTPRequestHandler):
         elif action == "requests":
             self.send_json({"requests": state.recorded(scope)})
         else:
-            self.send(404, b"unknown control action\n", "text/plain")
+            self.send(404, UNKNOWN_CONTROL_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
 
     def echo(self, url):
         what = url.path[len(ECHO):]
@@ -230,7 +288,7 @@ class Handler(BaseHTTPRequestHandler):
         elif what == "text":
             self.send(200, query.get("value", "").encode("utf-8"), "text/plain")
         else:
-            self.send(404, b"unknown echo\n", "text/plain")
+            self.send(404, UNKNOWN_ECHO_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
 
     def download(self, url):
         """A file of the download folder; its first path segment names the site, whose
@@ -253,7 +311,7 @@ class Handler(BaseHTTPRequestHandler):
         root = os.path.realpath(self.server.download_dir or "")
         target = os.path.realpath(os.path.join(root, relative))
         if not self.server.download_dir or not target.startswith(root + os.sep) or not os.path.isfile(target):
-            self.send(404, b"not found\n", "text/plain")
+            self.send(404, NOT_FOUND_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
             return
         with open(target, "rb") as source:
             data = source.read()
@@ -304,7 +362,7 @@ class Handler(BaseHTTPRequestHandler):
     def script(self, url, body):
         target = self.split_path(url.path)
         if target is None:
-            self.send(404, b"not found\n", "text/plain")
+            self.send(404, NOT_FOUND_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
             return
         scope, script = target
         content_type = self.headers.get("Content-Type", "")
@@ -342,7 +400,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             cmd = next((v for n, v in every if n in ("CMD", "cmd") and isinstance(v, str)), "")
         rule = magic_rule(magic) or self.server.state.rule_for(scope, cmd, every)
-        self.answer(rule, float(magic.get("_delay", 0)))
+        self.answer(rule, float(magic.get("_delay", 0)), every)
 
     def binary_file(self, scope, fields, magic):
         """The raw data file of the scope: a rule installed for "tmp/data.bin" when there is
@@ -354,12 +412,12 @@ class Handler(BaseHTTPRequestHandler):
         relative = ("~" + scope + "/" if scope else "") + BINARY_FILE
         path = os.path.join(self.server.download_dir or "", relative)
         if not self.server.download_dir or not os.path.isfile(path):
-            self.send(404, b"not found\n", "text/plain")
+            self.send(404, NOT_FOUND_TEXT.encode("utf-8"), "text/plain; charset=utf-8")
             return
         with open(path, "rb") as source:
             self.send(200, source.read(), "application/octet-stream")
 
-    def answer(self, rule, extra_delay_ms):
+    def answer(self, rule, extra_delay_ms, fields=()):
         delay = (rule.get("delay", 0) + extra_delay_ms) / 1000.0
         if delay > 0:
             time.sleep(delay)
@@ -370,9 +428,12 @@ class Handler(BaseHTTPRequestHandler):
         if "raw" in rule:
             data = rule["raw"].encode("utf-8")
         elif "reply" in rule:
-            data = json.dumps(rule["reply"], ensure_ascii=False).encode("utf-8")
+            data = shift_dates(json.dumps(rule["reply"], ensure_ascii=False), rule, fields).encode("utf-8")
         else:
-            data = json.dumps(envelope(rule.get("envelope", {})), ensure_ascii=False).encode("utf-8")
+            # Only the rule's own part moves, not the server's time the envelope adds.
+            spec = filter_rows(rule.get("envelope", {}), rule, fields)
+            spec = json.loads(shift_dates(json.dumps(spec, ensure_ascii=False), rule, fields))
+            data = json.dumps(envelope(spec), ensure_ascii=False).encode("utf-8")
         self.send(rule.get("status", 200), data, rule.get("contentType", "application/json"),
                   rule.get("headers", {}).items())
 
@@ -383,13 +444,13 @@ def magic_rule(magic):
     if fault == "drop":
         return {"fault": "drop"}
     if fault == "nonjson":
-        return {"raw": "<html>not json</html>", "contentType": "text/html"}
+        return {"raw": NOT_JSON_TEXT, "contentType": "text/html; charset=utf-8"}
     if fault == "empty":
         return {"raw": ""}
     if fault == "redirect":
         return {"status": 302, "headers": {"Location": "/moved"}, "raw": ""}
     if fault.isdigit():
-        return {"status": int(fault), "raw": "status %s\n" % fault, "contentType": "text/plain"}
+        return {"status": int(fault), "raw": FAULT_STATUS_TEXT % fault, "contentType": "text/plain; charset=utf-8"}
     return None
 
 

@@ -732,15 +732,16 @@ void UtilityExportTest::checkBoxesChooseKinds()
     QCOMPARE(column(table(), 7), (QStringList{"Выполнено", "Выполнено"}));
 }
 
-// Without the group: port 3316, SSL off, everything else empty. A cancelled dialog changes
-// nothing.
+// Without the group: port 3316, SSL off, everything else empty; with no database named the
+// opening tries no connection and shows no error. A cancelled dialog changes nothing.
 void UtilityExportTest::settingsWithoutGroup()
 {
     QSettings settings(host.session()->settingsFileName(), QSettings::IniFormat);
     settings.remove(QStringLiteral("nerivo"));
     settings.sync();
     QVERIFY(open());
-    QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")).size(), 1);
+    QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")), QStringList());
+    QVERIFY(!button("toolButton_ActSend")->isEnabled());
     QStringList shown;
     log->setDialogAnswer([&shown](QDialog* dialog) {
         shown << dialog->windowTitle() << dialog->findChild<QLineEdit*>("lineEdit_Host")->text()
