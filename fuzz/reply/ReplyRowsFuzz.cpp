@@ -16,7 +16,6 @@
 #include "reply/ReplyRows.h"
 #include "reply/UserDataReply.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QTableWidget>
@@ -135,21 +134,6 @@ template <typename Rows> void fillList(Rows& rows, const QJsonArray& data)
 }
 
 } // namespace
-
-// The system's font library keeps the fonts a table first lays out, and the offscreen
-// platform its screen, in memory they never free; those reports are not ours. A leak of
-// our own code still shows: its allocation is made from our frames, not from theirs.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libqoffscreen.so\nleak:libQt5Gui.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

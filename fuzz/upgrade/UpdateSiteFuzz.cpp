@@ -6,7 +6,6 @@
 #include "modules/base_upgrade/DialogUpdVersion.h"
 #include "modules/base_upgrade/UpdateOffer.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -49,21 +48,6 @@ void showDescription(const QByteArray& body)
 }
 
 } // namespace
-
-// The system's font library keeps the fonts a dialog first lays out, and the offscreen
-// platform its screen, in memory they never free; those reports are not ours. A leak of
-// our own code still shows: its allocation is made from our frames, not from theirs.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libqoffscreen.so\nleak:libQt5Gui.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

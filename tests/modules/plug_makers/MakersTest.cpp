@@ -3,6 +3,7 @@
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
+#include "testkit/StoredIdChecks.h"
 #include "testkit/Translation.h"
 
 #include <QDialog>
@@ -336,15 +337,7 @@ void MakersTest::rowWithoutStoredIdDoesNothing()
     FormDriver driver(form.get());
     QVERIFY(driver.update());
     driver.table()->setCurrentCell(1, 1);
-    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
-    QVERIFY(server.reset());
-    log->clear();
-    // Even pressed anyway, neither opens an editor nor sends a request for id 0.
-    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavEdit")));
-    QVERIFY(driver.clickAnyway(QStringLiteral("toolButton_NavDel")));
-    QCOMPARE(log->events(), QStringList());
-    QVERIFY(server.requests().isEmpty());
-    QCOMPARE(driver.navigatorButtons(true), QStringList{"Add"});
+    verifyRowWithoutStoredIdInert(driver, server, *log);
 }
 
 void MakersTest::exports()
