@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo: the programs against the stand-in server with a small sample data set
 # (organisations, addresses, meters, readings and users of several account types; see
-# tests/server/sample/), in a profile of its own under build/demo, so one can log in and
-# look around without touching one's own profiles.
+# tests/server/sample/) and the utility database of the readings upload (the test services'
+# MariaDB with scripts/demo/utility*.sql), in a profile of its own under build/demo, so one
+# can log in and look around without touching one's own profiles.
 #
 #   scripts/run.sh [client arguments...]   the client (needs a display)
 #   scripts/run.sh cron                    the scheduler, once, on the demo profile's task
@@ -30,7 +31,7 @@ build=${TALVIX_BUILD_DIR:-$root/build/main}
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j "${TALVIX_JOBS:-$(nproc)}" --target talvix_programs
+cmake --build "$build" -j "${TALVIX_JOBS:-$(nproc)}" --target talvix_programs protectsecret
 
 demo=${TALVIX_DEMO_DIR:-$root/build/demo}
 port=$(( ${TALVIX_PORT_BASE:-18000} + 50 ))
@@ -47,7 +48,16 @@ standin_make_certs "$demo"
     --download-dir "$root/tests/server/sample/site" \
     --record "$demo/requests.jsonl" >"$demo/standin.log" 2>&1 &
 standin=$!
-trap 'kill "$standin" 2>/dev/null; wait "$standin" 2>/dev/null || true' EXIT
+# The utility database: the test services' MariaDB (on its base + 34), in a folder of the
+# demo's own and on the demo's base + 52, clear of the stand-in's ports and of the test
+# services' own.
+utility_env() { TALVIX_TEST_DIR=$demo/services TALVIX_PORT_BASE=$(( port + 2 - 34 )) "$@"; }
+stop_demo() {
+    utility_env scripts/test-services.sh stop mariadb >/dev/null 2>&1 || true
+    kill "$standin" 2>/dev/null
+    wait "$standin" 2>/dev/null || true
+}
+trap stop_demo EXIT
 for wait_for in "$port" "$https_port"; do
     for _ in $(seq 100); do
         (exec 3<>"/dev/tcp/127.0.0.1/$wait_for") 2>/dev/null && break
@@ -55,6 +65,20 @@ for wait_for in "$port" "$https_port"; do
     done
 done
 export SSL_CERT_FILE=$demo/ca.pem
+
+utility=false
+# A server a killed earlier run left behind goes first.
+utility_env scripts/test-services.sh stop mariadb >/dev/null 2>&1 || true
+if utility_env scripts/test-services.sh start mariadb >"$demo/mariadb.log" 2>&1; then
+    source "$demo/services/env.sh"
+    if cat scripts/demo/utility.sql scripts/demo/utility-sample.sql \
+        | MYSQL_PWD=$TALVIX_MARIADB_PASSWORD mariadb --no-defaults --host="$TALVIX_MARIADB_HOST" \
+            --port="$TALVIX_MARIADB_PORT" --user="$TALVIX_MARIADB_USER" --default-character-set=utf8mb4 \
+            "$TALVIX_MARIADB_DB" >>"$demo/mariadb.log" 2>&1; then
+        utility=true
+    fi
+fi
+$utility || echo "The utility database did not start (see $demo/mariadb.log): the readings upload has none" >&2
 
 # The profile lives in the demo folder, so the user's own profiles stay untouched.
 export XDG_DATA_HOME=$demo/data
@@ -80,6 +104,22 @@ accessCode=2021
 suggestUrl=https://127.0.0.1:$https_port/talvix/service/address_suggest
 suggestKey=$suggest_key
 CFG
+# The readings upload's database over TLS, its password stored protected as the module
+# keeps it; the CA goes in as the settings dialog stores it, the PEM text itself.
+if $utility; then
+    password=$(printf '%s\n' "$TALVIX_MARIADB_PASSWORD" | "$build/buildtools/protectsecret" "$profile_root")
+    ca=$(awk '{ printf "%s\\n", $0 }' "$TALVIX_MARIADB_CA")
+    cat >>"$config/talvix.cfg" <<CFG
+[nerivo]
+dbhost=$TALVIX_MARIADB_HOST
+dbport=$TALVIX_MARIADB_PORT
+dbuser=$TALVIX_MARIADB_USER
+dbbase=$TALVIX_MARIADB_DB
+dbpassword=$password
+dbssl=true
+dbcert="$ca"
+CFG
+fi
 # The task file is the user's to edit once it is there.
 if [ ! -f "$config/talvix.tsk" ]; then
     install -m 600 scripts/demo/talvix.tsk "$config/talvix.tsk"

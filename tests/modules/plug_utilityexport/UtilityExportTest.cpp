@@ -103,6 +103,7 @@ private slots:
     void exportWithFilters();
     void dateSavedAndRestored();
     void sampleRowsWithoutDatabase();
+    void sampleUploadAndStatus();
     void accountsByFlat();
     void individualUpload();
     void lookupAndCheckFailures();
@@ -153,6 +154,8 @@ void UtilityExportTest::initTestCase()
     TALVIX_REQUIRE_MARIADB();
     database = std::make_unique<MariaDbServer>(QStringLiteral("utilityexport"));
     QVERIFY2(!database->database().isEmpty(), qPrintable(database->lastError()));
+    QVERIFY2(database->runScript(QStringLiteral(TALVIX_SOURCE_DIR "/scripts/demo/utility.sql")),
+             qPrintable(database->lastError()));
     QVERIFY2(database->runScript(QStringLiteral(TEST_DATA_DIR "/nerivo.sql")), qPrintable(database->lastError()));
     QVERIFY2(database->open(kFixture).isOpen(), "the fixture connection did not open");
     QVERIFY(installProgramTranslation(&translator));
@@ -454,6 +457,56 @@ void UtilityExportTest::sampleRowsWithoutDatabase()
     QVERIFY(!button("toolButton_ActSend")->isEnabled());
     send();
     QVERIFY(log->events().isEmpty());
+}
+
+// The demo's utility database (scripts/demo/utility.sql with its sample rows and
+// procedures) against the demo's readings of its first address: every meter is found,
+// sent, and its status read back.
+void UtilityExportTest::sampleUploadAndStatus()
+{
+    MariaDbServer demo(QStringLiteral("utilityexport_demo"));
+    QVERIFY2(!demo.database().isEmpty(), qPrintable(demo.lastError()));
+    for (const char* script : {"/scripts/demo/utility.sql", "/scripts/demo/utility-sample.sql"})
+        QVERIFY2(demo.runScript(QLatin1String(TALVIX_SOURCE_DIR) + QLatin1String(script)),
+                 qPrintable(demo.lastError()));
+    for (const char* name : {"Get_DevValuesFromAddress", "Get_AddressTable"}) {
+        QFile sample(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample/%1.json").arg(QLatin1String(name)));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        QVERIFY(server.installFixture(QLatin1String(name), QJsonDocument::fromJson(sample.readAll()).array()));
+    }
+    {
+        QSettings settings(host.session()->settingsFileName(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("nerivo/dbbase"), demo.database());
+    }
+    host.session()->setValue(QStringLiteral("Form_plug_utilityexport_comboBox_FilterAddress"),
+                             QStringLiteral("г. Тула, ул. Ленина, д. 5"));
+    QVERIFY(open());
+    QVERIFY(log->eventsOf(QStringLiteral("Ошибка")).isEmpty());
+    QVERIFY(FormDriver(form.get()).update());
+    QCOMPARE(column(table(), 3), (QStringList{"12345679", "12345678", "12345690"}));
+    QCOMPARE(column(table(), 1), (QStringList{"ЛС-1001-01", "ЛС-1001-01", "ЛС-1001-02"}));
+    send();
+    QCOMPARE(log->events(), (QStringList{kAsk, "busy: Передача показаний в БД Нериво...", "hide", kDone}));
+    QCOMPARE(column(table(), 6), (QStringList{"7002", "7001", "7003"}));
+    QCOMPARE(column(table(), 7), repeated(QStringLiteral("Выполнено"), 3));
+    QCOMPARE(column(table(), 8), (QStringList{"1", "1", "2"}));
+    QCOMPARE(column(table(), 9), repeated(QStringLiteral("Внесено в БД НРВ."), 3));
+    askStatus();
+    QCOMPARE(column(table(), 9), repeated(QStringLiteral("Внесено в БД НРВ."), 3));
+
+    QStringList received;
+    {
+        QSqlDatabase db = demo.open(QStringLiteral("demo"));
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT CONCAT_WS('|', record_id, account, reading_date, watermeter_id, "
+                                          "reading) FROM received_indications ORDER BY seq")));
+        while (query.next())
+            received << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+    QCOMPARE(received, (QStringList{"1|ЛС-1001-01|2024-03-25|7002|58", "1|ЛС-1001-01|2024-03-25|7001|123",
+                                    "2|ЛС-1001-02|2024-03-25|7003|87"}));
+    form.reset();
 }
 
 // A flat's account replaces the server's on every object that names the flat; two accounts

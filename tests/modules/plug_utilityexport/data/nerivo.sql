@@ -1,42 +1,8 @@
--- The part of the water utility's database the upload uses, with scripted procedures:
--- each call logs its arguments in call_log ("|" between them, NULL for a null) and answers
--- with the next unused row of call_script for its procedure (code, text, record id, or a
--- raised error when raise_error is set); without one it answers code 0 and the record id
--- 1000 + the call's number in call_log.
-
-CREATE TABLE personal_accounts (
-    id BIGINT PRIMARY KEY,
-    account VARCHAR(32),
-    houseguid VARCHAR(64),
-    flat VARCHAR(16)
-);
-
-CREATE TABLE watermeters (
-    watermeter_id BIGINT PRIMARY KEY,
-    watermeter_unit INT,
-    watermeter_factory_number VARCHAR(32),
-    personal_account_id BIGINT
-);
-
-CREATE TABLE pwtm_watermeters (
-    watermeter_id BIGINT,
-    watermeter_factory_number VARCHAR(32),
-    fias VARCHAR(64)
-);
-
-CREATE TABLE indication_statuses (
-    id BIGINT,
-    wtm_cold_status INT,
-    wtm_cold_error_text VARCHAR(255),
-    wtm_hot_status INT,
-    wtm_hot_error_text VARCHAR(255)
-);
-
-CREATE TABLE pwtm_indications (
-    id BIGINT,
-    status INT,
-    diagnostics VARCHAR(255)
-);
+-- The upload procedures for the module's test, on the tables of scripts/demo/utility.sql
+-- (loaded first), scripted: each call logs its arguments in call_log ("|" between them,
+-- NULL for a null) and answers with the next unused row of call_script for its procedure
+-- (code, text, record id, or a raised error when raise_error is set); without one it answers
+-- code 0 and the record id 1000 + the call's number in call_log.
 
 CREATE TABLE call_log (
     seq INT AUTO_INCREMENT PRIMARY KEY,
