@@ -49,7 +49,10 @@ public:
         // Work units one repetition does (records, MiB), for Rate and TimePerUnit.
         double units;
         QString unitName;
-        int rounds = 3;
+        // On the shared machine a whole process now and then runs some 1.7 times slower
+        // (its processor time too), at random; five processes a side make it unlikely
+        // that every one of a side's is such a slow one.
+        int rounds = 5;
         // Timed repetitions after the counted one; 0: the counted one is also timed.
         int repetitions = 2;
         // Built once in the side's own processes before anything is measured: what only
