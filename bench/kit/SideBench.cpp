@@ -38,6 +38,16 @@ double fastest(const QVector<double>& values)
     return values.isEmpty() ? 0 : *std::min_element(values.cbegin(), values.cend());
 }
 
+// The processor time of the repetition with the least wall time, so that a wall time set
+// beside a processor time compares one and the same repetition (the least processor time
+// may come from another one, which the rest of the machine disturbed differently).
+double processorTimeOfFastest(const QVector<double>& wall, const QVector<double>& cpu)
+{
+    if (wall.isEmpty() || wall.size() != cpu.size())
+        return 0;
+    return cpu.at(int(std::min_element(wall.cbegin(), wall.cend()) - wall.cbegin()));
+}
+
 double highest(const QVector<double>& values)
 {
     return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
@@ -129,6 +139,8 @@ int SideBench::runSide(const QString& name)
         fail(QStringLiteral("no side %1").arg(name));
     if (preparation)
         preparation();
+    if (side->prepare)
+        side->prepare();
     double heap = 0;
     QVector<double> wall;
     QVector<double> cpu;
@@ -227,7 +239,7 @@ double SideBench::value(const Side& side, Quantity quantity) const
     case Quantity::Time:
         return fastest(measures.wall);
     case Quantity::CpuTime:
-        return fastest(measures.cpu);
+        return processorTimeOfFastest(measures.wall, measures.cpu);
     case Quantity::HeapPeak:
         return highest(measures.heap);
     case Quantity::Rate:

@@ -20,14 +20,14 @@ namespace bench {
 // "--side NAME" it is one such process: it prepares what all sides share, runs one
 // repetition with the heap counted (which is also its warm-up), then the timed
 // repetitions, and prints one line of its measures for the first process to read. A
-// figure's time is the fastest repetition of all processes of its side, its heap peak the
-// highest.
+// figure's time is the fastest repetition of all processes of its side (its processor
+// time that same repetition's), its heap peak the highest.
 class SideBench
 {
 public:
     enum class Quantity {
         Time,        // wall time of a repetition
-        CpuTime,     // processor time of a repetition (all threads)
+        CpuTime,     // processor time (all threads) of the repetition whose wall time is taken
         HeapPeak,    // most heap in use above the start of the counted repetition
         Rate,        // work units per second of wall time
         TimePerUnit, // wall time per work unit
@@ -49,9 +49,15 @@ public:
         // Work units one repetition does (records, MiB), for Rate and TimePerUnit.
         double units;
         QString unitName;
-        int rounds = 3;
+        // On the shared machine a whole process now and then runs some 1.7 times slower
+        // (its processor time too), at random; five processes a side make it unlikely
+        // that every one of a side's is such a slow one.
+        int rounds = 5;
         // Timed repetitions after the counted one; 0: the counted one is also timed.
         int repetitions = 2;
+        // Built once in the side's own processes before anything is measured: what only
+        // this side needs (a large reply of its own), so the other sides do not build it.
+        std::function<void()> prepare;
         // Around each repetition, neither timed nor counted: what the side needs made
         // fresh each time but is not part of the measured work (a form with its table).
         std::function<void()> setUp;

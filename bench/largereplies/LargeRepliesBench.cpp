@@ -1,13 +1,10 @@
-// Large and hostile server replies, each figure in a process of its own, against absolute
-// goals on this machine: a template report and a report sheet of 50,000 meters built from
-// the parsed reply and shown in the view (first paint) within 10 s and 1 GB; the readings
-// table filled from a 150 MB reply without taking gigabytes; a table with a 1 MB text cell
-// painted and sized within a second. Memory is the process's resident high-water mark,
-// the reply's own bytes included.
-//
-// Run without arguments; "reportview", "reportsheet", "readings" or "bigcell" runs one figure.
-
-#include "measure/SideBySide.h"
+// Large and hostile server replies against absolute goals on this machine, each figure a
+// side of its own, run in processes of its own: a template report and a report sheet of
+// 50,000 meters built from the reply's bytes and shown in the view (first paint) within
+// 10 s and 1 GB of heap; the readings table filled from a 150 MB reply without taking
+// gigabytes; a table with a 1 MB text cell sized and painted within a second. The reply's
+// bytes are made before the measure, as the transport holds them; the heap peak is what
+// the parse, the build and the view take above them.
 
 #include "ElectricitySheets.h"
 #include "ReportEngine.h"
@@ -16,11 +13,11 @@
 #include "frame/ReadingsFill.h"
 #include "frame/ReadingsTable.h"
 #include "gui/ReportScreenPart.h"
+#include "kit/SideBench.h"
 #include "widgets/ShortTextDelegate.h"
 
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,31 +25,33 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
-#include <cstdio>
-
 namespace {
-
-using talvix::bench::printResult;
 
 constexpr int kMeters = 50000;
 constexpr int kMetersPerAddress = 500;
-const QString kTenSeconds = QStringLiteral("≤ 10 s");
-const QString kOneGigabyte = QStringLiteral("≤ 1024 MB");
+// The bytes of each side's reply, made in its own processes before the measure.
+QByteArray g_reply;
 
-QString secondsText(double milliseconds)
-{
-    return QString::number(milliseconds / 1000.0, 'f', 2) + QStringLiteral(" s");
-}
-
-// The bytes of a "TABLE" reply around the rows, parsed as the transport parses them.
-QJsonArray parsedReply(const QJsonArray& rows)
+// The bytes of a "TABLE" reply around the rows, as the server sends them.
+QByteArray replyBytes(const QJsonArray& rows)
 {
     const QJsonObject envelope = {
         {QStringLiteral("info"),
          QJsonObject{{QStringLiteral("resultType"), QStringLiteral("TABLE")}, {QStringLiteral("errorCode"), 0}}},
         {QStringLiteral("data"), rows}};
-    const QByteArray bytes = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
-    return QJsonDocument::fromJson(bytes).object().value(QLatin1String("data")).toArray();
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+// The reply's rows, parsed as the transport parses them.
+QJsonArray parsedReply()
+{
+    return QJsonDocument::fromJson(g_reply).object().value(QLatin1String("data")).toArray();
+}
+
+void require(bool done, const QString& what)
+{
+    if (!done)
+        bench::SideBench::fail(what);
 }
 
 // Shows the report as the modules' views do, and paints its first screen.
@@ -101,22 +100,27 @@ QJsonArray reportRows()
     return addresses;
 }
 
-bool templateReport()
+// The demonstration template, read before the measure.
+QJsonObject g_template;
+
+void prepareTemplateReport()
 {
     QFile file(QStringLiteral(TALVIX_DEMO_TEMPLATE));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonObject reportTemplate = QJsonDocument::fromJson(file.readAll()).object();
-    const QJsonArray rows = reportRows();
-    return talvix::bench::reportSide([&] {
-        plug_reportview::ReportFilters filters;
-        filters.organisation = QStringLiteral("ООО «Водоканал»");
-        filters.address = QStringLiteral("г. Тула");
-        filters.start = QDate(2026, 11, 1);
-        filters.end = QDate(2026, 11, 30);
-        filters.now = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
-        return showInView(plug_reportview::ReportEngine::build(reportTemplate, filters, parsedReply(rows)));
-    });
+    require(file.open(QIODevice::ReadOnly), QStringLiteral("no template %1").arg(file.fileName()));
+    g_template = QJsonDocument::fromJson(file.readAll()).object();
+    g_reply = replyBytes(reportRows());
+}
+
+void templateReport()
+{
+    plug_reportview::ReportFilters filters;
+    filters.organisation = QStringLiteral("ООО «Водоканал»");
+    filters.address = QStringLiteral("г. Тула");
+    filters.start = QDate(2026, 11, 1);
+    filters.end = QDate(2026, 11, 30);
+    filters.now = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    require(showInView(plug_reportview::ReportEngine::build(g_template, filters, parsedReply())),
+            QStringLiteral("the template report was not shown"));
 }
 
 QJsonArray sheetRows()
@@ -136,21 +140,18 @@ QJsonArray sheetRows()
     return premises;
 }
 
-bool reportSheet()
+void reportSheet()
 {
-    const QJsonArray rows = sheetRows();
-    return talvix::bench::reportSide([&] {
-        plug_reportsheets::SheetContext context;
-        context.caption = QStringLiteral("за НОЯБРЬ 2026");
-        context.organisation = QStringLiteral("ООО «Энергосбыт»");
-        context.address = QStringLiteral("г. Тула, ул. Ленина, д. 5");
-        context.now = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
-        QString html;
-        int count = 0;
-        return plug_reportsheets::ElectricitySheets::render(context, parsedReply(rows), &html, &count)
-               && count == kMeters
-               && showInView(QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>"));
-    });
+    plug_reportsheets::SheetContext context;
+    context.caption = QStringLiteral("за НОЯБРЬ 2026");
+    context.organisation = QStringLiteral("ООО «Энергосбыт»");
+    context.address = QStringLiteral("г. Тула, ул. Ленина, д. 5");
+    context.now = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    QString html;
+    int count = 0;
+    require(plug_reportsheets::ElectricitySheets::render(context, parsedReply(), &html, &count) && count == kMeters
+                && showInView(QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>")),
+            QStringLiteral("the report sheet was not shown"));
 }
 
 // A year by day of about 150 MB: 1,700 meters with three values a day.
@@ -191,53 +192,47 @@ QByteArray readingsReplyBytes()
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
-bool readingsTable()
+void readingsTable()
 {
-    QByteArray bytes = readingsReplyBytes();
-    std::fprintf(stderr, "readings reply: %.1f MB\n", bytes.size() / 1048576.0);
-    return talvix::bench::reportSide([&] {
-        const QJsonArray objects = QJsonDocument::fromJson(bytes).object().value(QLatin1String("data")).toArray();
-        bytes.clear();
-        QTableWidget table;
-        talvix::ReadingsFill::Options options;
-        options.sumMode = true;
-        const QStringList labels =
-            talvix::periodLabels(talvix::PeriodKind::Period, QDate(2023, 1, 1), QDate(2023, 12, 31));
-        if (!talvix::ReadingsFill(&table, labels, options).fill(objects))
-            return false;
-        table.resize(1200, 800);
-        table.show();
-        QApplication::processEvents();
-        return !table.grab().isNull();
-    });
+    const QJsonArray objects = parsedReply();
+    QTableWidget table;
+    talvix::ReadingsFill::Options options;
+    options.sumMode = true;
+    const QStringList labels = talvix::periodLabels(talvix::PeriodKind::Period, QDate(2023, 1, 1), QDate(2023, 12, 31));
+    require(talvix::ReadingsFill(&table, labels, options).fill(objects),
+            QStringLiteral("the readings were not filled"));
+    table.resize(1200, 800);
+    table.show();
+    QApplication::processEvents();
+    require(!table.grab().isNull(), QStringLiteral("the readings table was not painted"));
 }
 
-bool bigCell()
+void bigCell()
 {
-    return talvix::bench::reportSide([] {
-        QTableWidget table(3, 2);
-        table.setItemDelegate(new vexa::ShortTextDelegate(&table));
-        table.setItem(0, 0, new QTableWidgetItem(QString(1 << 20, QLatin1Char('x'))));
-        table.setItem(1, 0, new QTableWidgetItem(QStringLiteral("строка\n").repeated(100000)));
-        table.setItem(2, 1, new QTableWidgetItem(QStringLiteral("обычный текст")));
-        table.resizeColumnsToContents();
-        table.resizeRowsToContents();
-        table.resize(1200, 800);
-        table.show();
-        QApplication::processEvents();
-        return !table.grab().isNull() && table.item(0, 0)->text().size() == (1 << 20);
-    });
+    QTableWidget table(3, 2);
+    table.setItemDelegate(new vexa::ShortTextDelegate(&table));
+    table.setItem(0, 0, new QTableWidgetItem(QString(1 << 20, QLatin1Char('x'))));
+    table.setItem(1, 0, new QTableWidgetItem(QStringLiteral("строка\n").repeated(100000)));
+    table.setItem(2, 1, new QTableWidgetItem(QStringLiteral("обычный текст")));
+    table.resizeColumnsToContents();
+    table.resizeRowsToContents();
+    table.resize(1200, 800);
+    table.show();
+    QApplication::processEvents();
+    require(!table.grab().isNull() && table.item(0, 0)->text().size() == (1 << 20),
+            QStringLiteral("the big cell was not painted whole"));
 }
 
-bool runFigure(const QString& name, const QString& figure, const QString& timeGoal, const QString& memoryGoal)
+// A figure's side: one process a round, the counted repetition and one timed (these take
+// seconds each, and an absolute goal has no other side to alternate with).
+bench::SideBench::Side heavySide(const QString& name, const std::function<void()>& work,
+                                 const std::function<void()>& prepare)
 {
-    talvix::bench::SideFigures figures;
-    if (!talvix::bench::runSide({name}, &figures))
-        return false;
-    printResult(figure + QStringLiteral(" time"), secondsText(figures.milliseconds), QStringLiteral("-"), timeGoal);
-    printResult(figure + QStringLiteral(" peak RSS"), talvix::bench::megabytesText(figures.peakMegabytes),
-                QStringLiteral("-"), memoryGoal);
-    return true;
+    bench::SideBench::Side side(name, work);
+    side.prepare = prepare;
+    side.rounds = 2;
+    side.repetitions = 1;
+    return side;
 }
 
 } // namespace
@@ -246,23 +241,32 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QStringList arguments = application.arguments().mid(1);
-    if (arguments.size() == 1) {
-        const QString figure = arguments.first();
-        const bool done = figure == QLatin1String("reportview")    ? templateReport()
-                          : figure == QLatin1String("reportsheet") ? reportSheet()
-                          : figure == QLatin1String("readings")    ? readingsTable()
-                                                                   : bigCell();
-        return done ? 0 : 1;
-    }
-    const bool done =
-        runFigure(QStringLiteral("reportview"), QStringLiteral("template report, 50,000 meters, build and show"),
-                  kTenSeconds, kOneGigabyte)
-        && runFigure(QStringLiteral("reportsheet"), QStringLiteral("report sheet, 50,000 meters, build and show"),
-                     kTenSeconds, kOneGigabyte)
-        && runFigure(QStringLiteral("readings"), QStringLiteral("readings table, 150 MB reply, fill and show"),
-                     QStringLiteral("-"), QStringLiteral("≤ 2048 MB"))
-        && runFigure(QStringLiteral("bigcell"), QStringLiteral("table with a 1 MB text cell, size and paint"),
-                     QStringLiteral("≤ 1 s"), QStringLiteral("-"));
-    return done ? 0 : 1;
+    using Quantity = bench::SideBench::Quantity;
+    bench::SideBench bench(QStringLiteral("largereplies"));
+    bench.addSide(heavySide(QStringLiteral("reportview"), templateReport, prepareTemplateReport));
+    bench.addSide(heavySide(QStringLiteral("reportsheet"), reportSheet, [] { g_reply = replyBytes(sheetRows()); }));
+    bench.addSide(heavySide(QStringLiteral("readings"), readingsTable, [] { g_reply = readingsReplyBytes(); }));
+    bench.addSide({QStringLiteral("bigcell"), bigCell});
+    const QString tenSeconds = QStringLiteral("≤ 10 s");
+    const QString oneGigabyte = QStringLiteral("≤ 1 GB");
+    const QString viewTitle = QStringLiteral("Template report, 50,000 meters, build and show: ");
+    bench.addFigure(viewTitle + QStringLiteral("time"), Quantity::Time, QStringLiteral("reportview"), QString(),
+                    tenSeconds);
+    bench.addFigure(viewTitle + QStringLiteral("heap peak"), Quantity::HeapPeak, QStringLiteral("reportview"),
+                    QString(), oneGigabyte);
+    const QString sheetTitle = QStringLiteral("Report sheet, 50,000 meters, build and show: ");
+    bench.addFigure(sheetTitle + QStringLiteral("time"), Quantity::Time, QStringLiteral("reportsheet"), QString(),
+                    tenSeconds);
+    bench.addFigure(sheetTitle + QStringLiteral("heap peak"), Quantity::HeapPeak, QStringLiteral("reportsheet"),
+                    QString(), oneGigabyte);
+    const QString readingsTitle = QStringLiteral("Readings table, 150 MB reply, fill and show: ");
+    bench.addFigure(readingsTitle + QStringLiteral("time"), Quantity::Time, QStringLiteral("readings"), QString(),
+                    QStringLiteral("-"));
+    bench.addFigure(readingsTitle + QStringLiteral("heap peak"), Quantity::HeapPeak, QStringLiteral("readings"),
+                    QString(), QStringLiteral("≤ 2 GB"));
+    bench.addFigure(QStringLiteral("Table with a 1 MB text cell, size and paint: time"), Quantity::Time,
+                    QStringLiteral("bigcell"), QString(), QStringLiteral("≤ 1 s"));
+    bench.addNote(QStringLiteral("the heap peaks are above the reply's bytes, which the transport holds before the "
+                                 "parse (about 150 MB for the readings)"));
+    return bench.run(argc, argv);
 }
