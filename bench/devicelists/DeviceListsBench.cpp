@@ -131,18 +131,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    using Quantity = bench::SideBench::Quantity;
     bench::SideBench bench(QStringLiteral("devicelists"));
     bench.setPreparation([] { reply(); });
     bench.addSide({QStringLiteral("plain"), plainFill});
     bench.addSide({QStringLiteral("module"), moduleFill});
     const QString title = QStringLiteral("Meters list 100,000 rows (reply to table): ");
-    bench.addFigure(title + QStringLiteral("time"), Quantity::Time, QStringLiteral("module"), QString(),
-                    QStringLiteral("≤ 1.5 s"));
-    bench.addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, QStringLiteral("module"),
-                    QStringLiteral("plain"), QStringLiteral("≤ 1.2×"));
-    bench.addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak, QStringLiteral("module"),
-                    QStringLiteral("plain"), QStringLiteral("≤ 1.5×"));
+    bench.addFillFigures(title, QStringLiteral("module"), QStringLiteral("≤ 1.5 s"));
     bench.addNote(QStringLiteral("the plain fill sizes every row from the first one (all rows have two lines) and "
                                  "leaves out the row reader's checks of each field"));
     return bench.run(argc, argv);

@@ -104,17 +104,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    using Quantity = bench::SideBench::Quantity;
     bench::SideBench bench(QStringLiteral("frame"));
     bench.setPreparation([] { replyText(); });
     bench.addSide({QStringLiteral("plain"), plainFill});
     bench.addSide({QStringLiteral("frame"), frameFill});
     const QString title = QStringLiteral("Frame table fill 100,000 x 10 (reply to table): ");
-    bench.addFigure(title + QStringLiteral("time"), Quantity::Time, QStringLiteral("frame"), QString(),
-                    QStringLiteral("≤ 1.5 s"));
-    bench.addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, QStringLiteral("frame"),
-                    QStringLiteral("plain"), QStringLiteral("≤ 1.2×"));
-    bench.addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak, QStringLiteral("frame"),
-                    QStringLiteral("plain"), QStringLiteral("≤ 1.5×"));
+    bench.addFillFigures(title, QStringLiteral("frame"), QStringLiteral("≤ 1.5 s"));
     return bench.run(argc, argv);
 }

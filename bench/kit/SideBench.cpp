@@ -108,6 +108,15 @@ void SideBench::addFigure(const QString& title, Quantity quantity, const QString
     figures.append({title, side, quantity, anchorSide, goal, anchorQuantity});
 }
 
+void SideBench::addFillFigures(const QString& title, const QString& side, const QString& timeGoal)
+{
+    const QString plain = QStringLiteral("plain");
+    addFigure(title + QStringLiteral("time"), Quantity::Time, side, QString(), timeGoal);
+    addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, side, plain, QStringLiteral("≤ 1.2×"));
+    addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak, side, plain,
+              QStringLiteral("≤ 1.5×"));
+}
+
 void SideBench::fail(const QString& reason)
 {
     std::fprintf(stderr, "side failed: %s\n", qUtf8Printable(reason));

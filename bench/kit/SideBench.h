@@ -88,6 +88,9 @@ public:
     // wall time against its processor time).
     void addFigure(const QString& title, Quantity quantity, const QString& side, Quantity anchorQuantity,
                    const QString& anchorSide, const QString& goal);
+    // The three figures of a table fill against the side "plain": the side's time against
+    // an absolute goal, and its time and heap peak within the project's fill goals.
+    void addFillFigures(const QString& title, const QString& side, const QString& timeGoal);
     // Said in the output: what a plain side does not do that the project side does.
     void addNote(const QString& note) { notes.append(note); }
 

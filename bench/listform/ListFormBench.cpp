@@ -126,7 +126,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    using Quantity = bench::SideBench::Quantity;
     bench::SideBench bench(QStringLiteral("listform"));
     bench.setPreparation([] { reply(); });
     bench::SideBench::Side plain(QStringLiteral("plain"), plainTableFill);
@@ -138,12 +137,7 @@ int main(int argc, char** argv)
     bench.addSide(plain);
     bench.addSide(listForm);
     const QString title = QStringLiteral("Address list form 100,000 rows: ");
-    bench.addFigure(title + QStringLiteral("time"), Quantity::Time, QStringLiteral("listform"), QString(),
-                    QStringLiteral("≤ 1.5 s"));
-    bench.addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, QStringLiteral("listform"),
-                    QStringLiteral("plain"), QStringLiteral("≤ 1.2×"));
-    bench.addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak,
-                    QStringLiteral("listform"), QStringLiteral("plain"), QStringLiteral("≤ 1.5×"));
+    bench.addFillFigures(title, QStringLiteral("listform"), QStringLiteral("≤ 1.5 s"));
     bench.addNote(QStringLiteral("the plain fill sizes every row from the first one (all rows have one line) and "
                                  "leaves out the list's check of each record's id"));
     return bench.run(argc, argv);

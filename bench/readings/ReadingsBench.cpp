@@ -265,18 +265,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    using Quantity = bench::SideBench::Quantity;
     bench::SideBench bench(QStringLiteral("readings"));
     bench.setPreparation([] { reply(); });
     bench.addSide({QStringLiteral("plain"), plainFill});
     bench.addSide({QStringLiteral("module"), moduleFill});
     const QString title = QStringLiteral("Readings table, 500 meters x 365 days: ");
-    bench.addFigure(title + QStringLiteral("time"), Quantity::Time, QStringLiteral("module"), QString(),
-                    QStringLiteral("≤ 3 s"));
-    bench.addFigure(title + QStringLiteral("time beside plain fill"), Quantity::Time, QStringLiteral("module"),
-                    QStringLiteral("plain"), QStringLiteral("≤ 1.2×"));
-    bench.addFigure(title + QStringLiteral("heap peak beside plain fill"), Quantity::HeapPeak, QStringLiteral("module"),
-                    QStringLiteral("plain"), QStringLiteral("≤ 1.5×"));
+    bench.addFillFigures(title, QStringLiteral("module"), QStringLiteral("≤ 3 s"));
     bench.addNote(QStringLiteral("the plain fill knows the sample's shape (one value a day, two devices an object, "
                                  "two text lines a device row) and checks nothing"));
     return bench.run(argc, argv);

@@ -8,6 +8,7 @@
 #include "scheduler/JournalAnswer.h"
 #include "wmbus/FrameAssembler.h"
 #include "wmbus/FrameBuilder.h"
+#include "../RecordsFromBytes.h"
 #include "wmbus/FrameParser.h"
 #include "wmbus/ModemReply.h"
 
@@ -58,25 +59,6 @@ quint32 littleEndian(const uint8_t* bytes, int count)
     for (int i = count - 1; i >= 0; --i)
         value = (value << 8) | bytes[i];
     return value;
-}
-
-// Records from the bytes: a length byte for each of DIB, VIB and data, then their bytes.
-DataVector recordsFrom(const uint8_t* data, size_t size)
-{
-    DataVector records;
-    size_t i = 0;
-    while (i + 3 <= size) {
-        const int lengths[3] = {data[i] % 13, data[i + 1] % 13, data[i + 2] % 64};
-        i += 3;
-        DataStruct record;
-        QVector<quint8>* parts[3] = {&record.dib, &record.vib, &record.data};
-        for (int p = 0; p < 3; ++p) {
-            for (int n = 0; n < lengths[p] && i < size; ++n)
-                parts[p]->append(data[i++]);
-        }
-        records.append(record);
-    }
-    return records;
 }
 
 void receiveConcentratorFrame(int selector, const uint8_t* data, size_t size)

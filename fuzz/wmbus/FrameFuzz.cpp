@@ -4,6 +4,7 @@
 #include "wmbus/Frame.h"
 #include "wmbus/FrameAssembler.h"
 #include "wmbus/FrameBuilder.h"
+#include "../RecordsFromBytes.h"
 #include "wmbus/FrameParser.h"
 
 #include <cstdlib>
@@ -27,25 +28,6 @@ void assembleAndParse(const quint8* data, size_t size)
     }
     if (assembler.frame().size() > 290)
         abort();
-}
-
-// Records from the bytes: a length byte for each of DIB, VIB and data, then their bytes.
-DataVector recordsFrom(const quint8* data, size_t size)
-{
-    DataVector records;
-    size_t i = 0;
-    while (i + 3 <= size) {
-        const int lengths[3] = {data[i] % 13, data[i + 1] % 13, data[i + 2] % 64};
-        i += 3;
-        DataStruct record;
-        QVector<quint8>* parts[3] = {&record.dib, &record.vib, &record.data};
-        for (int p = 0; p < 3; ++p) {
-            for (int n = 0; n < lengths[p] && i < size; ++n)
-                parts[p]->append(data[i++]);
-        }
-        records.append(record);
-    }
-    return records;
 }
 
 void buildAndReassemble(const quint8* data, size_t size)
