@@ -2,6 +2,7 @@
 
 #include "iface/ModuleInterface.h"
 
+#include "testkit/EditorFixture.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -26,20 +27,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
-using talvix::test::cellMenu;
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::findWidget;
-using talvix::test::itemTexts;
-using talvix::test::matchedTableRule;
-using talvix::test::objectRow;
-using talvix::test::okRule;
-using talvix::test::partText;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -60,9 +48,15 @@ QJsonObject account(qint64 objectId, int resCode, const QString& name)
 
 } // namespace
 
-class AccountEditTest : public QObject
+class AccountEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    AccountEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_billacctedit"), kOperator, kCompany)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -91,31 +85,21 @@ private slots:
     void cancelCloses();
 
 private:
-    QWidget* open(const QJsonObject& parameters);
     template <typename Widget> Widget* cell(QWidget* form, int row, int column);
-    void click(QWidget* form, const char* button);
-
-    StandinServer server{QStringLiteral("tst_plug_billacctedit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void AccountEditTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_billacctedit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_billacctedit")), CoreModules::WithTableExport),
+             qPrintable(lastError()));
 }
 
 void AccountEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture("Get_AddressTable", tableRule({talvix::test::idNameRow(1001, "ул. Ленина, д. 5"),
-                                                                 talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
+    QVERIFY(server.installFixture(
+        "Get_AddressTable", tableRule({idNameRow(1001, "ул. Ленина, д. 5"), idNameRow(1002, "ул. Мира, д. 12")})));
     QVERIFY(server.installFixture(
         "Get_ObjectTable",
         QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"),
@@ -125,28 +109,15 @@ void AccountEditTest::init()
     QVERIFY(server.installFixture("Upd_LicAccount", okRule()));
 }
 
-QWidget* AccountEditTest::open(const QJsonObject& parameters)
-{
-    return host.openForm(editor, kOperator, kCompany, parameters);
-}
-
 template <typename Widget> Widget* AccountEditTest::cell(QWidget* form, int row, int column)
 {
     auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
     return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
 }
 
-void AccountEditTest::click(QWidget* form, const char* button)
-{
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form, button), "click"));
-}
-
 void AccountEditTest::access_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-
+    addAccessColumns();
     QTest::newRow("no account") << 0 << true << false;
     QTest::newRow("system") << 1 << true << true;
     QTest::newRow("organisation user") << 130 << true << true;
@@ -156,13 +127,7 @@ void AccountEditTest::access_data()
 
 void AccountEditTest::access()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-
-    QCOMPARE(editor->isAllowed(quint16(accountType), loggedIn), allowed);
-    QCOMPARE(editor->name(), QStringLiteral("plug_billacctedit"));
-    QCOMPARE(editor->title(), QStringLiteral("Редактор лицевых счетов"));
+    verifyAccess(QStringLiteral("plug_billacctedit"), QStringLiteral("Редактор лицевых счетов"));
 }
 
 void AccountEditTest::parameterErrors_data()
@@ -183,13 +148,7 @@ void AccountEditTest::parameterErrors_data()
 
 void AccountEditTest::parameterErrors()
 {
-    QFETCH(QJsonObject, parameters);
-    QFETCH(QStringList, events);
-
-    UserLog log(host.sessionObject());
-    QVERIFY(!open(parameters));
-    QCOMPARE(log.events(), events);
-    QVERIFY(server.requests().isEmpty());
+    verifyRefusedOpening();
 }
 
 void AccountEditTest::newBatch()
@@ -295,13 +254,7 @@ void AccountEditTest::editLoadFailures_data()
 
 void AccountEditTest::editLoadFailures()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, error);
-
-    QVERIFY(server.installFixture("Get_LicAccountTable", rule));
-    UserLog log(host.sessionObject());
-    QVERIFY(!open({{"CompanyId", kCompany}, {"LicAccountId", 4001}}));
-    QCOMPARE(log.events(), (QStringList{kBusyInit, "hide", "Ошибка: " + error}));
+    verifyFailedLoad("Get_LicAccountTable", {{"CompanyId", kCompany}, {"LicAccountId", 4001}});
 }
 
 void AccountEditTest::batchSaveSendsEveryRow()
@@ -325,10 +278,7 @@ void AccountEditTest::batchSaveSendsEveryRow()
     log.clear();
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QStringLiteral("/tmp/accounts.xlsx"));
-    QPointer<QWidget> alive(form.release());
-    click(alive.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!alive);
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
     const QJsonObject add = server.lastRequest();
     QCOMPARE(commandNames({add}), QStringList{"Add_LicAccount"});
     QCOMPARE(fieldMap(add).value("CompanyId"), "101");
@@ -360,9 +310,7 @@ void AccountEditTest::editSaveSendsTheRecord()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QString());
-    click(form.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
     const QJsonObject update = server.lastRequest();
     QCOMPARE(commandNames({update}), QStringList{"Upd_LicAccount"});
     QCOMPARE(fieldMap(update).value("Id"), "4001");
@@ -476,7 +424,7 @@ void AccountEditTest::addressChangeResetsObjects()
     findWidget<QSpinBox>(form.get(), "spinBox_DevCount")->setValue(2);
     cell<QComboBox>(form.get(), 1, Object)->setCurrentIndex(2);
     UserLog log(host.sessionObject());
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row) {
@@ -565,10 +513,7 @@ void AccountEditTest::cancelCloses()
     QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"New", true}}));
     QVERIFY(form);
     server.reset();
-    click(form.data(), "pushButton_Cancel");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
-    QVERIFY(server.requests().isEmpty());
+    verifyCancelCloses(form);
 }
 
 QTEST_MAIN(AccountEditTest)

@@ -2,6 +2,7 @@
 
 #include "iface/ModuleInterface.h"
 
+#include "testkit/EditorFixture.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -28,20 +29,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
-using talvix::test::cellMenu;
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::findWidget;
-using talvix::test::itemTexts;
-using talvix::test::matchedTableRule;
-using talvix::test::objectRow;
-using talvix::test::okRule;
-using talvix::test::partText;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -69,9 +57,15 @@ QJsonObject record(int status)
 
 } // namespace
 
-class ConsumerEditTest : public QObject
+class ConsumerEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    ConsumerEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_consumeredit"), kOperator, kCompany)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -105,33 +99,23 @@ private slots:
     void oneSubscriber();
 
 private:
-    QWidget* open(const QJsonObject& parameters, quint16 accountType = kOperator);
     QWidget* openBatch(int rows, quint16 accountType = kOperator);
     template <typename Widget> Widget* cell(QWidget* form, int row, int column);
-    void click(QWidget* form, const char* button);
     QStringList column(QWidget* form, int column);
-
-    StandinServer server{QStringLiteral("tst_plug_consumeredit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void ConsumerEditTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_consumeredit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_consumeredit")), CoreModules::WithTableExport),
+             qPrintable(lastError()));
 }
 
 void ConsumerEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture("Get_AddressTable", tableRule({talvix::test::idNameRow(1001, "ул. Ленина, д. 5"),
-                                                                 talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
+    QVERIFY(server.installFixture(
+        "Get_AddressTable", tableRule({idNameRow(1001, "ул. Ленина, д. 5"), idNameRow(1002, "ул. Мира, д. 12")})));
     QVERIFY(server.installFixture(
         "Get_ObjectTable",
         QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"),
@@ -140,12 +124,7 @@ void ConsumerEditTest::init()
     QVERIFY(server.installFixture("Get_AbonentsTable", tableRule({record(1)})));
     QVERIFY(server.installFixture("Add_Abonents", okRule()));
     QVERIFY(server.installFixture("Upd_Abonent", okRule()));
-    QVERIFY(server.installFixture("Get_CompanyList", tableRule({talvix::test::idNameRow(101, "Водоканал")})));
-}
-
-QWidget* ConsumerEditTest::open(const QJsonObject& parameters, quint16 accountType)
-{
-    return host.openForm(editor, accountType, kCompany, parameters);
+    QVERIFY(server.installFixture("Get_CompanyList", tableRule({idNameRow(101, "Водоканал")})));
 }
 
 QWidget* ConsumerEditTest::openBatch(int rows, quint16 accountType)
@@ -162,22 +141,14 @@ template <typename Widget> Widget* ConsumerEditTest::cell(QWidget* form, int row
     return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
 }
 
-void ConsumerEditTest::click(QWidget* form, const char* button)
-{
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form, button), "click"));
-}
-
 QStringList ConsumerEditTest::column(QWidget* form, int column)
 {
-    return talvix::test::columnValues(findWidget<QTableWidget>(form, "tableWidget_Result"), column);
+    return columnValues(findWidget<QTableWidget>(form, "tableWidget_Result"), column);
 }
 
 void ConsumerEditTest::access_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-
+    addAccessColumns();
     QTest::newRow("no account") << 0 << true << false;
     QTest::newRow("root") << 1 << true << true;
     QTest::newRow("organisation operator") << 130 << true << true;
@@ -187,13 +158,7 @@ void ConsumerEditTest::access_data()
 
 void ConsumerEditTest::access()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-
-    QCOMPARE(editor->isAllowed(quint16(accountType), loggedIn), allowed);
-    QCOMPARE(editor->name(), QStringLiteral("plug_consumeredit"));
-    QCOMPARE(editor->title(), QStringLiteral("Редактор абонентов"));
+    verifyAccess(QStringLiteral("plug_consumeredit"), QStringLiteral("Редактор абонентов"));
     QCOMPARE(editor->order(), 1);
     QVERIFY(!editor->showInMenu() && !editor->showOnToolBar() && !editor->showOnHomePage());
 }
@@ -216,13 +181,7 @@ void ConsumerEditTest::parameterErrors_data()
 
 void ConsumerEditTest::parameterErrors()
 {
-    QFETCH(QJsonObject, parameters);
-    QFETCH(QStringList, events);
-
-    UserLog log(host.sessionObject());
-    QVERIFY(!open(parameters));
-    QCOMPARE(log.events(), events);
-    QVERIFY(server.requests().isEmpty());
+    verifyRefusedOpening();
 }
 
 void ConsumerEditTest::newBatchPerAccountType_data()
@@ -345,13 +304,7 @@ void ConsumerEditTest::editLoadFailures_data()
 
 void ConsumerEditTest::editLoadFailures()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, error);
-
-    QVERIFY(server.installFixture("Get_AbonentsTable", rule));
-    UserLog log(host.sessionObject());
-    QVERIFY(!open({{"CompanyId", kCompany}, {"AbonentId", 3001}}));
-    QCOMPARE(log.events(), (QStringList{kBusyInit, "hide", "Ошибка: " + error}));
+    verifyFailedLoad("Get_AbonentsTable", {{"CompanyId", kCompany}, {"AbonentId", 3001}});
 }
 
 void ConsumerEditTest::countBoxResizesTheBatch()
@@ -388,14 +341,11 @@ void ConsumerEditTest::batchSaveSendsEveryRow()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QStringLiteral("/tmp/abonents.xlsx"));
-    QPointer<QWidget> alive(form.release());
-    click(alive.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!alive);
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
     const QJsonObject add = server.lastRequest();
     QCOMPARE(commandNames({add}), QStringList{"Add_Abonents"});
     // No AbonentId: only the command, the organisation and the rows.
-    const QStringList sent = talvix::test::sentFields(add);
+    const QStringList sent = sentFields(add);
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent.mid(0, 2), (QStringList{"CMD=Add_Abonents", "CompanyId=101"}));
     QCOMPARE(partText(add),
@@ -455,12 +405,10 @@ void ConsumerEditTest::editSaveSendsTheRecord()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QString());
-    click(form.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
     const QJsonObject update = server.lastRequest();
     QCOMPARE(commandNames({update}), QStringList{"Upd_Abonent"});
-    const QStringList sent = talvix::test::sentFields(update);
+    const QStringList sent = sentFields(update);
     QCOMPARE(sent.size(), 4);
     QCOMPARE(sent.mid(0, 3), (QStringList{"AbonentId=3001", "CMD=Upd_Abonent", "CompanyId=101"}));
     QCOMPARE(partText(update), body);
@@ -535,9 +483,7 @@ void ConsumerEditTest::saveWithoutTableExport()
     cell<QLineEdit>(form.data(), 0, Name)->setText("Иванов");
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
-    click(form.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
     QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide", "Информация: Данные успешно сохранены."}));
     // "Нет" address: the root's subscriber goes without an object.
     QVERIFY(partText(server.lastRequest()).contains("\"objectId\":0"));
@@ -674,7 +620,7 @@ void ConsumerEditTest::addressChangeResetsObjects()
     QVERIFY(form);
     cell<QComboBox>(form.get(), 1, Object)->setCurrentIndex(2);
     UserLog log(host.sessionObject());
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row) {
