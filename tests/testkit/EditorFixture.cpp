@@ -63,6 +63,12 @@ void EditorFixture::verifyAccess(const QString& name, const QString& title)
     QCOMPARE(editor->title(), title);
 }
 
+void EditorFixture::addRefusedOpeningColumns()
+{
+    QTest::addColumn<QJsonObject>("parameters");
+    QTest::addColumn<QStringList>("events");
+}
+
 void EditorFixture::verifyRefusedOpening()
 {
     QFETCH(QJsonObject, parameters);
@@ -72,6 +78,12 @@ void EditorFixture::verifyRefusedOpening()
     QVERIFY(!open(parameters));
     QCOMPARE(log.events(), events);
     QVERIFY(server.requests().isEmpty());
+}
+
+void EditorFixture::addFailedLoadColumns()
+{
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<QString>("error");
 }
 
 void EditorFixture::verifyFailedLoad(const QString& command, const QJsonObject& parameters)

@@ -45,9 +45,13 @@ protected:
     static void addAccessColumns();
     // The editor answers the current access row, and gives its name and title.
     void verifyAccess(const QString& name, const QString& title);
+    // The columns of a table of refused openings: "parameters" and "events".
+    static void addRefusedOpeningColumns();
     // Opened with the current row's "parameters", the editor refuses, the user sees the
     // row's "events" and nothing is sent.
     void verifyRefusedOpening();
+    // The columns of a table of failed loads: the reply "rule" and the "error" shown.
+    static void addFailedLoadColumns();
     // With the current row's "rule" answering the load command, the editor opened with the
     // parameters refuses, showing the row's "error" after the busy text.
     void verifyFailedLoad(const QString& command, const QJsonObject& parameters);

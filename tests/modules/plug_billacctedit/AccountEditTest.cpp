@@ -1,8 +1,7 @@
-#include "../BatchEditSupport.h"
-
 #include "iface/ModuleInterface.h"
 
 #include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -83,9 +82,6 @@ private slots:
     void listFile();
     void listFileFailures();
     void cancelCloses();
-
-private:
-    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
 };
 
 void AccountEditTest::initTestCase()
@@ -98,21 +94,11 @@ void AccountEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture(
-        "Get_AddressTable", tableRule({idNameRow(1001, "ул. Ленина, д. 5"), idNameRow(1002, "ул. Мира, д. 12")})));
-    QVERIFY(server.installFixture(
-        "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"),
-                                                              objectRow(2003, "Кладовая 2"), 5}),
-                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
+    QVERIFY(installBatchAddresses(
+        server, {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"), objectRow(2003, "Кладовая 2"), 5},
+        {objectRow(2007, "кв. 7")}));
     QVERIFY(server.installFixture("Add_LicAccount", okRule()));
     QVERIFY(server.installFixture("Upd_LicAccount", okRule()));
-}
-
-template <typename Widget> Widget* AccountEditTest::cell(QWidget* form, int row, int column)
-{
-    auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
-    return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
 }
 
 void AccountEditTest::access_data()
@@ -132,8 +118,7 @@ void AccountEditTest::access()
 
 void AccountEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("organisation of letters")
@@ -244,8 +229,7 @@ void AccountEditTest::editLoadsTheRecord()
 
 void AccountEditTest::editLoadFailures_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("error");
+    addFailedLoadColumns();
 
     QTest::newRow("no rows") << tableRule({}) << "Неверный формат данных.";
     QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";

@@ -1,8 +1,7 @@
-#include "../BatchEditSupport.h"
-
 #include "iface/ModuleInterface.h"
 
 #include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -100,7 +99,6 @@ private slots:
 
 private:
     QWidget* openBatch(int rows, quint16 accountType = kOperator);
-    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
     QStringList column(QWidget* form, int column);
 };
 
@@ -114,13 +112,10 @@ void ConsumerEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture(
-        "Get_AddressTable", tableRule({idNameRow(1001, "ул. Ленина, д. 5"), idNameRow(1002, "ул. Мира, д. 12")})));
-    QVERIFY(server.installFixture(
-        "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"),
-                                                              objectRow(2003, "кв. 3"), 5, objectRow(2004, "кв. 4")}),
-                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
+    QVERIFY(installBatchAddresses(
+        server,
+        {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"), objectRow(2003, "кв. 3"), 5, objectRow(2004, "кв. 4")},
+        {objectRow(2007, "кв. 7")}));
     QVERIFY(server.installFixture("Get_AbonentsTable", tableRule({record(1)})));
     QVERIFY(server.installFixture("Add_Abonents", okRule()));
     QVERIFY(server.installFixture("Upd_Abonent", okRule()));
@@ -133,12 +128,6 @@ QWidget* ConsumerEditTest::openBatch(int rows, quint16 accountType)
     if (form)
         findWidget<QSpinBox>(form, "spinBox_Count")->setValue(rows);
     return form;
-}
-
-template <typename Widget> Widget* ConsumerEditTest::cell(QWidget* form, int row, int column)
-{
-    auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
-    return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
 }
 
 QStringList ConsumerEditTest::column(QWidget* form, int column)
@@ -165,8 +154,7 @@ void ConsumerEditTest::access()
 
 void ConsumerEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("organisation of letters")
@@ -294,8 +282,7 @@ void ConsumerEditTest::editLoadsTheRecord()
 
 void ConsumerEditTest::editLoadFailures_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("error");
+    addFailedLoadColumns();
 
     QTest::newRow("not found") << tableRule({}) << "Абонент не найден.";
     QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";

@@ -1,6 +1,7 @@
 #include "iface/ModuleInterface.h"
 
 #include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -65,14 +66,6 @@ QList<int> captionNumbers(const QListWidget* list)
     QList<int> result;
     for (int i = 1; i < list->count(); ++i)
         result << list->item(i)->text().section(QLatin1Char(' '), -1).toInt();
-    return result;
-}
-
-QStringList texts(const QComboBox* box)
-{
-    QStringList result;
-    for (int i = 0; i < box->count(); ++i)
-        result << box->itemText(i);
     return result;
 }
 
@@ -182,8 +175,7 @@ void LoraEditTest::moduleAnswers()
 
 void LoraEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("organisation of letters")
@@ -544,7 +536,7 @@ void LoraEditTest::modelFilter()
     type->setCurrentIndex(type->findData(devType));
     auto* manuf = findWidget<QComboBox>(form.get(), "comboBox_Manuf_0");
     manuf->setCurrentIndex(manuf->findText(manufacturer));
-    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), models);
+    QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), models);
 }
 
 void LoraEditTest::titleAndUnitFilters_data()
@@ -688,7 +680,7 @@ void LoraEditTest::changedChoiceIsNotKept()
     QVERIFY(form);
     auto* manufacturer = findWidget<QComboBox>(form.get(), "comboBox_Manuf_0");
     manufacturer->setCurrentIndex(manufacturer->findText("Бетар"));
-    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), QStringList{"Бетар ВС LoRa"});
+    QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), QStringList{"Бетар ВС LoRa"});
     QVERIFY(findWidget<QComboBox>(form.get(), "comboBox_Ed_0")->findData(3) < 0);
     const QJsonObject sent = saveAndRead(std::move(form)).value("Channels").toArray().first().toObject();
     QCOMPARE(sent.value("modelId").toInt(), 42);
@@ -753,7 +745,7 @@ void LoraEditTest::addressChangeReloadsObjects()
     FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
-    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Object")), QStringList{"кв. 7"});
+    QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Object")), QStringList{"кв. 7"});
     QVERIFY(server.installFixture("Get_ObjectTable", tableRule({QJsonObject{{"id", 9}, {"obj", ""}}})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));

@@ -1,9 +1,8 @@
-#include "../BatchEditSupport.h"
-
 #include "iface/ModuleInterface.h"
 
 #include "testkit/ComboItems.h"
 #include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -48,11 +47,6 @@ QJsonObject model(int id, const QString& name, int manufId, const QString& manuf
 {
     return {{"id", id},           {"modelName", name},    {"manufId", manufId}, {"manufName", manufName},
             {"resCode", resCode}, {"data", QJsonObject()}};
-}
-
-QJsonObject idName(qint64 id, const QString& name)
-{
-    return idNameRow(id, name);
 }
 
 // Changes the answer of the boxes once the busy text goes.
@@ -118,9 +112,6 @@ private slots:
     void pulseCounterChecks();
     void pulseCounterAddressReloadsObjects();
     void cancelCloses();
-
-private:
-    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
 };
 
 void MeterEditTest::initTestCase()
@@ -133,27 +124,17 @@ void MeterEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture("Get_AddressTable",
-                                  tableRule({idName(1001, "ул. Ленина, д. 5"), idName(1002, "ул. Мира, д. 12")})));
+    QVERIFY(installBatchAddresses(server, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2")},
+                                  {objectRow(2003, "кв. 7")}));
     QVERIFY(server.installFixture(
         "Get_ModelTable",
         tableRule({model(11, "ВСХ-15", 1, "Бетар", 2), model(12, "ВСГ-15", 1, "Бетар", 3),
                    model(31, "ЭС-1", 3, "Энергомера", 4), model(41, "Любой", 4, "Не указан", 7),
                    QJsonObject{{"id", 22}, {"modelName", "СИ-4"}, {"manufId", 2}, {"manufName", "Зеникс"}}})));
-    QVERIFY(server.installFixture(
-        "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2")}),
-                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2003, "кв. 7")})}));
     QVERIFY(server.installFixture("Add_Devices", okRule()));
     QVERIFY(server.installFixture("Upd_Device", okRule()));
     QVERIFY(server.installFixture("Add_Salven", okRule()));
     QVERIFY(server.installFixture("Upd_Salven", okRule()));
-}
-
-template <typename Widget> Widget* MeterEditTest::cell(QWidget* form, int row, int column)
-{
-    auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
-    return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
 }
 
 void MeterEditTest::access_data()
@@ -173,8 +154,7 @@ void MeterEditTest::access()
 
 void MeterEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("null organisation") << QJsonObject{{"CompanyId", QJsonValue::Null}, {"New", true}}
@@ -316,8 +296,7 @@ void MeterEditTest::editLoadsTheDeviceOfItsAddress()
 
 void MeterEditTest::editLoadFailures_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("error");
+    addFailedLoadColumns();
 
     QTest::newRow("no rows") << tableRule({}) << "Неверный формат данных.";
     QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";

@@ -1,6 +1,7 @@
 #include "iface/ModuleInterface.h"
 
 #include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
@@ -49,14 +50,6 @@ QStringList byName(QStringList fields)
 {
     fields.sort();
     return fields;
-}
-
-QStringList itemTexts(const QComboBox* box)
-{
-    QStringList texts;
-    for (int index = 0; index < box->count(); ++index)
-        texts << box->itemText(index);
-    return texts;
 }
 
 } // namespace
