@@ -1,5 +1,6 @@
 #include "testkit/EditorFixture.h"
 
+#include "testkit/ReplyRules.h"
 #include "testkit/Translation.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,12 @@ void EditorFixture::addFailedLoadColumns()
     QTest::addColumn<QString>("error");
 }
 
+void EditorFixture::addMalformedAndRefusedLoadRows()
+{
+    QTest::newRow("row that is no object") << tableRule({7}) << QStringLiteral("Неверный формат данных.");
+    QTest::newRow("refused") << refusedRule(QStringLiteral("TABLE"), 144) << QStringLiteral("Отказано сервером");
+}
+
 void EditorFixture::verifyFailedLoad(const QString& command, const QJsonObject& parameters)
 {
     QFETCH(QJsonObject, rule);
@@ -102,6 +109,14 @@ void EditorFixture::verifyCancelCloses(QWidget* form)
 {
     QVERIFY(clickAndClose(form, "pushButton_Cancel"));
     QVERIFY(server.requests().isEmpty());
+}
+
+QStringList EditorFixture::openListFile(QWidget* form, const QString& path)
+{
+    UserLog log(host.sessionObject());
+    log.answerFilesWith(path);
+    click(form, "toolButton_OpenFile");
+    return log.events();
 }
 
 void EditorFixture::click(QWidget* form, const char* button)

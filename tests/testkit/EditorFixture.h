@@ -52,11 +52,17 @@ protected:
     void verifyRefusedOpening();
     // The columns of a table of failed loads: the reply "rule" and the "error" shown.
     static void addFailedLoadColumns();
+    // The failed loads every editor shows alike: a row that is no object, and a refusal.
+    static void addMalformedAndRefusedLoadRows();
     // With the current row's "rule" answering the load command, the editor opened with the
     // parameters refuses, showing the row's "error" after the busy text.
     void verifyFailedLoad(const QString& command, const QJsonObject& parameters);
     // Cancel closes the open form and sends nothing.
     void verifyCancelCloses(QWidget* form);
+
+    // What the user sees opening the list file through the form's Open button, the file
+    // dialog answered with the path.
+    QStringList openListFile(QWidget* form, const QString& path);
 
     // Clicks the form's button of the object name.
     static void click(QWidget* form, const char* button);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -25,8 +26,7 @@ QJsonObject objectRow(qint64 id, const QString& name)
     return {{QStringLiteral("id"), id}, {QStringLiteral("obj"), name}};
 }
 
-bool installBatchAddresses(const StandinServer& server, const QJsonArray& firstObjects,
-                           const QJsonArray& secondObjects)
+bool installBatchAddresses(const StandinServer& server, const QJsonArray& firstObjects, const QJsonArray& secondObjects)
 {
     return server.installFixture(QStringLiteral("Get_AddressTable"),
                                  tableRule({idNameRow(1001, QStringLiteral("ул. Ленина, д. 5")),
@@ -43,6 +43,12 @@ QStringList itemTexts(const QComboBox* box)
     for (int index = 0; index < box->count(); ++index)
         result << box->itemText(index);
     return result;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QString partText(const QJsonObject& request, const QString& name)

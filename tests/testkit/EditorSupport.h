@@ -32,6 +32,9 @@ bool installBatchAddresses(const StandinServer& server, const QJsonArray& firstO
 // The texts of a box's items.
 QStringList itemTexts(const QComboBox* box);
 
+// Writes the file anew with the content; false when it cannot be written.
+bool writeFile(const QString& path, const QByteArray& content);
+
 // The text of a recorded multipart request's part (DATA: the saved rows as sent).
 QString partText(const QJsonObject& request, const QString& name = QStringLiteral("DATA"));
 

@@ -232,8 +232,7 @@ void AccountEditTest::editLoadFailures_data()
     addFailedLoadColumns();
 
     QTest::newRow("no rows") << tableRule({}) << "Неверный формат данных.";
-    QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";
-    QTest::newRow("refused") << refusedRule("TABLE", 144) << "Отказано сервером";
+    addMalformedAndRefusedLoadRows();
 }
 
 void AccountEditTest::editLoadFailures()
@@ -429,29 +428,24 @@ void AccountEditTest::listFile()
 {
     QTemporaryDir folder;
     const QString name = folder.filePath("accounts.ls");
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // Spaces, ";", a lone number, blank lines, an unknown resource, a tab inside a part,
     // the digit rule of the object ending and CR LF.
-    file.write("12   77-001 хв\r\n"
-               "2;77-002;гв\n"
-               "\n"
-               "   \n"
-               "77-003\n"
-               "КЛАДОВАЯ 2 77-004 пар\n"
-               "2 77-005 Электричество\n"
-               ";;77-006;\n"
-               "9 77-007 тепло\n");
-    file.close();
+    QVERIFY(writeFile(name, "12   77-001 хв\r\n"
+                            "2;77-002;гв\n"
+                            "\n"
+                            "   \n"
+                            "77-003\n"
+                            "КЛАДОВАЯ 2 77-004 пар\n"
+                            "2 77-005 Электричество\n"
+                            ";;77-006;\n"
+                            "9 77-007 тепло\n"));
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
     QVERIFY(form);
     cell<QLineEdit>(form.get(), 0, Number)->setText("old");
-    UserLog log(host.sessionObject());
-    log.answerFilesWith(name);
-    click(form.get(), "toolButton_OpenFile");
-    QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком Лицевых счетов", "busy: Загрузка списка ЛС",
-                                        "hide", "Информация: Список ЛС загружен из файла."}));
+    QCOMPARE(openListFile(form.get(), name),
+             (QStringList{"file: Открыть файл со списком Лицевых счетов", "busy: Загрузка списка ЛС", "hide",
+                          "Информация: Список ЛС загружен из файла."}));
     QStringList rows;
     auto* table = findWidget<QTableWidget>(form.get(), "tableWidget_Result");
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -470,11 +464,10 @@ void AccountEditTest::listFileFailures()
 {
     QTemporaryDir folder;
     const QString longName = folder.filePath("long.ls");
-    QFile file(longName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
     for (int line = 0; line < 10000; ++line)
-        file.write("1 " + QByteArray::number(line) + "\n");
-    file.close();
+        lines += "1 " + QByteArray::number(line) + "\n";
+    QVERIFY(writeFile(longName, lines));
     const QString missing = folder.filePath("missing.ls");
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
@@ -484,10 +477,8 @@ void AccountEditTest::listFileFailures()
         {longName, QStringLiteral("Ошибка: В файле больше 9999 записей:\n") + longName},
         {missing, QStringLiteral("Ошибка: Не удалось открыть файл\n") + missing}};
     for (const auto& [path, message] : cases) {
-        UserLog log(host.sessionObject());
-        log.answerFilesWith(path);
-        click(form.get(), "toolButton_OpenFile");
-        QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком Лицевых счетов", message}));
+        QCOMPARE(openListFile(form.get(), path),
+                 (QStringList{"file: Открыть файл со списком Лицевых счетов", message}));
         QCOMPARE(cell<QLineEdit>(form.get(), 0, Number)->text(), QStringLiteral("kept"));
     }
 }

@@ -285,8 +285,7 @@ void ConsumerEditTest::editLoadFailures_data()
     addFailedLoadColumns();
 
     QTest::newRow("not found") << tableRule({}) << "Абонент не найден.";
-    QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";
-    QTest::newRow("refused") << refusedRule("TABLE", 144) << "Отказано сервером";
+    addMalformedAndRefusedLoadRows();
 }
 
 void ConsumerEditTest::editLoadFailures()
@@ -620,18 +619,15 @@ void ConsumerEditTest::listFile()
 {
     QTemporaryDir folder;
     const QString name = folder.filePath("abonents.txt");
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // Three fields, a name alone, an empty login, blank lines, an unreadable line, a
     // fourth field and CR LF.
-    file.write("Иванов Иван;ivanov;Ab1cd2\r\n"
-               "ООО «Ромашка»\n"
-               "\n"
-               "    \n"
-               "Сидоров;;x9y8z7\n"
-               " ;nobody;pass\n"
-               "Петров; petrov ; p1 ;лишнее\n");
-    file.close();
+    QVERIFY(writeFile(name, "Иванов Иван;ivanov;Ab1cd2\r\n"
+                            "ООО «Ромашка»\n"
+                            "\n"
+                            "    \n"
+                            "Сидоров;;x9y8z7\n"
+                            " ;nobody;pass\n"
+                            "Петров; petrov ; p1 ;лишнее\n"));
 
     std::unique_ptr<QWidget> form(openBatch(2));
     QVERIFY(form);
@@ -652,9 +648,7 @@ void ConsumerEditTest::listFile()
     QCOMPARE(findWidget<QLabel>(form.get(), "label_Info")->text(), name);
 
     // A file of readable lines only is reported as loaded.
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("Орлов;orlov;o1o2o3\n");
-    file.close();
+    QVERIFY(writeFile(name, "Орлов;orlov;o1o2o3\n"));
     log.clear();
     click(form.get(), "toolButton_OpenFile");
     QCOMPARE(log.events().last(), QStringLiteral("Информация: Список абонентов загружен из файла."));
@@ -665,13 +659,12 @@ void ConsumerEditTest::listFileFailures()
 {
     QTemporaryDir folder;
     const QString longName = folder.filePath("long.txt");
-    QFile file(longName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
     for (int line = 0; line < 10000; ++line)
-        file.write("Абонент " + QByteArray::number(line) + "\n");
+        lines += "Абонент " + QByteArray::number(line) + "\n";
     // Unreadable lines do not count towards the limit.
-    file.write(";\n;\n");
-    file.close();
+    lines += ";\n;\n";
+    QVERIFY(writeFile(longName, lines));
     const QString missing = folder.filePath("missing.txt");
 
     std::unique_ptr<QWidget> form(openBatch(1));
@@ -681,10 +674,7 @@ void ConsumerEditTest::listFileFailures()
         {longName, QStringLiteral("Ошибка: В файле больше 9999 записей:\n") + longName},
         {missing, QStringLiteral("Ошибка: Не удалось открыть файл\n") + missing}};
     for (const auto& [path, message] : cases) {
-        UserLog log(host.sessionObject());
-        log.answerFilesWith(path);
-        click(form.get(), "toolButton_OpenFile");
-        QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком абонентов", message}));
+        QCOMPARE(openListFile(form.get(), path), (QStringList{"file: Открыть файл со списком абонентов", message}));
         QCOMPARE(column(form.get(), Name), QStringList{"kept"});
     }
 }

@@ -299,8 +299,7 @@ void MeterEditTest::editLoadFailures_data()
     addFailedLoadColumns();
 
     QTest::newRow("no rows") << tableRule({}) << "Неверный формат данных.";
-    QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";
-    QTest::newRow("refused") << refusedRule("TABLE", 144) << "Отказано сервером";
+    addMalformedAndRefusedLoadRows();
 }
 
 void MeterEditTest::editLoadFailures()
@@ -544,11 +543,9 @@ void MeterEditTest::listFiles()
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
     QVERIFY(form);
-    UserLog log(host.sessionObject());
-    log.answerFilesWith(file);
-    click(form.get(), "toolButton_OpenFile");
-    QCOMPARE(log.events().last(), message);
-    QCOMPARE(log.events().first(), QStringLiteral("file: Открыть файл со списком приборов учета"));
+    const QStringList events = openListFile(form.get(), file);
+    QCOMPARE(events.last(), message);
+    QCOMPARE(events.first(), QStringLiteral("file: Открыть файл со списком приборов учета"));
     QStringList shown;
     auto* table = findWidget<QTableWidget>(form.get(), "tableWidget_Result");
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -567,20 +564,16 @@ void MeterEditTest::listFileOverTheRowLimit()
 {
     QTemporaryDir folder;
     const QString name = folder.filePath("long.zrv");
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
     for (int line = 0; line < 10000; ++line)
-        file.write(QByteArray("07 ") + QByteArray::number(10000000 + line) + " 1 BMT\n");
-    file.close();
+        lines += QByteArray("07 ") + QByteArray::number(10000000 + line) + " 1 BMT\n";
+    QVERIFY(writeFile(name, lines));
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
     QVERIFY(form);
     cell<QLineEdit>(form.get(), 0, ManId)->setText("ZRI");
-    UserLog log(host.sessionObject());
-    log.answerFilesWith(name);
-    click(form.get(), "toolButton_OpenFile");
-    QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком приборов учета",
-                                        "Ошибка: В файле больше 9999 записей:\n" + name}));
+    QCOMPARE(openListFile(form.get(), name), (QStringList{"file: Открыть файл со списком приборов учета",
+                                                          "Ошибка: В файле больше 9999 записей:\n" + name}));
     QCOMPARE(cell<QLineEdit>(form.get(), 0, ManId)->text(), QStringLiteral("ZRI"));
 }
 
