@@ -33,7 +33,7 @@ bool EditorFixture::startEditor(const QString& pluginFile, CoreModules modules)
     editor = host.loadModule(pluginFile);
     if (!editor)
         failure = host.error();
-    return editor;
+    return editor != nullptr;
 }
 
 QWidget* EditorFixture::open(const QJsonObject& parameters)

@@ -9,10 +9,10 @@
 class QComboBox;
 class QWidget;
 
-// What the tests of the editor Forms (addresses, objects, LoRa devices and the batches of
-// meters, subscribers and personal accounts) share beyond their fixture: rules per request
-// field, the addresses and objects the batch editors offer, the texts of boxes and cells,
-// the saved rows as sent and the cell menu a right click shows.
+// What the tests of the editor Forms (objects, LoRa devices and the batches of meters,
+// subscribers and personal accounts) share beyond their fixture: rules per request field,
+// the addresses and objects the batch editors offer, the texts of boxes and cells, list
+// files, the saved rows as sent and the cell menu a right click shows.
 namespace talvix {
 namespace test {
 

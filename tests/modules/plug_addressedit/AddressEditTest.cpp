@@ -8,7 +8,6 @@
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +26,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 

@@ -7,24 +7,19 @@
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 using namespace talvix::test;
 

@@ -7,7 +7,6 @@
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "metering/Dictionaries.h"
 
@@ -24,7 +23,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 

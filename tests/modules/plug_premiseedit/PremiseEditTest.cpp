@@ -6,7 +6,6 @@
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTranslator>
 
 #include <memory>
 
