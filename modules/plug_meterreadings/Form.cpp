@@ -80,7 +80,7 @@ QTableWidgetItem* readOnlyItem(const QString& text, QRgb background, Qt::Alignme
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : DeviceViewForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
@@ -97,37 +97,25 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-                const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* opening)
 {
-    if (!bindCoreModules(coreModules, user, company) || !readParameters(parameters))
-        return false;
-    if (adminMode)
-        setWindowTitle(windowTitle() + tr(" (Администратор)"));
-    devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
-    return FormFrame::init(coreModules, user, company, parameters);
-}
-
-bool Form::readParameters(const QJsonObject& parameters)
-{
-    talvix::OpeningParameters opening(parameters);
-    if (!opening.checkNotEmpty())
-        return fail(opening.lastError());
-    adminMode = opening.contains(QStringLiteral("NoCalc"));
+    adminMode = opening->contains(QStringLiteral("NoCalc"));
     startDate = endDate = talvix::Clock::today();
     const QString startKey =
-        opening.contains(QStringLiteral("Date")) ? QStringLiteral("Date") : QStringLiteral("StartDate");
-    if (!opening.readRequiredId(QStringLiteral("DeviceId"), &deviceId)
-        || !opening.readId(QStringLiteral("CompanyId"), &companyId) || !opening.readDate(startKey, &startDate)
-        || !opening.readDate(QStringLiteral("EndDate"), &endDate))
-        return fail(opening.lastError());
-    transKoef = opening.flag(QStringLiteral("TransKoef"));
-    period = opening.text(QStringLiteral("Period"), QStringLiteral("day"));
+        opening->contains(QStringLiteral("Date")) ? QStringLiteral("Date") : QStringLiteral("StartDate");
+    if (!opening->readId(QStringLiteral("CompanyId"), &companyId) || !opening->readDate(startKey, &startDate)
+        || !opening->readDate(QStringLiteral("EndDate"), &endDate))
+        return false;
+    transKoef = opening->flag(QStringLiteral("TransKoef"));
+    period = opening->text(QStringLiteral("Period"), QStringLiteral("day"));
     return true;
 }
 
 bool Form::initInterface(const QJsonObject&)
 {
+    if (adminMode)
+        setWindowTitle(windowTitle() + tr(" (Администратор)"));
+    devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
     ui->dateEdit->setDate(startDate);
     ui->dateEdit_End->setDate(endDate);
     ui->checkBox_TransKoef->setChecked(transKoef);
@@ -143,7 +131,6 @@ bool Form::initInterface(const QJsonObject&)
 
     const ushort accountType = user().userType;
     ui->toolButton_NavElOff->setVisible(devCmd && accountType <= kLastCommandAccount);
-    ui->label_Info->clear();
     vexa::clearTable(ui->tableWidget_Result);
     ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
     ui->toolButton_ActExcel->setEnabled(false);
@@ -156,7 +143,7 @@ bool Form::initInterface(const QJsonObject&)
     ui->toolButton_NavTechnical->setVisible(session()->moduleExists(QLatin1String(kTechDataModule))
                                             && accountType <= kLastTechDataAccount);
     FormFrame::showUpdateHint();
-    return loadDeviceInfo() && updateTable();
+    return loadCardAndTable(ui->label_Info);
 }
 
 void Form::updatePeriodControls()
@@ -174,18 +161,9 @@ void Form::updatePeriodControls()
 
 void Form::showUpdateHint()
 {
-    // The frame marks the table out of date after the set-up, which here has just loaded it.
-    if (isInitialising())
-        return;
-    FormFrame::showUpdateHint();
-    ui->toolButton_ActExcel->setEnabled(false);
-}
-
-bool Form::loadDeviceInfo()
-{
-    const bool loaded = deviceInfo.load(transport(), deviceId);
-    ui->label_Info->setText(deviceInfo.card());
-    return loaded || fail(deviceInfo.lastError());
+    DeviceViewForm::showUpdateHint();
+    if (!isInitialising())
+        ui->toolButton_ActExcel->setEnabled(false);
 }
 
 PeriodSlots::Mode Form::periodMode() const
@@ -253,7 +231,7 @@ void Form::addReadingsRequest(const PeriodSlots& timeSlots)
     transport()->setCommand(QLatin1String(kCommand), true);
     if (adminMode)
         transport()->addParamInt(QStringLiteral("NoCalc"), 1);
-    transport()->addParamInt64(QStringLiteral("DeviceId"), deviceId);
+    transport()->addParamInt64(QStringLiteral("DeviceId"), deviceId());
     if (user().userType <= kLastCompanyAccount)
         transport()->addParamInt64(QStringLiteral("CompanyId"), companyId);
     if (ui->checkBox_TransKoef->isChecked())
@@ -296,7 +274,7 @@ bool Form::fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSl
     if (!element.isObject() || !slot.value(QLatin1String("valTable")).isArray())
         return false;
 
-    const int resourceCode = deviceInfo.resourceCode();
+    const int resourceCode = deviceInfo().resourceCode();
     QString readings;
     QString consumption;
     bool consumptionFaulty = false;
@@ -369,7 +347,7 @@ void Form::buildConsumptionChart()
         }
     }
     const QString unitText = unit < 0 ? QString() : talvix::unitName(quint16(unit));
-    chart->setTitle(tr("График потребления") + QLatin1Char('\n') + deviceInfo.title());
+    chart->setTitle(tr("График потребления") + QLatin1Char('\n') + deviceInfo().title());
     chart->setAxisXTitle(timeSlots.axisTitle());
     chart->setAxisYTitle(unitText.isEmpty() ? tr("Расход") : tr("Расход") + QStringLiteral(", ") + unitText);
     chart->setCategories(categories, kChartDecimals);
@@ -384,7 +362,7 @@ void Form::buildConsumptionChart()
                 }
             }
         }
-        chart->addSeries(values, talvix::valueTitleFromJson(deviceInfo.resourceCode(), kind), QColor());
+        chart->addSeries(values, talvix::valueTitleFromJson(deviceInfo().resourceCode(), kind), QColor());
     }
     chart->setBarsVisible(ui->checkBox_BarChart->isChecked());
     chart->setLinesVisible(ui->checkBox_LineChart->isChecked());
@@ -406,7 +384,7 @@ QString Form::exportHeader() const
     if (ui->radioButton_Period->isChecked())
         periodLine = ui->radioButton_Period->text() + QStringLiteral(": ") + ui->dateEdit->text()
                      + QStringLiteral(" - ") + ui->dateEdit_End->text();
-    return deviceInfo.title() + QLatin1Char('\n') + periodLine;
+    return deviceInfo().title() + QLatin1Char('\n') + periodLine;
 }
 
 void Form::on_toolButton_ActExcel_clicked()
@@ -504,12 +482,12 @@ void Form::on_toolButton_clicked()
 void Form::on_toolButton_NavElOff_clicked()
 {
     if (devCmd)
-        devCmd->showMenu(company().companyId, deviceId, deviceInfo.resourceCode(), QCursor::pos());
+        devCmd->showMenu(company().companyId, deviceId(), deviceInfo().resourceCode(), QCursor::pos());
 }
 
 void Form::on_toolButton_NavTechnical_clicked()
 {
-    session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), double(deviceId)}});
+    session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), double(deviceId())}});
 }
 
 } // namespace plug_meterreadings
