@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -24,6 +25,14 @@ const char kMeterReadingsModule[] = "plug_meterreadings";
 // A free period reaches at most this many days past its start.
 const qint64 kMaxPeriodDays = 365;
 
+// A widget of the designer form, by its standard name.
+template <typename Widget> Widget* named(const QWidget* form, const char* name)
+{
+    auto* widget = form->findChild<Widget*>(QLatin1String(name));
+    Q_ASSERT_X(widget, "AddressReadingsForm", name);
+    return widget;
+}
+
 } // namespace
 
 AddressReadingsForm::AddressReadingsForm(QWidget* parent, module::Interface* module)
@@ -33,10 +42,22 @@ AddressReadingsForm::AddressReadingsForm(QWidget* parent, module::Interface* mod
 
 AddressReadingsForm::~AddressReadingsForm() = default;
 
-void AddressReadingsForm::setUpReadings(const Widgets& widgets)
+void AddressReadingsForm::setUpReadings()
 {
-    w = widgets;
-    period = std::make_unique<PeriodChoice>(w.period);
+    w.company = named<QComboBox>(this, "comboBox_FilterCompany");
+    w.address = named<QComboBox>(this, "comboBox_FilterAddress");
+    w.resource = named<QComboBox>(this, "comboBox_FilterRes");
+    w.objectType = named<QComboBox>(this, "comboBox_FilterObjType");
+    w.transKoef = named<QCheckBox>(this, "checkBox_TransKoef");
+    w.start = named<QDateEdit>(this, "dateEdit");
+    w.end = named<QDateEdit>(this, "dateEdit_End");
+    w.table = named<QTableWidget>(this, controls::kResultTable);
+    w.count = named<QLabel>(this, controls::kCountLabel);
+    w.showMeter = named<QToolButton>(this, "toolButton_NavShowDev");
+    period = std::make_unique<PeriodChoice>(PeriodChoice::Widgets{
+        named<QRadioButton>(this, "radioButton_Year"), named<QRadioButton>(this, "radioButton_Month"),
+        named<QRadioButton>(this, "radioButton_Day"), named<QRadioButton>(this, "radioButton_Period"), w.start, w.end,
+        named<QWidget>(this, "label_Defis")});
     setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."), ErrorOrder::AfterBusy);
     enableCopyKeys();
 }
@@ -47,7 +68,7 @@ bool AddressReadingsForm::initReadings(const QList<QAbstractButton*>& ownChoices
     w.resource->clear();
     vexa::clearTable(w.table);
     w.showMeter->setVisible(session()->moduleExists(QLatin1String(kMeterReadingsModule)));
-    w.period.start->setDate(QDate::currentDate());
+    w.start->setDate(QDate::currentDate());
 
     QString error;
     if (!fillResourceCombo(w.resource, &error, true))
@@ -58,7 +79,7 @@ bool AddressReadingsForm::initReadings(const QList<QAbstractButton*>& ownChoices
     const QList<QAbstractButton*> choices = period->buttons() << w.transKoef << ownChoices;
     for (QAbstractButton* button : choices)
         restoreChecked(button);
-    for (QDateEdit* edit : {w.period.start, w.period.end})
+    for (QDateEdit* edit : {w.start, w.end})
         restoreDate(edit);
     period->updateDateEdits();
     return bindOrganisationFilters(w.company, w.address);

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDate;
+class QDateEdit;
 class QLabel;
 class QTableWidget;
 class QToolButton;
@@ -30,25 +31,17 @@ class AddressReadingsForm : public FormFrame
     Q_OBJECT
 
 public:
-    struct Widgets
-    {
-        QComboBox* company = nullptr;
-        QComboBox* address = nullptr;
-        QComboBox* resource = nullptr;
-        QComboBox* objectType = nullptr;
-        QCheckBox* transKoef = nullptr;
-        QTableWidget* table = nullptr;
-        QLabel* count = nullptr;
-        QToolButton* showMeter = nullptr; // opens the current device's own readings
-        PeriodChoice::Widgets period;
-    };
-
     AddressReadingsForm(QWidget* parent, module::Interface* module);
     ~AddressReadingsForm() override;
 
 protected:
-    // From the Form's constructor, once its designer form is set up.
-    void setUpReadings(const Widgets& widgets);
+    // From the Form's constructor, once its designer form is set up with the standard
+    // names: comboBox_FilterCompany, comboBox_FilterAddress, comboBox_FilterRes,
+    // comboBox_FilterObjType, checkBox_TransKoef, the period's radioButton_Year,
+    // radioButton_Month, radioButton_Day, radioButton_Period, dateEdit, label_Defis and
+    // dateEdit_End, tableWidget_Result, label_ActCount and toolButton_NavShowDev (the way to
+    // the current device's own readings).
+    void setUpReadings();
     // The common part of initInterface: empties the lists, shows the way to one meter's
     // readings where that module is installed, fills and binds the resource and object type
     // filters, restores the period, the ratio box, the Form's own check boxes and the dates,
@@ -82,6 +75,20 @@ protected:
     void openMeterReadings(qint64 device, QJsonObject fields);
 
 private:
+    struct Widgets
+    {
+        QComboBox* company = nullptr;
+        QComboBox* address = nullptr;
+        QComboBox* resource = nullptr;
+        QComboBox* objectType = nullptr;
+        QCheckBox* transKoef = nullptr;
+        QDateEdit* start = nullptr;
+        QDateEdit* end = nullptr;
+        QTableWidget* table = nullptr;
+        QLabel* count = nullptr;
+        QToolButton* showMeter = nullptr;
+    };
+
     bool isSumMode() const;
 
     Widgets w;

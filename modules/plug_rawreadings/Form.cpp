@@ -13,16 +13,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpReadings({ui->comboBox_FilterCompany,
-                   ui->comboBox_FilterAddress,
-                   ui->comboBox_FilterRes,
-                   ui->comboBox_FilterObjType,
-                   ui->checkBox_TransKoef,
-                   ui->tableWidget_Result,
-                   ui->label_ActCount,
-                   ui->toolButton_NavShowDev,
-                   {ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day, ui->radioButton_Period,
-                    ui->dateEdit, ui->dateEdit_End, ui->label_Defis}});
+    setUpReadings();
 }
 
 Form::~Form()

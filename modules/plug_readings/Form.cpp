@@ -50,16 +50,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , build(this)
 {
     ui->setupUi(this);
-    setUpReadings({ui->comboBox_FilterCompany,
-                   ui->comboBox_FilterAddress,
-                   ui->comboBox_FilterRes,
-                   ui->comboBox_FilterObjType,
-                   ui->checkBox_TransKoef,
-                   ui->tableWidget_Result,
-                   ui->label_ActCount,
-                   ui->toolButton_NavShowDev,
-                   {ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day, ui->radioButton_Period,
-                    ui->dateEdit, ui->dateEdit_End, ui->label_Defis}});
+    setUpReadings();
 }
 
 Form::~Form()
@@ -137,6 +128,26 @@ bool Form::fillTable()
     return true;
 }
 
+void Form::on_tableWidget_Result_cellDoubleClicked(int row, int column)
+{
+    if (row >= 0 && column > 0)
+        ui->toolButton_NavShowDev->click();
+}
+
+void Form::on_tableWidget_Result_currentCellChanged(int, int, int, int)
+{
+    const bool enabled = deviceRowChosen();
+    for (QToolButton* button : {ui->toolButton_NavShowDev, ui->toolButton_NavElOff, ui->toolButton_NavTechnical})
+        button->setEnabled(enabled);
+}
+
+void Form::on_toolButton_NavShowDev_clicked()
+{
+    const qint64 device = chosenDevice();
+    if (device > 0)
+        openMeterReadings(device, {});
+}
+
 void Form::on_radioButton_Year_toggled(bool checked)
 {
     periodToggled(ui->radioButton_Year, checked);
@@ -152,19 +163,39 @@ void Form::on_radioButton_Day_toggled(bool checked)
     periodToggled(ui->radioButton_Day, checked);
 }
 
-void Form::on_radioButton_Period_toggled(bool checked)
-{
-    periodToggled(ui->radioButton_Period, checked);
-}
-
 void Form::on_dateEdit_dateChanged(QDate date)
 {
     choiceChanged(ui->dateEdit, date);
 }
 
+void Form::on_toolButton_NavElOff_clicked()
+{
+    if (!devCmd)
+        return;
+    const qint64 device = chosenDevice();
+    if (device <= 0)
+        return;
+    const QTableWidget* table = ui->tableWidget_Result;
+    const int resourceCode =
+        table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn)->data(Qt::UserRole).toInt();
+    devCmd->showMenu(companyId(), device, resourceCode, QCursor::pos());
+}
+
+void Form::on_radioButton_Period_toggled(bool checked)
+{
+    periodToggled(ui->radioButton_Period, checked);
+}
+
 void Form::on_dateEdit_End_dateChanged(QDate date)
 {
     choiceChanged(ui->dateEdit_End, date);
+}
+
+void Form::on_toolButton_NavTechnical_clicked()
+{
+    const qint64 device = chosenDevice();
+    if (device > 0)
+        session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), device}});
 }
 
 void Form::on_checkBox_TransKoef_toggled(bool checked)
@@ -183,46 +214,6 @@ void Form::on_checkBox_MainValues_toggled(bool checked)
     busy.hide();
     if (!built)
         vexa::showError(lastErrorText(), messageParent());
-}
-
-void Form::on_tableWidget_Result_currentCellChanged(int, int, int, int)
-{
-    const bool enabled = deviceRowChosen();
-    for (QToolButton* button : {ui->toolButton_NavShowDev, ui->toolButton_NavElOff, ui->toolButton_NavTechnical})
-        button->setEnabled(enabled);
-}
-
-void Form::on_tableWidget_Result_cellDoubleClicked(int row, int column)
-{
-    if (row >= 0 && column > 0)
-        ui->toolButton_NavShowDev->click();
-}
-
-void Form::on_toolButton_NavShowDev_clicked()
-{
-    const qint64 device = chosenDevice();
-    if (device > 0)
-        openMeterReadings(device, {});
-}
-
-void Form::on_toolButton_NavTechnical_clicked()
-{
-    const qint64 device = chosenDevice();
-    if (device > 0)
-        session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), device}});
-}
-
-void Form::on_toolButton_NavElOff_clicked()
-{
-    if (!devCmd)
-        return;
-    const qint64 device = chosenDevice();
-    if (device <= 0)
-        return;
-    const QTableWidget* table = ui->tableWidget_Result;
-    const int resourceCode =
-        table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn)->data(Qt::UserRole).toInt();
-    devCmd->showMenu(companyId(), device, resourceCode, QCursor::pos());
 }
 
 void Form::on_toolButton_ActExcel_clicked()
