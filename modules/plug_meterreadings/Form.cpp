@@ -29,7 +29,6 @@ namespace {
 const char kCommand[] = "Get_DevValues";
 const char kScript[] = "client.cgi";
 const char kTechDataModule[] = "plug_techdata";
-const char kDateFormat[] = "yyyy-MM-dd";
 const int kLongestPeriodDays = 365;
 const int kSeriesColumn = 1;
 const int kErrorsColumn = 2;
@@ -84,6 +83,9 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    periodChoice = std::make_unique<talvix::PeriodChoice>(
+        talvix::PeriodChoice::Widgets{ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day,
+                                      ui->radioButton_Period, ui->dateEdit, ui->dateEdit_End, ui->label_Defis});
     setUpdateBusyText(tr("Запрос таблицы показаний прибора учета..."), talvix::ErrorOrder::AfterBusy);
     enableCopyKeys();
     chart = new vexa::MultiChart(this, QString());
@@ -127,7 +129,7 @@ bool Form::initInterface(const QJsonObject&)
         if (PeriodSlots(mode, startDate, QDateTime()).modeWord() == period)
             button->setChecked(true);
     }
-    updatePeriodControls();
+    periodChoice->updateDateEdits();
 
     const ushort accountType = user().userType;
     ui->toolButton_NavElOff->setVisible(devCmd && accountType <= kLastCommandAccount);
@@ -144,19 +146,6 @@ bool Form::initInterface(const QJsonObject&)
                                             && accountType <= kLastTechDataAccount);
     FormFrame::showUpdateHint();
     return loadCardAndTable(ui->label_Info);
-}
-
-void Form::updatePeriodControls()
-{
-    const bool freePeriod = ui->radioButton_Period->isChecked();
-    ui->dateEdit_End->setVisible(freePeriod);
-    ui->label_Defis->setVisible(freePeriod);
-    if (ui->radioButton_Year->isChecked())
-        ui->dateEdit->setDisplayFormat(QStringLiteral("yyyy"));
-    else if (ui->radioButton_Month->isChecked())
-        ui->dateEdit->setDisplayFormat(QStringLiteral("MMM yyyy"));
-    else
-        ui->dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
 }
 
 void Form::showUpdateHint()
@@ -201,7 +190,7 @@ bool Form::updateTable()
             return fail(tr("Слишком большой период выборки."));
     }
     const PeriodSlots timeSlots = periodSlots();
-    addReadingsRequest(timeSlots);
+    addReadingsRequest();
     if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
         return fail(transport()->errorString());
 
@@ -226,7 +215,7 @@ bool Form::updateTable()
     return true;
 }
 
-void Form::addReadingsRequest(const PeriodSlots& timeSlots)
+void Form::addReadingsRequest()
 {
     transport()->setCommand(QLatin1String(kCommand), true);
     if (adminMode)
@@ -236,16 +225,7 @@ void Form::addReadingsRequest(const PeriodSlots& timeSlots)
         transport()->addParamInt64(QStringLiteral("CompanyId"), companyId);
     if (ui->checkBox_TransKoef->isChecked())
         transport()->addParamInt(QStringLiteral("TransKoef"), 1);
-    if (!timeSlots.modeWord().isEmpty())
-        transport()->addParamString(QStringLiteral("Period"), timeSlots.modeWord());
-    const QString start = ui->dateEdit->date().toString(QLatin1String(kDateFormat));
-    if (periodMode() == PeriodSlots::Mode::Period) {
-        transport()->addParamString(QStringLiteral("StartDate"), start);
-        transport()->addParamString(QStringLiteral("EndDate"),
-                                    ui->dateEdit_End->date().toString(QLatin1String(kDateFormat)));
-    } else {
-        transport()->addParamString(QStringLiteral("Date"), start);
-    }
+    periodChoice->addRequestFields(transport(), ui->dateEdit->date(), ui->dateEdit_End->date());
 }
 
 void Form::setHeaders()
@@ -376,15 +356,7 @@ void Form::buildConsumptionChart()
 
 QString Form::exportHeader() const
 {
-    QString periodLine;
-    for (const QRadioButton* button : {ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day}) {
-        if (button->isChecked())
-            periodLine = button->text() + QStringLiteral(": ") + ui->dateEdit->text();
-    }
-    if (ui->radioButton_Period->isChecked())
-        periodLine = ui->radioButton_Period->text() + QStringLiteral(": ") + ui->dateEdit->text()
-                     + QStringLiteral(" - ") + ui->dateEdit_End->text();
-    return deviceInfo().title() + QLatin1Char('\n') + periodLine;
+    return deviceInfo().title() + QLatin1Char('\n') + periodChoice->shownPeriod();
 }
 
 void Form::on_toolButton_ActExcel_clicked()
@@ -394,7 +366,7 @@ void Form::on_toolButton_ActExcel_clicked()
 
 void Form::periodChanged()
 {
-    updatePeriodControls();
+    periodChoice->updateDateEdits();
     showUpdateHint();
 }
 

@@ -3,9 +3,12 @@
 #include "PeriodSlots.h"
 
 #include "frame/DeviceViewForm.h"
+#include "frame/PeriodChoice.h"
 
 #include <QDate>
 #include <QJsonArray>
+
+#include <memory>
 
 namespace Ui {
 class Form;
@@ -60,21 +63,22 @@ private slots:
     void on_toolButton_NavTechnical_clicked();
 
 private:
-    void updatePeriodControls();
     void periodChanged();
     PeriodSlots::Mode periodMode() const;
     PeriodSlots periodSlots() const;
-    void addReadingsRequest(const PeriodSlots& timeSlots);
+    void addReadingsRequest();
     bool fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSlots);
     void setHeaders();
     void buildConsumptionChart();
 
     Ui::Form* ui;
     vexa::MultiChart* chart = nullptr;
+    std::unique_ptr<talvix::PeriodChoice> periodChoice;
     talvix::DevCmd* devCmd = nullptr;
     qint64 companyId = 0;
     bool adminMode = false;
     bool transKoef = false;
+    // The period's name as the opening parameters give it ("day" unless they give one).
     QString period;
     QDate startDate;
     QDate endDate;
