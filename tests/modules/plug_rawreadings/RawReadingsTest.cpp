@@ -3,7 +3,6 @@
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -72,10 +71,8 @@ private:
 
 void RawReadingsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    host.session()->setServerTimeout(1);
+    const QString why = startHost(&host, server, &translator);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     module = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_rawreadings")));
     QVERIFY2(module, qPrintable(host.error()));
     module->init(host.window(), host.coreModules());
@@ -83,10 +80,7 @@ void RawReadingsTest::initTestCase()
 
 void RawReadingsTest::init()
 {
-    QVERIFY(server.reset());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    static qint64 userId = 100;
-    host.session()->setUserId(++userId);
+    QVERIFY(startTest(&host, server));
 }
 
 QWidget* RawReadingsTest::open(ushort accountType)

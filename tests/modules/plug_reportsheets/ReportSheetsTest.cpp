@@ -1,9 +1,9 @@
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 #include "testkit/WithoutPermissionOverride.h"
 
 #include "frame/Clock.h"
@@ -130,13 +130,12 @@ private:
 
 void ReportSheetsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
+    QString why;
+    module = talvix::test::loadModuleUnderTest(&host, server, &translator,
+                                               talvix::test::pluginPath(QStringLiteral("plug_reportsheets")), &why,
+                                               talvix::test::CoreModules::SessionAndTransport);
+    QVERIFY2(module, qPrintable(why));
     host.session()->setServerTimeout(5);
-    module = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_reportsheets")));
-    QVERIFY2(module, qPrintable(host.error()));
     module->init(host.window(), host.coreModules());
 }
 

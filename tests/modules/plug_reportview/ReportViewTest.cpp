@@ -1,11 +1,12 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/ComboItems.h"
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "gui/ReportScreenPart.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 #include "testkit/WithoutPermissionOverride.h"
 
 #include <QCheckBox>
@@ -195,13 +196,12 @@ private:
 
 void ReportViewTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
+    QString why;
+    module = talvix::test::loadModuleUnderTest(&host, server, &translator,
+                                               talvix::test::pluginPath(QStringLiteral("plug_reportview")), &why,
+                                               talvix::test::CoreModules::SessionAndTransport);
+    QVERIFY2(module, qPrintable(why));
     host.session()->setServerTimeout(5);
-    module = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_reportview")));
-    QVERIFY2(module, qPrintable(host.error()));
     module->init(host.window(), host.coreModules());
 }
 
@@ -271,22 +271,12 @@ void ReportViewTest::metadata()
 
 void ReportViewTest::accessRule_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-    for (int type : {1, 2, 128, 129, 131, 65535}) {
-        QTest::addRow("%d", type) << type << true << true;
-        QTest::addRow("%d, logged out", type) << type << false << false;
-    }
-    QTest::newRow("0") << 0 << true << false;
+    talvix::test::addAccessRuleRows({1, 2, 128, 129, 131, 65535});
 }
 
 void ReportViewTest::accessRule()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-    QCOMPARE(module->isAllowed(ushort(accountType), loggedIn), allowed);
+    talvix::test::verifyAccessRule(module);
 }
 
 void ReportViewTest::editorButtonPerAccountType_data()
