@@ -584,28 +584,12 @@ void ReadingsTest::savedChoicesAndDateFormats()
 {
     {
         std::unique_ptr<QWidget> form(open());
-        chooseData(form.get(), "comboBox_FilterCompany", 102);
-        chooseData(form.get(), "comboBox_FilterRes", 4);
-        chooseData(form.get(), "comboBox_FilterObjType", 8);
-        chooseKind(form.get(), "radioButton_Year");
-        QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("yyyy"));
-        chooseKind(form.get(), "radioButton_Period");
-        setDates(form.get(), QDate(2023, 5, 1), QDate(2023, 5, 9));
-        tick(form.get(), "checkBox_TransKoef");
+        makeChoicesToKeep(form.get());
         QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
     }
     std::unique_ptr<QWidget> form(open());
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterCompany")->currentData().toLongLong(), 102);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterAddress")->currentData().toLongLong(), 1003);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterRes")->currentData().toInt(), 4);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterObjType")->currentData().toInt(), 8);
-    QVERIFY(child<QRadioButton>(form.get(), "radioButton_Period")->isChecked());
+    verifyChoicesKept(form.get());
     QVERIFY(!child<QRadioButton>(form.get(), "radioButton_Year")->isChecked());
-    QVERIFY(child<QCheckBox>(form.get(), "checkBox_TransKoef")->isChecked());
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->date(), QDate(2023, 5, 1));
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit_End")->date(), QDate(2023, 5, 9));
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(child<QDateEdit>(form.get(), "dateEdit_End")->isVisibleTo(form.get()));
     QVERIFY(child<QLabel>(form.get(), "label_Defis")->isVisibleTo(form.get()));
 }
 
