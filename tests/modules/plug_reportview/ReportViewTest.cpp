@@ -6,6 +6,7 @@
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
+#include "testkit/RequestParameters.h"
 #include "testkit/StandinServer.h"
 #include "testkit/WithoutPermissionOverride.h"
 
@@ -40,6 +41,7 @@ using talvix::test::fieldMap;
 using talvix::test::findWidget;
 using talvix::test::FormDriver;
 using talvix::test::PluginHost;
+using talvix::test::requestParameters;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
 
@@ -126,15 +128,6 @@ const QJsonArray kReportRows = {QJsonObject{
                                                                      reading("2026-11-30 00:00:00", "109")}}}}}}}}}};
 
 using Fields = QMap<QString, QString>;
-
-// The fields the form sent, without the command and the transport's own.
-Fields sentFields(const QJsonObject& request)
-{
-    Fields fields = fieldMap(request);
-    fields.remove(QStringLiteral("CMD"));
-    fields.remove(QStringLiteral("ClientVer"));
-    return fields;
-}
 
 QStringList texts(const talvix::test::ComboItems& items)
 {
@@ -373,10 +366,11 @@ void ReportViewTest::listRequestsAsRecorded()
     installLists();
     QVERIFY(driver.chooseData("comboBox_FilterCompany", qint64(101)));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Get_AddressTable", "Get_ObjectTable", "Get_DeviceTable"}));
-    QCOMPARE(sentFields(server.requests().at(1)), (Fields{{"AddressId", "1001"}, {"CompanyId", "101"}}));
-    QCOMPARE(sentFields(server.requests().at(2)), (Fields{{"AddressId", "1001"},
-                                                          {"ObjectId", "2002"},
-                                                          {"CompanyId", "101"}})); // the first template's first object
+    QCOMPARE(requestParameters(server.requests().at(1)), (Fields{{"AddressId", "1001"}, {"CompanyId", "101"}}));
+    QCOMPARE(requestParameters(server.requests().at(2)),
+             (Fields{{"AddressId", "1001"},
+                     {"ObjectId", "2002"},
+                     {"CompanyId", "101"}})); // the first template's first object
     QCOMPARE(log.events().first(), QString("busy: Обновление списка адресов..."));
 
     // An object change asks for its meters only; a meter change asks nothing.
@@ -414,15 +408,15 @@ void ReportViewTest::reportRequestAndView()
     QVERIFY(driver.update());
 
     QCOMPARE(log.events(), (QStringList{kBusyReport, "hide"}));
-    QCOMPARE(sentFields(server.lastRequest()), (Fields{{"CompanyId", "101"},
-                                                       {"addressId", "1001"},
-                                                       {"objectId", "2001"},
-                                                       {"deviceId", "5001"},
-                                                       {"dateStart", "2026-11-01"},
-                                                       {"dateEnd", "2026-11-30"},
-                                                       {"resCode", "2"},
-                                                       {"obj", "1"},
-                                                       {"period", "3"}}));
+    QCOMPARE(requestParameters(server.lastRequest()), (Fields{{"CompanyId", "101"},
+                                                              {"addressId", "1001"},
+                                                              {"objectId", "2001"},
+                                                              {"deviceId", "5001"},
+                                                              {"dateStart", "2026-11-01"},
+                                                              {"dateEnd", "2026-11-30"},
+                                                              {"resCode", "2"},
+                                                              {"obj", "1"},
+                                                              {"period", "3"}}));
     // The earlier date went into the first field without being saved as the user's choice.
     QCOMPARE(start->date(), QDate(2026, 11, 1));
     QCOMPARE(end->date(), QDate(2026, 11, 30));
