@@ -51,10 +51,10 @@ private slots:
     void metadata();
     void accessRule_data();
     void accessRule();
-    void requestFields_data();
-    void requestFields();
     void controlsPerAccountType_data();
     void controlsPerAccountType();
+    void requestFields_data();
+    void requestFields();
     void backwardsPeriodIsSwapped();
     void refusedBeforeSending_data();
     void refusedBeforeSending();
@@ -138,6 +138,42 @@ void ReadingsTest::accessRule()
     talvix::test::verifyAccessRule(readings);
 }
 
+void ReadingsTest::controlsPerAccountType_data()
+{
+    QTest::addColumn<int>("accountType");
+    QTest::addColumn<bool>("commands");
+    QTest::newRow("1") << 1 << true;
+    QTest::newRow("130") << 130 << true;
+    QTest::newRow("131") << 131 << false;
+}
+
+void ReadingsTest::controlsPerAccountType()
+{
+    QFETCH(int, accountType);
+    QFETCH(bool, commands);
+    UserLog log(host.sessionObject());
+    std::unique_ptr<QWidget> form(open(ushort(accountType)));
+    QVERIFY(form);
+    QCOMPARE(log.events(), (QStringList{kBusyInit, QStringLiteral("hide")}));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Показания приборов"));
+    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
+    QCOMPARE(button(form.get(), "toolButton_NavElOff")->isVisibleTo(form.get()), commands);
+    // Neither one-meter view is loaded here, so their buttons stay hidden.
+    QVERIFY(!button(form.get(), "toolButton_NavShowDev")->isVisibleTo(form.get()));
+    QVERIFY(!button(form.get(), "toolButton_NavTechnical")->isVisibleTo(form.get()));
+    QVERIFY(button(form.get(), "toolButton_ActExcel")->isVisibleTo(form.get()));
+    for (const char* name :
+         {"toolButton_ActExcel", "toolButton_NavShowDev", "toolButton_NavElOff", "toolButton_NavTechnical"})
+        QVERIFY2(!button(form.get(), name)->isEnabled(), name);
+    QVERIFY(!child<QCheckBox>(form.get(), "checkBox_MainValues")->isEnabled());
+    // First opening: the Month kind for today, the end date and the dash hidden.
+    QVERIFY(child<QRadioButton>(form.get(), "radioButton_Month")->isChecked());
+    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->date(), QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("MMM yyyy"));
+    QVERIFY(!child<QDateEdit>(form.get(), "dateEdit_End")->isVisibleTo(form.get()));
+    QVERIFY(!child<QLabel>(form.get(), "label_Defis")->isVisibleTo(form.get()));
+}
+
 void ReadingsTest::requestFields_data()
 {
     QTest::addColumn<int>("accountType");
@@ -206,42 +242,6 @@ void ReadingsTest::requestFields()
     if (accountType == 129 || accountType == 130)
         fields.remove("CompanyId");
     QCOMPARE(lastFields(), fields);
-}
-
-void ReadingsTest::controlsPerAccountType_data()
-{
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("commands");
-    QTest::newRow("1") << 1 << true;
-    QTest::newRow("130") << 130 << true;
-    QTest::newRow("131") << 131 << false;
-}
-
-void ReadingsTest::controlsPerAccountType()
-{
-    QFETCH(int, accountType);
-    QFETCH(bool, commands);
-    UserLog log(host.sessionObject());
-    std::unique_ptr<QWidget> form(open(ushort(accountType)));
-    QVERIFY(form);
-    QCOMPARE(log.events(), (QStringList{kBusyInit, QStringLiteral("hide")}));
-    QCOMPARE(form->windowTitle(), QStringLiteral("Показания приборов"));
-    QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
-    QCOMPARE(button(form.get(), "toolButton_NavElOff")->isVisibleTo(form.get()), commands);
-    // Neither one-meter view is loaded here, so their buttons stay hidden.
-    QVERIFY(!button(form.get(), "toolButton_NavShowDev")->isVisibleTo(form.get()));
-    QVERIFY(!button(form.get(), "toolButton_NavTechnical")->isVisibleTo(form.get()));
-    QVERIFY(button(form.get(), "toolButton_ActExcel")->isVisibleTo(form.get()));
-    for (const char* name :
-         {"toolButton_ActExcel", "toolButton_NavShowDev", "toolButton_NavElOff", "toolButton_NavTechnical"})
-        QVERIFY2(!button(form.get(), name)->isEnabled(), name);
-    QVERIFY(!child<QCheckBox>(form.get(), "checkBox_MainValues")->isEnabled());
-    // First opening: the Month kind for today, the end date and the dash hidden.
-    QVERIFY(child<QRadioButton>(form.get(), "radioButton_Month")->isChecked());
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->date(), QDate::currentDate());
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("MMM yyyy"));
-    QVERIFY(!child<QDateEdit>(form.get(), "dateEdit_End")->isVisibleTo(form.get()));
-    QVERIFY(!child<QLabel>(form.get(), "label_Defis")->isVisibleTo(form.get()));
 }
 
 void ReadingsTest::backwardsPeriodIsSwapped()
