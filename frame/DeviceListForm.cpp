@@ -55,6 +55,15 @@ bool DeviceListForm::fillResourceFilter()
     return true;
 }
 
+bool DeviceListForm::keepFilterChoice(QWidget* widget, const QVariant& value)
+{
+    if (isInitialising())
+        return false;
+    saveChoice(widget, value);
+    showUpdateHint();
+    return true;
+}
+
 void DeviceListForm::showLoaded()
 {
     findChild<QLabel*>(QLatin1String(controls::kCountLabel))

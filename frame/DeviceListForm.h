@@ -28,6 +28,9 @@ protected:
     // The resource filter comboBox_FilterRes: every resource after "Все", bound; false with
     // the filler's error.
     bool fillResourceFilter();
+    // A filter the user changed: its value saved and the update hint shown. False while
+    // initialising, when nothing is kept.
+    bool keepFilterChoice(QWidget* widget, const QVariant& value);
     // After a load: "Всего записей: N" in label_ActCount, the export and the add button on.
     void showLoaded();
 };

@@ -90,4 +90,9 @@ QString DialogListForm::cellText(int row, int column) const
     return row < 0 ? QString() : resultTable()->item(row, column)->text();
 }
 
+QString DialogListForm::currentText(int column) const
+{
+    return cellText(resultTable()->currentRow(), column);
+}
+
 } // namespace talvix

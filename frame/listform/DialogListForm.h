@@ -2,8 +2,6 @@
 
 #include "frame/listform/ListForm.h"
 
-#include <QTableWidget>
-
 #include <memory>
 
 class QDialog;
@@ -40,7 +38,7 @@ protected:
     ListDelete sharedRecordDelete(const QString& command, const QString& question, const QString& busyText) const;
     // The text of the row's cell; empty without a row (a new record's editor).
     QString cellText(int row, int column) const;
-    QString currentText(int column) const { return cellText(resultTable()->currentRow(), column); }
+    QString currentText(int column) const;
     // False, with mayEditRow's refusal shown, when the current row may not be edited.
     bool checkCurrentRow();
 

@@ -165,19 +165,13 @@ void Form::on_toolButton_NavDel_clicked()
 
 void Form::on_checkBox_FilterDevEui_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    ui->lineEdit_FilterDevEui->setEnabled(checked);
-    session()->setValue(stateKey() + ui->checkBox_FilterDevEui->objectName(), checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterDevEui, checked))
+        ui->lineEdit_FilterDevEui->setEnabled(checked);
 }
 
 void Form::on_lineEdit_FilterDevEui_editingFinished()
 {
-    if (isInitialising())
-        return;
-    session()->setValue(stateKey() + ui->lineEdit_FilterDevEui->objectName(), ui->lineEdit_FilterDevEui->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterDevEui, ui->lineEdit_FilterDevEui->text());
 }
 
 } // namespace plug_lorameters

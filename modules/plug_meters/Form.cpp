@@ -146,6 +146,12 @@ void Form::updateFilterState()
     updateManufacturerState();
     ui->lineEdit_FilterWMBusNum->setEnabled(ui->checkBox_FilterWMBusNum->isChecked());
     ui->lineEdit_FilterZavNum->setEnabled(ui->checkBox_FilterZavNum->isChecked());
+    updateInstalledFilters();
+}
+
+// The place filters apply to installed meters only.
+void Form::updateInstalledFilters()
+{
     const bool installed = ui->radioButton_FilterInstall->isChecked();
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->comboBox_FilterCompany, ui->comboBox_FilterAddress,
                                                            ui->checkBox_FilterObj, ui->comboBox_FilterObjType})
@@ -329,84 +335,53 @@ void Form::on_toolButton_NavCmd_clicked()
 
 void Form::on_radioButton_FilterInstall_toggled(bool)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->radioButton_FilterInstall, ui->radioButton_FilterInstall->isChecked());
-    const bool installed = ui->radioButton_FilterInstall->isChecked();
-    for (QWidget* widget : std::initializer_list<QWidget*>{ui->comboBox_FilterCompany, ui->comboBox_FilterAddress,
-                                                           ui->checkBox_FilterObj, ui->comboBox_FilterObjType})
-        widget->setEnabled(installed);
-    ui->lineEdit_FilterObj->setEnabled(ui->checkBox_FilterObj->isEnabled() && ui->checkBox_FilterObj->isChecked());
-    showUpdateHint();
+    if (keepFilterChoice(ui->radioButton_FilterInstall, ui->radioButton_FilterInstall->isChecked()))
+        updateInstalledFilters();
 }
 
 void Form::on_checkBox_FilterWMBusNum_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->checkBox_FilterWMBusNum, checked);
-    ui->lineEdit_FilterWMBusNum->setEnabled(checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterWMBusNum, checked))
+        ui->lineEdit_FilterWMBusNum->setEnabled(checked);
 }
 
 void Form::on_checkBox_FilterZavNum_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->checkBox_FilterZavNum, checked);
-    ui->lineEdit_FilterZavNum->setEnabled(checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterZavNum, checked))
+        ui->lineEdit_FilterZavNum->setEnabled(checked);
 }
 
 void Form::on_lineEdit_FilterWMBusNum_editingFinished()
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->lineEdit_FilterWMBusNum, ui->lineEdit_FilterWMBusNum->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterWMBusNum, ui->lineEdit_FilterWMBusNum->text());
 }
 
 void Form::on_lineEdit_FilterZavNum_editingFinished()
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->lineEdit_FilterZavNum, ui->lineEdit_FilterZavNum->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterZavNum, ui->lineEdit_FilterZavNum->text());
 }
 
 void Form::on_checkBox_FilterManuf_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->checkBox_FilterManuf, checked);
-    updateManufacturerState();
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterManuf, checked))
+        updateManufacturerState();
 }
 
 void Form::on_checkBox_FilterModel_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->checkBox_FilterModel, checked);
-    ui->comboBox_FilterModel->setEnabled(checked && ui->checkBox_FilterModel->isEnabled());
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterModel, checked))
+        ui->comboBox_FilterModel->setEnabled(checked && ui->checkBox_FilterModel->isEnabled());
 }
 
 void Form::on_lineEdit_FilterObj_editingFinished()
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->lineEdit_FilterObj, ui->lineEdit_FilterObj->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterObj, ui->lineEdit_FilterObj->text());
 }
 
 void Form::on_checkBox_FilterObj_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->checkBox_FilterObj, checked);
-    ui->lineEdit_FilterObj->setEnabled(checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterObj, checked))
+        ui->lineEdit_FilterObj->setEnabled(checked);
 }
 
 void Form::on_radioButton_FilterDevSalven_toggled(bool)

@@ -58,6 +58,7 @@ private:
     bool refillModels();
     void restoreInstallState();
     void updateManufacturerState();
+    void updateInstalledFilters();
     void addFilterParams();
     // The Id cell of the current row when it is usable, otherwise null.
     QTableWidgetItem* currentDevice() const;
