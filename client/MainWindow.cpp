@@ -1,9 +1,10 @@
 #include "MainWindow.h"
 
+#include "BusyWindow.h"
 #include "ClientConstants.h"
 #include "DialogAbout.h"
-#include "DialogSplash.h"
 #include "ModuleHost.h"
+#include "SkinSwitcher.h"
 #include "Startup.h"
 #include "ui_MainWindow.h"
 
@@ -23,7 +24,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +31,6 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QMenu>
-#include <QResource>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTabBar>
@@ -39,15 +38,11 @@
 
 namespace {
 
-const char kSkinsDir[] = "skins";
-const char kSkinSuffix[] = ".skin";
-const char kSkinStyleSheet[] = ":/style/style.qss";
 const char kSplashPicture[] = ":/png/other/splash.png";
 const char kUserPicture[] = ":png/other/user.png";
 const char kUserManual[] = "user_guide.pdf";
 const char kDateRegFormat[] = "dd.MM.yyyy HH:mm:ss";
 const int kUserIdDigits = 16;
-const int kBusyTickMs = 1000;
 const int kSplashPauseMs = 1500;
 const int kSplashHoldMs = 2000;
 
@@ -71,6 +66,7 @@ MainWindow::MainWindow(QWidget* parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    skins = new SkinSwitcher(this);
     initialised = true;
     setWindowTitle(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -87,12 +83,11 @@ MainWindow::MainWindow(QWidget* parent)
         vexa::showError(lastError, this);
         return;
     }
-    baseStyleSheet = styleSheet();
     applySkin();
     showSplash();
 
-    busyWindow = new DialogSplash(this);
-    connect(busyWindow, &DialogSplash::cancel, this, &MainWindow::on_cancelOperation);
+    busy = new BusyWindow(this, statusBar(), {ui->mainToolBar, ui->menuBar, ui->stackedWidget});
+    connect(busy, &BusyWindow::cancel, this, &MainWindow::on_cancelOperation);
     if (!initCoreModules(false)) {
         slotHideBusy();
         vexa::showError(lastError, this);
@@ -104,8 +99,6 @@ MainWindow::MainWindow(QWidget* parent)
     QT_WARNING_POP
 
     statusBar()->clearMessage();
-    connect(&busyTimer, &QTimer::timeout, this, &MainWindow::updateTimerBusy);
-    busyTimer.setSingleShot(false);
 
     loadModules();
     session->setUserId(0);
@@ -121,18 +114,16 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    busyTimer.stop();
     closeAllTabs();
     discardModuleWidgets();
     // Every widget of a module must be gone before its plug-in is unloaded.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     removeModuleEntries();
     unloadModules();
-    qApp->setStyleSheet(QString());
-    releaseSkin();
+    skins->remove();
     unloadCoreModules();
     delete splashScreen;
-    delete busyWindow;
+    delete busy;
     delete ui;
 }
 
@@ -444,46 +435,9 @@ void MainWindow::slotExitWithoutConfirmAction()
     close();
 }
 
-QString MainWindow::skinFile() const
-{
-    return session->appDir() + QLatin1String(kSkinsDir) + QDir::separator() + skinName + QLatin1String(kSkinSuffix);
-}
-
-void MainWindow::releaseSkin()
-{
-    if (!skinName.isEmpty()) {
-        QResource::unregisterResource(skinFile());
-        skinName.clear();
-    }
-    // Without a skin in their place the compiled-in control pictures must be there again.
-    if (!defaultPicturesRegistered) {
-        Q_INIT_RESOURCE(controls);
-        defaultPicturesRegistered = true;
-    }
-}
-
 void MainWindow::applySkin()
 {
-    releaseSkin();
-    QString sheet = baseStyleSheet;
-    skinName = session->skin();
-    if (!skinName.isEmpty()) {
-        if (defaultPicturesRegistered) {
-            Q_CLEANUP_RESOURCE(controls);
-            defaultPicturesRegistered = false;
-        }
-        QFile style{QLatin1String(kSkinStyleSheet)};
-        if (!QResource::registerResource(skinFile()))
-            releaseSkin();
-        else if (style.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = style.readAll();
-            const int zero = bytes.indexOf('\0');
-            sheet += QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
-        }
-    }
-    setStyleSheet(QString());
-    qApp->setStyleSheet(sheet);
-    QCoreApplication::processEvents();
+    skins->apply(session->appDir(), session->skin());
 }
 
 void MainWindow::slotSettingsAction()
@@ -508,39 +462,14 @@ void MainWindow::slotSettingsAction()
 
 void MainWindow::slotShowBusy(const QString& text)
 {
-    if (!busyWindow)
-        return;
-    if (busyWindow->isVisible()) {
-        busyWindow->setStatusText(text);
-    } else {
-        ui->mainToolBar->setEnabled(false);
-        ui->menuBar->setEnabled(false);
-        ui->stackedWidget->setEnabled(false);
-        busyWindow->showStatus(text);
-        busyStart = QDateTime::currentSecsSinceEpoch();
-        updateTimerBusy();
-        busyTimer.start(kBusyTickMs);
-    }
-    QCoreApplication::processEvents();
+    if (busy)
+        busy->show(text);
 }
 
 void MainWindow::slotHideBusy()
 {
-    if (busyTimer.isActive()) {
-        busyTimer.stop();
-        updateTimerBusy();
-    }
-    ui->mainToolBar->setEnabled(true);
-    ui->menuBar->setEnabled(true);
-    ui->stackedWidget->setEnabled(true);
-    if (busyWindow)
-        busyWindow->hideStatus();
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::updateTimerBusy()
-{
-    statusBar()->showMessage(tr("Operation time: %1 sec.").arg(QDateTime::currentSecsSinceEpoch() - busyStart));
+    if (busy)
+        busy->hide();
 }
 
 void MainWindow::slotAboutAction()

@@ -6,11 +6,11 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 
-class DialogSplash;
+class BusyWindow;
 class ModuleHost;
 class QSplashScreen;
+class SkinSwitcher;
 
 namespace Ui {
 class MainWindow;
@@ -80,7 +80,6 @@ public slots:
 private slots:
     void on_pushButton_EnterOK_clicked();
     void on_tabWidget_tabCloseRequested(int index);
-    void updateTimerBusy();
     void on_tabWidget_currentChanged(int index);
     void on_stackedWidget_currentChanged(int index);
     void on_lineEdit_EnterLogin_returnPressed();
@@ -108,9 +107,6 @@ private:
     bool closeAllTabs();
     void discardModuleWidgets();
     void applySkin();
-    QString skinFile() const;
-    // Unregisters the skin and brings the compiled-in control pictures back.
-    void releaseSkin();
     void showSplash();
 
     // The plug-ins, through the module host.
@@ -142,15 +138,12 @@ private:
     UserInfo user;
     CompanyInfo company;
     bool loggedIn = false;
-    QTimer busyTimer;
-    qint64 busyStart = 0;
     bool initialised = false;
     ModuleHost* host = nullptr;
     QString lastError;
     QString appDir;
-    DialogSplash* busyWindow = nullptr;
-    QString baseStyleSheet;
-    QString skinName;
+    BusyWindow* busy = nullptr;
+    SkinSwitcher* skins = nullptr;
     QSplashScreen* splashScreen = nullptr;
     base_session::Interface* session = nullptr;
     base_transport::Interface* transport = nullptr;
@@ -158,5 +151,4 @@ private:
     base_tableexport::Interface* tableExport = nullptr;
     // The separate windows opened for modules.
     QList<QPointer<QWidget>> moduleWindows;
-    bool defaultPicturesRegistered = true;
 };

@@ -203,10 +203,6 @@ Please wait...</source>
         <translation>Необходимо повторно войти в систему</translation>
     </message>
     <message>
-        <source>Operation time: %1 sec.</source>
-        <translation>Время операции: %1 сек.</translation>
-    </message>
-    <message>
         <source>File %1 not found</source>
         <translation>Файл %1 не найден</translation>
     </message>
@@ -281,6 +277,13 @@ Please wait...</source>
     <message>
         <source>Logout...</source>
         <translation>Завершение сеанса...</translation>
+    </message>
+</context>
+<context>
+    <name>BusyWindow</name>
+    <message>
+        <source>Operation time: %1 sec.</source>
+        <translation>Время операции: %1 сек.</translation>
     </message>
 </context>
 </TS>
