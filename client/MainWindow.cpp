@@ -3,6 +3,7 @@
 #include "BusyWindow.h"
 #include "ClientConstants.h"
 #include "DialogAbout.h"
+#include "LoginPage.h"
 #include "ModuleHost.h"
 #include "SkinSwitcher.h"
 #include "Startup.h"
@@ -16,9 +17,7 @@
 #include "iface/ModuleInterface.h"
 #include "metering/Dictionaries.h"
 #include "reply/AccountTypes.h"
-#include "reply/UserDataReply.h"
 #include "util/Conversions.h"
-#include "util/Crypto.h"
 #include "util/FileUtils.h"
 #include "util/SystemInfo.h"
 
@@ -28,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonValue>
 #include <QMenu>
 #include <QScreen>
@@ -66,6 +64,9 @@ MainWindow::MainWindow(QWidget* parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    loginPage = new LoginPage(ui->lineEdit_EnterLogin, ui->lineEdit_EnterPassword, this);
+    connect(loginPage, &LoginPage::showBusy, this, &MainWindow::slotShowBusy);
+    connect(loginPage, &LoginPage::hideBusy, this, &MainWindow::slotHideBusy);
     skins = new SkinSwitcher(this);
     initialised = true;
     setWindowTitle(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion());
@@ -125,6 +126,21 @@ MainWindow::~MainWindow()
     delete splashScreen;
     delete busy;
     delete ui;
+}
+
+bool MainWindow::isLoggedIn() const
+{
+    return loginPage->isLoggedIn();
+}
+
+const UserInfo& MainWindow::currentUser() const
+{
+    return loginPage->user();
+}
+
+const CompanyInfo& MainWindow::currentCompany() const
+{
+    return loginPage->company();
 }
 
 QRect MainWindow::initialGeometry(const QRect& available, const QSize& minimum)
@@ -190,7 +206,7 @@ void MainWindow::rebuildInterface()
 
     addFixedAction(ui->menu_Edit, tr("Settings") + QLatin1String("..."), QStringLiteral(":png/32/settings.png"),
                    SLOT(slotSettingsAction()), QStringLiteral("menuAction_Settings"));
-    if (loggedIn) {
+    if (isLoggedIn()) {
         addFixedAction(ui->menu_File, tr("Logout"), QStringLiteral(":png/32/exit.png"), SLOT(slotLogOutAction()),
                        QStringLiteral("menuAction_LogOut"));
         addFixedAction(ui->menu_Operations, tr("Home page"), QStringLiteral(":png/32/home.png"), SLOT(slotHomeAction()),
@@ -208,7 +224,7 @@ void MainWindow::rebuildInterface()
 
     addModuleEntries();
 
-    if (loggedIn)
+    if (isLoggedIn())
         addFixedAction(ui->mainToolBar, tr("Logout"), QStringLiteral(":png/32/exit.png"), SLOT(slotLogOutAction()),
                        QStringLiteral("toolBarAction_LogOut"));
     addFixedAction(ui->menu_File, tr("Exit"), QStringLiteral(":png/32/close.png"), SLOT(slotExitAction()),
@@ -258,6 +274,7 @@ void MainWindow::removeModuleEntries()
 
 void MainWindow::fillUserPanel()
 {
+    const UserInfo& user = currentUser();
     ui->label_HomeUserId->clear();
     ui->label_HomeUserLogin->clear();
     ui->label_HomeUserDateReg->clear();
@@ -274,7 +291,7 @@ void MainWindow::fillUserPanel()
     ui->label_HomeUserType->setText(talvix::userRoleName(user.userType));
     if (talvix::isOrganisationAccount(user.userType)) {
         ui->label_HomeTitleCompany->show();
-        ui->label_HomeCompany->setText(company.companyName);
+        ui->label_HomeCompany->setText(currentCompany().companyName);
     }
 }
 
@@ -406,7 +423,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (loggedIn && !exitWithoutConfirm && !vexa::showConfirmation(tr("Quit the program?"), this)) {
+    if (isLoggedIn() && !exitWithoutConfirm && !vexa::showConfirmation(tr("Quit the program?"), this)) {
         event->ignore();
         return;
     }
@@ -449,12 +466,12 @@ void MainWindow::slotSettingsAction()
         return;
     applySkin();
     QString text = tr("Settings have been saved");
-    if (loggedIn && relogin)
+    if (isLoggedIn() && relogin)
         text += QLatin1String(".\n") + tr("You need to re-login");
     text += QLatin1Char('.');
     slotHideBusy();
     vexa::showInformation(text, this);
-    if (!loggedIn || relogin)
+    if (!isLoggedIn() || relogin)
         logoutUserNow();
 }
 
@@ -573,11 +590,11 @@ bool MainWindow::loadModules()
 void MainWindow::addModuleEntries()
 {
     ModuleHost::Listing listing;
-    listing.loggedIn = loggedIn;
+    listing.loggedIn = isLoggedIn();
     listing.hasSession = session != nullptr;
     listing.serverUrl = session ? session->serverUrl() : QString();
-    listing.user = user;
-    listing.company = company;
+    listing.user = currentUser();
+    listing.company = currentCompany();
     for (int index : host->listModules(listing))
         addModuleEntry(host->moduleAt(index), index);
 }
@@ -632,7 +649,7 @@ void MainWindow::addModuleEntry(module::Interface* module, int index)
 
 void MainWindow::openModule(module::Interface* module, const QJsonObject& parameters)
 {
-    if (!loggedIn || !module)
+    if (!isLoggedIn() || !module)
         return;
     module->setModuleNames(host->moduleNames());
     switch (module->type()) {
@@ -713,7 +730,7 @@ void MainWindow::slotModuleAction()
 
 void MainWindow::slotCallModule(const QString& name, const QJsonObject& parameters)
 {
-    if (!loggedIn)
+    if (!isLoggedIn())
         return;
     // A module may open only what the user may use: one not listed counts as not found.
     if (module::Interface* module = host->findListedModule(name)) {
@@ -733,7 +750,7 @@ void MainWindow::openProfile()
 {
     const QString name = QLatin1String(client::kProfileModule);
     if (module::Interface* module = host->findListedModule(name)) {
-        openModule(module, QJsonObject{{QStringLiteral("UserId"), double(user.id)}});
+        openModule(module, QJsonObject{{QStringLiteral("UserId"), double(currentUser().id)}});
         return;
     }
     slotHideBusy();
@@ -771,17 +788,9 @@ void MainWindow::unloadCoreModules()
 
 // ---- Login and logout ----
 
-void MainWindow::showLoginError(const QString& text, QWidget* focus)
-{
-    slotHideBusy();
-    vexa::showError(text, this);
-    focus->setFocus();
-}
-
 void MainWindow::on_lineEdit_EnterLogin_returnPressed()
 {
-    if (!ui->lineEdit_EnterLogin->text().trimmed().isEmpty())
-        ui->lineEdit_EnterPassword->setFocus();
+    loginPage->loginEntered();
 }
 
 void MainWindow::on_lineEdit_EnterPassword_returnPressed()
@@ -791,104 +800,13 @@ void MainWindow::on_lineEdit_EnterPassword_returnPressed()
 
 void MainWindow::on_pushButton_EnterOK_clicked()
 {
-    if (ui->lineEdit_EnterLogin->text().isEmpty()) {
-        showLoginError(tr("Login is empty"), ui->lineEdit_EnterLogin);
+    if (!loginPage->logIn(session, transport))
         return;
-    }
-    if (ui->lineEdit_EnterPassword->text().isEmpty()) {
-        showLoginError(tr("Password is empty"), ui->lineEdit_EnterPassword);
-        return;
-    }
-    slotShowBusy(tr("User Authentication..."));
-    if (!session) {
-        slotHideBusy();
-        vexa::showError(ModuleHost::coreNotLoadedText(QLatin1String(client::kSessionModule)), this);
-        return;
-    }
-    session->setUserId(0);
-    if (!transport) {
-        slotHideBusy();
-        vexa::showError(ModuleHost::coreNotLoadedText(QLatin1String(client::kTransportModule)), this);
-        return;
-    }
-    if (!transport->setAuthToken(QString())) {
-        slotHideBusy();
-        vexa::showError(ModuleHost::coreNotInitialisedText(QLatin1String(client::kTransportModule)), this);
-        return;
-    }
-    if (!requestUserData()) {
-        forgetUser();
-        transport->setAuthToken(QString());
-        session->setUserId(0);
-    } else if (!transport->setAuthToken(user.authToken)) {
-        slotHideBusy();
-        vexa::showError(transport->errorString(), this);
-        forgetUser();
-        ui->lineEdit_EnterPassword->clear();
-        session->setUserId(0);
-        return;
-    } else {
-        session->setValue(QLatin1String(client::kLastLoginKey), ui->lineEdit_EnterLogin->text());
-        loggedIn = true;
-        session->setUserId(user.id);
-        rebuildInterface();
-        ui->tabWidget->setCurrentWidget(ui->tab_Home);
-        ui->stackedWidget->setCurrentWidget(ui->page_Main);
-    }
-    ui->lineEdit_EnterPassword->clear();
+    rebuildInterface();
+    ui->tabWidget->setCurrentWidget(ui->tab_Home);
+    ui->stackedWidget->setCurrentWidget(ui->page_Main);
+    loginPage->clearPassword();
     slotHideBusy();
-}
-
-void MainWindow::forgetUser()
-{
-    // The whole records go, so nothing of the previous user reaches the next one.
-    loggedIn = false;
-    user = UserInfo();
-    company = CompanyInfo();
-}
-
-bool MainWindow::failUserData(const QString& text)
-{
-    slotHideBusy();
-    vexa::showError(text, this);
-    return false;
-}
-
-bool MainWindow::requestUserData()
-{
-    if (!transport)
-        return failUserData(ModuleHost::coreNotLoadedText(QLatin1String(client::kTransportModule)));
-    transport->setCommand(QLatin1String(talvix::kUserDataCommand), false);
-    transport->addParamString(QStringLiteral("Login"), ui->lineEdit_EnterLogin->text().trimmed());
-    transport->addParamString(QStringLiteral("Password"), ui->lineEdit_EnterPassword->text().trimmed());
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(client::kLoginScript)))
-        return failUserData(transport->errorString());
-    lastError.clear();
-    const QJsonArray rows = transport->replyData();
-    if (rows.isEmpty())
-        return failUserData(tr("Could not retrieve user data"));
-    if (!rows.first().isObject())
-        return failUserData(tr("Invalid data format"));
-    UserInfo newUser;
-    CompanyInfo newCompany;
-    if (!readUserData(rows.first().toObject(), &newUser, &newCompany))
-        return failUserData(lastError);
-    newUser.passwordHash = vexa::md5Hex(ui->lineEdit_EnterPassword->text().trimmed());
-    user = newUser;
-    company = newCompany;
-    return true;
-}
-
-bool MainWindow::readUserData(const QJsonObject& row, UserInfo* newUser, CompanyInfo* newCompany)
-{
-    talvix::UserDataRules rules;
-    rules.zeroIdLogin = QLatin1String(client::kRootLogin);
-    const talvix::UserDataProblem problem = talvix::readUserData(row, rules, newUser, newCompany);
-    if (problem.kind == talvix::UserDataProblem::Missing)
-        lastError = tr("Field %1 not found").arg(problem.field);
-    else if (problem.kind == talvix::UserDataProblem::Invalid)
-        lastError = tr("Invalid field %1 format").arg(problem.field);
-    return problem.ok();
 }
 
 void MainWindow::logoutUserNow()
@@ -896,29 +814,18 @@ void MainWindow::logoutUserNow()
     host->stopModules();
     ui->stackedWidget->setCurrentWidget(ui->page_Enter);
     QCoreApplication::processEvents();
-    forgetUser();
+    loginPage->forget();
     closeAllTabs();
     discardModuleWidgets();
     removeModuleEntries();
     if (session) {
         session->setUserId(0);
-        ui->lineEdit_EnterLogin->clear();
-        if (session->saveLogin())
-            ui->lineEdit_EnterLogin->setText(
-                session->value(QLatin1String(client::kLastLoginKey), QString()).toString());
+        loginPage->showSavedLogin(session);
     }
     if (transport)
         transport->setAuthToken(QString());
-    focusLoginPage();
+    loginPage->focus();
     rebuildInterface();
-}
-
-void MainWindow::focusLoginPage()
-{
-    if (ui->lineEdit_EnterLogin->text().isEmpty())
-        ui->lineEdit_EnterLogin->setFocus();
-    else
-        ui->lineEdit_EnterPassword->setFocus();
 }
 
 void MainWindow::slotLogOutAction()
@@ -929,7 +836,7 @@ void MainWindow::slotLogOutAction()
     logoutUserNow();
     slotHideBusy();
     // The login page was disabled while busy, so it could not take the focus before.
-    focusLoginPage();
+    loginPage->focus();
 }
 
 void MainWindow::slotSessionUpdError(const QString& error)

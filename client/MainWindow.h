@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class BusyWindow;
+class LoginPage;
 class ModuleHost;
 class QSplashScreen;
 class SkinSwitcher;
@@ -45,9 +46,9 @@ public:
 
     // True when the session profile core module was bound; only then is the window shown.
     bool isInitialised() const { return initialised; }
-    bool isLoggedIn() const { return loggedIn; }
-    const UserInfo& currentUser() const { return user; }
-    const CompanyInfo& currentCompany() const { return company; }
+    bool isLoggedIn() const;
+    const UserInfo& currentUser() const;
+    const CompanyInfo& currentCompany() const;
 
     // A caption split into lines at blanks, a line closed once it reaches width.
     static QString wrapText(const QString& text, int width);
@@ -125,19 +126,9 @@ private:
     void unloadModules();
     void unloadCoreModules();
 
-    // Login.
-    bool requestUserData();
-    bool readUserData(const QJsonObject& row, UserInfo* newUser, CompanyInfo* newCompany);
-    bool failUserData(const QString& text);
-    void forgetUser();
-    void focusLoginPage();
-    void showLoginError(const QString& text, QWidget* focus);
-
     Ui::MainWindow* ui;
     bool exitWithoutConfirm = false;
-    UserInfo user;
-    CompanyInfo company;
-    bool loggedIn = false;
+    LoginPage* loginPage = nullptr;
     bool initialised = false;
     ModuleHost* host = nullptr;
     QString lastError;

@@ -243,6 +243,24 @@ Please wait...</source>
         <translation>Не найден модуль: %1</translation>
     </message>
     <message>
+        <source>Logout now?</source>
+        <translation>Завершить текущий сеанс?</translation>
+    </message>
+    <message>
+        <source>Logout...</source>
+        <translation>Завершение сеанса...</translation>
+    </message>
+</context>
+<context>
+    <name>BusyWindow</name>
+    <message>
+        <source>Operation time: %1 sec.</source>
+        <translation>Время операции: %1 сек.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginPage</name>
+    <message>
         <source>Login is empty</source>
         <translation>Не указан логин пользователя</translation>
     </message>
@@ -269,21 +287,6 @@ Please wait...</source>
     <message>
         <source>Invalid field %1 format</source>
         <translation>Неверный формат поля %1</translation>
-    </message>
-    <message>
-        <source>Logout now?</source>
-        <translation>Завершить текущий сеанс?</translation>
-    </message>
-    <message>
-        <source>Logout...</source>
-        <translation>Завершение сеанса...</translation>
-    </message>
-</context>
-<context>
-    <name>BusyWindow</name>
-    <message>
-        <source>Operation time: %1 sec.</source>
-        <translation>Время операции: %1 сек.</translation>
     </message>
 </context>
 </TS>
