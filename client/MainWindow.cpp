@@ -2,6 +2,7 @@
 
 #include "BusyWindow.h"
 #include "ClientConstants.h"
+#include "CoreModules.h"
 #include "DialogAbout.h"
 #include "LoginPage.h"
 #include "ModuleHost.h"
@@ -11,7 +12,6 @@
 
 #include "gui/GuiHelpers.h"
 #include "iface/BaseSessionInterface.h"
-#include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/BaseUpgradeInterface.h"
 #include "iface/ModuleInterface.h"
@@ -75,13 +75,15 @@ MainWindow::MainWindow(QWidget* parent)
         move(available.topLeft());
         setGeometry(initialGeometry(available, minimumSize()));
     }
-    appDir = vexa::applicationDir(true, true);
+    const QString appDir = vexa::applicationDir(true, true);
     host = new ModuleHost(appDir, this);
     connect(host, &ModuleHost::loadFailed, this, [this](const QString& text) { vexa::showError(text, this); });
+    core = new CoreModules(host, this, appDir);
+    connectCoreModules();
 
-    initialised = initCoreModules(true);
+    initialised = core->bindSession();
     if (!initialised) {
-        vexa::showError(lastError, this);
+        vexa::showError(core->lastError(), this);
         return;
     }
     applySkin();
@@ -89,9 +91,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     busy = new BusyWindow(this, statusBar(), {ui->mainToolBar, ui->menuBar, ui->stackedWidget});
     connect(busy, &BusyWindow::cancel, this, &MainWindow::on_cancelOperation);
-    if (!initCoreModules(false)) {
+    if (!core->bindOthers()) {
         slotHideBusy();
-        vexa::showError(lastError, this);
+        vexa::showError(core->lastError(), this);
     }
     // Plug-ins that still draw from the classic generator get a different sequence each run.
     QT_WARNING_PUSH
@@ -101,9 +103,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     statusBar()->clearMessage();
 
-    loadModules();
-    session->setUserId(0);
-    session->setModuleList(host->loaders());
+    host->loadModules(this);
+    core->session()->setUserId(0);
+    core->session()->setModuleList(host->loaders());
 
     // The home page is never closed, so it shows no close button either.
     ui->tabWidget->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
@@ -122,7 +124,7 @@ MainWindow::~MainWindow()
     removeModuleEntries();
     unloadModules();
     skins->remove();
-    unloadCoreModules();
+    core->unload();
     delete splashScreen;
     delete busy;
     delete ui;
@@ -218,7 +220,7 @@ void MainWindow::rebuildInterface()
                    QStringLiteral("menuAction_Help"));
     addFixedAction(ui->menu_Help, tr("About..."), QStringLiteral(":png/32/info.png"), SLOT(slotAboutAction()),
                    QStringLiteral("menuAction_About"));
-    if (upgrade)
+    if (core->upgrade())
         addFixedAction(ui->menu_Help, tr("Check for updates..."), QStringLiteral(":png/32/check-update.png"),
                        SLOT(slotCheckUpdateAction()), QStringLiteral("menuAction_CheckUpd"));
 
@@ -430,7 +432,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     exitWithoutConfirm = true;
     host->stopModules();
     QCoreApplication::processEvents();
-    if (transport)
+    if (base_transport::Interface* transport = core->transport())
         transport->setAuthToken(QString());
     QCoreApplication::processEvents();
     event->accept();
@@ -454,11 +456,12 @@ void MainWindow::slotExitWithoutConfirmAction()
 
 void MainWindow::applySkin()
 {
-    skins->apply(session->appDir(), session->skin());
+    skins->apply(core->session()->appDir(), core->session()->skin());
 }
 
 void MainWindow::slotSettingsAction()
 {
+    base_session::Interface* session = core->session();
     if (!session)
         return;
     bool relogin = false;
@@ -503,6 +506,7 @@ void MainWindow::slotAboutAction()
 
 void MainWindow::slotHelpAction()
 {
+    base_session::Interface* session = core->session();
     const QString path = session ? QString(session->appDir() + QLatin1String(kUserManual)) : QLatin1String(kUserManual);
     if (!vexa::fileExists(path)) {
         slotHideBusy();
@@ -519,80 +523,35 @@ void MainWindow::slotHelpAction()
 
 void MainWindow::slotCheckUpdateAction()
 {
-    if (upgrade)
+    if (base_upgrade::Interface* upgrade = core->upgrade())
         upgrade->checkForUpdates(true);
 }
 
 // ---- The module host ----
 
-template <typename Interface, typename Init>
-bool MainWindow::bindCoreModule(const char* name, Interface** member, Init init)
-{
-    *member = host->bindCoreModule<Interface>(name, init);
-    if (!*member)
-        lastError = host->lastError();
-    return *member != nullptr;
-}
-
-bool MainWindow::initCoreModules(bool first)
-{
-    if (first)
-        return bindSession();
-    // Each is tried whatever the others gave; the last failure's text is the one shown.
-    const bool transportBound = bindCoreModule(client::kTransportModule, &transport,
-                                               [this](base_transport::Interface* core) { return core->init(session); });
-    if (transportBound)
-        connect(host->coreInstance(client::kTransportModule), SIGNAL(sessionUpdError(QString)), this,
-                SLOT(slotSessionUpdError(QString)));
-    const bool upgradeBound = bindCoreModule(client::kUpgradeModule, &upgrade, [this](base_upgrade::Interface* core) {
-        return core->init(this, session, QCoreApplication::applicationVersion());
-    });
-    const bool tableExportBound =
-        bindCoreModule(client::kTableExportModule, &tableExport,
-                       [this](base_tableexport::Interface* core) { return core->init(this, session); });
-    return transportBound && upgradeBound && tableExportBound;
-}
-
 QString MainWindow::profileNameFromArguments(const QStringList& arguments)
 {
-    const QLatin1String option(client::kProfileOption);
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument.length() > option.size() && argument.startsWith(option))
-            return argument.mid(option.size());
-    }
-    return QLatin1String(client::kDefaultProfile);
+    return CoreModules::profileNameFromArguments(arguments);
 }
 
-bool MainWindow::bindSession()
+void MainWindow::connectCoreModules()
 {
-    const QString profile = profileNameFromArguments(QCoreApplication::arguments());
-    if (!bindCoreModule(client::kSessionModule, &session,
-                        [this, &profile](base_session::Interface* core) { return core->init(this, appDir, profile); }))
-        return false;
-    QObject* instance = host->coreInstance(client::kSessionModule);
-    connect(instance, SIGNAL(showBusy(QString)), this, SLOT(slotShowBusy(QString)));
-    connect(instance, SIGNAL(hideBusy()), this, SLOT(slotHideBusy()));
-    connect(instance, SIGNAL(callModule(QString, QJsonObject)), this, SLOT(slotCallModule(QString, QJsonObject)));
-    connect(instance, SIGNAL(logoutNow()), this, SLOT(logoutUserNow()));
-    connect(instance, SIGNAL(exitNow()), this, SLOT(slotExitNow()));
-    connect(instance, SIGNAL(exitWithoutConfirm()), this, SLOT(slotExitWithoutConfirmAction()));
-    return true;
-}
-
-bool MainWindow::loadModules()
-{
-    if (!initialised || !session)
-        return false;
-    host->loadModules(this);
-    return true;
+    connect(core, &CoreModules::showBusy, this, &MainWindow::slotShowBusy);
+    connect(core, &CoreModules::hideBusy, this, &MainWindow::slotHideBusy);
+    connect(core, &CoreModules::callModule, this,
+            qOverload<const QString&, const QJsonObject&>(&MainWindow::slotCallModule));
+    connect(core, &CoreModules::logoutNow, this, &MainWindow::logoutUserNow);
+    connect(core, &CoreModules::exitNow, this, &MainWindow::slotExitNow);
+    connect(core, &CoreModules::exitWithoutConfirm, this, &MainWindow::slotExitWithoutConfirmAction);
+    connect(core, &CoreModules::sessionUpdError, this, &MainWindow::slotSessionUpdError);
 }
 
 void MainWindow::addModuleEntries()
 {
     ModuleHost::Listing listing;
     listing.loggedIn = isLoggedIn();
-    listing.hasSession = session != nullptr;
-    listing.serverUrl = session ? session->serverUrl() : QString();
+    listing.hasSession = core->session() != nullptr;
+    listing.serverUrl = core->session() ? core->session()->serverUrl() : QString();
     listing.user = currentUser();
     listing.company = currentCompany();
     for (int index : host->listModules(listing))
@@ -672,6 +631,7 @@ void MainWindow::openModule(module::Interface* module, const QJsonObject& parame
 void MainWindow::openModuleTab(module::Interface* module, const QJsonObject& parameters)
 {
     const QString name = module->name();
+    base_session::Interface* session = core->session();
     if (session && (module->singleInstance() || (module->showInMenu() && session->oneTab()))) {
         const int open = findModuleTab(name);
         if (open > 0) {
@@ -759,31 +719,15 @@ void MainWindow::openProfile()
 
 void MainWindow::on_cancelOperation()
 {
-    if (session)
-        session->cancel();
-    if (transport)
-        transport->cancel();
-    if (tableExport)
-        tableExport->cancel();
-    if (upgrade)
-        upgrade->cancel();
+    core->cancel();
     host->cancelModules();
 }
 
 void MainWindow::unloadModules()
 {
-    if (session)
-        session->setModuleList({});
+    if (core->session())
+        core->session()->setModuleList({});
     host->unloadModules();
-}
-
-void MainWindow::unloadCoreModules()
-{
-    host->unloadCoreModules();
-    session = nullptr;
-    transport = nullptr;
-    upgrade = nullptr;
-    tableExport = nullptr;
 }
 
 // ---- Login and logout ----
@@ -800,7 +744,7 @@ void MainWindow::on_lineEdit_EnterPassword_returnPressed()
 
 void MainWindow::on_pushButton_EnterOK_clicked()
 {
-    if (!loginPage->logIn(session, transport))
+    if (!loginPage->logIn(core->session(), core->transport()))
         return;
     rebuildInterface();
     ui->tabWidget->setCurrentWidget(ui->tab_Home);
@@ -818,11 +762,11 @@ void MainWindow::logoutUserNow()
     closeAllTabs();
     discardModuleWidgets();
     removeModuleEntries();
-    if (session) {
+    if (base_session::Interface* session = core->session()) {
         session->setUserId(0);
         loginPage->showSavedLogin(session);
     }
-    if (transport)
+    if (base_transport::Interface* transport = core->transport())
         transport->setAuthToken(QString());
     loginPage->focus();
     rebuildInterface();

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class BusyWindow;
+class CoreModules;
 class LoginPage;
 class ModuleHost;
 class QSplashScreen;
@@ -17,18 +18,6 @@ namespace Ui {
 class MainWindow;
 }
 
-namespace base_session {
-class Interface;
-}
-namespace base_transport {
-class Interface;
-}
-namespace base_upgrade {
-class Interface;
-}
-namespace base_tableexport {
-class Interface;
-}
 namespace module {
 class Interface;
 }
@@ -111,11 +100,7 @@ private:
     void showSplash();
 
     // The plug-ins, through the module host.
-    bool initCoreModules(bool first);
-    // Binds one core module through the host; false with lastError set.
-    template <typename Interface, typename Init> bool bindCoreModule(const char* name, Interface** member, Init init);
-    bool bindSession();
-    bool loadModules();
+    void connectCoreModules();
     void addModuleEntries();
     void addModuleEntry(module::Interface* module, int index);
     void openModule(module::Interface* module, const QJsonObject& parameters);
@@ -124,22 +109,16 @@ private:
     void showModuleInformation(module::Interface* module);
     void openProfile();
     void unloadModules();
-    void unloadCoreModules();
 
     Ui::MainWindow* ui;
     bool exitWithoutConfirm = false;
     LoginPage* loginPage = nullptr;
     bool initialised = false;
     ModuleHost* host = nullptr;
-    QString lastError;
-    QString appDir;
+    CoreModules* core = nullptr;
     BusyWindow* busy = nullptr;
     SkinSwitcher* skins = nullptr;
     QSplashScreen* splashScreen = nullptr;
-    base_session::Interface* session = nullptr;
-    base_transport::Interface* transport = nullptr;
-    base_upgrade::Interface* upgrade = nullptr;
-    base_tableexport::Interface* tableExport = nullptr;
     // The separate windows opened for modules.
     QList<QPointer<QWidget>> moduleWindows;
 };
