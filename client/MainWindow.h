@@ -5,12 +5,14 @@
 
 #include <QJsonObject>
 #include <QMainWindow>
-#include <QPointer>
 
 class BusyWindow;
 class CoreModules;
+class HomePage;
 class LoginPage;
 class ModuleHost;
+class ModuleMenus;
+class ModuleTabs;
 class QSplashScreen;
 class SkinSwitcher;
 
@@ -22,9 +24,10 @@ namespace module {
 class Interface;
 }
 
-// The client's main window: the login page, the main page with the home tab and the
-// opened modules, the menus and tool bar built for the logged-in user from what the
-// module host lists, and the busy window shown around requests.
+// The client's main window: the login page, then the main page with the home tab and the
+// opened modules, the menus and tool bar built for the logged-in user from what the module
+// host lists, and the busy window shown around requests. Each of these parts, the skins
+// and the core modules are classes of their own; the window ties them together.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -78,47 +81,38 @@ private slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The busy window's cancel, connected by hand (no slot: the form has no such widget).
     void on_cancelOperation();
 
-    // Start-up and the fixed interface.
+    void createParts();
+    // The menus, tool bar and home page, rebuilt for each user.
     void rebuildInterface();
     void removeModuleEntries();
-    void hideEmptyMenus();
-    void fillUserPanel();
-    QAction* addFixedAction(QWidget* target, const QString& text, const QString& icon, const char* slot,
-                            const QString& objectName);
-    void arrangeHomeButtons();
-    int findModuleTab(const QString& name) const;
-    bool closeTab(int index);
-    bool closeAllTabs();
-    void discardModuleWidgets();
     void applySkin();
     void showSplash();
 
     // The plug-ins, through the module host.
     void connectCoreModules();
     void addModuleEntries();
-    void addModuleEntry(module::Interface* module, int index);
     void openModule(module::Interface* module, const QJsonObject& parameters);
-    void openModuleTab(module::Interface* module, const QJsonObject& parameters);
-    void openModuleWindow(module::Interface* module, const QJsonObject& parameters);
-    void showModuleInformation(module::Interface* module);
     void openProfile();
+    // The module of that name when it is listed for the user, else the text as an error.
+    void openListedModule(const QString& name, const QJsonObject& parameters, const QString& notFoundText);
     void unloadModules();
+    void showErrorNotBusy(const QString& text);
 
     Ui::MainWindow* ui;
     bool exitWithoutConfirm = false;
-    LoginPage* loginPage = nullptr;
     bool initialised = false;
     ModuleHost* host = nullptr;
     CoreModules* core = nullptr;
-    BusyWindow* busy = nullptr;
+    LoginPage* loginPage = nullptr;
+    HomePage* home = nullptr;
+    ModuleMenus* menus = nullptr;
+    ModuleTabs* tabs = nullptr;
     SkinSwitcher* skins = nullptr;
+    BusyWindow* busy = nullptr;
     QSplashScreen* splashScreen = nullptr;
-    // The separate windows opened for modules.
-    QList<QPointer<QWidget>> moduleWindows;
 };
