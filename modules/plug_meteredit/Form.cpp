@@ -22,7 +22,6 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -93,6 +92,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setEditorTitles(tr("Новые приборы учета"), tr("Редактирование прибора учета"));
     setUpBatch(ui->tableWidget_Result, ui->comboBox_Address, ui->spinBox_DevCount,
                {ui->action_All, ui->action_AllNext, ui->action_AllNextInc, ui->action_AllPrev, ui->action_AllPrevDec},
                ObjectColumn);
@@ -106,25 +106,12 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
-                const CompanyInfo& newCompany, const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* reader)
 {
-    if (!bindCoreModules(coreModules, newUser, newCompany))
+    if (!reader->readId(kCompanyKey, &companyId) || !reader->readId(QStringLiteral("DeviceId"), &deviceId)
+        || !reader->readId(QStringLiteral("AddressId"), &addressId))
         return false;
-    talvix::OpeningParameters reader(parameters);
-    if (!reader.checkNotEmpty())
-        return fail(reader.lastError());
-    talvix::BusyGuard busy(session(), initBusyText());
-    if (!reader.readId(kCompanyKey, &companyId) || !reader.readId(QStringLiteral("DeviceId"), &deviceId)
-        || !reader.readId(QStringLiteral("AddressId"), &addressId))
-        return fail(reader.lastError());
-    isNew = reader.flag(QStringLiteral("New"));
-    isSalven = reader.flag(QStringLiteral("IsSalven"));
-    setWindowIcon(QIcon(isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png")));
-    setWindowTitle(isNew ? tr("Новые приборы учета") : tr("Редактирование прибора учета"));
-    if (!loadData())
-        return false;
-    setInitialising(false);
+    isSalven = reader->flag(QStringLiteral("IsSalven"));
     return true;
 }
 
@@ -163,10 +150,10 @@ bool Form::loadDevices()
     ui->stackedWidget->setCurrentWidget(ui->page_Pribor);
     ui->spinBox_DevCount->setEnabled(false);
     ui->toolButton_OpenFile->setVisible(false);
-    ui->label_Info->setText(isNew ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
+    ui->label_Info->setText(isNew() ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
     ui->spinBox_DevCount->setValue(1);
     QJsonObject device;
-    if (isNew) {
+    if (isNew()) {
         ui->spinBox_DevCount->setEnabled(true);
         ui->toolButton_OpenFile->setVisible(true);
     } else if (!loadDevice(&device)) {
@@ -176,7 +163,7 @@ bool Form::loadDevices()
                 tr("WMBus\nVer"), tr("Заводской\nномер"), tr("Производитель"), tr("Модель"), tr("Статус"),
                 tr("Коэф.\nтрансформации")});
     updateRows();
-    if (!isNew)
+    if (!isNew())
         fillDeviceRow(device);
     vexa::resizeTableToContents(ui->tableWidget_Result);
     return true;
@@ -418,10 +405,10 @@ bool Form::rowObject(int row, QJsonObject* device)
 void Form::saveDevices()
 {
     BatchSave save;
-    save.question = isNew ? tr("Добавить новые приборы в базу данных?") : tr("Сохранить изменения для прибора?");
-    save.busyText = isNew ? tr("Добавление новых приборов в БД...") : tr("Сохранение данных прибора в БД...");
-    save.fields = isNew ? saveFields(QStringLiteral("Add_Devices"), QString(), 0, companyId)
-                        : saveFields(QStringLiteral("Upd_Device"), QStringLiteral("DeviceId"), deviceId, companyId);
+    save.question = isNew() ? tr("Добавить новые приборы в базу данных?") : tr("Сохранить изменения для прибора?");
+    save.busyText = isNew() ? tr("Добавление новых приборов в БД...") : tr("Сохранение данных прибора в БД...");
+    save.fields = isNew() ? saveFields(QStringLiteral("Add_Devices"), QString(), 0, companyId)
+                          : saveFields(QStringLiteral("Upd_Device"), QStringLiteral("DeviceId"), deviceId, companyId);
     save.withReplyText = true;
     save.exportQuestion = tr("Сохранить список приборов в файл?");
     save.exportTitle = tr("Приборы учета");
@@ -438,9 +425,9 @@ QComboBox* Form::channelBox(const char* prefix, int channel) const
 bool Form::loadSalven()
 {
     ui->stackedWidget->setCurrentWidget(ui->page_Salven);
-    ui->label_SalvenInfo->setText(isNew ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
+    ui->label_SalvenInfo->setText(isNew() ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
     QJsonObject record;
-    if (!isNew) {
+    if (!isNew()) {
         transport()->setCommand(QStringLiteral("Get_SalvenTable"), false);
         transport()->addParamInt64(QStringLiteral("Id"), deviceId);
         transport()->addParamInt64(kCompanyKey, companyId);
@@ -495,7 +482,7 @@ void Form::loadChannel(int channel, const QJsonObject& record)
         return;
     group->setProperty("channel", channel);
     const QJsonValue stored = element.value(QLatin1String("deviceId"));
-    group->setProperty("deviceId", isNew ? 0 : wholeNumber(stored, 0));
+    group->setProperty("deviceId", isNew() ? 0 : wholeNumber(stored, 0));
     if (auto* button = group->findChild<QToolButton*>(channelName("toolButton_Chan_", channel))) {
         button->setProperty("channel", channel);
         connect(button, &QToolButton::clicked, this, &Form::on_toolButton_Chan_clicked);
@@ -735,7 +722,7 @@ bool Form::channelRecord(int channel, QJsonObject* record)
     auto* group = ui->scrollArea->findChild<QGroupBox*>(channelName("groupBox_Channel_", channel));
     if (!group || !group->isChecked())
         return true;
-    if (!isNew) {
+    if (!isNew()) {
         bool read = false;
         const qint64 stored = group->property("deviceId").toLongLong(&read);
         if (read && stored >= 1)
@@ -811,7 +798,7 @@ bool Form::channelRecord(int channel, QJsonObject* record)
 QJsonObject Form::salvenRecord()
 {
     QJsonObject request{
-        {QStringLiteral("CMD"), isNew ? QStringLiteral("Add_Salven") : QStringLiteral("Upd_Salven")},
+        {QStringLiteral("CMD"), isNew() ? QStringLiteral("Add_Salven") : QStringLiteral("Upd_Salven")},
         {kCompanyKey, companyId},
         {QStringLiteral("addressId"), ui->comboBox_SalvenAddress->currentData().toLongLong()},
         {QStringLiteral("manId"), ui->lineEdit_SalvenManId->text()},
@@ -823,7 +810,7 @@ QJsonObject Form::salvenRecord()
         {QStringLiteral("manufId"), ui->comboBox_SalvenManuf->currentData().toInt()},
         {QStringLiteral("modelId"), ui->comboBox_SalvenModel->currentData().toInt()},
     };
-    if (!isNew)
+    if (!isNew())
         request.insert(QStringLiteral("id"), deviceId);
     return request;
 }
@@ -850,12 +837,12 @@ bool Form::saveSalven()
         vexa::showError(check, messageParent());
         return false;
     }
-    if (!vexa::showConfirmation(isNew ? tr("Добавить новое устройство и приборы в базу данных?")
-                                      : tr("Сохранить изменения для устройства и приборов?"),
+    if (!vexa::showConfirmation(isNew() ? tr("Добавить новое устройство и приборы в базу данных?")
+                                        : tr("Сохранить изменения для устройства и приборов?"),
                                 messageParent()))
         return false;
-    talvix::BusyGuard busy(session(), isNew ? tr("Добавление нового устройства и приборов в БД...")
-                                            : tr("Сохранение данных устройства и приборов в БД..."));
+    talvix::BusyGuard busy(session(), isNew() ? tr("Добавление нового устройства и приборов в БД...")
+                                              : tr("Сохранение данных устройства и приборов в БД..."));
     QJsonArray channels;
     for (int channel = 0; channel < kChannels; ++channel) {
         QJsonObject element{{QStringLiteral("channel"), channel}};
