@@ -4,6 +4,7 @@
 
 #include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
+#include "frame/ObjectSeries.h"
 #include "frame/OpeningParameters.h"
 #include "gui/GuiHelpers.h"
 #include "reply/JsonNumbers.h"
@@ -208,11 +209,8 @@ bool Form::addObjects(const QString& newId, qint64 chosenCompanyId, talvix::Busy
     transport()->addParamString(kAddressKey, newId);
     transport()->addParamInt64(kCompanyKey, chosenCompanyId);
     transport()->addParamInt(QStringLiteral("ObjType"), kResidentialPremises);
-    transport()->addParamInt(QStringLiteral("ObjCount"), ui->spinBox_NewCount->value());
-    transport()->addParamInt(QStringLiteral("StartNum"), ui->spinBox_NewStartNum->value());
-    const QString prefix = ui->lineEdit_NewPrefix->text().trimmed();
-    if (!prefix.isEmpty())
-        transport()->addParamString(QStringLiteral("ObjPrefix"), prefix);
+    talvix::addObjectSeries(transport(), ui->spinBox_NewCount->value(), ui->spinBox_NewStartNum->value(),
+                            ui->lineEdit_NewPrefix->text());
     if (transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript)))
         return true;
     keepAddedAddress(id, chosenCompanyId);

@@ -4,6 +4,7 @@
 
 #include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
+#include "frame/ObjectSeries.h"
 #include "frame/OpeningParameters.h"
 #include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
@@ -168,11 +169,7 @@ void Form::addSaveParameters()
         transport()->addParamString(QStringLiteral("Obj"), ui->lineEdit_NewObj->text().trimmed());
         return;
     }
-    transport()->addParamInt(QStringLiteral("ObjCount"), count);
-    transport()->addParamInt(QStringLiteral("StartNum"), ui->spinBox_NewStartNum->value());
-    const QString prefix = ui->lineEdit_NewPrefix->text().trimmed();
-    if (!prefix.isEmpty())
-        transport()->addParamString(QStringLiteral("ObjPrefix"), prefix);
+    talvix::addObjectSeries(transport(), count, ui->spinBox_NewStartNum->value(), ui->lineEdit_NewPrefix->text());
 }
 
 void Form::on_pushButton_Save_clicked()
