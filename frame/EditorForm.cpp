@@ -4,6 +4,7 @@
 #include "frame/OpeningParameters.h"
 
 #include <QIcon>
+#include <QJsonArray>
 
 namespace talvix {
 
@@ -12,6 +13,7 @@ namespace {
 const char kNewKey[] = "New";
 const char kAddIcon[] = ":/png/32/add-file.png";
 const char kEditIcon[] = ":/png/32/edit-file.png";
+const char kScript[] = "client.cgi";
 
 } // namespace
 
@@ -42,6 +44,20 @@ void EditorForm::setEditorTitles(const QString& newTitle, const QString& editTit
 {
     m_newTitle = newTitle;
     m_editTitle = editTitle;
+}
+
+bool EditorForm::readFirstRecord(QJsonObject* record, const QString& notFoundText)
+{
+    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+        return fail(transport()->errorString());
+    const QJsonArray data = transport()->replyData();
+    const QString malformed = tr("Неверный формат данных.");
+    if (data.isEmpty())
+        return fail(notFoundText.isEmpty() ? malformed : notFoundText);
+    if (!data.first().isObject())
+        return fail(malformed);
+    *record = data.first().toObject();
+    return true;
 }
 
 void EditorForm::setNew(bool isNew)

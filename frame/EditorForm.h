@@ -35,6 +35,12 @@ protected:
     // Fills the Form for a new record or loads the existing one; false with lastError set.
     virtual bool loadData() = 0;
 
+    // Sends the table request the Form has built to "client.cgi" and gives the reply's
+    // first record. False, with lastError set, when the request fails (the transport's
+    // error), the reply holds no record (notFoundText, or without one the malformed data
+    // text "Неверный формат данных.") or its first element is no object (that text too).
+    bool readFirstRecord(QJsonObject* record, const QString& notFoundText = QString());
+
     bool isNew() const { return m_new; }
     // Switches the Form between adding and editing, with the icon and title of each: an
     // added record that the Form goes on editing is no new one any more.

@@ -77,14 +77,9 @@ bool Form::readAddress()
     transport()->setCommand(QStringLiteral("Get_AddressTable"), false);
     transport()->addParamInt64(kAddressKey, addressId);
     transport()->addParamInt64(kCompanyKey, companyId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty())
-        return fail(tr("Адрес не найден в БД."));
-    if (!data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    const QJsonObject record = data.first().toObject();
+    QJsonObject record;
+    if (!readFirstRecord(&record, tr("Адрес не найден в БД.")))
+        return false;
     ui->lineEdit_Address->setText(record.value(QLatin1String("name")).toString());
     ui->spinBox_TimeShift->setValue(int(talvix::wholeNumber(record.value(QLatin1String("timeShift")), 0)));
     const QJsonObject extra = record.value(kDataKey).toObject();

@@ -12,7 +12,6 @@
 #include "widgets/TableHelpers.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -23,7 +22,6 @@ namespace plug_billacctedit {
 
 namespace {
 
-const char kScript[] = "client.cgi";
 const QLatin1String kCompanyKey("CompanyId");
 
 enum Column { ObjectColumn, ResourceColumn, NumberColumn, ColumnCount };
@@ -93,12 +91,8 @@ bool Form::loadRecord(QJsonObject* record)
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(QStringLiteral("Id"), licAccountId);
     transport()->addParamInt64(QStringLiteral("AddressId"), addressId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty() || !data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    *record = data.first().toObject();
+    if (!readFirstRecord(record))
+        return false;
     const QLatin1String addressKey("addressId");
     if (record->contains(addressKey))
         addressId = talvix::wholeNumber(record->value(addressKey), 0);

@@ -127,15 +127,7 @@ bool Form::loadRecord(QJsonObject* record)
     transport()->setCommand(QStringLiteral("Get_AbonentsTable"), false);
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(QStringLiteral("Id"), abonentId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty())
-        return fail(tr("Абонент не найден."));
-    if (!data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    *record = data.first().toObject();
-    return true;
+    return readFirstRecord(record, tr("Абонент не найден."));
 }
 
 bool Form::loadBatch(const QJsonObject& record)

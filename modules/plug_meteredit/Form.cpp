@@ -174,12 +174,8 @@ bool Form::loadDevice(QJsonObject* device)
     transport()->setCommand(QStringLiteral("Get_DeviceData"), false);
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(QStringLiteral("Id"), deviceId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty() || !data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    *device = data.first().toObject();
+    if (!readFirstRecord(device))
+        return false;
     // The device's own address and its objects come first, so the row and the save never
     // carry an object of another address.
     if (device->contains(QLatin1String("addressId"))) {
@@ -432,12 +428,8 @@ bool Form::loadSalven()
         transport()->addParamInt64(QStringLiteral("Id"), deviceId);
         transport()->addParamInt64(kCompanyKey, companyId);
         transport()->addParamInt64(QStringLiteral("AddressId"), ui->comboBox_SalvenAddress->currentData().toLongLong());
-        if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-            return fail(transport()->errorString());
-        const QJsonArray data = transport()->replyData();
-        if (data.isEmpty() || !data.first().isObject())
-            return fail(tr("Неверный формат данных."));
-        record = data.first().toObject();
+        if (!readFirstRecord(&record))
+            return false;
     }
     const auto number = [&record](const char* key, qint64 fallback) {
         return wholeNumber(record.value(QLatin1String(key)), fallback);

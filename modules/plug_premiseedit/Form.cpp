@@ -11,7 +11,6 @@
 #include "reply/JsonNumbers.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QLineEdit>
 
 namespace plug_premiseedit {
@@ -86,14 +85,9 @@ bool Form::prepareUpdate()
     transport()->addParamInt64(kAddressKey, addressId);
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(kObjectKey, objectId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty())
-        return fail(tr("Объект не найден в БД."));
-    if (!data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    const QJsonObject record = data.first().toObject();
+    QJsonObject record;
+    if (!readFirstRecord(&record, tr("Объект не найден в БД.")))
+        return false;
     ui->lineEdit_UpdObj->setText(record.value(QLatin1String("obj")).toString());
     const int type = int(talvix::wholeNumber(record.value(QLatin1String("objType")), 0));
     // A type the box does not offer is kept as an extra item, so an unchanged save
