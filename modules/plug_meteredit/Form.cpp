@@ -736,21 +736,24 @@ bool Form::channelRecord(int channel, QJsonObject* record)
         record->insert(QLatin1String(key), box->currentData().toLongLong());
         return true;
     };
+    // A spin box's value, whole or real after the box's type.
+    const auto value = [&](auto* typed, const char* prefix, const char* key, const QString& lost) {
+        decltype(typed) spin = nullptr;
+        if (!find(&spin, prefix))
+            return missing(lost);
+        record->insert(QLatin1String(key), spin->value());
+        return true;
+    };
     QLineEdit* manId = nullptr;
     if (!find(&manId, "lineEdit_ManId_"))
         return missing(tr("Не удалось определить ManId для канала "));
     if (manId->text().size() != kManIdLength)
         return missing(tr("ManId указан неверно для канала "));
     record->insert(QStringLiteral("manId"), manId->text());
-    QSpinBox* spin = nullptr;
-    if (!find(&spin, "spinBox_IdentNum_"))
-        return missing(tr("Не удалось определить IdentNum для канала "));
-    record->insert(QStringLiteral("identNum"), spin->value());
-    if (!find(&spin, "spinBox_Ver_"))
-        return missing(tr("Не удалось определить Ver для канала "));
-    record->insert(QStringLiteral("ver"), spin->value());
-    if (!list("comboBox_DevType_", "devType", tr("Не удалось определить DevType для канала "),
-              tr("DevType указан неверно для канала ")))
+    if (!value((QSpinBox*)nullptr, "spinBox_IdentNum_", "identNum", tr("Не удалось определить IdentNum для канала "))
+        || !value((QSpinBox*)nullptr, "spinBox_Ver_", "ver", tr("Не удалось определить Ver для канала "))
+        || !list("comboBox_DevType_", "devType", tr("Не удалось определить DevType для канала "),
+                 tr("DevType указан неверно для канала ")))
         return false;
     QLineEdit* zavNum = nullptr;
     if (!find(&zavNum, "lineEdit_ZavNum_"))
@@ -768,21 +771,17 @@ bool Form::channelRecord(int channel, QJsonObject* record)
     if (!list("comboBox_Obj_", "objId", tr("Не удалось определить объект для канала "),
               tr("Объект указан неверно для канала ")))
         return false;
-    if (!find(&spin, "spinBox_Koef_"))
-        return missing(tr("Не удалось определить коэффициент трансформации для канала "));
-    record->insert(QStringLiteral("transKoef"), spin->value());
-    if (!list("comboBox_Title_", "titleId", tr("Не удалось определить тип измерения для канала "),
-              tr("Тип измерения указан неверно для канала "))
+    if (!value((QSpinBox*)nullptr, "spinBox_Koef_", "transKoef",
+               tr("Не удалось определить коэффициент трансформации для канала "))
+        || !list("comboBox_Title_", "titleId", tr("Не удалось определить тип измерения для канала "),
+                 tr("Тип измерения указан неверно для канала "))
         || !list("comboBox_Ed_", "edId", tr("Не удалось определить единицу измерения для канала "),
-                 tr("Единица измерения указана неверно для канала ")))
+                 tr("Единица измерения указана неверно для канала "))
+        || !value((QDoubleSpinBox*)nullptr, "doubleSpinBox_Ves_", "impW",
+                  tr("Не удалось определить вес импульса для канала "))
+        || !value((QDoubleSpinBox*)nullptr, "doubleSpinBox_Val_", "startVal",
+                  tr("Не удалось определить начальное значение для канала ")))
         return false;
-    QDoubleSpinBox* real = nullptr;
-    if (!find(&real, "doubleSpinBox_Ves_"))
-        return missing(tr("Не удалось определить вес импульса для канала "));
-    record->insert(QStringLiteral("impW"), real->value());
-    if (!find(&real, "doubleSpinBox_Val_"))
-        return missing(tr("Не удалось определить начальное значение для канала "));
-    record->insert(QStringLiteral("startVal"), real->value());
     record->insert(QStringLiteral("postfixNum"), 0);
     return true;
 }
