@@ -1,14 +1,10 @@
 #include "../DeviceListsSupport.h"
 
-#include "testkit/Translation.h"
-#include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
-#include "testkit/StandinServer.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +15,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -27,9 +22,7 @@
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
-using talvix::test::PluginHost;
 using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using namespace devicelists;
 
 namespace {
@@ -52,7 +45,7 @@ QJsonObject meterRow(qint64 id, int dataFormat = 0, int connectType = 0)
 
 } // namespace
 
-class MetersTest : public QObject
+class MetersTest : public QObject, private ListHostBench
 {
     Q_OBJECT
 
@@ -100,28 +93,21 @@ private:
     QWidget* open(ushort accountType);
     Fields lastFields() const;
 
-    StandinServer server{QStringLiteral("tst_plug_meters-%1").arg(QCoreApplication::applicationPid())};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* meters = nullptr;
     module::Interface* card = nullptr;
 };
 
 void MetersTest::initTestCase()
 {
-    const QString why = startHost(&host, server, &translator);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(startBench(), qPrintable(benchError()));
+    host.session()->setServerTimeout(1);
+    const QString meterPath = talvix::test::pluginPath(QStringLiteral("plug_meters"));
+    const QString cardPath = talvix::test::pluginPath(QStringLiteral("plug_meterinfo"));
+    QVERIFY2(loadModules({meterPath, cardPath}), qPrintable(benchError()));
+    meters = modules.value(QStringLiteral("plug_meters"));
+    card = modules.value(QStringLiteral("plug_meterinfo"));
     // The host lists the card, so the list offers to show it.
-    QVector<QPluginLoader*> loaders;
-    for (const char* name : {"plug_meters", "plug_meterinfo"}) {
-        const QString path = talvix::test::pluginPath(QLatin1String(name));
-        module::Interface* module = host.loadModule(path);
-        QVERIFY2(module, qPrintable(host.error()));
-        module->init(host.window(), host.coreModules());
-        loaders << new QPluginLoader(path, this);
-        (name == QLatin1String("plug_meters") ? meters : card) = module;
-    }
-    host.session()->setModuleList(loaders);
+    host.session()->setModuleList({new QPluginLoader(meterPath, this), new QPluginLoader(cardPath, this)});
 }
 
 void MetersTest::init()
@@ -141,16 +127,8 @@ Fields MetersTest::lastFields() const
 
 void MetersTest::metadata()
 {
-    QCOMPARE(meters->name(), QStringLiteral("plug_meters"));
-    QCOMPARE(meters->version(), QStringLiteral("1.0.0"));
-    QCOMPARE(meters->title(), QStringLiteral("Приборы учета"));
-    QCOMPARE(meters->description(), QStringLiteral("Модуль: Приборы учета."));
-    QCOMPARE(meters->group(), QStringLiteral("Управление"));
-    QCOMPARE(meters->icon(), QStringLiteral("meter"));
-    QCOMPARE(meters->type(), 1);
-    QCOMPARE(meters->order(), 7);
-    QVERIFY(meters->showInMenu() && meters->showOnToolBar() && meters->showOnHomePage());
-    QVERIFY(!meters->isModal() && !meters->singleInstance() && !meters->hasSettings());
+    verifyListModuleMetadata(meters, {"plug_meters", "1.0.0", "Приборы учета", "Модуль: Приборы учета.", "Управление",
+                                      "meter", 1, 7, ListModuleMetadata::Everywhere});
     QCOMPARE(card->name(), QStringLiteral("plug_meterinfo"));
     QVERIFY(!card->showInMenu() && !card->showOnToolBar() && !card->showOnHomePage());
 }
@@ -344,9 +322,7 @@ void MetersTest::requestFields()
 
     std::unique_ptr<QWidget> form(open(1));
     setup(form.get());
-    QVERIFY(refresh(form.get()));
-    QCOMPARE(server.lastRequest().value(QLatin1String("script")).toString(), QStringLiteral("client.cgi"));
-    QCOMPARE(lastFields(), fields);
+    verifyRefreshSends(form.get(), server, fields);
 }
 
 void MetersTest::noAddressStopsInstalledQueriesOnly()
@@ -556,13 +532,7 @@ void MetersTest::failedRequests()
     QVERIFY(refresh(form.get()));
     QVERIFY(server.installFixture(QStringLiteral("Get_DeviceTable"), rule));
     UserLog log(host.sessionObject());
-    QVERIFY(!refresh(form.get()));
-    const QStringList events = log.events();
-    QCOMPARE(events.size(), 3);
-    QCOMPARE(events.mid(0, 2), (QStringList{kBusyTable, QStringLiteral("hide")}));
-    QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")));
-    if (!message.isEmpty())
-        QCOMPARE(events.at(2), message);
+    verifyRefreshFails(form.get(), log, kBusyTable, message);
     // The rows of the earlier refresh are gone, never shown as if fresh, and so is their count.
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("<--  Обновите таблицу"));
@@ -787,13 +757,8 @@ void MetersTest::exportAndSearch()
     log.answerBoxesWith(kCancel);
     host.tableExportObject()->setProperty("answerFile", QStringLiteral("/tmp/meters.xlsx"));
     button(form.get(), "toolButton_ActExcel")->click();
-    const QVariantList calls = host.tableExportObject()->property("calls").toList();
-    QCOMPARE(calls.size(), 1);
-    const QVariantMap call = calls.first().toMap();
-    QCOMPARE(call.value(QStringLiteral("title")).toString(), QStringLiteral("Приборы учета"));
-    QCOMPARE(call.value(QStringLiteral("header")).toString(),
-             QStringLiteral("Организация: ООО «Водоканал»\nАдрес: г. Тула, ул. Ленина, д. 5"));
-    QCOMPARE(call.value(QStringLiteral("rows")).toInt(), 3);
+    verifyExportedOnce(QStringLiteral("Приборы учета"),
+                       QStringLiteral("Организация: ООО «Водоканал»\nАдрес: г. Тула, ул. Ленина, д. 5"), 3);
     QCOMPARE(log.events(), QStringList{QStringLiteral("Подтверждение: Файл сохранен. Открыть сейчас?")});
 
     log.clear();
