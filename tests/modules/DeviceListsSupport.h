@@ -91,6 +91,13 @@ inline void type(QWidget* form, const char* name, const QString& text)
     emit line->editingFinished();
 }
 
+// The fields with one more, or one replaced.
+inline Fields withField(Fields fields, const QString& name, const QString& value)
+{
+    fields.insert(name, value);
+    return fields;
+}
+
 // Presses refresh; true when the table was loaded (only a successful refresh enables
 // the export again).
 inline bool refresh(QWidget* form)

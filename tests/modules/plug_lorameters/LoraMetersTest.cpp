@@ -143,23 +143,19 @@ void LoraMetersTest::requestFields_data()
     const Fields plain = {{QStringLiteral("CMD"), QStringLiteral("Get_LoRaTable")},
                           {QStringLiteral("CompanyId"), QStringLiteral("0")},
                           {QStringLiteral("AddressId"), QStringLiteral("1001")}};
-    auto with = [](Fields fields, const QString& name, const QString& value) {
-        fields.insert(name, value);
-        return fields;
-    };
     QTest::newRow("no filter") << Setup([](QWidget*) {}) << plain;
     QTest::newRow("organisation, address and resource")
         << Setup([](QWidget* form) {
                chooseData(form, "comboBox_FilterCompany", 103);
                chooseData(form, "comboBox_FilterRes", 5);
            })
-        << with(with(with(plain, QStringLiteral("CompanyId"), QStringLiteral("103")), QStringLiteral("AddressId"),
-                     QStringLiteral("1004")),
-                QStringLiteral("ResCode"), QStringLiteral("5"));
+        << withField(withField(withField(plain, QStringLiteral("CompanyId"), QStringLiteral("103")),
+                               QStringLiteral("AddressId"), QStringLiteral("1004")),
+                     QStringLiteral("ResCode"), QStringLiteral("5"));
     QTest::newRow("DevEUI trimmed in upper case") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterDevEui");
         type(form, "lineEdit_FilterDevEui", QStringLiteral("70b3d5e75e000101"));
-    }) << with(plain, QStringLiteral("DevEUI"), QStringLiteral("70B3D5E75E000101"));
+    }) << withField(plain, QStringLiteral("DevEUI"), QStringLiteral("70B3D5E75E000101"));
     QTest::newRow("DevEUI empty") << Setup([](QWidget* form) { tick(form, "checkBox_FilterDevEui"); }) << plain;
     QTest::newRow("DevEUI not ticked") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterDevEui", QStringLiteral("ABC"));

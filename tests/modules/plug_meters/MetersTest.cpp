@@ -236,18 +236,14 @@ void MetersTest::requestFields_data()
     const Fields installed = {{QStringLiteral("CMD"), meters},
                               {QStringLiteral("CompanyId"), QStringLiteral("0")},
                               {QStringLiteral("AddressId"), QStringLiteral("1001")}};
-    auto with = [](Fields fields, const QString& name, const QString& value) {
-        fields.insert(name, value);
-        return fields;
-    };
     QTest::newRow("no filter") << Setup([](QWidget*) {}) << installed;
     QTest::newRow("organisation and address")
         << Setup([](QWidget* form) {
                chooseData(form, "comboBox_FilterCompany", 102);
                chooseData(form, "comboBox_FilterAddress", 1003);
            })
-        << with(with(installed, QStringLiteral("CompanyId"), QStringLiteral("102")), QStringLiteral("AddressId"),
-                QStringLiteral("1003"));
+        << withField(withField(installed, QStringLiteral("CompanyId"), QStringLiteral("102")),
+                     QStringLiteral("AddressId"), QStringLiteral("1003"));
     QTest::newRow("not installed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("кв. 1"));
         tick(form, "checkBox_FilterObj");
@@ -261,30 +257,31 @@ void MetersTest::requestFields_data()
     QTest::newRow("object trimmed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("  кв. 1 "));
         tick(form, "checkBox_FilterObj");
-    }) << with(installed, QStringLiteral("Obj"), QStringLiteral("кв. 1"));
+    }) << withField(installed, QStringLiteral("Obj"), QStringLiteral("кв. 1"));
     QTest::newRow("object of blanks") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("   "));
         tick(form, "checkBox_FilterObj");
-    }) << with(installed, QStringLiteral("Obj"), QString());
+    }) << withField(installed, QStringLiteral("Obj"), QString());
     QTest::newRow("object not ticked") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("кв. 1"));
     }) << installed;
     QTest::newRow("object type") << Setup([](QWidget* form) { chooseData(form, "comboBox_FilterObjType", 5); })
-                                 << with(installed, QStringLiteral("ObjType"), QStringLiteral("5"));
+                                 << withField(installed, QStringLiteral("ObjType"), QStringLiteral("5"));
     QTest::newRow("resource") << Setup([](QWidget* form) { chooseData(form, "comboBox_FilterRes", 6); })
-                              << with(installed, QStringLiteral("ResCode"), QStringLiteral("6"));
+                              << withField(installed, QStringLiteral("ResCode"), QStringLiteral("6"));
     QTest::newRow("pulse counters send no resource") << Setup([](QWidget* form) {
         chooseData(form, "comboBox_FilterRes", 6);
         child<QRadioButton>(form, "radioButton_FilterDevSalven")->setChecked(true);
-    }) << with(installed, QStringLiteral("CMD"), QStringLiteral("Get_SalvenTable"));
+    }) << withField(installed, QStringLiteral("CMD"), QStringLiteral("Get_SalvenTable"));
     QTest::newRow("numbers trimmed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral(" 1234 "));
         tick(form, "checkBox_FilterWMBusNum");
         type(form, "lineEdit_FilterZavNum", QStringLiteral("\tЗ-77 "));
         tick(form, "checkBox_FilterZavNum");
     })
-                                     << with(with(installed, QStringLiteral("IdentNum"), QStringLiteral("1234")),
-                                             QStringLiteral("ZavNum"), QStringLiteral("З-77"));
+                                     << withField(
+                                            withField(installed, QStringLiteral("IdentNum"), QStringLiteral("1234")),
+                                            QStringLiteral("ZavNum"), QStringLiteral("З-77"));
     QTest::newRow("numbers of blanks") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral("  "));
         tick(form, "checkBox_FilterWMBusNum");
@@ -295,14 +292,15 @@ void MetersTest::requestFields_data()
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral("12345678"));
         type(form, "lineEdit_FilterZavNum", QStringLiteral("77"));
     }) << installed;
-    QTest::newRow("manufacturer and model") << Setup([](QWidget* form) {
-        tick(form, "checkBox_FilterManuf");
-        chooseData(form, "comboBox_FilterManuf", 2);
-        tick(form, "checkBox_FilterModel");
-        chooseData(form, "comboBox_FilterModel", 22);
-    })
-                                            << with(with(installed, QStringLiteral("ManufId"), QStringLiteral("2")),
-                                                    QStringLiteral("ModelId"), QStringLiteral("22"));
+    QTest::newRow("manufacturer and model")
+        << Setup([](QWidget* form) {
+               tick(form, "checkBox_FilterManuf");
+               chooseData(form, "comboBox_FilterManuf", 2);
+               tick(form, "checkBox_FilterModel");
+               chooseData(form, "comboBox_FilterModel", 22);
+           })
+        << withField(withField(installed, QStringLiteral("ManufId"), QStringLiteral("2")), QStringLiteral("ModelId"),
+                     QStringLiteral("22"));
     QTest::newRow("model without manufacturer ticked") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterModel");
         chooseData(form, "comboBox_FilterModel", 12);

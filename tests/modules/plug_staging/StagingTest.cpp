@@ -117,29 +117,26 @@ void StagingTest::requestFields_data()
     QTest::addColumn<Fields>("fields");
 
     const Fields plain = {{QStringLiteral("CMD"), QStringLiteral("Get_TmpDevTable")}};
-    auto with = [](Fields fields, const QString& name, const QString& value) {
-        fields.insert(name, value);
-        return fields;
-    };
     QTest::newRow("no filter") << Setup([](QWidget*) {}) << plain;
     QTest::newRow("empty manufacturer code") << Setup([](QWidget* form) { tick(form, "checkBox_FilterManId"); })
-                                             << with(plain, QStringLiteral("ManId"), QString());
+                                             << withField(plain, QStringLiteral("ManId"), QString());
     QTest::newRow("manufacturer code in capitals") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterManId");
         typeMasked(child<QLineEdit>(form, "lineEdit_FilterManId"), QStringLiteral("bmt7"));
-    }) << with(plain, QStringLiteral("ManId"), QStringLiteral("BMT"));
+    }) << withField(plain, QStringLiteral("ManId"), QStringLiteral("BMT"));
     QTest::newRow("identity number") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterIdentNum");
         typeMasked(child<QLineEdit>(form, "lineEdit_FilterIdentNum"), QStringLiteral("12a345678"));
-    }) << with(plain, QStringLiteral("IdentNum"), QStringLiteral("12345678"));
-    QTest::newRow("device type and version") << Setup([](QWidget* form) {
-        tick(form, "checkBox_FilterDevType");
-        chooseData(form, "comboBox_FilterDevType", 7);
-        tick(form, "checkBox_FilterVer");
-        child<QSpinBox>(form, "spinBox_FilterVer")->setValue(255);
-    })
-                                             << with(with(plain, QStringLiteral("DevType"), QStringLiteral("7")),
-                                                     QStringLiteral("Ver"), QStringLiteral("255"));
+    }) << withField(plain, QStringLiteral("IdentNum"), QStringLiteral("12345678"));
+    QTest::newRow("device type and version")
+        << Setup([](QWidget* form) {
+               tick(form, "checkBox_FilterDevType");
+               chooseData(form, "comboBox_FilterDevType", 7);
+               tick(form, "checkBox_FilterVer");
+               child<QSpinBox>(form, "spinBox_FilterVer")->setValue(255);
+           })
+        << withField(withField(plain, QStringLiteral("DevType"), QStringLiteral("7")), QStringLiteral("Ver"),
+                     QStringLiteral("255"));
     QTest::newRow("values of filters not ticked") << Setup([](QWidget* form) {
         chooseData(form, "comboBox_FilterDevType", 7);
         child<QSpinBox>(form, "spinBox_FilterVer")->setValue(3);
