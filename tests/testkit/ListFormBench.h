@@ -36,8 +36,8 @@ protected:
     bool refreshAndChoose(FormDriver& driver, int row, int column);
 
     // The rows of a failed refresh test, in the columns rule, message and rowsLeft: the
-    // server refuses; the second of the reply's rows is no object (notAnObject); the second
-    // row's id is letters (idOfLetters).
+    // server refuses, answers with notAnObject (a reply whose second row is no object) and
+    // with idOfLetters (one whose second row's id is letters).
     static void addFailedRefreshRows(const QJsonObject& notAnObject, const QJsonObject& idOfLetters);
     // The open Form's refresh, answered with the current row's rule for the command, fails:
     // the user sees the busy text, then the row's message; rowsLeft rows stay, the count asks

@@ -16,20 +16,19 @@ namespace test {
 // plug-in host. The test class derives from it beside QObject, so that its tests go on
 // saying server and host:
 //
-//     class MakersTest : public QObject, private ListFormBench
+//     class StagingTest : public QObject, private ListHostBench
 //     ...
-//     void MakersTest::initTestCase()
+//     void StagingTest::initTestCase()
 //     {
 //         QVERIFY2(startBench(), qPrintable(benchError()));
-//         makers = host.loadModule(pluginPath(QStringLiteral("plug_makers")));
+//         staging = host.loadModule(pluginPath(QStringLiteral("plug_staging")));
 //         ...
 class ListHostBench
 {
-public:
+protected:
     // The core modules startBench loads: all three, or the session and the transport.
     enum class Cores { All, SessionAndTransport };
 
-protected:
     // The scope is named after the test program and its process.
     ListHostBench();
 

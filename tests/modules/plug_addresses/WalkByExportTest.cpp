@@ -409,12 +409,9 @@ void WalkByExportTest::fileNames_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "names/walk"
-                                  << "names/walk.db";
-    QTest::newRow("another extension") << "names/walk.txt"
-                                       << "names/walk.db";
-    QTest::newRow("folder with a dot") << "names.v2/walk"
-                                       << "names.v2/walk.db";
+    QTest::newRow("no extension") << QStringLiteral("names/walk") << QStringLiteral("names/walk.db");
+    QTest::newRow("another extension") << QStringLiteral("names/walk.txt") << QStringLiteral("names/walk.db");
+    QTest::newRow("folder with a dot") << QStringLiteral("names.v2/walk") << QStringLiteral("names.v2/walk.db");
 }
 
 void WalkByExportTest::fileNames()

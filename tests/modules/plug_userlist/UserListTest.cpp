@@ -344,12 +344,9 @@ void UserListTest::emptyTickedFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("login") << "Login"
-                           << "Поле 'Логин' не заполнено.";
-    QTest::newRow("e-mail") << "Mail"
-                            << "Поле 'E-Mail' не заполнено.";
-    QTest::newRow("phone") << "Phone"
-                           << "Поле 'Телефон' не заполнено.";
+    QTest::newRow("login") << QStringLiteral("Login") << QStringLiteral("Поле 'Логин' не заполнено.");
+    QTest::newRow("e-mail") << QStringLiteral("Mail") << QStringLiteral("Поле 'E-Mail' не заполнено.");
+    QTest::newRow("phone") << QStringLiteral("Phone") << QStringLiteral("Поле 'Телефон' не заполнено.");
 }
 
 void UserListTest::emptyTickedFilters()
