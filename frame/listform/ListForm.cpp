@@ -32,6 +32,8 @@ const char kAddButton[] = "toolButton_NavAdd";
 const char kEditButton[] = "toolButton_NavEdit";
 const char kDeleteButton[] = "toolButton_NavDel";
 const char kCompanyKey[] = "CompanyId";
+const char kAddressKey[] = "AddressId";
+const char kNewKey[] = "New";
 const QList<const char*> kRecordButtons = {kShowButton, kEditButton, kDeleteButton};
 const QList<const char*> kChangeButtons = {kAddButton, kEditButton, kDeleteButton};
 const QList<const char*> kLoadButtons = {controls::kExportButton, kShowButton, kAddButton, kEditButton, kDeleteButton};
@@ -75,7 +77,7 @@ void ListForm::setTableHeader()
     QTableWidget* table = resultTable();
     listTable = table;
     vexa::clearTable(table);
-    const QList<ListColumn> list = columns();
+    const QList<ListColumn>& list = listColumns;
     table->setColumnCount(list.size());
     leftAligned.clear();
     for (int column = 0; column < list.size(); ++column) {
@@ -94,8 +96,8 @@ bool ListForm::updateTable()
 {
     setTableHeader();
     enableButtons(kLoadButtons, false);
-    transport()->setCommand(listCommand(), false);
-    if (!addListParameters())
+    transport()->setCommand(listCommand, false);
+    if (!addListParameters() || !addTextFilters())
         return false;
     if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
         return fail(transport()->errorString());
@@ -143,6 +145,9 @@ bool ListForm::fillRecord(int row, const QJsonValue& value)
     QTableWidgetItem* idCell = newCell(row, 0, QString::number(id));
     idCell->setData(idRole, id);
     listTable->setItem(row, 0, idCell);
+    for (int column = 1; column < listColumns.size(); ++column)
+        if (const char* field = listColumns.at(column).field)
+            setCell(row, column, recordText(record, field));
     return fillRow(row, record);
 }
 
@@ -194,8 +199,9 @@ qint64 ListForm::addressId() const
     return box ? box->currentData().toLongLong() : 0;
 }
 
-void ListForm::bindTextFilter(QCheckBox* check, QLineEdit* edit)
+void ListForm::bindTextFilter(QCheckBox* check, QLineEdit* edit, const char* key, const QString& emptyError)
 {
+    textFilters << TextFilter{check, edit, QLatin1String(key), emptyError};
     const QString checkKey = stateKey() + check->objectName();
     const QString editKey = stateKey() + edit->objectName();
     check->setChecked(session()->value(checkKey, false).toBool());
@@ -214,6 +220,20 @@ void ListForm::bindTextFilter(QCheckBox* check, QLineEdit* edit)
         session()->setValue(editKey, edit->text());
         showUpdateHint();
     });
+}
+
+bool ListForm::addTextFilters()
+{
+    for (const TextFilter& filter : qAsConst(textFilters)) {
+        if (!filter.check->isChecked())
+            continue;
+        const QString text = filter.edit->text();
+        if (text.isEmpty() && !filter.emptyError.isEmpty())
+            return fail(filter.emptyError);
+        if (!text.isEmpty())
+            transport()->addParamString(filter.key, text);
+    }
+    return true;
 }
 
 QString ListForm::recordText(const QJsonObject& record, const char* key)
@@ -245,6 +265,16 @@ void ListForm::openModule(const QString& name, QJsonObject parameters)
 {
     parameters.insert(QLatin1String(kCompanyKey), double(companyId()));
     session()->callModule(name, parameters);
+}
+
+void ListForm::openRecordModule(const ListModule& target, const QString& key, const QJsonValue& value)
+{
+    if (target.name.isEmpty())
+        return;
+    QJsonObject parameters{{key, value}};
+    if (target.withAddress)
+        parameters.insert(QLatin1String(kAddressKey), double(addressId()));
+    openModule(target.name, parameters);
 }
 
 QToolButton* ListForm::button(const char* name) const
@@ -322,6 +352,16 @@ void ListForm::deleteRecord(qint64 id)
         on_toolButton_ActUpdate_clicked();
 }
 
+bool ListForm::addListParameters()
+{
+    return true;
+}
+
+bool ListForm::initFilters(const QJsonObject&)
+{
+    return true;
+}
+
 bool ListForm::fillRow(int, const QJsonObject&)
 {
     return true;
@@ -332,21 +372,24 @@ bool ListForm::fillReply(const QJsonArray& rows)
     return fillTable(rows);
 }
 
-void ListForm::showRecord(qint64)
+void ListForm::showRecord(qint64 id)
 {
+    openRecordModule(showModule, showModule.idKey, double(id));
 }
 
 void ListForm::addRecord()
 {
+    openRecordModule(editorModule, QLatin1String(kNewKey), true);
 }
 
-void ListForm::editRecord(qint64)
+void ListForm::editRecord(qint64 id)
 {
+    openRecordModule(editorModule, editorModule.idKey, double(id));
 }
 
 ListDelete ListForm::deleteRequest() const
 {
-    return ListDelete();
+    return recordDelete;
 }
 
 void ListForm::enableLoadedButtons(bool)

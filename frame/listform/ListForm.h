@@ -29,6 +29,9 @@ struct ListColumn
     // Short values are centred; long texts are left-aligned.
     bool leftAligned = false;
     Shown shown = Everyone;
+    // The record's field the frame shows in the column as recordText reads it; without one,
+    // fillRow fills the column.
+    const char* field = nullptr;
 };
 
 // What a list's delete asks, shows and sends.
@@ -49,6 +52,16 @@ struct ListDelete
     bool askWithoutParent = false;
 };
 
+// The record module the navigator opens, with the record's id under idKey; a new record
+// (the editor's add) goes with "New" instead. withAddress adds the chosen address as
+// "AddressId".
+struct ListModule
+{
+    QString name; // "plug_addressedit"
+    QString idKey;
+    bool withAddress = false;
+};
+
 // The frame of the list modules (addresses, premises, accounts, subscribers, users,
 // organisations, search, meter models, manufacturers): a filter panel, the action bar
 // (refresh with the record count, search, export), the result table of one server
@@ -67,11 +80,9 @@ public:
     bool updateTable() override;
 
 protected:
-    // The member's table and request.
-    virtual QList<ListColumn> columns() const = 0;
-    virtual QString listCommand() const = 0;
-    // Adds the command's parameters; false, with the error set by fail(), sends nothing.
-    virtual bool addListParameters() = 0;
+    // Adds the command's parameters before the text filters'; false, with the error set by
+    // fail(), sends nothing. The default adds none.
+    virtual bool addListParameters();
     // Fills the cells of one record after column 0 with setCell; false, with the error set
     // by fail(), ends the load with the rows before it left in the table. The default fills
     // nothing.
@@ -80,13 +91,15 @@ protected:
     // 0 (fillTable). A list whose reply is shaped otherwise fills the table itself.
     virtual bool fillReply(const QJsonArray& rows);
     // The member's filters, filled and bound; run by the set-up after the table and the
-    // buttons. False with the error set by fail().
-    virtual bool initFilters(const QJsonObject& parameters) = 0;
+    // buttons. False with the error set by fail(). The default has none.
+    virtual bool initFilters(const QJsonObject& parameters);
 
-    // The navigator's actions, for a current record with an id; the defaults do nothing.
+    // The navigator's actions, for a current record with an id; by default they open the
+    // modules set with setShowModule and setEditorModule (nothing where none is set).
     virtual void showRecord(qint64 id);
     virtual void addRecord();
     virtual void editRecord(qint64 id);
+    // By default the delete set with setRecordDelete.
     virtual ListDelete deleteRequest() const;
     // The delete of the current record: by default deleteRequest() through the frame's
     // deleteOnServer; a list whose delete asks and ends otherwise overrides it.
@@ -100,6 +113,13 @@ protected:
     // chosen address where the list has an address filter.
     QString exportHeader() const override;
 
+    // The list's command and table, from the member's constructor.
+    void setListCommand(const QString& command) { listCommand = command; }
+    void setColumns(const QList<ListColumn>& list) { listColumns = list; }
+    // The navigator's record modules and delete, from the member's constructor.
+    void setShowModule(const ListModule& target) { showModule = target; }
+    void setEditorModule(const ListModule& target) { editorModule = target; }
+    void setRecordDelete(const ListDelete& request) { recordDelete = request; }
     // The refresh's busy text. A failed refresh shows its error after the busy text.
     void setRefreshBusyText(const QString& text);
     // The error that ends a load at a record that is not an object ("Неверный формат
@@ -128,7 +148,9 @@ protected:
     // A text filter, a check box with its line edit: both restored from the saved state;
     // then ticking saves the state, enables the line edit and shows the update hint, and
     // finishing an edit saves the text and shows the hint (never while initialising).
-    void bindTextFilter(QCheckBox* check, QLineEdit* edit);
+    // Ticked, its text goes as the key after the member's parameters; ticked and empty, it
+    // refuses the load with emptyError, or without one is left out.
+    void bindTextFilter(QCheckBox* check, QLineEdit* edit, const char* key, const QString& emptyError = QString());
     // A text field of a record as replyText reads it: a number gives its decimal text,
     // null or a missing field an empty one.
     static QString recordText(const QJsonObject& record, const char* key);
@@ -149,10 +171,28 @@ private:
     QTableWidgetItem* newCell(int row, int column, const QString& text) const;
     // The current row's id: false when there is none.
     bool currentRecordId(qint64* id) const;
+    // The ticked text filters' parameters; false with the first empty one's error.
+    bool addTextFilters();
+    void openRecordModule(const ListModule& target, const QString& key, const QJsonValue& value);
     void updateRowButtons();
     // Runs the action with the current record's id; without one the button goes off.
     void onRecordButton(const char* name, void (ListForm::*action)(qint64));
 
+    // A bound text filter and what it sends.
+    struct TextFilter
+    {
+        const QCheckBox* check;
+        const QLineEdit* edit;
+        QString key;
+        QString emptyError;
+    };
+
+    QString listCommand;
+    QList<ListColumn> listColumns;
+    ListModule showModule;
+    ListModule editorModule;
+    ListDelete recordDelete;
+    QList<TextFilter> textFilters;
     int idRole = Qt::UserRole;
     bool storedIdsOnly = false;
     QString malformedRecordText;

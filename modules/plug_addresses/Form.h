@@ -23,15 +23,9 @@ public:
     ~Form() override;
 
 protected:
-    QList<talvix::ListColumn> columns() const override;
-    QString listCommand() const override;
     bool addListParameters() override;
     bool fillRow(int row, const QJsonObject& record) override;
     bool initFilters(const QJsonObject& parameters) override;
-    void showRecord(qint64 id) override;
-    void addRecord() override;
-    void editRecord(qint64 id) override;
-    talvix::ListDelete deleteRequest() const override;
     void enableLoadedButtons(bool enabled) override;
 
 private slots:

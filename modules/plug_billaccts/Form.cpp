@@ -13,8 +13,6 @@ namespace plug_billaccts {
 namespace {
 
 const char kAddressKey[] = "AddressId";
-const char kNewKey[] = "New";
-const char kEditorModule[] = "plug_billacctedit";
 
 } // namespace
 
@@ -23,28 +21,28 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    using talvix::ListColumn;
+    setListCommand(QStringLiteral("Get_LicAccountTable"));
+    setColumns({
+        {tr("Id"), false, ListColumn::SystemRoles},
+        {tr("ObjectId"), false, ListColumn::SystemRoles},
+        {tr("ResCode"), true, ListColumn::Nobody},
+        {tr("Лицевой счет"), false, ListColumn::Everyone, "name"},
+        {tr("Ресурс"), true, ListColumn::Everyone},
+        {tr("Объект"), false, ListColumn::Everyone, "obj"},
+        {tr("Абонент"), true, ListColumn::Everyone, "abonent"},
+        {tr("Прибор учета"), true, ListColumn::Everyone, "device"},
+    });
+    setEditorModule({QStringLiteral("plug_billacctedit"), QStringLiteral("LicAccountId"), true});
+    setRecordDelete({QStringLiteral("Del_LicAccount"), QStringLiteral("Id"),
+                     tr("Удалить выбранный лицевой счет из БД?"), tr("Удаление лицевого счета..."),
+                     tr("Лицевой счет удален. Обновите таблицу.")});
     setRefreshBusyText(tr("Запрос таблицы лицевых счетов..."));
 }
 
 Form::~Form()
 {
     delete ui;
-}
-
-QList<talvix::ListColumn> Form::columns() const
-{
-    using talvix::ListColumn;
-    return {
-        {tr("Id"), false, ListColumn::SystemRoles},  {tr("ObjectId"), false, ListColumn::SystemRoles},
-        {tr("ResCode"), true, ListColumn::Nobody},   {tr("Лицевой счет"), false, ListColumn::Everyone},
-        {tr("Ресурс"), true, ListColumn::Everyone},  {tr("Объект"), false, ListColumn::Everyone},
-        {tr("Абонент"), true, ListColumn::Everyone}, {tr("Прибор учета"), true, ListColumn::Everyone},
-    };
-}
-
-QString Form::listCommand() const
-{
-    return QStringLiteral("Get_LicAccountTable");
 }
 
 bool Form::addListParameters()
@@ -68,11 +66,7 @@ bool Form::fillRow(int row, const QJsonObject& record)
     const QJsonValue resource = record.value(QLatin1String("resCode"));
     const int code = resource.toInt();
     setCell(row, 2, resource.isNull() ? QString() : QString::number(code));
-    setCell(row, 3, recordText(record, "name"));
     setCell(row, 4, resource.isNull() ? QString() : talvix::resourceName(quint16(code)));
-    setCell(row, 5, recordText(record, "obj"));
-    setCell(row, 6, recordText(record, "abonent"));
-    setCell(row, 7, recordText(record, "device"));
     return true;
 }
 
@@ -82,28 +76,6 @@ bool Form::initFilters(const QJsonObject&)
     talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true);
     bindFilter(ui->comboBox_FilterRes);
     return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress);
-}
-
-void Form::addRecord()
-{
-    openModule(QLatin1String(kEditorModule),
-               {{QLatin1String(kAddressKey), double(addressId())}, {QLatin1String(kNewKey), true}});
-}
-
-void Form::editRecord(qint64 id)
-{
-    openModule(QLatin1String(kEditorModule),
-               {{QLatin1String(kAddressKey), double(addressId())}, {QStringLiteral("LicAccountId"), double(id)}});
-}
-
-talvix::ListDelete Form::deleteRequest() const
-{
-    return {QStringLiteral("Del_LicAccount"),
-            QStringLiteral("Id"),
-            tr("Удалить выбранный лицевой счет из БД?"),
-            tr("Удаление лицевого счета..."),
-            tr("Лицевой счет удален. Обновите таблицу."),
-            false};
 }
 
 } // namespace plug_billaccts

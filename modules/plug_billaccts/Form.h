@@ -19,14 +19,9 @@ public:
     ~Form() override;
 
 protected:
-    QList<talvix::ListColumn> columns() const override;
-    QString listCommand() const override;
     bool addListParameters() override;
     bool fillRow(int row, const QJsonObject& record) override;
     bool initFilters(const QJsonObject& parameters) override;
-    void addRecord() override;
-    void editRecord(qint64 id) override;
-    talvix::ListDelete deleteRequest() const override;
 
 private:
     Ui::Form* ui;

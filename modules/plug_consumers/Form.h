@@ -2,9 +2,6 @@
 
 #include "frame/listform/ListForm.h"
 
-class QCheckBox;
-class QLineEdit;
-
 namespace Ui {
 class Form;
 }
@@ -22,20 +19,10 @@ public:
     ~Form() override;
 
 protected:
-    QList<talvix::ListColumn> columns() const override;
-    QString listCommand() const override;
     bool addListParameters() override;
-    bool fillRow(int row, const QJsonObject& record) override;
     bool initFilters(const QJsonObject& parameters) override;
-    void showRecord(qint64 id) override;
-    void addRecord() override;
-    void editRecord(qint64 id) override;
-    talvix::ListDelete deleteRequest() const override;
 
 private:
-    // A text filter: a check box that turns its line edit on, both saved per user.
-    void addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit);
-
     Ui::Form* ui;
 };
 

@@ -46,6 +46,8 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    // The server chooses the columns of each answer.
+    setListCommand(QStringLiteral("Search"));
     setRefreshBusyText(tr("Поиск..."));
     checks = {ui->checkBox_1, ui->checkBox_2, ui->checkBox_3, ui->checkBox_4};
     edits = {ui->lineEdit_1, ui->lineEdit_2, ui->lineEdit_3, ui->lineEdit_4};
@@ -54,17 +56,6 @@ Form::Form(QWidget* parent, module::Interface* module)
 Form::~Form()
 {
     delete ui;
-}
-
-QList<talvix::ListColumn> Form::columns() const
-{
-    // The server chooses the columns of each answer.
-    return {};
-}
-
-QString Form::listCommand() const
-{
-    return QStringLiteral("Search");
 }
 
 bool Form::addListParameters()

@@ -22,8 +22,6 @@ public:
     ~Form() override;
 
 protected:
-    QList<talvix::ListColumn> columns() const override;
-    QString listCommand() const override;
     bool addListParameters() override;
     bool fillReply(const QJsonArray& rows) override;
     bool initFilters(const QJsonObject& parameters) override;

@@ -3,8 +3,6 @@
 
 #include "LoraRows.h"
 
-#include "frame/Fillers.h"
-
 #include "reply/AccountTypes.h"
 
 #include <QJsonObject>
@@ -21,27 +19,15 @@ const char kDevEuiPattern[] = "[A-Fa-f0-9]+";
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : DeviceListForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы устройств..."), talvix::ErrorOrder::AfterBusy);
-    enableCopyKeys();
 }
 
 Form::~Form()
 {
     delete ui;
-}
-
-bool Form::isSystemRole() const
-{
-    return user().userType < talvix::kFirstOrganisationAccount;
-}
-
-qint64 Form::companyId() const
-{
-    return ui->comboBox_FilterCompany->currentData().toLongLong();
 }
 
 bool Form::initInterface(const QJsonObject&)
@@ -65,11 +51,7 @@ bool Form::initInterface(const QJsonObject&)
 
 bool Form::fillFilters()
 {
-    QString error;
-    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
-        return fail(error);
-    bindFilter(ui->comboBox_FilterRes);
-    if (!bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress))
+    if (!fillResourceFilter() || !bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress))
         return false;
     ui->lineEdit_FilterDevEui->setText(
         session()->value(stateKey() + ui->lineEdit_FilterDevEui->objectName(), QString()).toString());
@@ -112,16 +94,8 @@ bool Form::updateTable()
     QString error;
     if (!LoraRows(ui->tableWidget_Result, isSystemRole()).fill(transport->replyData(), &error))
         return fail(error);
-    ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
-    ui->toolButton_ActExcel->setEnabled(true);
-    ui->toolButton_NavAdd->setEnabled(true);
+    showLoaded();
     return true;
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-           + ui->comboBox_FilterAddress->currentText();
 }
 
 void Form::on_toolButton_ActExcel_clicked()
@@ -149,8 +123,7 @@ QString Form::currentDevEui() const
 
 QJsonObject Form::editorParameters() const
 {
-    return {{QStringLiteral("CompanyId"), companyId()},
-            {QStringLiteral("AddressId"), ui->comboBox_FilterAddress->currentData().toLongLong()}};
+    return {{QStringLiteral("CompanyId"), companyId()}, {QStringLiteral("AddressId"), addressId()}};
 }
 
 void Form::on_toolButton_NavAdd_clicked()
@@ -192,19 +165,13 @@ void Form::on_toolButton_NavDel_clicked()
 
 void Form::on_checkBox_FilterDevEui_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    ui->lineEdit_FilterDevEui->setEnabled(checked);
-    session()->setValue(stateKey() + ui->checkBox_FilterDevEui->objectName(), checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterDevEui, checked))
+        ui->lineEdit_FilterDevEui->setEnabled(checked);
 }
 
 void Form::on_lineEdit_FilterDevEui_editingFinished()
 {
-    if (isInitialising())
-        return;
-    session()->setValue(stateKey() + ui->lineEdit_FilterDevEui->objectName(), ui->lineEdit_FilterDevEui->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterDevEui, ui->lineEdit_FilterDevEui->text());
 }
 
 } // namespace plug_lorameters

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/FormFrame.h"
+#include "frame/DeviceListForm.h"
 
 class QComboBox;
 
@@ -12,7 +12,7 @@ namespace plug_lorameters {
 
 // The LoRa meters of one address of one organisation, one row per measuring channel;
 // opens the LoRa device editor to add or edit a device and deletes the current one.
-class Form : public talvix::FormFrame
+class Form : public talvix::DeviceListForm
 {
     Q_OBJECT
 
@@ -21,12 +21,9 @@ public:
     ~Form() override;
 
     bool updateTable() override;
-    void setupTableColumns();
-    void updateFilterState();
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    QString exportHeader() const override;
     // The export's title is the list's, not the window's.
     void on_toolButton_ActExcel_clicked() override;
 
@@ -41,8 +38,8 @@ private slots:
 
 private:
     bool fillFilters();
-    bool isSystemRole() const;
-    qint64 companyId() const;
+    void setupTableColumns();
+    void updateFilterState();
     QJsonObject editorParameters() const;
     // The DevEUI of the current row; empty when there is none.
     QString currentDevEui() const;

@@ -33,7 +33,6 @@ bool DialogManuf::init(base_session::Interface* sessionInterface, base_transport
     } else {
         ui->label_Title->setText(tr("Новый производитель приборов"));
     }
-    session->hideBusy();
     return true;
 }
 

@@ -26,7 +26,7 @@ public:
     explicit DialogManuf(QWidget* parent);
     ~DialogManuf() override;
 
-    // Shows the manufacturer and hides the caller's busy text; always true.
+    // Shows the manufacturer; always true.
     bool init(base_session::Interface* session, base_transport::Interface* transport, qint64 id, const QString& name,
               const QString& note);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/listform/ListForm.h"
+#include "frame/listform/DialogListForm.h"
 
 namespace Ui {
 class Form;
@@ -10,7 +10,7 @@ namespace plug_makers {
 
 // The catalogue of meter manufacturers shared by every organisation: lists them and adds,
 // edits and deletes them through DialogManuf.
-class Form : public talvix::ListForm
+class Form : public talvix::DialogListForm
 {
     Q_OBJECT
 
@@ -19,20 +19,10 @@ public:
     ~Form() override;
 
 protected:
-    QList<talvix::ListColumn> columns() const override;
-    QString listCommand() const override;
-    bool addListParameters() override;
-    bool fillRow(int row, const QJsonObject& record) override;
-    bool initFilters(const QJsonObject& parameters) override;
-    void addRecord() override;
-    void editRecord(qint64 id) override;
+    std::unique_ptr<QDialog> newEditor(qint64 id, int row) override;
     talvix::ListDelete deleteRequest() const override;
-    QString exportHeader() const override;
 
 private:
-    // Runs the editor for the manufacturer (id 0: a new one); refreshes after a save.
-    void runEditor(qint64 id, const QString& name, const QString& note);
-
     Ui::Form* ui;
 };
 

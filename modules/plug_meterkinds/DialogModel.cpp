@@ -58,7 +58,6 @@ bool DialogModel::init(base_session::Interface* sessionInterface, base_transport
     ui->lineEdit_ManufName->setEnabled(ui->comboBox_Manuf->currentIndex() == 0);
     ui->spinBox_PovInterval->setEnabled(ui->checkBox_Pov->isChecked());
     ui->comboBox_LoRa->setEnabled(ui->checkBox_LoRa->isChecked());
-    session->hideBusy();
     initialising = false;
     return true;
 }

@@ -28,8 +28,8 @@ public:
     explicit DialogModel(QWidget* parent);
     ~DialogModel() override;
 
-    // Fills the choices and shows the model; on success hides the caller's busy text. False
-    // with lastError() set when a list cannot be filled.
+    // Fills the choices and shows the model; false with lastError() set when a list cannot
+    // be filled.
     bool init(base_session::Interface* session, base_transport::Interface* transport, qint64 modelId, qint64 manufId,
               const QString& name, quint16 resCode, int interval, const QJsonObject& data);
     QString lastError() const { return m_lastError; }

@@ -6,8 +6,6 @@
 
 #include "frame/Fillers.h"
 #include "metering/Dictionaries.h"
-#include "gui/GuiHelpers.h"
-#include "widgets/Dialogs.h"
 
 #include <QComboBox>
 #include <QJsonObject>
@@ -30,49 +28,32 @@ enum Column {
     FormatColumn
 };
 
-int cellNumber(const QTableWidget* table, int row, int column)
-{
-    return table->item(row, column)->text().toInt();
-}
-
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : ListForm(parent, module)
+    : DialogListForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    using talvix::ListColumn;
+    setListCommand(QStringLiteral("Get_ModelTable"));
+    setColumns({
+        {QStringLiteral("Id"), false, ListColumn::Everyone},
+        {QStringLiteral("ManufId"), false, ListColumn::Nobody},
+        {QStringLiteral("ResCode"), false, ListColumn::Nobody},
+        {tr("Название"), true, ListColumn::Everyone, "modelName"},
+        {tr("Производитель"), true, ListColumn::Everyone, "manufName"},
+        {tr("Ресурс"), true, ListColumn::Everyone},
+        {tr("Межповерочный\nинтервал, мес."), false, ListColumn::Everyone},
+        {tr("Формат\nданных"), true, ListColumn::Everyone},
+    });
     setRefreshBusyText(tr("Запрос таблицы моделей приборов..."));
-    setMalformedRecordText(tr("Неверный формат данных"));
-    // A row whose id is 0 is no stored model: editing it would add one, deleting it
-    // would name none.
-    requireStoredIds();
-    enableCopyKeys();
+    setEditorBusyText(tr("Редактор модели прибора"));
 }
 
 Form::~Form()
 {
     delete ui;
-}
-
-QList<talvix::ListColumn> Form::columns() const
-{
-    using talvix::ListColumn;
-    return {
-        {QStringLiteral("Id"), false, ListColumn::Everyone},
-        {QStringLiteral("ManufId"), false, ListColumn::Nobody},
-        {QStringLiteral("ResCode"), false, ListColumn::Nobody},
-        {tr("Название"), true, ListColumn::Everyone},
-        {tr("Производитель"), true, ListColumn::Everyone},
-        {tr("Ресурс"), true, ListColumn::Everyone},
-        {tr("Межповерочный\nинтервал, мес."), false, ListColumn::Everyone},
-        {tr("Формат\nданных"), true, ListColumn::Everyone},
-    };
-}
-
-QString Form::listCommand() const
-{
-    return QStringLiteral("Get_ModelTable");
 }
 
 bool Form::addListParameters()
@@ -94,8 +75,6 @@ bool Form::fillRow(int row, const QJsonObject& record)
     const int interval = record.value(QLatin1String("povInterval")).toInt();
     setCell(row, ManufColumn, QString::number(record.value(QLatin1String("manufId")).toVariant().toLongLong()));
     setCell(row, ResourceColumn, QString::number(resCode));
-    setCell(row, NameColumn, recordText(record, "modelName"));
-    setCell(row, ManufNameColumn, recordText(record, "manufName"));
     setCell(row, ResourceNameColumn, resCode ? talvix::resourceName(quint16(resCode)) : QString());
     setCell(row, IntervalColumn, interval > 0 ? QString::number(interval) : QString());
     QString format;
@@ -116,7 +95,6 @@ bool Form::initFilters(const QJsonObject&)
     if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
         return fail(error);
     bindFilterIndex(ui->comboBox_FilterRes);
-    ui->toolButton_NavAdd->setEnabled(true);
     return true;
 }
 
@@ -133,57 +111,30 @@ void Form::bindFilterIndex(QComboBox* filter)
     });
 }
 
-void Form::addRecord()
+bool Form::mayEditRow(int row)
 {
-    runEditor(0, 0, QString(), 0, 0, QJsonObject());
+    return resultTable()->item(row, ManufColumn)->text().toLongLong() != 0;
 }
 
-void Form::editRecord(qint64 id)
+std::unique_ptr<QDialog> Form::newEditor(qint64 id, int row)
 {
-    const QTableWidget* table = resultTable();
-    const int row = table->currentRow();
-    // A model without a manufacturer cannot be edited.
-    const qint64 manufId = table->item(row, ManufColumn)->text().toLongLong();
-    if (manufId == 0)
-        return;
-    runEditor(id, manufId, table->item(row, NameColumn)->text(), quint16(cellNumber(table, row, ResourceColumn)),
-              cellNumber(table, row, IntervalColumn), table->item(row, IdColumn)->data(kDataRole).toJsonObject());
-}
-
-void Form::runEditor(qint64 modelId, qint64 manufId, const QString& name, quint16 resCode, int interval,
-                     const QJsonObject& data)
-{
-    session()->showBusy(tr("Редактор модели прибора"));
-    DialogModel dialog(messageParent());
-    // A successful init hides the busy text itself.
-    if (!dialog.init(session(), transport(), modelId, manufId, name, resCode, interval, data)) {
-        session()->hideBusy();
-        vexa::showError(dialog.lastError(), messageParent());
-        return;
+    // A new model's empty cells read as 0.
+    const QJsonObject data =
+        row < 0 ? QJsonObject() : resultTable()->item(row, IdColumn)->data(kDataRole).toJsonObject();
+    auto dialog = std::make_unique<DialogModel>(messageParent());
+    if (!dialog->init(session(), transport(), id, cellText(row, ManufColumn).toLongLong(), cellText(row, NameColumn),
+                      quint16(cellText(row, ResourceColumn).toInt()), cellText(row, IntervalColumn).toInt(), data)) {
+        fail(dialog->lastError());
+        return nullptr;
     }
-    if (vexa::execDialog(&dialog) == QDialog::Accepted)
-        on_toolButton_ActUpdate_clicked();
+    return dialog;
 }
 
 talvix::ListDelete Form::deleteRequest() const
 {
-    const QString name = resultTable()->item(resultTable()->currentRow(), NameColumn)->text();
-    talvix::ListDelete request;
-    request.command = QStringLiteral("Del_Model");
-    request.idKey = QStringLiteral("Id");
-    request.question = tr("Удалить модель <") + name + QStringLiteral(">?");
-    request.busyText = tr("Удаление модели прибора");
-    request.doneText = tr("Данные удалены.");
-    request.idAsNumber = true;
-    request.withCompany = false;
-    request.reloadAfter = true;
-    request.askWithoutParent = true;
-    return request;
-}
-
-QString Form::exportHeader() const
-{
-    return QString();
+    return sharedRecordDelete(QStringLiteral("Del_Model"),
+                              tr("Удалить модель <") + currentText(NameColumn) + QStringLiteral(">?"),
+                              tr("Удаление модели прибора"));
 }
 
 } // namespace plug_meterkinds

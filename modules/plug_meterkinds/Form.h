@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/listform/ListForm.h"
+#include "frame/listform/DialogListForm.h"
 
 namespace Ui {
 class Form;
@@ -12,7 +12,7 @@ namespace plug_meterkinds {
 
 // The catalogue of meter models shared by every organisation, filtered by manufacturer and
 // resource; adds and edits models through DialogModel and deletes them.
-class Form : public talvix::ListForm
+class Form : public talvix::DialogListForm
 {
     Q_OBJECT
 
@@ -21,22 +21,17 @@ public:
     ~Form() override;
 
 protected:
-    QList<talvix::ListColumn> columns() const override;
-    QString listCommand() const override;
     bool addListParameters() override;
     bool fillRow(int row, const QJsonObject& record) override;
     bool initFilters(const QJsonObject& parameters) override;
-    void addRecord() override;
-    void editRecord(qint64 id) override;
+    // A model without a manufacturer cannot be edited.
+    bool mayEditRow(int row) override;
+    std::unique_ptr<QDialog> newEditor(qint64 id, int row) override;
     talvix::ListDelete deleteRequest() const override;
-    QString exportHeader() const override;
 
 private:
     // The catalogue keeps its filters as indexes, not as item texts.
     void bindFilterIndex(QComboBox* filter);
-    // Runs the editor; refreshes after a save.
-    void runEditor(qint64 modelId, qint64 manufId, const QString& name, quint16 resCode, int interval,
-                   const QJsonObject& data);
 
     Ui::Form* ui;
 };

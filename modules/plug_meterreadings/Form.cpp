@@ -29,7 +29,6 @@ namespace {
 const char kCommand[] = "Get_DevValues";
 const char kScript[] = "client.cgi";
 const char kTechDataModule[] = "plug_techdata";
-const char kDateFormat[] = "yyyy-MM-dd";
 const int kLongestPeriodDays = 365;
 const int kSeriesColumn = 1;
 const int kErrorsColumn = 2;
@@ -80,10 +79,13 @@ QTableWidgetItem* readOnlyItem(const QString& text, QRgb background, Qt::Alignme
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : DeviceViewForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    periodChoice = std::make_unique<talvix::PeriodChoice>(
+        talvix::PeriodChoice::Widgets{ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day,
+                                      ui->radioButton_Period, ui->dateEdit, ui->dateEdit_End, ui->label_Defis});
     setUpdateBusyText(tr("Запрос таблицы показаний прибора учета..."), talvix::ErrorOrder::AfterBusy);
     enableCopyKeys();
     chart = new vexa::MultiChart(this, QString());
@@ -97,37 +99,25 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-                const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* opening)
 {
-    if (!bindCoreModules(coreModules, user, company) || !readParameters(parameters))
-        return false;
-    if (adminMode)
-        setWindowTitle(windowTitle() + tr(" (Администратор)"));
-    devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
-    return FormFrame::init(coreModules, user, company, parameters);
-}
-
-bool Form::readParameters(const QJsonObject& parameters)
-{
-    talvix::OpeningParameters opening(parameters);
-    if (!opening.checkNotEmpty())
-        return fail(opening.lastError());
-    adminMode = opening.contains(QStringLiteral("NoCalc"));
+    adminMode = opening->contains(QStringLiteral("NoCalc"));
     startDate = endDate = talvix::Clock::today();
     const QString startKey =
-        opening.contains(QStringLiteral("Date")) ? QStringLiteral("Date") : QStringLiteral("StartDate");
-    if (!opening.readRequiredId(QStringLiteral("DeviceId"), &deviceId)
-        || !opening.readId(QStringLiteral("CompanyId"), &companyId) || !opening.readDate(startKey, &startDate)
-        || !opening.readDate(QStringLiteral("EndDate"), &endDate))
-        return fail(opening.lastError());
-    transKoef = opening.flag(QStringLiteral("TransKoef"));
-    period = opening.text(QStringLiteral("Period"), QStringLiteral("day"));
+        opening->contains(QStringLiteral("Date")) ? QStringLiteral("Date") : QStringLiteral("StartDate");
+    if (!opening->readId(QStringLiteral("CompanyId"), &companyId) || !opening->readDate(startKey, &startDate)
+        || !opening->readDate(QStringLiteral("EndDate"), &endDate))
+        return false;
+    transKoef = opening->flag(QStringLiteral("TransKoef"));
+    period = opening->text(QStringLiteral("Period"), QStringLiteral("day"));
     return true;
 }
 
 bool Form::initInterface(const QJsonObject&)
 {
+    if (adminMode)
+        setWindowTitle(windowTitle() + tr(" (Администратор)"));
+    devCmd = new talvix::DevCmd(this, session(), transport(), messageParent());
     ui->dateEdit->setDate(startDate);
     ui->dateEdit_End->setDate(endDate);
     ui->checkBox_TransKoef->setChecked(transKoef);
@@ -139,11 +129,10 @@ bool Form::initInterface(const QJsonObject&)
         if (PeriodSlots(mode, startDate, QDateTime()).modeWord() == period)
             button->setChecked(true);
     }
-    updatePeriodControls();
+    periodChoice->updateDateEdits();
 
     const ushort accountType = user().userType;
     ui->toolButton_NavElOff->setVisible(devCmd && accountType <= kLastCommandAccount);
-    ui->label_Info->clear();
     vexa::clearTable(ui->tableWidget_Result);
     ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
     ui->toolButton_ActExcel->setEnabled(false);
@@ -156,36 +145,14 @@ bool Form::initInterface(const QJsonObject&)
     ui->toolButton_NavTechnical->setVisible(session()->moduleExists(QLatin1String(kTechDataModule))
                                             && accountType <= kLastTechDataAccount);
     FormFrame::showUpdateHint();
-    return loadDeviceInfo() && updateTable();
-}
-
-void Form::updatePeriodControls()
-{
-    const bool freePeriod = ui->radioButton_Period->isChecked();
-    ui->dateEdit_End->setVisible(freePeriod);
-    ui->label_Defis->setVisible(freePeriod);
-    if (ui->radioButton_Year->isChecked())
-        ui->dateEdit->setDisplayFormat(QStringLiteral("yyyy"));
-    else if (ui->radioButton_Month->isChecked())
-        ui->dateEdit->setDisplayFormat(QStringLiteral("MMM yyyy"));
-    else
-        ui->dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return loadCardAndTable(ui->label_Info);
 }
 
 void Form::showUpdateHint()
 {
-    // The frame marks the table out of date after the set-up, which here has just loaded it.
-    if (isInitialising())
-        return;
-    FormFrame::showUpdateHint();
-    ui->toolButton_ActExcel->setEnabled(false);
-}
-
-bool Form::loadDeviceInfo()
-{
-    const bool loaded = deviceInfo.load(transport(), deviceId);
-    ui->label_Info->setText(deviceInfo.card());
-    return loaded || fail(deviceInfo.lastError());
+    DeviceViewForm::showUpdateHint();
+    if (!isInitialising())
+        ui->toolButton_ActExcel->setEnabled(false);
 }
 
 PeriodSlots::Mode Form::periodMode() const
@@ -223,7 +190,7 @@ bool Form::updateTable()
             return fail(tr("Слишком большой период выборки."));
     }
     const PeriodSlots timeSlots = periodSlots();
-    addReadingsRequest(timeSlots);
+    addReadingsRequest();
     if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
         return fail(transport()->errorString());
 
@@ -248,26 +215,17 @@ bool Form::updateTable()
     return true;
 }
 
-void Form::addReadingsRequest(const PeriodSlots& timeSlots)
+void Form::addReadingsRequest()
 {
     transport()->setCommand(QLatin1String(kCommand), true);
     if (adminMode)
         transport()->addParamInt(QStringLiteral("NoCalc"), 1);
-    transport()->addParamInt64(QStringLiteral("DeviceId"), deviceId);
+    transport()->addParamInt64(QStringLiteral("DeviceId"), deviceId());
     if (user().userType <= kLastCompanyAccount)
         transport()->addParamInt64(QStringLiteral("CompanyId"), companyId);
     if (ui->checkBox_TransKoef->isChecked())
         transport()->addParamInt(QStringLiteral("TransKoef"), 1);
-    if (!timeSlots.modeWord().isEmpty())
-        transport()->addParamString(QStringLiteral("Period"), timeSlots.modeWord());
-    const QString start = ui->dateEdit->date().toString(QLatin1String(kDateFormat));
-    if (periodMode() == PeriodSlots::Mode::Period) {
-        transport()->addParamString(QStringLiteral("StartDate"), start);
-        transport()->addParamString(QStringLiteral("EndDate"),
-                                    ui->dateEdit_End->date().toString(QLatin1String(kDateFormat)));
-    } else {
-        transport()->addParamString(QStringLiteral("Date"), start);
-    }
+    periodChoice->addRequestFields(transport(), ui->dateEdit->date(), ui->dateEdit_End->date());
 }
 
 void Form::setHeaders()
@@ -296,7 +254,7 @@ bool Form::fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSl
     if (!element.isObject() || !slot.value(QLatin1String("valTable")).isArray())
         return false;
 
-    const int resourceCode = deviceInfo.resourceCode();
+    const int resourceCode = deviceInfo().resourceCode();
     QString readings;
     QString consumption;
     bool consumptionFaulty = false;
@@ -369,7 +327,7 @@ void Form::buildConsumptionChart()
         }
     }
     const QString unitText = unit < 0 ? QString() : talvix::unitName(quint16(unit));
-    chart->setTitle(tr("График потребления") + QLatin1Char('\n') + deviceInfo.title());
+    chart->setTitle(tr("График потребления") + QLatin1Char('\n') + deviceInfo().title());
     chart->setAxisXTitle(timeSlots.axisTitle());
     chart->setAxisYTitle(unitText.isEmpty() ? tr("Расход") : tr("Расход") + QStringLiteral(", ") + unitText);
     chart->setCategories(categories, kChartDecimals);
@@ -384,7 +342,7 @@ void Form::buildConsumptionChart()
                 }
             }
         }
-        chart->addSeries(values, talvix::valueTitleFromJson(deviceInfo.resourceCode(), kind), QColor());
+        chart->addSeries(values, talvix::valueTitleFromJson(deviceInfo().resourceCode(), kind), QColor());
     }
     chart->setBarsVisible(ui->checkBox_BarChart->isChecked());
     chart->setLinesVisible(ui->checkBox_LineChart->isChecked());
@@ -398,15 +356,7 @@ void Form::buildConsumptionChart()
 
 QString Form::exportHeader() const
 {
-    QString periodLine;
-    for (const QRadioButton* button : {ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day}) {
-        if (button->isChecked())
-            periodLine = button->text() + QStringLiteral(": ") + ui->dateEdit->text();
-    }
-    if (ui->radioButton_Period->isChecked())
-        periodLine = ui->radioButton_Period->text() + QStringLiteral(": ") + ui->dateEdit->text()
-                     + QStringLiteral(" - ") + ui->dateEdit_End->text();
-    return deviceInfo.title() + QLatin1Char('\n') + periodLine;
+    return deviceInfo().title() + QLatin1Char('\n') + periodChoice->shownPeriod();
 }
 
 void Form::on_toolButton_ActExcel_clicked()
@@ -416,7 +366,7 @@ void Form::on_toolButton_ActExcel_clicked()
 
 void Form::periodChanged()
 {
-    updatePeriodControls();
+    periodChoice->updateDateEdits();
     showUpdateHint();
 }
 
@@ -504,12 +454,12 @@ void Form::on_toolButton_clicked()
 void Form::on_toolButton_NavElOff_clicked()
 {
     if (devCmd)
-        devCmd->showMenu(company().companyId, deviceId, deviceInfo.resourceCode(), QCursor::pos());
+        devCmd->showMenu(company().companyId, deviceId(), deviceInfo().resourceCode(), QCursor::pos());
 }
 
 void Form::on_toolButton_NavTechnical_clicked()
 {
-    session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), double(deviceId)}});
+    session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), double(deviceId())}});
 }
 
 } // namespace plug_meterreadings

@@ -2,11 +2,13 @@
 
 #include "PeriodSlots.h"
 
-#include "frame/DeviceInfo.h"
-#include "frame/FormFrame.h"
+#include "frame/DeviceViewForm.h"
+#include "frame/PeriodChoice.h"
 
 #include <QDate>
 #include <QJsonArray>
+
+#include <memory>
 
 namespace Ui {
 class Form;
@@ -25,7 +27,7 @@ namespace plug_meterreadings {
 // One meter's readings and consumption ("Get_DevValues") over a year, a month, a day or a
 // free period, as a table beside a consumption chart, under the device's card. Opened by
 // other modules with the device's DeviceId and, optionally, the period to show.
-class Form : public talvix::FormFrame
+class Form : public talvix::DeviceViewForm
 {
     Q_OBJECT
 
@@ -33,14 +35,13 @@ public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
 
-    // Refuses to open when the parameters do not read; then the frame's set-up, which
-    // loads the card and the table and shows the first failure.
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-              const QJsonObject& parameters) override;
     bool updateTable() override;
     void showUpdateHint() override;
 
 protected:
+    // The company, the period to show, the ratio box and NoCalc (the administrators' raw
+    // values) when another module gives them.
+    bool readParameters(talvix::OpeningParameters* opening) override;
     bool initInterface(const QJsonObject& parameters) override;
     QString exportHeader() const override;
     void on_toolButton_ActExcel_clicked() override;
@@ -62,25 +63,22 @@ private slots:
     void on_toolButton_NavTechnical_clicked();
 
 private:
-    bool readParameters(const QJsonObject& parameters);
-    void updatePeriodControls();
     void periodChanged();
-    bool loadDeviceInfo();
     PeriodSlots::Mode periodMode() const;
     PeriodSlots periodSlots() const;
-    void addReadingsRequest(const PeriodSlots& timeSlots);
+    void addReadingsRequest();
     bool fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSlots);
     void setHeaders();
     void buildConsumptionChart();
 
     Ui::Form* ui;
     vexa::MultiChart* chart = nullptr;
+    std::unique_ptr<talvix::PeriodChoice> periodChoice;
     talvix::DevCmd* devCmd = nullptr;
-    talvix::DeviceInfo deviceInfo;
-    qint64 deviceId = 0;
     qint64 companyId = 0;
     bool adminMode = false;
     bool transKoef = false;
+    // The period's name as the opening parameters give it ("day" unless they give one).
     QString period;
     QDate startDate;
     QDate endDate;

@@ -28,27 +28,15 @@ const int kFirstOwnDataFormat = 100;
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : DeviceListForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы устройств..."), talvix::ErrorOrder::AfterBusy);
-    enableCopyKeys();
 }
 
 Form::~Form()
 {
     delete ui;
-}
-
-bool Form::isSystemRole() const
-{
-    return user().userType < talvix::kFirstOrganisationAccount;
-}
-
-void Form::saveValue(QWidget* widget, const QVariant& value)
-{
-    session()->setValue(stateKey() + widget->objectName(), value);
 }
 
 QVariant Form::savedValue(QWidget* widget, const QVariant& fallback) const
@@ -78,10 +66,8 @@ bool Form::initInterface(const QJsonObject&)
 
 bool Form::fillFilters()
 {
-    QString error;
-    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
-        return fail(error);
-    bindFilter(ui->comboBox_FilterRes);
+    if (!fillResourceFilter())
+        return false;
     talvix::fillObjectTypeFilterCombo(ui->comboBox_FilterObjType);
     bindFilter(ui->comboBox_FilterObjType);
     if (!bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress))
@@ -97,6 +83,7 @@ bool Form::fillFilters()
     for (QCheckBox* box :
          {ui->checkBox_FilterWMBusNum, ui->checkBox_FilterZavNum, ui->checkBox_FilterManuf, ui->checkBox_FilterModel})
         box->setChecked(savedValue(box, false).toBool());
+    QString error;
     if (!talvix::fillManufacturerCombo(transport(), ui->comboBox_FilterManuf, &error, false))
         return fail(error);
     bindFilter(
@@ -159,6 +146,12 @@ void Form::updateFilterState()
     updateManufacturerState();
     ui->lineEdit_FilterWMBusNum->setEnabled(ui->checkBox_FilterWMBusNum->isChecked());
     ui->lineEdit_FilterZavNum->setEnabled(ui->checkBox_FilterZavNum->isChecked());
+    updateInstalledFilters();
+}
+
+// The place filters apply to installed meters only.
+void Form::updateInstalledFilters()
+{
     const bool installed = ui->radioButton_FilterInstall->isChecked();
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->comboBox_FilterCompany, ui->comboBox_FilterAddress,
                                                            ui->checkBox_FilterObj, ui->comboBox_FilterObjType})
@@ -178,16 +171,6 @@ void Form::updateManufacturerState()
 void Form::setupTableColumns()
 {
     MeterRows(ui->tableWidget_Result, salvenMode, isSystemRole()).setupColumns();
-}
-
-qint64 Form::companyId() const
-{
-    return ui->comboBox_FilterCompany->currentData().toLongLong();
-}
-
-qint64 Form::addressId() const
-{
-    return ui->comboBox_FilterAddress->currentData().toLongLong();
 }
 
 bool Form::updateTable()
@@ -221,9 +204,7 @@ bool Form::updateTable()
     QString error;
     if (!MeterRows(ui->tableWidget_Result, salvenMode, isSystemRole()).fill(transport->replyData(), &error))
         return fail(error);
-    ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
-    ui->toolButton_ActExcel->setEnabled(true);
-    ui->toolButton_NavAdd->setEnabled(true);
+    showLoaded();
     return true;
 }
 
@@ -258,12 +239,6 @@ void Form::addFilterParams()
     if (ui->checkBox_FilterModel->isEnabled() && ui->checkBox_FilterModel->isChecked()
         && catalogueId(ui->comboBox_FilterModel, &id))
         transport->addParamInt(QStringLiteral("ModelId"), id);
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-           + ui->comboBox_FilterAddress->currentText();
 }
 
 QTableWidgetItem* Form::currentDevice() const
@@ -360,91 +335,60 @@ void Form::on_toolButton_NavCmd_clicked()
 
 void Form::on_radioButton_FilterInstall_toggled(bool)
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->radioButton_FilterInstall, ui->radioButton_FilterInstall->isChecked());
-    const bool installed = ui->radioButton_FilterInstall->isChecked();
-    for (QWidget* widget : std::initializer_list<QWidget*>{ui->comboBox_FilterCompany, ui->comboBox_FilterAddress,
-                                                           ui->checkBox_FilterObj, ui->comboBox_FilterObjType})
-        widget->setEnabled(installed);
-    ui->lineEdit_FilterObj->setEnabled(ui->checkBox_FilterObj->isEnabled() && ui->checkBox_FilterObj->isChecked());
-    showUpdateHint();
+    if (keepFilterChoice(ui->radioButton_FilterInstall, ui->radioButton_FilterInstall->isChecked()))
+        updateInstalledFilters();
 }
 
 void Form::on_checkBox_FilterWMBusNum_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->checkBox_FilterWMBusNum, checked);
-    ui->lineEdit_FilterWMBusNum->setEnabled(checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterWMBusNum, checked))
+        ui->lineEdit_FilterWMBusNum->setEnabled(checked);
 }
 
 void Form::on_checkBox_FilterZavNum_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->checkBox_FilterZavNum, checked);
-    ui->lineEdit_FilterZavNum->setEnabled(checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterZavNum, checked))
+        ui->lineEdit_FilterZavNum->setEnabled(checked);
 }
 
 void Form::on_lineEdit_FilterWMBusNum_editingFinished()
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->lineEdit_FilterWMBusNum, ui->lineEdit_FilterWMBusNum->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterWMBusNum, ui->lineEdit_FilterWMBusNum->text());
 }
 
 void Form::on_lineEdit_FilterZavNum_editingFinished()
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->lineEdit_FilterZavNum, ui->lineEdit_FilterZavNum->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterZavNum, ui->lineEdit_FilterZavNum->text());
 }
 
 void Form::on_checkBox_FilterManuf_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->checkBox_FilterManuf, checked);
-    updateManufacturerState();
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterManuf, checked))
+        updateManufacturerState();
 }
 
 void Form::on_checkBox_FilterModel_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->checkBox_FilterModel, checked);
-    ui->comboBox_FilterModel->setEnabled(checked && ui->checkBox_FilterModel->isEnabled());
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterModel, checked))
+        ui->comboBox_FilterModel->setEnabled(checked && ui->checkBox_FilterModel->isEnabled());
 }
 
 void Form::on_lineEdit_FilterObj_editingFinished()
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->lineEdit_FilterObj, ui->lineEdit_FilterObj->text());
-    showUpdateHint();
+    keepFilterChoice(ui->lineEdit_FilterObj, ui->lineEdit_FilterObj->text());
 }
 
 void Form::on_checkBox_FilterObj_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveValue(ui->checkBox_FilterObj, checked);
-    ui->lineEdit_FilterObj->setEnabled(checked);
-    showUpdateHint();
+    if (keepFilterChoice(ui->checkBox_FilterObj, checked))
+        ui->lineEdit_FilterObj->setEnabled(checked);
 }
 
 void Form::on_radioButton_FilterDevSalven_toggled(bool)
 {
     if (isInitialising())
         return;
-    saveValue(ui->radioButton_FilterDevSalven, ui->radioButton_FilterDevSalven->isChecked());
+    saveChoice(ui->radioButton_FilterDevSalven, ui->radioButton_FilterDevSalven->isChecked());
     setInitialising(true);
     updateFilterState();
     setInitialising(false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/FormFrame.h"
+#include "frame/DeviceListForm.h"
 
 class QComboBox;
 class QTableWidgetItem;
@@ -18,7 +18,7 @@ namespace plug_meters {
 // The meters list: meters ("Get_DeviceTable") or pulse counters ("Get_SalvenTable"),
 // narrowed by the filter panel, refreshed on demand; the row buttons open the device card
 // or the meter editor, delete the device or pop up its command menu.
-class Form : public talvix::FormFrame
+class Form : public talvix::DeviceListForm
 {
     Q_OBJECT
 
@@ -27,12 +27,9 @@ public:
     ~Form() override;
 
     bool updateTable() override;
-    void setupTableColumns();
-    void updateFilterState();
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    QString exportHeader() const override;
 
 private slots:
     void on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int previousRow,
@@ -55,18 +52,17 @@ private slots:
 
 private:
     bool fillFilters();
+    void setupTableColumns();
+    void updateFilterState();
     bool fillModels();
     bool refillModels();
     void restoreInstallState();
     void updateManufacturerState();
+    void updateInstalledFilters();
     void addFilterParams();
-    bool isSystemRole() const;
-    qint64 companyId() const;
-    qint64 addressId() const;
     // The Id cell of the current row when it is usable, otherwise null.
     QTableWidgetItem* currentDevice() const;
     QJsonObject cardParameters() const;
-    void saveValue(QWidget* widget, const QVariant& value);
     QVariant savedValue(QWidget* widget, const QVariant& fallback) const;
 
     Ui::Form* ui;

@@ -17,8 +17,6 @@ namespace {
 const char kCompanyKey[] = "CompanyId";
 const char kAddressKey[] = "AddressId";
 const char kObjectKey[] = "ObjectId";
-const char kNewKey[] = "New";
-const char kEditorModule[] = "plug_premiseedit";
 
 // Makes the first item holding the id current; nothing when none does.
 void selectId(QComboBox* combo, qint64 id)
@@ -39,6 +37,20 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    using talvix::ListColumn;
+    setListCommand(QStringLiteral("Get_ObjectTable"));
+    setColumns({
+        {tr("Id"), false, ListColumn::SystemRoles},
+        {tr("Тип"), false, ListColumn::Everyone},
+        {tr("Объект"), false, ListColumn::Everyone, "obj"},
+        {tr("Абонент"), true, ListColumn::Everyone, "abonentName"},
+        {tr("Площадь"), false, ListColumn::Everyone, "sq"},
+        {tr("Информация"), false, ListColumn::Everyone, "note"},
+        {tr("AbonentId"), false, ListColumn::SystemRoles},
+    });
+    setEditorModule({QStringLiteral("plug_premiseedit"), QLatin1String(kObjectKey), true});
+    setRecordDelete({QStringLiteral("Del_Object"), QLatin1String(kObjectKey), tr("Удалить выбранный объект из БД?"),
+                     tr("Удаление объекта..."), tr("Объект удален. Обновите таблицу.")});
     setRefreshBusyText(tr("Запрос таблицы объектов..."));
     enableCopyKeys();
 }
@@ -59,22 +71,6 @@ bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo
     return ListForm::init(coreModules, user, company, parameters);
 }
 
-QList<talvix::ListColumn> Form::columns() const
-{
-    using talvix::ListColumn;
-    return {
-        {tr("Id"), false, ListColumn::SystemRoles},        {tr("Тип"), false, ListColumn::Everyone},
-        {tr("Объект"), false, ListColumn::Everyone},       {tr("Абонент"), true, ListColumn::Everyone},
-        {tr("Площадь"), false, ListColumn::Everyone},      {tr("Информация"), false, ListColumn::Everyone},
-        {tr("AbonentId"), false, ListColumn::SystemRoles},
-    };
-}
-
-QString Form::listCommand() const
-{
-    return QStringLiteral("Get_ObjectTable");
-}
-
 bool Form::addListParameters()
 {
     if (isSystemUser())
@@ -89,10 +85,6 @@ bool Form::addListParameters()
 bool Form::fillRow(int row, const QJsonObject& record)
 {
     setCell(row, 1, talvix::objectTypeName(quint16(record.value(QLatin1String("objType")).toInt())));
-    setCell(row, 2, recordText(record, "obj"));
-    setCell(row, 3, recordText(record, "abonentName"));
-    setCell(row, 4, recordText(record, "sq"));
-    setCell(row, 5, recordText(record, "note"));
     // A subscriber that is missing, or whose id does not read, shows nothing.
     qint64 abonent = 0;
     const bool hasAbonent = talvix::readIdentifier(record.value(QLatin1String("abonentId")), &abonent);
@@ -127,25 +119,6 @@ bool Form::refillAddresses()
     const bool filled = fillAddressFilter(false);
     session()->saveComboBox(ui->comboBox_FilterAddress, stateKey());
     return filled;
-}
-
-void Form::addRecord()
-{
-    openModule(QLatin1String(kEditorModule),
-               {{QLatin1String(kAddressKey), double(addressId())}, {QLatin1String(kNewKey), true}});
-}
-
-void Form::editRecord(qint64 id)
-{
-    openModule(QLatin1String(kEditorModule),
-               {{QLatin1String(kAddressKey), double(addressId())}, {QLatin1String(kObjectKey), double(id)}});
-}
-
-talvix::ListDelete Form::deleteRequest() const
-{
-    return {QStringLiteral("Del_Object"),           QLatin1String(kObjectKey),
-            tr("Удалить выбранный объект из БД?"),  tr("Удаление объекта..."),
-            tr("Объект удален. Обновите таблицу."), false};
 }
 
 } // namespace plug_premises

@@ -22,14 +22,9 @@ public:
               const QJsonObject& parameters) override;
 
 protected:
-    QList<talvix::ListColumn> columns() const override;
-    QString listCommand() const override;
     bool addListParameters() override;
     bool fillRow(int row, const QJsonObject& record) override;
     bool initFilters(const QJsonObject& parameters) override;
-    void addRecord() override;
-    void editRecord(qint64 id) override;
-    talvix::ListDelete deleteRequest() const override;
 
 private:
     // After another organisation: its addresses, the first one chosen and saved.

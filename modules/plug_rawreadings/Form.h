@@ -1,9 +1,6 @@
 #pragma once
 
-#include "frame/FormFrame.h"
-#include "frame/PeriodChoice.h"
-
-#include <memory>
+#include "frame/AddressReadingsForm.h"
 
 namespace Ui {
 class Form;
@@ -15,7 +12,7 @@ namespace plug_rawreadings {
 // administrators of the whole system: readings and consumption per sub-period of a year,
 // month, day or free period, the residential sum row for one resource, the export and
 // the way to one meter's readings.
-class Form : public talvix::FormFrame
+class Form : public talvix::AddressReadingsForm
 {
     Q_OBJECT
 
@@ -25,11 +22,10 @@ public:
 
     bool updateTable() override;
     void showUpdateHint() override;
-    void updatePeriodControls();
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    QString exportHeader() const override;
+    void addLeadingFields(base_transport::Interface* transport) const override;
     void on_toolButton_ActExcel_clicked() override;
 
 private slots:
@@ -46,15 +42,7 @@ private slots:
     void on_toolButton_NavShowDev_clicked();
 
 private:
-    void choiceChanged(QWidget* widget, const QVariant& value);
-    void periodToggled(QWidget* button, bool checked);
-    bool sendRequest(const QDate& start, const QDate& end);
-    bool isSumMode() const;
-    qint64 companyId() const;
-    bool navigationAllowed() const;
-
     Ui::Form* ui;
-    std::unique_ptr<talvix::PeriodChoice> period;
 };
 
 } // namespace plug_rawreadings

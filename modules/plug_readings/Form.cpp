@@ -3,12 +3,10 @@
 
 #include "frame/BusyGuard.h"
 #include "frame/DevCmd.h"
-#include "frame/Fillers.h"
 #include "frame/ReadingsFill.h"
 
 #include "gui/GuiHelpers.h"
 #include "gui/WorkbookFill.h"
-#include "util/Conversions.h"
 #include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TableHelpers.h"
@@ -21,15 +19,10 @@ namespace plug_readings {
 
 namespace {
 
-const char kScript[] = "client.cgi";
-const char kCommand[] = "Get_PeriodValues";
-const char kReadingsModule[] = "plug_meterreadings";
 const char kTechDataModule[] = "plug_techdata";
 const ushort kLastCompanyAccount = 128;
 const ushort kLastTechDataAccount = 129;
 const ushort kLastCommandAccount = 130;
-// A free period reaches at most this many days past its start.
-const qint64 kMaxPeriodDays = 365;
 const int kMenuOffsetX = -10;
 const int kMenuOffsetY = -6;
 // The start-and-end workbook's columns: the subscriber, the device and the first
@@ -52,16 +45,12 @@ QList<int> startEndColumns(const QTableWidget* table)
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : AddressReadingsForm(parent, module)
     , ui(new Ui::Form)
     , build(this)
 {
     ui->setupUi(this);
-    period = std::make_unique<talvix::PeriodChoice>(
-        talvix::PeriodChoice::Widgets{ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day,
-                                      ui->radioButton_Period, ui->dateEdit, ui->dateEdit_End, ui->label_Defis});
-    setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."), talvix::ErrorOrder::AfterBusy);
-    enableCopyKeys();
+    setUpReadings();
 }
 
 Form::~Form()
@@ -77,43 +66,20 @@ bool Form::initInterface(const QJsonObject&)
     exportMenu = new QMenu(this);
     const ushort account = user().userType;
     ui->toolButton_NavElOff->setVisible(account <= kLastCommandAccount);
-    ui->comboBox_FilterAddress->clear();
-    ui->comboBox_FilterRes->clear();
-    vexa::clearTable(ui->tableWidget_Result);
     // The two texts are shown as they stand.
     exportMenu->addAction(QStringLiteral("Вся таблица"), this, &Form::on_exportAll);
     exportMenu->addAction(QStringLiteral("Показания на начало и конец периода"), this, &Form::on_exportSpecial);
     ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
-    ui->toolButton_NavShowDev->setVisible(session()->moduleExists(QLatin1String(kReadingsModule)));
     ui->toolButton_NavTechnical->setVisible(session()->moduleExists(QLatin1String(kTechDataModule))
                                             && account <= kLastTechDataAccount);
     setResultActionsEnabled(false);
     ui->checkBox_MainValues->setEnabled(false);
-    ui->dateEdit->setDate(QDate::currentDate());
-
-    QString error;
-    if (!talvix::fillResourceCombo(ui->comboBox_FilterRes, &error, true))
-        return fail(error);
-    bindFilter(ui->comboBox_FilterRes);
-    talvix::fillObjectTypeFilterCombo(ui->comboBox_FilterObjType);
-    bindFilter(ui->comboBox_FilterObjType);
-    const QList<QAbstractButton*> choices = period->buttons() << ui->checkBox_TransKoef << ui->checkBox_MainValues;
-    for (QAbstractButton* button : choices)
-        restoreChecked(button);
-    for (QDateEdit* edit : {ui->dateEdit, ui->dateEdit_End})
-        restoreDate(edit);
-    updateDateEdits();
-    return bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress);
-}
-
-void Form::updateDateEdits()
-{
-    period->updateDateEdits();
+    return initReadings({ui->checkBox_MainValues});
 }
 
 void Form::showUpdateHint()
 {
-    FormFrame::showUpdateHint();
+    AddressReadingsForm::showUpdateHint();
     ui->toolButton_ActExcel->setEnabled(false);
     ui->checkBox_MainValues->setEnabled(false);
 }
@@ -125,80 +91,61 @@ void Form::setResultActionsEnabled(bool enabled)
         button->setEnabled(enabled);
 }
 
-qint64 Form::companyId() const
+void Form::addLeadingFields(base_transport::Interface* transport) const
 {
-    return ui->comboBox_FilterCompany->currentIndex() < 0 ? 0 : ui->comboBox_FilterCompany->currentData().toLongLong();
+    if (user().userType <= kLastCompanyAccount)
+        transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
 }
 
 bool Form::updateTable()
 {
-    if (ui->comboBox_FilterAddress->count() == 0)
-        return fail(tr("Не указан адрес."));
+    if (!checkAddress())
+        return false;
     periodValues = QJsonArray();
     vexa::clearTable(ui->tableWidget_Result);
     setResultActionsEnabled(false);
     QDate start;
     QDate end;
-    period->readDates(&start, &end, true);
-    if (period->kind() == talvix::PeriodKind::Period && start.daysTo(end) > kMaxPeriodDays)
-        return fail(tr("Слишком большой период выборки."));
+    if (!readPeriod(&start, &end))
+        return false;
     build.start();
-    base_transport::Interface* transport = this->transport();
-    transport->setCommand(QLatin1String(kCommand), true);
-    if (user().userType <= kLastCompanyAccount)
-        transport->addParamInt64(QStringLiteral("CompanyId"), companyId());
-    period->addRequestFields(transport, start, end);
-    const QVariant address = ui->comboBox_FilterAddress->currentData();
-    if (address.isNull())
-        return fail(tr("Не удалось определить параметры адреса."));
-    transport->addParamInt64(QStringLiteral("AddressId"), address.toLongLong());
-    if (!ui->comboBox_FilterRes->currentData().isNull())
-        transport->addParamInt(QStringLiteral("ResCode"), ui->comboBox_FilterRes->currentData().toInt());
-    if (!ui->comboBox_FilterObjType->currentData().isNull())
-        transport->addParamInt(QStringLiteral("ObjType"), ui->comboBox_FilterObjType->currentData().toInt());
-    if (ui->checkBox_TransKoef->isChecked())
-        transport->addParamInt(QStringLiteral("TransKoef"), 1);
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport->errorString());
-    periodValues = transport->replyData();
+    if (!requestPeriodValues(start, end))
+        return false;
+    periodValues = transport()->replyData();
     return fillTable();
-}
-
-bool Form::isSumMode() const
-{
-    const QVariant objectType = ui->comboBox_FilterObjType->currentData();
-    return !ui->comboBox_FilterRes->currentData().isNull()
-           && (objectType.isNull() || objectType.toInt() == talvix::kResidentialObjectType);
 }
 
 bool Form::fillTable()
 {
-    QTableWidget* table = ui->tableWidget_Result;
-    vexa::clearTable(table);
+    vexa::clearTable(ui->tableWidget_Result);
     setResultActionsEnabled(false);
-    QDate start;
-    QDate end;
-    period->readDates(&start, &end, true);
     talvix::ReadingsFill::Options options;
     options.mainValuesOnly = ui->checkBox_MainValues->isChecked();
-    options.sumMode = isSumMode();
-    options.keepGoing = [this] { return build.keepGoing(); };
-    talvix::ReadingsFill fill(table, talvix::periodLabels(period->kind(), start, end), options);
-    if (!fill.fill(periodValues))
-        return fail(build.cancelled() ? tr("Построение таблицы отменено.") : tr("Неверная структура данных"));
-    ui->label_ActCount->setText(tr("Всего приборов учета: ") + QString::number(fill.deviceCount()));
+    if (!fillReadings(periodValues, options, build))
+        return false;
     ui->toolButton_ActExcel->setEnabled(true);
     ui->checkBox_MainValues->setEnabled(true);
     return true;
 }
 
-void Form::periodToggled(QWidget* button, bool checked)
+void Form::on_tableWidget_Result_cellDoubleClicked(int row, int column)
 {
-    if (isInitialising())
-        return;
-    saveChoice(button, checked);
-    updateDateEdits();
-    showUpdateHint();
+    if (row >= 0 && column > 0)
+        ui->toolButton_NavShowDev->click();
+}
+
+void Form::on_tableWidget_Result_currentCellChanged(int, int, int, int)
+{
+    const bool enabled = deviceRowChosen();
+    for (QToolButton* button : {ui->toolButton_NavShowDev, ui->toolButton_NavElOff, ui->toolButton_NavTechnical})
+        button->setEnabled(enabled);
+}
+
+void Form::on_toolButton_NavShowDev_clicked()
+{
+    const qint64 device = chosenDevice();
+    if (device > 0)
+        openMeterReadings(device, {});
 }
 
 void Form::on_radioButton_Year_toggled(bool checked)
@@ -216,33 +163,44 @@ void Form::on_radioButton_Day_toggled(bool checked)
     periodToggled(ui->radioButton_Day, checked);
 }
 
+void Form::on_dateEdit_dateChanged(QDate date)
+{
+    choiceChanged(ui->dateEdit, date);
+}
+
+void Form::on_toolButton_NavElOff_clicked()
+{
+    if (!devCmd)
+        return;
+    const qint64 device = chosenDevice();
+    if (device <= 0)
+        return;
+    const QTableWidget* table = ui->tableWidget_Result;
+    const int resourceCode =
+        table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn)->data(Qt::UserRole).toInt();
+    devCmd->showMenu(companyId(), device, resourceCode, QCursor::pos());
+}
+
 void Form::on_radioButton_Period_toggled(bool checked)
 {
     periodToggled(ui->radioButton_Period, checked);
 }
 
-void Form::on_dateEdit_dateChanged(QDate date)
-{
-    if (isInitialising())
-        return;
-    saveChoice(ui->dateEdit, date);
-    showUpdateHint();
-}
-
 void Form::on_dateEdit_End_dateChanged(QDate date)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->dateEdit_End, date);
-    showUpdateHint();
+    choiceChanged(ui->dateEdit_End, date);
+}
+
+void Form::on_toolButton_NavTechnical_clicked()
+{
+    const qint64 device = chosenDevice();
+    if (device > 0)
+        session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), device}});
 }
 
 void Form::on_checkBox_TransKoef_toggled(bool checked)
 {
-    if (isInitialising())
-        return;
-    saveChoice(ui->checkBox_TransKoef, checked);
-    showUpdateHint();
+    choiceChanged(ui->checkBox_TransKoef, checked);
 }
 
 void Form::on_checkBox_MainValues_toggled(bool checked)
@@ -258,80 +216,6 @@ void Form::on_checkBox_MainValues_toggled(bool checked)
         vexa::showError(lastErrorText(), messageParent());
 }
 
-bool Form::navigationAllowed() const
-{
-    const QTableWidget* table = ui->tableWidget_Result;
-    if (table->rowCount() < 1 || table->currentRow() < 0 || table->currentColumn() <= 0)
-        return false;
-    const QTableWidgetItem* device = table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn);
-    return device && !device->text().isEmpty();
-}
-
-void Form::on_tableWidget_Result_currentCellChanged(int currentRow, int currentColumn, int, int)
-{
-    const QTableWidget* table = ui->tableWidget_Result;
-    const QTableWidgetItem* device =
-        currentRow >= 0 && currentColumn > 0 ? table->item(currentRow, talvix::ReadingsTable::DeviceIdColumn) : nullptr;
-    const bool enabled = table->rowCount() > 0 && device && !device->text().isEmpty();
-    for (QToolButton* button : {ui->toolButton_NavShowDev, ui->toolButton_NavElOff, ui->toolButton_NavTechnical})
-        button->setEnabled(enabled);
-}
-
-void Form::on_tableWidget_Result_cellDoubleClicked(int row, int column)
-{
-    if (row >= 0 && column > 0)
-        ui->toolButton_NavShowDev->click();
-}
-
-qint64 Form::currentDeviceId()
-{
-    if (!navigationAllowed()) {
-        ui->toolButton_NavShowDev->setEnabled(false);
-        return 0;
-    }
-    const QTableWidget* table = ui->tableWidget_Result;
-    const qint64 id =
-        vexa::strToInt64(table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn)->text(), -1);
-    if (id <= 0) {
-        vexa::showError(tr("Не найден идентификатор устройства."), messageParent());
-        ui->toolButton_NavShowDev->setEnabled(false);
-        return 0;
-    }
-    return id;
-}
-
-void Form::on_toolButton_NavShowDev_clicked()
-{
-    const qint64 device = currentDeviceId();
-    if (device <= 0)
-        return;
-    QJsonObject parameters = period->navigationFields();
-    parameters.insert(QStringLiteral("DeviceId"), device);
-    parameters.insert(QStringLiteral("CompanyId"), companyId());
-    parameters.insert(QStringLiteral("TransKoef"), ui->checkBox_TransKoef->isChecked());
-    session()->callModule(QLatin1String(kReadingsModule), parameters);
-}
-
-void Form::on_toolButton_NavTechnical_clicked()
-{
-    const qint64 device = currentDeviceId();
-    if (device > 0)
-        session()->callModule(QLatin1String(kTechDataModule), {{QStringLiteral("DeviceId"), device}});
-}
-
-void Form::on_toolButton_NavElOff_clicked()
-{
-    if (!devCmd)
-        return;
-    const qint64 device = currentDeviceId();
-    if (device <= 0)
-        return;
-    const QTableWidget* table = ui->tableWidget_Result;
-    const int resourceCode =
-        table->item(table->currentRow(), talvix::ReadingsTable::DeviceIdColumn)->data(Qt::UserRole).toInt();
-    devCmd->showMenu(companyId(), device, resourceCode, QCursor::pos());
-}
-
 void Form::on_toolButton_ActExcel_clicked()
 {
     if (tableExport() && exportMenu)
@@ -341,13 +225,6 @@ void Form::on_toolButton_ActExcel_clicked()
 QString Form::exportTitle() const
 {
     return tr("Показания приборов учета");
-}
-
-QString Form::exportHeader() const
-{
-    return tr("Организация: ") + ui->comboBox_FilterCompany->currentText() + QLatin1Char('\n') + tr("Адрес: ")
-           + ui->comboBox_FilterAddress->currentText() + QLatin1Char('\n') + tr("Ресурс: ")
-           + ui->comboBox_FilterRes->currentText() + QLatin1Char('\n') + period->shownPeriod();
 }
 
 void Form::on_exportAll()

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "frame/CancellableBuild.h"
-#include "frame/FormFrame.h"
-#include "frame/PeriodChoice.h"
+#include "frame/AddressReadingsForm.h"
 
 #include <QJsonArray>
-
-#include <memory>
 
 class QMenu;
 class QTableWidget;
@@ -26,7 +23,7 @@ namespace plug_readings {
 // sub-period of a year, month, day or free period, the whole-period consumption and, for
 // one resource, the sum over residential premises; two exports and the ways to one
 // meter's readings, its technological data and its command menu.
-class Form : public talvix::FormFrame
+class Form : public talvix::AddressReadingsForm
 {
     Q_OBJECT
 
@@ -37,11 +34,10 @@ public:
     bool updateTable() override;
     bool fillTable();
     void showUpdateHint() override;
-    void updateDateEdits();
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
-    QString exportHeader() const override;
+    void addLeadingFields(base_transport::Interface* transport) const override;
     void on_toolButton_ActExcel_clicked() override;
 
 private slots:
@@ -65,18 +61,11 @@ private:
     void on_exportAll();
     void on_exportSpecial();
     void setResultActionsEnabled(bool enabled);
-    bool isSumMode() const;
-    void periodToggled(QWidget* button, bool checked);
-    qint64 companyId() const;
-    // The current row's device id, or 0 when the navigation does not apply to it.
-    bool navigationAllowed() const;
-    qint64 currentDeviceId();
     QString exportTitle() const;
 
     Ui::Form* ui;
     // Lets the busy window's cancel stop building a table of a year by day.
     talvix::CancellableBuild build;
-    std::unique_ptr<talvix::PeriodChoice> period;
     QJsonArray periodValues;
     talvix::DevCmd* devCmd = nullptr;
     QMenu* exportMenu = nullptr;

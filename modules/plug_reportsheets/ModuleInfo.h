@@ -1,16 +1,5 @@
 #pragma once
 
-#include "frame/ModuleInfo.h"
+#include "frame/ReportsModuleInfo.h"
 
-#include <QtGlobal>
-
-inline const talvix::ModuleInfo kModuleInfo = {
-    QT_TRANSLATE_NOOP("QObject", "Talvix"),
-    "1.0.0",
-    QT_TRANSLATE_NOOP("QObject", "Reports"),
-    QT_TRANSLATE_NOOP("QObject", "Control"),
-    "document",
-    241,
-    talvix::ModuleFlag::ShowInMenu | talvix::ModuleFlag::ShowOnToolBar | talvix::ModuleFlag::ShowOnHomePage,
-    talvix::AccessRule::AnyAccount,
-};
+inline const talvix::ModuleInfo kModuleInfo = talvix::kReportsModuleInfo;

@@ -27,11 +27,6 @@ Form::~Form()
     delete ui;
 }
 
-void Form::saveValue(QWidget* widget, const QVariant& value)
-{
-    session()->setValue(stateKey() + widget->objectName(), value);
-}
-
 void Form::restoreFilter(QCheckBox* box, QWidget* partner)
 {
     box->setChecked(session()->value(stateKey() + box->objectName(), false).toBool());
@@ -126,7 +121,7 @@ void Form::toggleFilter(QCheckBox* box, QWidget* partner, bool checked)
 {
     if (isInitialising())
         return;
-    saveValue(box, checked);
+    saveChoice(box, checked);
     partner->setEnabled(checked);
     showUpdateHint();
 }
@@ -155,7 +150,7 @@ void Form::on_lineEdit_FilterManId_editingFinished()
 {
     if (isInitialising())
         return;
-    saveValue(ui->lineEdit_FilterManId, ui->lineEdit_FilterManId->text());
+    saveChoice(ui->lineEdit_FilterManId, ui->lineEdit_FilterManId->text());
     showUpdateHint();
 }
 
@@ -163,7 +158,7 @@ void Form::on_lineEdit_FilterIdentNum_editingFinished()
 {
     if (isInitialising())
         return;
-    saveValue(ui->lineEdit_FilterIdentNum, ui->lineEdit_FilterIdentNum->text());
+    saveChoice(ui->lineEdit_FilterIdentNum, ui->lineEdit_FilterIdentNum->text());
     showUpdateHint();
 }
 
@@ -171,7 +166,7 @@ void Form::on_spinBox_FilterVer_valueChanged(int value)
 {
     if (isInitialising())
         return;
-    saveValue(ui->spinBox_FilterVer, value);
+    saveChoice(ui->spinBox_FilterVer, value);
     showUpdateHint();
 }
 

@@ -45,7 +45,6 @@ private slots:
 private:
     void restoreFilter(QCheckBox* box, QWidget* partner);
     void toggleFilter(QCheckBox* box, QWidget* partner, bool checked);
-    void saveValue(QWidget* widget, const QVariant& value);
 
     Ui::Form* ui;
 };

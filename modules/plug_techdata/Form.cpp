@@ -2,7 +2,6 @@
 #include "ui_Form.h"
 
 #include "frame/Clock.h"
-#include "frame/OpeningParameters.h"
 #include "frame/TableFill.h"
 
 #include "metering/ValueTexts.h"
@@ -24,7 +23,7 @@ const int kLongestPeriodDays = 64;
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : DeviceViewForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
@@ -36,17 +35,6 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-                const QJsonObject& parameters)
-{
-    if (!bindCoreModules(coreModules, user, company))
-        return false;
-    talvix::OpeningParameters opening(parameters);
-    if (!opening.checkNotEmpty() || !opening.readRequiredId(QStringLiteral("DeviceId"), &deviceId))
-        return fail(opening.lastError());
-    return FormFrame::init(coreModules, user, company, parameters);
-}
-
 bool Form::initInterface(const QJsonObject&)
 {
     setTableHeader();
@@ -56,15 +44,7 @@ bool Form::initInterface(const QJsonObject&)
     const QDate today = talvix::Clock::today();
     ui->dateEdit->setDate(session()->value(stateKey() + ui->dateEdit->objectName(), today).toDate());
     ui->dateEdit_End->setDate(session()->value(stateKey() + ui->dateEdit_End->objectName(), today).toDate());
-    return loadDeviceInfo() && updateTable();
-}
-
-bool Form::loadDeviceInfo()
-{
-    ui->label_Info->clear();
-    const bool loaded = deviceInfo.load(transport(), deviceId);
-    ui->label_Info->setText(deviceInfo.card());
-    return loaded || fail(deviceInfo.lastError());
+    return loadCardAndTable(ui->label_Info);
 }
 
 void Form::setTableHeader()
@@ -88,13 +68,13 @@ bool Form::updateTable()
         return fail(tr("Слишком большой период выборки."));
 
     transport()->setCommand(QLatin1String(kCommand), false);
-    transport()->addParamInt64(QStringLiteral("DeviceId"), deviceId);
+    transport()->addParamInt64(QStringLiteral("DeviceId"), deviceId());
     transport()->addParamString(QStringLiteral("DateStart"), start.toString(QLatin1String(kDateFormat)));
     transport()->addParamString(QStringLiteral("DateEnd"), end.toString(QLatin1String(kDateFormat)));
     if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
         return fail(transport()->errorString());
 
-    const int resourceCode = deviceInfo.resourceCode();
+    const int resourceCode = deviceInfo().resourceCode();
     QString error;
     const bool filled = talvix::fillTableFromRows(
         ui->tableWidget_Result, talvix::ReplyRows(transport()->replyData()),
@@ -120,13 +100,6 @@ bool Form::updateTable()
     ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
     ui->toolButton_ActExcel->setEnabled(true);
     return true;
-}
-
-void Form::showUpdateHint()
-{
-    // The frame marks the table out of date after the set-up, which here has just loaded it.
-    if (!isInitialising())
-        FormFrame::showUpdateHint();
 }
 
 void Form::on_dateEdit_dateChanged(const QDate& date)

@@ -3,7 +3,6 @@
 #include "DialogUser.h"
 #include "ui_Form.h"
 
-#include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
 #include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
@@ -11,9 +10,7 @@
 #include "reply/JsonNumbers.h"
 #include "widgets/Dialogs.h"
 
-#include <QCheckBox>
 #include <QJsonObject>
-#include <QLineEdit>
 
 namespace plug_userlist {
 
@@ -54,49 +51,32 @@ template <typename Number> bool readCode(const QJsonObject& record, const char* 
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : ListForm(parent, module)
+    : DialogListForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    using talvix::ListColumn;
+    setListCommand(QStringLiteral("Get_UsersTable"));
+    setColumns({
+        {QStringLiteral("Id"), false, ListColumn::SystemRoles},
+        {tr("Логин"), true, ListColumn::Everyone, "login"},
+        {tr("E-Mail"), true, ListColumn::Everyone, "mail"},
+        {tr("Телефон"), true, ListColumn::Everyone, "phone"},
+        {tr("Организация"), true, ListColumn::Everyone},
+        {tr("Тип"), true, ListColumn::Everyone},
+        {tr("Статус"), false, ListColumn::Everyone},
+        {tr("Дата\nрегистрации"), false, ListColumn::Everyone, "dateReg"},
+        {tr("Информация"), true, ListColumn::Everyone, "note"},
+        {tr("Текущая\nсессия"), false, ListColumn::Everyone, "sessionStatus"},
+        {tr("Последняя\nсессия"), true, ListColumn::Everyone, "sessionLast"},
+    });
     setRefreshBusyText(tr("Запрос таблицы пользователей..."));
-    setMalformedRecordText(malformedText());
-    // A row whose id is 0 is no stored user: editing it would add one, deleting it
-    // would name none.
-    requireStoredIds();
-    enableCopyKeys();
+    setEditorBusyText(tr("Редактор пользователя"));
 }
 
 Form::~Form()
 {
     delete ui;
-}
-
-QString Form::malformedText()
-{
-    return tr("Неверный формат данных");
-}
-
-QList<talvix::ListColumn> Form::columns() const
-{
-    using talvix::ListColumn;
-    return {
-        {QStringLiteral("Id"), false, ListColumn::SystemRoles},
-        {tr("Логин"), true, ListColumn::Everyone},
-        {tr("E-Mail"), true, ListColumn::Everyone},
-        {tr("Телефон"), true, ListColumn::Everyone},
-        {tr("Организация"), true, ListColumn::Everyone},
-        {tr("Тип"), true, ListColumn::Everyone},
-        {tr("Статус"), false, ListColumn::Everyone},
-        {tr("Дата\nрегистрации"), false, ListColumn::Everyone},
-        {tr("Информация"), true, ListColumn::Everyone},
-        {tr("Текущая\nсессия"), false, ListColumn::Everyone},
-        {tr("Последняя\nсессия"), true, ListColumn::Everyone},
-    };
-}
-
-QString Form::listCommand() const
-{
-    return QStringLiteral("Get_UsersTable");
 }
 
 bool Form::addListParameters()
@@ -110,18 +90,6 @@ bool Form::addListParameters()
     const QVariant state = ui->comboBox_Status->currentData();
     if (!state.isNull())
         transport()->addParamInt(QStringLiteral("Status"), state.toInt());
-    return addTextFilter("Login", ui->checkBox_Login, ui->lineEdit_Login, tr("Поле 'Логин' не заполнено."))
-           && addTextFilter("Mail", ui->checkBox_Mail, ui->lineEdit_Mail, tr("Поле 'E-Mail' не заполнено."))
-           && addTextFilter("Phone", ui->checkBox_Phone, ui->lineEdit_Phone, tr("Поле 'Телефон' не заполнено."));
-}
-
-bool Form::addTextFilter(const char* key, const QCheckBox* check, const QLineEdit* edit, const QString& emptyText)
-{
-    if (!check->isChecked())
-        return true;
-    if (edit->text().isEmpty())
-        return fail(emptyText);
-    transport()->addParamString(QLatin1String(key), edit->text());
     return true;
 }
 
@@ -134,29 +102,22 @@ bool Form::fillRow(int row, const QJsonObject& record)
     quint8 state = 0;
     if ((hasCompany && !talvix::readIdentifier(company, &companyId)) || !readCode(record, "userType", &type)
         || !readCode(record, "status", &state))
-        return fail(malformedText());
+        return fail(tr("Неверный формат данных"));
     resultTable()->item(row, IdColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setCell(row, LoginColumn, recordText(record, "login"));
-    setCell(row, MailColumn, recordText(record, "mail"));
-    setCell(row, PhoneColumn, recordText(record, "phone"));
     QTableWidgetItem* companyCell = setCell(row, CompanyColumn, recordText(record, "companyName"));
     if (hasCompany)
         companyCell->setData(Qt::UserRole, companyId);
     setCell(row, TypeColumn, talvix::userRoleName(type))->setData(Qt::UserRole, type);
     setCell(row, StateColumn, talvix::userStateName(state))->setData(Qt::UserRole, state);
-    setCell(row, DateColumn, recordText(record, "dateReg"));
-    setCell(row, NoteColumn, recordText(record, "note"));
-    setCell(row, SessionColumn, recordText(record, "sessionStatus"));
-    setCell(row, LastSessionColumn, recordText(record, "sessionLast"));
     return true;
 }
 
 bool Form::initFilters(const QJsonObject&)
 {
     connect(resultTable(), &QTableWidget::currentCellChanged, this, &Form::followRankOnRow);
-    bindTextFilter(ui->checkBox_Login, ui->lineEdit_Login);
-    bindTextFilter(ui->checkBox_Mail, ui->lineEdit_Mail);
-    bindTextFilter(ui->checkBox_Phone, ui->lineEdit_Phone);
+    bindTextFilter(ui->checkBox_Login, ui->lineEdit_Login, "Login", tr("Поле 'Логин' не заполнено."));
+    bindTextFilter(ui->checkBox_Mail, ui->lineEdit_Mail, "Mail", tr("Поле 'E-Mail' не заполнено."));
+    bindTextFilter(ui->checkBox_Phone, ui->lineEdit_Phone, "Phone", tr("Поле 'Телефон' не заполнено."));
     fillTypeFilter();
     bindFilter(ui->comboBox_UserType);
     fillStateFilter();
@@ -164,7 +125,6 @@ bool Form::initFilters(const QJsonObject&)
     if (!fillCompanies())
         return false;
     bindFilter(ui->comboBox_Company);
-    ui->toolButton_NavAdd->setEnabled(true);
     return true;
 }
 
@@ -224,25 +184,14 @@ void Form::followRankOnRow()
     }
 }
 
-void Form::addRecord()
+bool Form::mayEditRow(int row)
 {
-    runEditor(0, -1);
+    return mayManageRow(row) || fail(tr("Недостаточно прав для изменения этой учетной записи."));
 }
 
-void Form::editRecord(qint64 id)
+std::unique_ptr<QDialog> Form::newEditor(qint64 id, int row)
 {
-    const int row = resultTable()->currentRow();
-    if (!mayManageRow(row)) {
-        vexa::showError(tr("Недостаточно прав для изменения этой учетной записи."), messageParent());
-        return;
-    }
-    runEditor(id, row);
-}
-
-void Form::runEditor(qint64 id, int row)
-{
-    talvix::BusyGuard busy(session(), tr("Редактор пользователя"));
-    DialogUser dialog(messageParent());
+    auto dialog = std::make_unique<DialogUser>(messageParent());
     DialogUser::Account account;
     account.id = id;
     if (row >= 0) {
@@ -255,41 +204,30 @@ void Form::runEditor(qint64 id, int row)
         account.state = quint8(table->item(row, StateColumn)->data(Qt::UserRole).toUInt());
         account.note = table->item(row, NoteColumn)->text();
     }
-    const bool prepared = dialog.setParameters(user(), company(), session(), transport(), account);
-    busy.hide();
-    if (!prepared) {
-        vexa::showError(dialog.lastError(), messageParent());
-        return;
+    if (!dialog->setParameters(user(), company(), session(), transport(), account)) {
+        fail(dialog->lastError());
+        return nullptr;
     }
-    if (vexa::execDialog(&dialog) == QDialog::Accepted)
-        ui->toolButton_ActUpdate->click();
+    return dialog;
 }
 
 void Form::deleteRecord(qint64 id)
 {
-    const int row = resultTable()->currentRow();
-    if (!mayManageRow(row)) {
-        vexa::showError(tr("Недостаточно прав для изменения этой учетной записи."), messageParent());
+    if (!checkCurrentRow())
         return;
-    }
-    const QString question = tr("Удалить пользователя <") + resultTable()->item(row, LoginColumn)->text() + tr(">?");
+    const QString question = tr("Удалить пользователя <") + currentText(LoginColumn) + tr(">?");
     const bool deleted = deleteOnServer(
         question, tr("Удаление пользователя"), QStringLiteral("Del_User"),
         [this, id] { transport()->addParamInt64(QLatin1String(kUserIdKey), id); }, tr("Данные удалены."));
     if (!deleted)
         return;
     if (id != user().id) {
-        ui->toolButton_ActUpdate->click();
+        on_toolButton_ActUpdate_clicked();
         return;
     }
     // The account behind this session is gone: nothing more can be asked of the server.
     vexa::showWarning(tr("Пользователь самоликвидировался!"), messageParent());
     vexa::quitApplication();
-}
-
-QString Form::exportHeader() const
-{
-    return QString();
 }
 
 } // namespace plug_userlist

@@ -21,15 +21,7 @@
 
 #include <memory>
 
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::FormDriver;
-using talvix::test::idNameRow;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -116,10 +108,10 @@ private:
 void FormActionsTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
+    QVERIFY(installProgramTranslation(&translator));
     QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setUserId(17);
-    sample = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_sample")));
+    sample = host.loadModule(pluginPath(QStringLiteral("plug_sample")));
     QVERIFY2(sample, qPrintable(host.error()));
 }
 

@@ -30,17 +30,7 @@
 
 #include <functional>
 
-using talvix::test::ComboItems;
-using talvix::test::comboItems;
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::findWidget;
-using talvix::test::okRule;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -50,7 +40,7 @@ const QString kCancel = QStringLiteral("Отмена");
 
 QJsonObject row(qint64 id, const QString& name)
 {
-    return talvix::test::idNameRow(id, name);
+    return idNameRow(id, name);
 }
 
 using ServerFiller = std::function<bool(base_transport::Interface*, QComboBox*, QString*)>;
@@ -171,10 +161,10 @@ private:
 void FrameServerTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
+    QVERIFY(installProgramTranslation(&translator));
     QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setUserId(17);
-    sample = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_sample")));
+    sample = host.loadModule(pluginPath(QStringLiteral("plug_sample")));
     QVERIFY2(sample, qPrintable(host.error()));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 }
@@ -936,7 +926,7 @@ void FrameServerTest::formCopiesSelection()
     std::unique_ptr<QWidget> form(openForm(host.coreModules()));
     QVERIFY(form);
     findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActUpdate"))->click();
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     auto* table = driver.table();
     table->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("before"));

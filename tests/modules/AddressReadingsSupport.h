@@ -9,14 +9,17 @@
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <initializer_list>
 
 // What the tests of the two address readings tables share: reply records of
-// "Get_PeriodValues" and the period controls by name.
+// "Get_PeriodValues", the period controls by name and the choices both tables keep.
 namespace addressreadings {
 
 using devicelists::child;
+using devicelists::chooseData;
+using devicelists::tick;
 
 // A value record of cold water's volume (title 5, unit 10, "м³"); a reading that is no
 // text stands for one the server sent as a number.
@@ -76,6 +79,38 @@ inline void setDates(QWidget* form, const QDate& start, const QDate& end = QDate
     child<QDateEdit>(form, "dateEdit")->setDate(start);
     if (end.isValid())
         child<QDateEdit>(form, "dateEdit_End")->setDate(end);
+}
+
+// The choices both tables keep for the next opening: organisation 102 (whose address list
+// starts at 1003), resource 4, object type 8, the free period of 1 to 9 May 2023 (chosen
+// after the year, whose date format is checked on the way) and the transformer ratio.
+// Fails the running test through QTest's macros.
+inline void makeChoicesToKeep(QWidget* form)
+{
+    chooseData(form, "comboBox_FilterCompany", 102);
+    chooseData(form, "comboBox_FilterRes", 4);
+    chooseData(form, "comboBox_FilterObjType", 8);
+    chooseKind(form, "radioButton_Year");
+    QCOMPARE(child<QDateEdit>(form, "dateEdit")->displayFormat(), QStringLiteral("yyyy"));
+    chooseKind(form, "radioButton_Period");
+    setDates(form, QDate(2023, 5, 1), QDate(2023, 5, 9));
+    tick(form, "checkBox_TransKoef");
+}
+
+// A Form opened after makeChoicesToKeep shows those choices again. Fails the running test
+// through QTest's macros.
+inline void verifyChoicesKept(QWidget* form)
+{
+    QCOMPARE(child<QComboBox>(form, "comboBox_FilterCompany")->currentData().toLongLong(), 102);
+    QCOMPARE(child<QComboBox>(form, "comboBox_FilterAddress")->currentData().toLongLong(), 1003);
+    QCOMPARE(child<QComboBox>(form, "comboBox_FilterRes")->currentData().toInt(), 4);
+    QCOMPARE(child<QComboBox>(form, "comboBox_FilterObjType")->currentData().toInt(), 8);
+    QVERIFY(child<QRadioButton>(form, "radioButton_Period")->isChecked());
+    QVERIFY(child<QCheckBox>(form, "checkBox_TransKoef")->isChecked());
+    QCOMPARE(child<QDateEdit>(form, "dateEdit")->date(), QDate(2023, 5, 1));
+    QCOMPARE(child<QDateEdit>(form, "dateEdit_End")->date(), QDate(2023, 5, 9));
+    QCOMPARE(child<QDateEdit>(form, "dateEdit")->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QVERIFY(child<QDateEdit>(form, "dateEdit_End")->isVisibleTo(form));
 }
 
 // The last line of a cell: the value after the title, as "<number> <unit>".

@@ -3,11 +3,11 @@
 #include "tasks/TaskFile.h"
 #include "util/SecretStore.h"
 
+#include "testkit/EditorFixture.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,20 +26,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
-using talvix::test::commandNames;
-using talvix::test::findWidget;
-using talvix::test::idNameRow;
-using talvix::test::okRule;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::sentFields;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -106,11 +96,6 @@ QString header(const QJsonObject& request, const QString& name)
     return QString();
 }
 
-void click(QWidget* form, const char* button)
-{
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QAbstractButton>(form, button), "click"));
-}
-
 QLineEdit* edit(QWidget* form, const char* name)
 {
     return findWidget<QLineEdit>(form, name);
@@ -145,9 +130,15 @@ bool closeMenu(QMenu* menu)
 
 } // namespace
 
-class AddressEditTest : public QObject
+class AddressEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    AddressEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_addressedit"), kAdmin, 0)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -185,28 +176,21 @@ private slots:
     void clearKeyStoredProtected();
 
 private:
-    QWidget* open(const QJsonObject& parameters, quint16 accountType = kAdmin)
+    // An organisation's account works for its own organisation.
+    QWidget* openAs(const QJsonObject& parameters, quint16 accountType)
     {
         return host.openForm(editor, accountType, accountType > 128 ? kCompany : 0, parameters);
     }
     void writeSettings(const QString& url, const QString& key);
     QString suggestUrl() const { return server.httpsUrl(QStringLiteral("service/address_suggest")); }
-
-    StandinServer server{QStringLiteral("tst_plug_addressedit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void AddressEditTest::initTestCase()
 {
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(StandinServer::trustTestCa());
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_addressedit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_addressedit")), CoreModules::SessionAndTransport),
+             qPrintable(lastError()));
 }
 
 void AddressEditTest::init()
@@ -232,10 +216,7 @@ void AddressEditTest::writeSettings(const QString& url, const QString& key)
 
 void AddressEditTest::moduleAnswers_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-
+    addAccessColumns();
     QTest::newRow("no account") << 0 << true << false;
     QTest::newRow("system") << 1 << true << true;
     QTest::newRow("reader") << 131 << true << true;
@@ -244,13 +225,7 @@ void AddressEditTest::moduleAnswers_data()
 
 void AddressEditTest::moduleAnswers()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-
-    QCOMPARE(editor->isAllowed(quint16(accountType), loggedIn), allowed);
-    QCOMPARE(editor->name(), QStringLiteral("plug_addressedit"));
-    QCOMPARE(editor->title(), QStringLiteral("Редактор адреса"));
+    verifyAccess(QStringLiteral("plug_addressedit"), QStringLiteral("Редактор адреса"));
     QCOMPARE(editor->version(), QStringLiteral("1.0.0"));
     QCOMPARE(editor->order(), 1);
     QVERIFY(!editor->showInMenu() && !editor->showOnToolBar() && !editor->showOnHomePage());
@@ -323,7 +298,7 @@ void AddressEditTest::newMode()
     QFETCH(QString, current);
 
     UserLog log(host.sessionObject());
-    std::unique_ptr<QWidget> form(open(parameters, quint16(accountType)));
+    std::unique_ptr<QWidget> form(openAs(parameters, quint16(accountType)));
     QVERIFY(form);
     QCOMPARE(log.events(), (QStringList{kBusyInit, "hide"}));
     QCOMPARE(commandNames(server.requests()), commands);
@@ -607,7 +582,7 @@ void AddressEditTest::saveFailures()
     QFETCH(QStringList, events);
     QFETCH(bool, withParent);
 
-    QPointer<QWidget> form(open(parameters, quint16(accountType)));
+    QPointer<QWidget> form(openAs(parameters, quint16(accountType)));
     QVERIFY(form);
     edit(form.data(), "lineEdit_Address")->setText(address);
     server.reset();
@@ -643,10 +618,7 @@ void AddressEditTest::cancelCloses()
     QPointer<QWidget> form(open(newParameters()));
     QVERIFY(form);
     server.reset();
-    click(form.data(), "pushButton_Cancel");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
-    QVERIFY(server.requests().isEmpty());
+    verifyCancelCloses(form);
 }
 
 void AddressEditTest::abbreviationDots_data()

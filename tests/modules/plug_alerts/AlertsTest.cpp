@@ -1,9 +1,9 @@
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,12 +166,10 @@ private:
 
 void AlertsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QString why;
+    alerts = talvix::test::loadModuleUnderTest(&host, server, &translator, talvix::test::pluginPath(kName), &why);
+    QVERIFY2(alerts, qPrintable(why));
     host.session()->setServerTimeout(2);
-    alerts = host.loadModule(talvix::test::pluginPath(kName));
-    QVERIFY2(alerts, qPrintable(host.error()));
     QVERIFY(QMetaObject::invokeMethod(moduleObject(), "setPollTiming", Q_ARG(int, 10), Q_ARG(int, kMinuteMs),
                                       Q_ARG(int, 5000)));
 }

@@ -1,45 +1,27 @@
-#include "../BatchEditSupport.h"
-
 #include "iface/ModuleInterface.h"
 
+#include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
-using talvix::test::cellMenu;
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::findWidget;
-using talvix::test::itemTexts;
-using talvix::test::matchedTableRule;
-using talvix::test::objectRow;
-using talvix::test::okRule;
-using talvix::test::partText;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -60,9 +42,15 @@ QJsonObject account(qint64 objectId, int resCode, const QString& name)
 
 } // namespace
 
-class AccountEditTest : public QObject
+class AccountEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    AccountEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_billacctedit"), kOperator, kCompany)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -89,64 +77,28 @@ private slots:
     void listFile();
     void listFileFailures();
     void cancelCloses();
-
-private:
-    QWidget* open(const QJsonObject& parameters);
-    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
-    void click(QWidget* form, const char* button);
-
-    StandinServer server{QStringLiteral("tst_plug_billacctedit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void AccountEditTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_billacctedit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_billacctedit")), CoreModules::WithTableExport),
+             qPrintable(lastError()));
 }
 
 void AccountEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture("Get_AddressTable", tableRule({talvix::test::idNameRow(1001, "ул. Ленина, д. 5"),
-                                                                 talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
-    QVERIFY(server.installFixture(
-        "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"),
-                                                              objectRow(2003, "Кладовая 2"), 5}),
-                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
+    QVERIFY(installBatchAddresses(
+        server, {objectRow(2012, "Кв. 12"), objectRow(2002, "кв.2"), objectRow(2003, "Кладовая 2"), 5},
+        {objectRow(2007, "кв. 7")}));
     QVERIFY(server.installFixture("Add_LicAccount", okRule()));
     QVERIFY(server.installFixture("Upd_LicAccount", okRule()));
 }
 
-QWidget* AccountEditTest::open(const QJsonObject& parameters)
-{
-    return host.openForm(editor, kOperator, kCompany, parameters);
-}
-
-template <typename Widget> Widget* AccountEditTest::cell(QWidget* form, int row, int column)
-{
-    auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
-    return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
-}
-
-void AccountEditTest::click(QWidget* form, const char* button)
-{
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form, button), "click"));
-}
-
 void AccountEditTest::access_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-
+    addAccessColumns();
     QTest::newRow("no account") << 0 << true << false;
     QTest::newRow("system") << 1 << true << true;
     QTest::newRow("organisation user") << 130 << true << true;
@@ -156,19 +108,12 @@ void AccountEditTest::access_data()
 
 void AccountEditTest::access()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-
-    QCOMPARE(editor->isAllowed(quint16(accountType), loggedIn), allowed);
-    QCOMPARE(editor->name(), QStringLiteral("plug_billacctedit"));
-    QCOMPARE(editor->title(), QStringLiteral("Редактор лицевых счетов"));
+    verifyAccess(QStringLiteral("plug_billacctedit"), QStringLiteral("Редактор лицевых счетов"));
 }
 
 void AccountEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("organisation of letters")
@@ -183,13 +128,7 @@ void AccountEditTest::parameterErrors_data()
 
 void AccountEditTest::parameterErrors()
 {
-    QFETCH(QJsonObject, parameters);
-    QFETCH(QStringList, events);
-
-    UserLog log(host.sessionObject());
-    QVERIFY(!open(parameters));
-    QCOMPARE(log.events(), events);
-    QVERIFY(server.requests().isEmpty());
+    verifyRefusedOpening();
 }
 
 void AccountEditTest::newBatch()
@@ -285,23 +224,15 @@ void AccountEditTest::editLoadsTheRecord()
 
 void AccountEditTest::editLoadFailures_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("error");
+    addFailedLoadColumns();
 
     QTest::newRow("no rows") << tableRule({}) << "Неверный формат данных.";
-    QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";
-    QTest::newRow("refused") << refusedRule("TABLE", 144) << "Отказано сервером";
+    addMalformedAndRefusedLoadRows();
 }
 
 void AccountEditTest::editLoadFailures()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, error);
-
-    QVERIFY(server.installFixture("Get_LicAccountTable", rule));
-    UserLog log(host.sessionObject());
-    QVERIFY(!open({{"CompanyId", kCompany}, {"LicAccountId", 4001}}));
-    QCOMPARE(log.events(), (QStringList{kBusyInit, "hide", "Ошибка: " + error}));
+    verifyFailedLoad("Get_LicAccountTable", {{"CompanyId", kCompany}, {"LicAccountId", 4001}});
 }
 
 void AccountEditTest::batchSaveSendsEveryRow()
@@ -325,10 +256,7 @@ void AccountEditTest::batchSaveSendsEveryRow()
     log.clear();
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QStringLiteral("/tmp/accounts.xlsx"));
-    QPointer<QWidget> alive(form.release());
-    click(alive.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!alive);
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
     const QJsonObject add = server.lastRequest();
     QCOMPARE(commandNames({add}), QStringList{"Add_LicAccount"});
     QCOMPARE(fieldMap(add).value("CompanyId"), "101");
@@ -360,9 +288,7 @@ void AccountEditTest::editSaveSendsTheRecord()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QString());
-    click(form.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
     const QJsonObject update = server.lastRequest();
     QCOMPARE(commandNames({update}), QStringList{"Upd_LicAccount"});
     QCOMPARE(fieldMap(update).value("Id"), "4001");
@@ -476,7 +402,7 @@ void AccountEditTest::addressChangeResetsObjects()
     findWidget<QSpinBox>(form.get(), "spinBox_DevCount")->setValue(2);
     cell<QComboBox>(form.get(), 1, Object)->setCurrentIndex(2);
     UserLog log(host.sessionObject());
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row) {
@@ -497,29 +423,24 @@ void AccountEditTest::listFile()
 {
     QTemporaryDir folder;
     const QString name = folder.filePath("accounts.ls");
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // Spaces, ";", a lone number, blank lines, an unknown resource, a tab inside a part,
     // the digit rule of the object ending and CR LF.
-    file.write("12   77-001 хв\r\n"
-               "2;77-002;гв\n"
-               "\n"
-               "   \n"
-               "77-003\n"
-               "КЛАДОВАЯ 2 77-004 пар\n"
-               "2 77-005 Электричество\n"
-               ";;77-006;\n"
-               "9 77-007 тепло\n");
-    file.close();
+    QVERIFY(writeFile(name, "12   77-001 хв\r\n"
+                            "2;77-002;гв\n"
+                            "\n"
+                            "   \n"
+                            "77-003\n"
+                            "КЛАДОВАЯ 2 77-004 пар\n"
+                            "2 77-005 Электричество\n"
+                            ";;77-006;\n"
+                            "9 77-007 тепло\n"));
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
     QVERIFY(form);
     cell<QLineEdit>(form.get(), 0, Number)->setText("old");
-    UserLog log(host.sessionObject());
-    log.answerFilesWith(name);
-    click(form.get(), "toolButton_OpenFile");
-    QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком Лицевых счетов", "busy: Загрузка списка ЛС",
-                                        "hide", "Информация: Список ЛС загружен из файла."}));
+    QCOMPARE(openListFile(form.get(), name),
+             (QStringList{"file: Открыть файл со списком Лицевых счетов", "busy: Загрузка списка ЛС", "hide",
+                          "Информация: Список ЛС загружен из файла."}));
     QStringList rows;
     auto* table = findWidget<QTableWidget>(form.get(), "tableWidget_Result");
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -538,11 +459,10 @@ void AccountEditTest::listFileFailures()
 {
     QTemporaryDir folder;
     const QString longName = folder.filePath("long.ls");
-    QFile file(longName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
     for (int line = 0; line < 10000; ++line)
-        file.write("1 " + QByteArray::number(line) + "\n");
-    file.close();
+        lines += "1 " + QByteArray::number(line) + "\n";
+    QVERIFY(writeFile(longName, lines));
     const QString missing = folder.filePath("missing.ls");
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
@@ -552,10 +472,8 @@ void AccountEditTest::listFileFailures()
         {longName, QStringLiteral("Ошибка: В файле больше 9999 записей:\n") + longName},
         {missing, QStringLiteral("Ошибка: Не удалось открыть файл\n") + missing}};
     for (const auto& [path, message] : cases) {
-        UserLog log(host.sessionObject());
-        log.answerFilesWith(path);
-        click(form.get(), "toolButton_OpenFile");
-        QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком Лицевых счетов", message}));
+        QCOMPARE(openListFile(form.get(), path),
+                 (QStringList{"file: Открыть файл со списком Лицевых счетов", message}));
         QCOMPARE(cell<QLineEdit>(form.get(), 0, Number)->text(), QStringLiteral("kept"));
     }
 }
@@ -565,10 +483,7 @@ void AccountEditTest::cancelCloses()
     QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"New", true}}));
     QVERIFY(form);
     server.reset();
-    click(form.data(), "pushButton_Cancel");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
-    QVERIFY(server.requests().isEmpty());
+    verifyCancelCloses(form);
 }
 
 QTEST_MAIN(AccountEditTest)

@@ -1,24 +1,20 @@
-#include "../BatchEditSupport.h"
-
 #include "iface/ModuleInterface.h"
 
+#include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -26,22 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
-using talvix::test::cellMenu;
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::findWidget;
-using talvix::test::itemTexts;
-using talvix::test::matchedTableRule;
-using talvix::test::objectRow;
-using talvix::test::okRule;
-using talvix::test::partText;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -69,9 +51,15 @@ QJsonObject record(int status)
 
 } // namespace
 
-class ConsumerEditTest : public QObject
+class ConsumerEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    ConsumerEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_consumeredit"), kOperator, kCompany)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -105,47 +93,28 @@ private slots:
     void oneSubscriber();
 
 private:
-    QWidget* open(const QJsonObject& parameters, quint16 accountType = kOperator);
     QWidget* openBatch(int rows, quint16 accountType = kOperator);
-    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
-    void click(QWidget* form, const char* button);
     QStringList column(QWidget* form, int column);
-
-    StandinServer server{QStringLiteral("tst_plug_consumeredit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void ConsumerEditTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_consumeredit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_consumeredit")), CoreModules::WithTableExport),
+             qPrintable(lastError()));
 }
 
 void ConsumerEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture("Get_AddressTable", tableRule({talvix::test::idNameRow(1001, "ул. Ленина, д. 5"),
-                                                                 talvix::test::idNameRow(1002, "ул. Мира, д. 12")})));
-    QVERIFY(server.installFixture(
-        "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"),
-                                                              objectRow(2003, "кв. 3"), 5, objectRow(2004, "кв. 4")}),
-                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2007, "кв. 7")})}));
+    QVERIFY(installBatchAddresses(
+        server,
+        {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2"), objectRow(2003, "кв. 3"), 5, objectRow(2004, "кв. 4")},
+        {objectRow(2007, "кв. 7")}));
     QVERIFY(server.installFixture("Get_AbonentsTable", tableRule({record(1)})));
     QVERIFY(server.installFixture("Add_Abonents", okRule()));
     QVERIFY(server.installFixture("Upd_Abonent", okRule()));
-    QVERIFY(server.installFixture("Get_CompanyList", tableRule({talvix::test::idNameRow(101, "Водоканал")})));
-}
-
-QWidget* ConsumerEditTest::open(const QJsonObject& parameters, quint16 accountType)
-{
-    return host.openForm(editor, accountType, kCompany, parameters);
+    QVERIFY(server.installFixture("Get_CompanyList", tableRule({idNameRow(101, "Водоканал")})));
 }
 
 QWidget* ConsumerEditTest::openBatch(int rows, quint16 accountType)
@@ -156,28 +125,14 @@ QWidget* ConsumerEditTest::openBatch(int rows, quint16 accountType)
     return form;
 }
 
-template <typename Widget> Widget* ConsumerEditTest::cell(QWidget* form, int row, int column)
-{
-    auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
-    return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
-}
-
-void ConsumerEditTest::click(QWidget* form, const char* button)
-{
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form, button), "click"));
-}
-
 QStringList ConsumerEditTest::column(QWidget* form, int column)
 {
-    return talvix::test::columnValues(findWidget<QTableWidget>(form, "tableWidget_Result"), column);
+    return columnValues(findWidget<QTableWidget>(form, "tableWidget_Result"), column);
 }
 
 void ConsumerEditTest::access_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-
+    addAccessColumns();
     QTest::newRow("no account") << 0 << true << false;
     QTest::newRow("root") << 1 << true << true;
     QTest::newRow("organisation operator") << 130 << true << true;
@@ -187,21 +142,14 @@ void ConsumerEditTest::access_data()
 
 void ConsumerEditTest::access()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-
-    QCOMPARE(editor->isAllowed(quint16(accountType), loggedIn), allowed);
-    QCOMPARE(editor->name(), QStringLiteral("plug_consumeredit"));
-    QCOMPARE(editor->title(), QStringLiteral("Редактор абонентов"));
+    verifyAccess(QStringLiteral("plug_consumeredit"), QStringLiteral("Редактор абонентов"));
     QCOMPARE(editor->order(), 1);
     QVERIFY(!editor->showInMenu() && !editor->showOnToolBar() && !editor->showOnHomePage());
 }
 
 void ConsumerEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("organisation of letters")
@@ -216,13 +164,7 @@ void ConsumerEditTest::parameterErrors_data()
 
 void ConsumerEditTest::parameterErrors()
 {
-    QFETCH(QJsonObject, parameters);
-    QFETCH(QStringList, events);
-
-    UserLog log(host.sessionObject());
-    QVERIFY(!open(parameters));
-    QCOMPARE(log.events(), events);
-    QVERIFY(server.requests().isEmpty());
+    verifyRefusedOpening();
 }
 
 void ConsumerEditTest::newBatchPerAccountType_data()
@@ -335,23 +277,15 @@ void ConsumerEditTest::editLoadsTheRecord()
 
 void ConsumerEditTest::editLoadFailures_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("error");
+    addFailedLoadColumns();
 
     QTest::newRow("not found") << tableRule({}) << "Абонент не найден.";
-    QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";
-    QTest::newRow("refused") << refusedRule("TABLE", 144) << "Отказано сервером";
+    addMalformedAndRefusedLoadRows();
 }
 
 void ConsumerEditTest::editLoadFailures()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, error);
-
-    QVERIFY(server.installFixture("Get_AbonentsTable", rule));
-    UserLog log(host.sessionObject());
-    QVERIFY(!open({{"CompanyId", kCompany}, {"AbonentId", 3001}}));
-    QCOMPARE(log.events(), (QStringList{kBusyInit, "hide", "Ошибка: " + error}));
+    verifyFailedLoad("Get_AbonentsTable", {{"CompanyId", kCompany}, {"AbonentId", 3001}});
 }
 
 void ConsumerEditTest::countBoxResizesTheBatch()
@@ -388,14 +322,11 @@ void ConsumerEditTest::batchSaveSendsEveryRow()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QStringLiteral("/tmp/abonents.xlsx"));
-    QPointer<QWidget> alive(form.release());
-    click(alive.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!alive);
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
     const QJsonObject add = server.lastRequest();
     QCOMPARE(commandNames({add}), QStringList{"Add_Abonents"});
     // No AbonentId: only the command, the organisation and the rows.
-    const QStringList sent = talvix::test::sentFields(add);
+    const QStringList sent = sentFields(add);
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent.mid(0, 2), (QStringList{"CMD=Add_Abonents", "CompanyId=101"}));
     QCOMPARE(partText(add),
@@ -455,12 +386,10 @@ void ConsumerEditTest::editSaveSendsTheRecord()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QString());
-    click(form.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
     const QJsonObject update = server.lastRequest();
     QCOMPARE(commandNames({update}), QStringList{"Upd_Abonent"});
-    const QStringList sent = talvix::test::sentFields(update);
+    const QStringList sent = sentFields(update);
     QCOMPARE(sent.size(), 4);
     QCOMPARE(sent.mid(0, 3), (QStringList{"AbonentId=3001", "CMD=Upd_Abonent", "CompanyId=101"}));
     QCOMPARE(partText(update), body);
@@ -535,9 +464,7 @@ void ConsumerEditTest::saveWithoutTableExport()
     cell<QLineEdit>(form.data(), 0, Name)->setText("Иванов");
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
-    click(form.data(), "pushButton_Save");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
     QCOMPARE(log.events(), (QStringList{kAddQuestion, kAddBusy, "hide", "Информация: Данные успешно сохранены."}));
     // "Нет" address: the root's subscriber goes without an object.
     QVERIFY(partText(server.lastRequest()).contains("\"objectId\":0"));
@@ -674,7 +601,7 @@ void ConsumerEditTest::addressChangeResetsObjects()
     QVERIFY(form);
     cell<QComboBox>(form.get(), 1, Object)->setCurrentIndex(2);
     UserLog log(host.sessionObject());
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row) {
@@ -687,18 +614,15 @@ void ConsumerEditTest::listFile()
 {
     QTemporaryDir folder;
     const QString name = folder.filePath("abonents.txt");
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // Three fields, a name alone, an empty login, blank lines, an unreadable line, a
     // fourth field and CR LF.
-    file.write("Иванов Иван;ivanov;Ab1cd2\r\n"
-               "ООО «Ромашка»\n"
-               "\n"
-               "    \n"
-               "Сидоров;;x9y8z7\n"
-               " ;nobody;pass\n"
-               "Петров; petrov ; p1 ;лишнее\n");
-    file.close();
+    QVERIFY(writeFile(name, "Иванов Иван;ivanov;Ab1cd2\r\n"
+                            "ООО «Ромашка»\n"
+                            "\n"
+                            "    \n"
+                            "Сидоров;;x9y8z7\n"
+                            " ;nobody;pass\n"
+                            "Петров; petrov ; p1 ;лишнее\n"));
 
     std::unique_ptr<QWidget> form(openBatch(2));
     QVERIFY(form);
@@ -719,9 +643,7 @@ void ConsumerEditTest::listFile()
     QCOMPARE(findWidget<QLabel>(form.get(), "label_Info")->text(), name);
 
     // A file of readable lines only is reported as loaded.
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("Орлов;orlov;o1o2o3\n");
-    file.close();
+    QVERIFY(writeFile(name, "Орлов;orlov;o1o2o3\n"));
     log.clear();
     click(form.get(), "toolButton_OpenFile");
     QCOMPARE(log.events().last(), QStringLiteral("Информация: Список абонентов загружен из файла."));
@@ -732,13 +654,12 @@ void ConsumerEditTest::listFileFailures()
 {
     QTemporaryDir folder;
     const QString longName = folder.filePath("long.txt");
-    QFile file(longName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
     for (int line = 0; line < 10000; ++line)
-        file.write("Абонент " + QByteArray::number(line) + "\n");
+        lines += "Абонент " + QByteArray::number(line) + "\n";
     // Unreadable lines do not count towards the limit.
-    file.write(";\n;\n");
-    file.close();
+    lines += ";\n;\n";
+    QVERIFY(writeFile(longName, lines));
     const QString missing = folder.filePath("missing.txt");
 
     std::unique_ptr<QWidget> form(openBatch(1));
@@ -748,10 +669,7 @@ void ConsumerEditTest::listFileFailures()
         {longName, QStringLiteral("Ошибка: В файле больше 9999 записей:\n") + longName},
         {missing, QStringLiteral("Ошибка: Не удалось открыть файл\n") + missing}};
     for (const auto& [path, message] : cases) {
-        UserLog log(host.sessionObject());
-        log.answerFilesWith(path);
-        click(form.get(), "toolButton_OpenFile");
-        QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком абонентов", message}));
+        QCOMPARE(openListFile(form.get(), path), (QStringList{"file: Открыть файл со списком абонентов", message}));
         QCOMPARE(column(form.get(), Name), QStringList{"kept"});
     }
 }

@@ -1,11 +1,12 @@
 #include "iface/ModuleInterface.h"
 
+#include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "metering/Dictionaries.h"
 
@@ -22,17 +23,10 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
-using talvix::test::findWidget;
-using talvix::test::FormDriver;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -73,19 +67,17 @@ QList<int> captionNumbers(const QListWidget* list)
     return result;
 }
 
-QStringList texts(const QComboBox* box)
-{
-    QStringList result;
-    for (int i = 0; i < box->count(); ++i)
-        result << box->itemText(i);
-    return result;
-}
-
 } // namespace
 
-class LoraEditTest : public QObject
+class LoraEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    LoraEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_loraedit"), kAdmin, kCompany)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -121,27 +113,18 @@ private slots:
     void addressChangeReloadsObjects();
 
 private:
-    QWidget* open(const QJsonObject& parameters);
     QWidget* openDevice(const QString& devEui);
     QListWidget* list(QWidget* form) { return findWidget<QListWidget>(form, "listWidget_Channels"); }
-    bool click(QWidget* form, const char* button);
+    // False when the button is missing or off.
+    static bool clickEnabled(QWidget* form, const char* button);
     // Saves with "Да" and gives the body the server received; the form is gone afterwards.
     QJsonObject saveAndRead(std::unique_ptr<QWidget> form);
-
-    StandinServer server{QStringLiteral("tst_plug_loraedit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void LoraEditTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_loraedit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_loraedit")), CoreModules::SessionAndTransport),
+             qPrintable(lastError()));
 }
 
 void LoraEditTest::init()
@@ -149,17 +132,12 @@ void LoraEditTest::init()
     QVERIFY(server.reset());
 }
 
-QWidget* LoraEditTest::open(const QJsonObject& parameters)
-{
-    return host.openForm(editor, kAdmin, kCompany, parameters);
-}
-
 QWidget* LoraEditTest::openDevice(const QString& devEui)
 {
     return open({{"CompanyId", kCompany}, {"AddressId", 1004}, {"DevEUI", devEui}});
 }
 
-bool LoraEditTest::click(QWidget* form, const char* button)
+bool LoraEditTest::clickEnabled(QWidget* form, const char* button)
 {
     auto* widget = findWidget<QAbstractButton>(form, button);
     if (!widget || !widget->isEnabled())
@@ -173,7 +151,7 @@ QJsonObject LoraEditTest::saveAndRead(std::unique_ptr<QWidget> form)
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     QPointer<QWidget> alive(form.release());
-    if (!click(alive.data(), "pushButton_Save"))
+    if (!clickEnabled(alive.data(), "pushButton_Save"))
         return QJsonObject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return alive ? QJsonObject() : server.lastRequest().value("json").toObject();
@@ -195,8 +173,7 @@ void LoraEditTest::moduleAnswers()
 
 void LoraEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("organisation of letters")
@@ -208,13 +185,7 @@ void LoraEditTest::parameterErrors_data()
 
 void LoraEditTest::parameterErrors()
 {
-    QFETCH(QJsonObject, parameters);
-    QFETCH(QStringList, events);
-
-    UserLog log(host.sessionObject());
-    QVERIFY(!open(parameters));
-    QCOMPARE(log.events(), events);
-    QVERIFY(server.requests().isEmpty());
+    verifyRefusedOpening();
 }
 
 void LoraEditTest::loadFailures_data()
@@ -292,7 +263,7 @@ void LoraEditTest::loadedRows()
     QCOMPARE(findWidget<QLineEdit>(form.get(), "lineEdit_Deveui")->text(), devEui);
     if (hubCount >= 0)
         QCOMPARE(list(form.get())->item(0)->data(Qt::UserRole + 3).toInt(), hubCount);
-    const auto sent = talvix::test::fieldMap(server.lastRequest());
+    const auto sent = fieldMap(server.lastRequest());
     QCOMPARE(sent.value("CMD"), "Get_LoRaDevice");
     QCOMPARE(sent.value("DevEUI"), devEui);
 }
@@ -305,26 +276,26 @@ void LoraEditTest::listOperations()
     QCOMPARE(rowIds(channels), (QList<int>{7009, 0, 7010}));
 
     channels->setCurrentRow(2);
-    QVERIFY(click(form.get(), "toolButton_Copy"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Copy"));
     QCOMPARE(rows(channels).last(), "Канал 4+");
     const QJsonObject copy = channels->item(3)->data(Qt::UserRole).toJsonObject();
     QVERIFY(!copy.contains("id"));
     QCOMPARE(copy.value("identNum").toInt(), 12345742);
 
-    QVERIFY(click(form.get(), "toolButton_Add"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Add"));
     QCOMPARE(rows(channels).last(), "Канал 5-");
     QCOMPARE(channels->currentRow(), 4);
 
     channels->setCurrentRow(0);
-    QVERIFY(click(form.get(), "toolButton_Down"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Down"));
     QCOMPARE(rowIds(channels), (QList<int>{0, 7009, 7010, 0, 0}));
     QCOMPARE(channels->currentRow(), 1);
-    QVERIFY(click(form.get(), "toolButton_Up"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Up"));
     QCOMPARE(rowIds(channels).mid(0, 3), (QList<int>{7009, 0, 7010}));
 
     // Delete moves the data up under texts and marks that stay.
     channels->setCurrentRow(1);
-    QVERIFY(click(form.get(), "toolButton_Del"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Del"));
     QCOMPARE(rows(channels), (QStringList{"Канал 1+", "Канал 2-", "Канал 3+", "Канал 4+"}));
     QCOMPARE(rowIds(channels).mid(0, 2), (QList<int>{7009, 7010}));
     QCOMPARE(channels->currentRow(), 0);
@@ -340,11 +311,11 @@ void LoraEditTest::hubRowStaysInPlace()
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_Up")->isEnabled());
     channels->setCurrentRow(1);
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_Up")->isEnabled());
-    QVERIFY(click(form.get(), "toolButton_Add"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Add"));
     QCOMPARE(rows(channels), (QStringList{"Концентратор ", "Канал 1+", "Канал 2+", "Канал 3-"}));
     QCOMPARE(channels->item(0)->data(Qt::UserRole + 3).toInt(), 3);
     channels->setCurrentRow(1);
-    QVERIFY(click(form.get(), "toolButton_Del"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Del"));
     QCOMPARE(channels->item(0)->data(Qt::UserRole + 3).toInt(), 2);
     QCOMPARE(rowIds(channels), (QList<int>{7100, 7002, 0}));
     QCOMPARE(channels->currentRow(), 1);
@@ -359,7 +330,7 @@ void LoraEditTest::addOnEmptyList()
     QVERIFY(form);
     QCOMPARE(list(form.get())->count(), 0);
     QVERIFY(!findWidget<QGroupBox>(form.get(), "groupBox_Channel")->isEnabled());
-    QVERIFY(click(form.get(), "toolButton_Add"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Add"));
     QCOMPARE(rows(list(form.get())), QStringList{"Канал 1+"});
     QVERIFY(findWidget<QGroupBox>(form.get(), "groupBox_Channel")->isEnabled());
 }
@@ -435,9 +406,9 @@ void LoraEditTest::hubNumberingFollowsTheRows()
     QCOMPARE(channels->item(0)->data(Qt::UserRole + 3).toInt(), channels->count() - 1);
 
     channels->setCurrentRow(1);
-    QVERIFY(click(form.get(), "toolButton_Add"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Add"));
     channels->setCurrentRow(1);
-    QVERIFY(click(form.get(), "toolButton_Copy"));
+    QVERIFY(clickEnabled(form.get(), "toolButton_Copy"));
     QCOMPARE(rows(channels), added);
     QCOMPARE(channels->item(0)->data(Qt::UserRole + 3).toInt(), channels->count() - 1);
 
@@ -563,7 +534,7 @@ void LoraEditTest::modelFilter()
     type->setCurrentIndex(type->findData(devType));
     auto* manuf = findWidget<QComboBox>(form.get(), "comboBox_Manuf_0");
     manuf->setCurrentIndex(manuf->findText(manufacturer));
-    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), models);
+    QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), models);
 }
 
 void LoraEditTest::titleAndUnitFilters_data()
@@ -631,7 +602,7 @@ void LoraEditTest::saveSendsTheStructure()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     QPointer<QWidget> alive(form.release());
-    QVERIFY(click(alive.data(), "pushButton_Save"));
+    QVERIFY(clickEnabled(alive.data(), "pushButton_Save"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!alive);
     QCOMPARE(log.events(), (QStringList{"Подтверждение: Сохранить изменения для устройства?",
@@ -707,7 +678,7 @@ void LoraEditTest::changedChoiceIsNotKept()
     QVERIFY(form);
     auto* manufacturer = findWidget<QComboBox>(form.get(), "comboBox_Manuf_0");
     manufacturer->setCurrentIndex(manufacturer->findText("Бетар"));
-    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), QStringList{"Бетар ВС LoRa"});
+    QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Model_0")), QStringList{"Бетар ВС LoRa"});
     QVERIFY(findWidget<QComboBox>(form.get(), "comboBox_Ed_0")->findData(3) < 0);
     const QJsonObject sent = saveAndRead(std::move(form)).value("Channels").toArray().first().toObject();
     QCOMPARE(sent.value("modelId").toInt(), 42);
@@ -754,7 +725,7 @@ void LoraEditTest::failedSaveKeepsTheForm()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     QPointer<QWidget> alive(form.get());
-    QVERIFY(click(form.get(), "pushButton_Save"));
+    QVERIFY(clickEnabled(form.get(), "pushButton_Save"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(alive);
     QCOMPARE(log.events(),
@@ -772,7 +743,7 @@ void LoraEditTest::addressChangeReloadsObjects()
     FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
-    QCOMPARE(texts(findWidget<QComboBox>(form.get(), "comboBox_Object")), QStringList{"кв. 7"});
+    QCOMPARE(itemTexts(findWidget<QComboBox>(form.get(), "comboBox_Object")), QStringList{"кв. 7"});
     QVERIFY(server.installFixture("Get_ObjectTable", tableRule({QJsonObject{{"id", 9}, {"obj", ""}}})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));

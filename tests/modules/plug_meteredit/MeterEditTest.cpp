@@ -1,14 +1,13 @@
-#include "../BatchEditSupport.h"
-
 #include "iface/ModuleInterface.h"
 
 #include "testkit/ComboItems.h"
+#include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/FormDriver.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,21 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
-using talvix::test::commandNames;
-using talvix::test::fieldMap;
-using talvix::test::findWidget;
-using talvix::test::itemTexts;
-using talvix::test::matchedTableRule;
-using talvix::test::objectRow;
-using talvix::test::okRule;
-using talvix::test::partText;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -59,11 +45,6 @@ QJsonObject model(int id, const QString& name, int manufId, const QString& manuf
 {
     return {{"id", id},           {"modelName", name},    {"manufId", manufId}, {"manufName", manufName},
             {"resCode", resCode}, {"data", QJsonObject()}};
-}
-
-QJsonObject idName(qint64 id, const QString& name)
-{
-    return talvix::test::idNameRow(id, name);
 }
 
 // Changes the answer of the boxes once the busy text goes.
@@ -88,9 +69,15 @@ private:
 
 } // namespace
 
-class MeterEditTest : public QObject
+class MeterEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    MeterEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_meteredit"), kAdmin, kCompany)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -123,64 +110,34 @@ private slots:
     void pulseCounterChecks();
     void pulseCounterAddressReloadsObjects();
     void cancelCloses();
-
-private:
-    QWidget* open(const QJsonObject& parameters, quint16 accountType = kAdmin);
-    template <typename Widget> Widget* cell(QWidget* form, int row, int column);
-
-    StandinServer server{QStringLiteral("tst_plug_meteredit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void MeterEditTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_meteredit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_meteredit")), CoreModules::WithTableExport),
+             qPrintable(lastError()));
 }
 
 void MeterEditTest::init()
 {
     QVERIFY(server.reset());
     host.tableExportObject()->setProperty("calls", QVariant());
-    QVERIFY(server.installFixture("Get_AddressTable",
-                                  tableRule({idName(1001, "ул. Ленина, д. 5"), idName(1002, "ул. Мира, д. 12")})));
+    QVERIFY(installBatchAddresses(server, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2")},
+                                  {objectRow(2003, "кв. 7")}));
     QVERIFY(server.installFixture(
         "Get_ModelTable",
         tableRule({model(11, "ВСХ-15", 1, "Бетар", 2), model(12, "ВСГ-15", 1, "Бетар", 3),
                    model(31, "ЭС-1", 3, "Энергомера", 4), model(41, "Любой", 4, "Не указан", 7),
                    QJsonObject{{"id", 22}, {"modelName", "СИ-4"}, {"manufId", 2}, {"manufName", "Зеникс"}}})));
-    QVERIFY(server.installFixture(
-        "Get_ObjectTable",
-        QJsonArray{matchedTableRule({{"AddressId", "1001"}}, {objectRow(2001, "кв. 1"), objectRow(2002, "кв. 2")}),
-                   matchedTableRule({{"AddressId", "1002"}}, {objectRow(2003, "кв. 7")})}));
     QVERIFY(server.installFixture("Add_Devices", okRule()));
     QVERIFY(server.installFixture("Upd_Device", okRule()));
     QVERIFY(server.installFixture("Add_Salven", okRule()));
     QVERIFY(server.installFixture("Upd_Salven", okRule()));
 }
 
-QWidget* MeterEditTest::open(const QJsonObject& parameters, quint16 accountType)
-{
-    return host.openForm(editor, accountType, kCompany, parameters);
-}
-
-template <typename Widget> Widget* MeterEditTest::cell(QWidget* form, int row, int column)
-{
-    auto* table = findWidget<QTableWidget>(form, "tableWidget_Result");
-    return table ? qobject_cast<Widget*>(table->cellWidget(row, column)) : nullptr;
-}
-
 void MeterEditTest::access_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-
+    addAccessColumns();
     QTest::newRow("no account") << 0 << true << false;
     QTest::newRow("system") << 1 << true << true;
     QTest::newRow("organisation user") << 130 << true << true;
@@ -190,19 +147,12 @@ void MeterEditTest::access_data()
 
 void MeterEditTest::access()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-
-    QCOMPARE(editor->isAllowed(quint16(accountType), loggedIn), allowed);
-    QCOMPARE(editor->name(), QStringLiteral("plug_meteredit"));
-    QCOMPARE(editor->title(), QStringLiteral("Редактор приборов учета"));
+    verifyAccess(QStringLiteral("plug_meteredit"), QStringLiteral("Редактор приборов учета"));
 }
 
 void MeterEditTest::parameterErrors_data()
 {
-    QTest::addColumn<QJsonObject>("parameters");
-    QTest::addColumn<QStringList>("events");
+    addRefusedOpeningColumns();
 
     QTest::newRow("empty") << QJsonObject() << QStringList{"Ошибка: Не найден список параметров."};
     QTest::newRow("null organisation") << QJsonObject{{"CompanyId", QJsonValue::Null}, {"New", true}}
@@ -216,13 +166,7 @@ void MeterEditTest::parameterErrors_data()
 
 void MeterEditTest::parameterErrors()
 {
-    QFETCH(QJsonObject, parameters);
-    QFETCH(QStringList, events);
-
-    UserLog log(host.sessionObject());
-    QVERIFY(!open(parameters));
-    QCOMPARE(log.events(), events);
-    QVERIFY(server.requests().isEmpty());
+    verifyRefusedOpening();
 }
 
 void MeterEditTest::newBatch()
@@ -256,7 +200,7 @@ void MeterEditTest::newBatch()
     QCOMPARE(cell<QWidget>(form.get(), 0, IdentNum)->property("col").toInt(), int(IdentNum));
 
     // The row's type and manufacturer choose its models.
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     cell<QComboBox>(form.get(), 0, DevType)->setCurrentIndex(cell<QComboBox>(form.get(), 0, DevType)->findData(22));
     cell<QComboBox>(form.get(), 0, Manuf)->setCurrentIndex(1);
     QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Model)), (QStringList{"ВСХ-15", "ВСГ-15"}));
@@ -326,7 +270,7 @@ void MeterEditTest::editLoadsTheDeviceOfItsAddress()
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QString());
     QPointer<QWidget> alive(form.get());
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    click(form.get(), "pushButton_Save");
     QVERIFY(!alive || !alive->isVisible());
     form.release();
     const QJsonObject update = server.lastRequest();
@@ -350,23 +294,15 @@ void MeterEditTest::editLoadsTheDeviceOfItsAddress()
 
 void MeterEditTest::editLoadFailures_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("error");
+    addFailedLoadColumns();
 
     QTest::newRow("no rows") << tableRule({}) << "Неверный формат данных.";
-    QTest::newRow("row that is no object") << tableRule({7}) << "Неверный формат данных.";
-    QTest::newRow("refused") << refusedRule("TABLE", 144) << "Отказано сервером";
+    addMalformedAndRefusedLoadRows();
 }
 
 void MeterEditTest::editLoadFailures()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, error);
-
-    QVERIFY(server.installFixture("Get_DeviceData", rule));
-    UserLog log(host.sessionObject());
-    QVERIFY(!open({{"CompanyId", kCompany}, {"DeviceId", 57}}));
-    QCOMPARE(log.events(), (QStringList{kBusyInit, "hide", "Ошибка: " + error}));
+    verifyFailedLoad("Get_DeviceData", {{"CompanyId", kCompany}, {"DeviceId", 57}});
 }
 
 void MeterEditTest::batchSaveSendsEveryRow()
@@ -389,7 +325,7 @@ void MeterEditTest::batchSaveSendsEveryRow()
 
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kNo);
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    click(form.get(), "pushButton_Save");
     // Declined: nothing is sent and the batch stays.
     QCOMPARE(log.events(), QStringList{"Подтверждение: Добавить новые приборы в базу данных?"});
     QCOMPARE(commandNames({server.lastRequest()}), QStringList{"Get_ObjectTable"});
@@ -397,7 +333,7 @@ void MeterEditTest::batchSaveSendsEveryRow()
     log.clear();
     log.answerBoxesWith(kYes);
     host.tableExportObject()->setProperty("answerFile", QString());
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    click(form.get(), "pushButton_Save");
     form.release();
     const QJsonObject add = server.lastRequest();
     QCOMPARE(commandNames({add}), QStringList{"Add_Devices"});
@@ -447,7 +383,7 @@ void MeterEditTest::saveChecksRowsInOrder()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     server.reset();
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    click(form.get(), "pushButton_Save");
     QCOMPARE(log.events(), (QStringList{"Подтверждение: Добавить новые приборы в базу данных?",
                                         "busy: Добавление новых приборов в БД...", "hide", "Ошибка: " + error}));
     QVERIFY(server.requests().isEmpty());
@@ -464,7 +400,7 @@ void MeterEditTest::failedSaveKeepsTheForm()
     QVERIFY(server.installFixture("Add_Devices", refusedRule("OK", 151)));
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    click(form.get(), "pushButton_Save");
     QCOMPARE(log.events(),
              (QStringList{"Подтверждение: Добавить новые приборы в базу данных?",
                           "busy: Добавление новых приборов в БД...", "hide", "Ошибка: Отказано сервером"}));
@@ -513,11 +449,8 @@ void MeterEditTest::savedListIsOfferedAsAFile()
     // The save's question is answered yes; the questions after the send get the case's answer.
     AnswerSwitch switcher(&log, answer);
     QVERIFY(connect(host.sessionObject(), SIGNAL(hideBusy()), &switcher, SLOT(switchAnswer())));
-    QPointer<QWidget> alive(form.release());
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(alive.data(), "pushButton_Save"), "click"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The editor closes whatever became of the file.
-    QVERIFY(!alive);
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
     QCOMPARE(log.events().mid(3), after);
     const QVariantList calls = host.tableExportObject()->property("calls").toList();
     QCOMPARE(calls.size(), answer == kYes ? 1 : 0);
@@ -568,7 +501,7 @@ void MeterEditTest::addressChangeRefillsObjects()
     findWidget<QSpinBox>(form.get(), "spinBox_DevCount")->setValue(2);
     cell<QComboBox>(form.get(), 1, Object)->setCurrentIndex(1);
     UserLog log(host.sessionObject());
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1002)));
     QCOMPARE(log.events(), (QStringList{"busy: Чтение списка адресов...", "hide"}));
     for (int row = 0; row < 2; ++row)
@@ -608,11 +541,9 @@ void MeterEditTest::listFiles()
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
     QVERIFY(form);
-    UserLog log(host.sessionObject());
-    log.answerFilesWith(file);
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "toolButton_OpenFile"), "click"));
-    QCOMPARE(log.events().last(), message);
-    QCOMPARE(log.events().first(), QStringLiteral("file: Открыть файл со списком приборов учета"));
+    const QStringList events = openListFile(form.get(), file);
+    QCOMPARE(events.last(), message);
+    QCOMPARE(events.first(), QStringLiteral("file: Открыть файл со списком приборов учета"));
     QStringList shown;
     auto* table = findWidget<QTableWidget>(form.get(), "tableWidget_Result");
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -631,20 +562,16 @@ void MeterEditTest::listFileOverTheRowLimit()
 {
     QTemporaryDir folder;
     const QString name = folder.filePath("long.zrv");
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
     for (int line = 0; line < 10000; ++line)
-        file.write(QByteArray("07 ") + QByteArray::number(10000000 + line) + " 1 BMT\n");
-    file.close();
+        lines += QByteArray("07 ") + QByteArray::number(10000000 + line) + " 1 BMT\n";
+    QVERIFY(writeFile(name, lines));
 
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}}));
     QVERIFY(form);
     cell<QLineEdit>(form.get(), 0, ManId)->setText("ZRI");
-    UserLog log(host.sessionObject());
-    log.answerFilesWith(name);
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "toolButton_OpenFile"), "click"));
-    QCOMPARE(log.events(), (QStringList{"file: Открыть файл со списком приборов учета",
-                                        "Ошибка: В файле больше 9999 записей:\n" + name}));
+    QCOMPARE(openListFile(form.get(), name), (QStringList{"file: Открыть файл со списком приборов учета",
+                                                          "Ошибка: В файле больше 9999 записей:\n" + name}));
     QCOMPARE(cell<QLineEdit>(form.get(), 0, ManId)->text(), QStringLiteral("ZRI"));
 }
 
@@ -709,7 +636,7 @@ void MeterEditTest::refusedPulseCounterSaveKeepsTheForm()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     QPointer<QWidget> alive(form.get());
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    click(form.get(), "pushButton_Save");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(alive);
     QCOMPARE(log.events(), (QStringList{"Подтверждение: Добавить новое устройство и приборы в базу данных?",
@@ -791,10 +718,7 @@ void MeterEditTest::storedPulseCounterAndExchange()
     // The save sends each meter under its new channel.
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
-    QPointer<QWidget> alive(form.release());
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(alive.data(), "pushButton_Save"), "click"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!alive);
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
     const QJsonObject body = server.lastRequest().value("json").toObject();
     QCOMPARE(body.value("CMD").toString(), QStringLiteral("Upd_Salven"));
     QCOMPARE(body.value("id").toInt(), 6001);
@@ -827,10 +751,7 @@ void MeterEditTest::pulseCounterSave()
     findWidget<QDateEdit>(form.get(), "dateEdit_Salven")->setDate(QDate(2026, 11, 30));
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
-    QPointer<QWidget> alive(form.release());
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(alive.data(), "pushButton_Save"), "click"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!alive);
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
     QJsonObject body = server.lastRequest().value("json").toObject();
     // The transport's own field.
     body.remove("ClientVer");
@@ -906,7 +827,7 @@ void MeterEditTest::pulseCounterChecks()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     server.reset();
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.get(), "pushButton_Save"), "click"));
+    click(form.get(), "pushButton_Save");
     QCOMPARE(log.events(), events);
     QVERIFY(server.requests().isEmpty());
 }
@@ -917,7 +838,7 @@ void MeterEditTest::pulseCounterAddressReloadsObjects()
         open({{"CompanyId", kCompany}, {"AddressId", 1001}, {"New", true}, {"IsSalven", true}}));
     QVERIFY(form);
     findWidget<QComboBox>(form.get(), "comboBox_Obj_3")->setCurrentIndex(1);
-    talvix::test::FormDriver driver(form.get());
+    FormDriver driver(form.get());
     QVERIFY(driver.chooseData("comboBox_SalvenAddress", qint64(1002)));
     QCOMPARE(fieldMap(server.lastRequest()).value("AddressId"), "1002");
     for (int channel = 0; channel < 4; ++channel)
@@ -930,10 +851,7 @@ void MeterEditTest::cancelCloses()
     QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"New", true}}));
     QVERIFY(form);
     server.reset();
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QWidget>(form.data(), "pushButton_Cancel"), "click"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
-    QVERIFY(server.requests().isEmpty());
+    verifyCancelCloses(form);
 }
 
 QTEST_MAIN(MeterEditTest)

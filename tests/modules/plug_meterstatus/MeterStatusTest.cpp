@@ -1,5 +1,7 @@
 #include "../DeviceListsSupport.h"
 
+#include "testkit/AccessRuleChecks.h"
+
 #include "metering/DeviceListFile.h"
 
 #include <QCoreApplication>
@@ -138,22 +140,12 @@ void MeterStatusTest::metadata()
 
 void MeterStatusTest::accessRule_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-    for (int type : {1, 128, 131}) {
-        QTest::addRow("%d", type) << type << true << true;
-        QTest::addRow("%d, logged out", type) << type << false << false;
-    }
-    QTest::newRow("0") << 0 << true << false;
+    talvix::test::addAccessRuleRows({1, 128, 131});
 }
 
 void MeterStatusTest::accessRule()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-    QCOMPARE(status->isAllowed(ushort(accountType), loggedIn), allowed);
+    talvix::test::verifyAccessRule(status);
 }
 
 void MeterStatusTest::controlsPerAccountType_data()

@@ -1,10 +1,11 @@
 #include "iface/ModuleInterface.h"
 
+#include "testkit/EditorFixture.h"
+#include "testkit/EditorSupport.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,18 +17,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTranslator>
 
 #include <memory>
 
-using talvix::test::commandNames;
-using talvix::test::findWidget;
-using talvix::test::okRule;
-using talvix::test::PluginHost;
-using talvix::test::refusedRule;
-using talvix::test::StandinServer;
-using talvix::test::tableRule;
-using talvix::test::UserLog;
+using namespace talvix::test;
 
 namespace {
 
@@ -57,24 +50,17 @@ QStringList byName(QStringList fields)
     return fields;
 }
 
-QStringList itemTexts(const QComboBox* box)
-{
-    QStringList texts;
-    for (int index = 0; index < box->count(); ++index)
-        texts << box->itemText(index);
-    return texts;
-}
-
-void click(QWidget* form, const char* button)
-{
-    QVERIFY(QMetaObject::invokeMethod(findWidget<QPushButton>(form, button), "click"));
-}
-
 } // namespace
 
-class PremiseEditTest : public QObject
+class PremiseEditTest : public QObject, protected EditorFixture
 {
     Q_OBJECT
+
+public:
+    PremiseEditTest()
+        : EditorFixture(QStringLiteral("tst_plug_premiseedit"), kAdmin, kCompany)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -96,24 +82,12 @@ private slots:
     void failedSaveKeepsTheForm_data();
     void failedSaveKeepsTheForm();
     void cancelCloses();
-
-private:
-    QWidget* open(const QJsonObject& parameters) { return host.openForm(editor, kAdmin, kCompany, parameters); }
-
-    StandinServer server{QStringLiteral("tst_plug_premiseedit")};
-    QTranslator translator;
-    PluginHost host;
-    module::Interface* editor = nullptr;
 };
 
 void PremiseEditTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    editor = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_premiseedit")));
-    QVERIFY2(editor, qPrintable(host.error()));
+    QVERIFY2(startEditor(pluginPath(QStringLiteral("plug_premiseedit")), CoreModules::SessionAndTransport),
+             qPrintable(lastError()));
 }
 
 void PremiseEditTest::init()
@@ -127,10 +101,7 @@ void PremiseEditTest::init()
 
 void PremiseEditTest::moduleAnswers_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-
+    addAccessColumns();
     QTest::newRow("no account") << 0 << true << false;
     QTest::newRow("system") << 1 << true << true;
     QTest::newRow("reader") << 131 << true << true;
@@ -139,13 +110,7 @@ void PremiseEditTest::moduleAnswers_data()
 
 void PremiseEditTest::moduleAnswers()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-
-    QCOMPARE(editor->isAllowed(quint16(accountType), loggedIn), allowed);
-    QCOMPARE(editor->name(), QStringLiteral("plug_premiseedit"));
-    QCOMPARE(editor->title(), QStringLiteral("Редактор объектов"));
+    verifyAccess(QStringLiteral("plug_premiseedit"), QStringLiteral("Редактор объектов"));
     QCOMPARE(editor->order(), 1);
     QVERIFY(!editor->showInMenu() && !editor->showOnToolBar() && !editor->showOnHomePage());
 }
@@ -288,7 +253,7 @@ void PremiseEditTest::addSaves()
                                         "Информация: Данные успешно сохранены. Обновите таблицу."}));
     QCOMPARE(log.boxes().last().parent, host.window());
     QCOMPARE(commandNames(server.requests()), QStringList{"Add_Object"});
-    QCOMPARE(talvix::test::sentFields(server.lastRequest()), byName(fields));
+    QCOMPARE(sentFields(server.lastRequest()), byName(fields));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form);
 }
@@ -317,7 +282,7 @@ void PremiseEditTest::editMode()
     QVERIFY(form);
     QVERIFY(findWidget<QWidget>(form.data(), "widget_New")->isHidden());
     QCOMPARE(commandNames(server.requests()), QStringList{"Get_ObjectTable"});
-    QCOMPARE(talvix::test::sentFields(server.lastRequest()),
+    QCOMPARE(sentFields(server.lastRequest()),
              byName({"CMD=Get_ObjectTable", "AddressId=1001", "CompanyId=101", "ObjectId=2002"}));
     QCOMPARE(findWidget<QLineEdit>(form.data(), "lineEdit_UpdObj")->text(), QStringLiteral("кв. 2"));
     auto* types = findWidget<QComboBox>(form.data(), "comboBox_UpdObjType");
@@ -329,7 +294,7 @@ void PremiseEditTest::editMode()
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     click(form.data(), "pushButton_Save");
-    QCOMPARE(talvix::test::fieldMap(server.lastRequest()).value("ObjType"), QString::number(typeData));
+    QCOMPARE(fieldMap(server.lastRequest()).value("ObjType"), QString::number(typeData));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form);
 }
@@ -359,7 +324,7 @@ void PremiseEditTest::updateSave()
     QCOMPARE(log.events(),
              (QStringList{"Подтверждение: Сохранить изменения для объекта?", "busy: Сохранение данных объекта в БД...",
                           "hide", "Информация: Данные успешно сохранены. Обновите таблицу."}));
-    QCOMPARE(talvix::test::sentFields(server.lastRequest()),
+    QCOMPARE(sentFields(server.lastRequest()),
              byName({"CMD=Upd_Object", "AddressId=1001", "CompanyId=101", "ObjectId=2002", "ObjType=1", "Obj=кв. 2а"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form);
@@ -421,10 +386,7 @@ void PremiseEditTest::cancelCloses()
 {
     QPointer<QWidget> form(open(newParameters()));
     QVERIFY(form);
-    click(form.data(), "pushButton_Cancel");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!form);
-    QVERIFY(server.requests().isEmpty());
+    verifyCancelCloses(form);
 }
 
 QTEST_MAIN(PremiseEditTest)

@@ -1,10 +1,10 @@
 #include "testkit/ComboItems.h"
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "metering/Dictionaries.h"
 #include "util/Crypto.h"
@@ -127,12 +127,10 @@ private:
 
 void ProfileTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    module = host.loadModule(pluginPath(QStringLiteral("plug_profile")));
-    QVERIFY2(module, qPrintable(host.error()));
+    QString why;
+    module = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_profile")), &why,
+                                 CoreModules::SessionAndTransport);
+    QVERIFY2(module, qPrintable(why));
 }
 
 void ProfileTest::init()

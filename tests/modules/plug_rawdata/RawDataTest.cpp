@@ -1,9 +1,10 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "iface/BaseSessionInterface.h"
 #include "iface/BaseTransportInterface.h"
@@ -160,12 +161,10 @@ private:
 
 void RawDataTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
+    QString why;
+    rawdata = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_rawdata")), &why);
+    QVERIFY2(rawdata, qPrintable(why));
     QVERIFY(StandinServer::trustTestCa());
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    rawdata = host.loadModule(pluginPath(QStringLiteral("plug_rawdata")));
-    QVERIFY2(rawdata, qPrintable(host.error()));
     QVERIFY(host.transport()->setAuthToken(kToken));
 }
 
@@ -247,14 +246,8 @@ void RawDataTest::moduleAnswers()
     QCOMPARE(rawdata->title(), QStringLiteral("Анализ сеансов связи"));
     QCOMPARE(rawdata->group(), QStringLiteral("Администратор"));
     QCOMPARE(rawdata->icon(), QStringLiteral("administrative-tools"));
-    bool loggedIn = true;
-    for (ushort type : {ushort(1), ushort(4), ushort(129)})
-        QVERIFY2(rawdata->isAllowed(type, loggedIn), qPrintable(QString::number(type)));
-    for (ushort type : {ushort(0), ushort(130), ushort(131)})
-        QVERIFY2(!rawdata->isAllowed(type, loggedIn), qPrintable(QString::number(type)));
-    loggedIn = false;
-    ushort administrator = 1;
-    QVERIFY(!rawdata->isAllowed(administrator, loggedIn));
+    talvix::test::verifyAllowedTo(rawdata, {1, 4, 129}, {0, 130, 131});
+    QVERIFY(!rawdata->isAllowed(1, false));
 }
 
 // The inputs come back as saved; the period's ends drag each other along and every change

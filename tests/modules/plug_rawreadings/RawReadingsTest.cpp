@@ -3,7 +3,6 @@
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -72,10 +71,8 @@ private:
 
 void RawReadingsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    host.session()->setServerTimeout(1);
+    const QString why = startHost(&host, server, &translator);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     module = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_rawreadings")));
     QVERIFY2(module, qPrintable(host.error()));
     module->init(host.window(), host.coreModules());
@@ -83,10 +80,7 @@ void RawReadingsTest::initTestCase()
 
 void RawReadingsTest::init()
 {
-    QVERIFY(server.reset());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    static qint64 userId = 100;
-    host.session()->setUserId(++userId);
+    QVERIFY(startTest(&host, server));
 }
 
 QWidget* RawReadingsTest::open(ushort accountType)
@@ -449,26 +443,10 @@ void RawReadingsTest::savedChoices()
         std::unique_ptr<QWidget> form(open());
         QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("MMM yyyy"));
         QVERIFY(!child<QDateEdit>(form.get(), "dateEdit_End")->isVisibleTo(form.get()));
-        chooseData(form.get(), "comboBox_FilterCompany", 102);
-        chooseData(form.get(), "comboBox_FilterRes", 4);
-        chooseData(form.get(), "comboBox_FilterObjType", 8);
-        chooseKind(form.get(), "radioButton_Year");
-        QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("yyyy"));
-        chooseKind(form.get(), "radioButton_Period");
-        setDates(form.get(), QDate(2023, 5, 1), QDate(2023, 5, 9));
-        tick(form.get(), "checkBox_TransKoef");
+        makeChoicesToKeep(form.get());
     }
     std::unique_ptr<QWidget> form(open());
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterCompany")->currentData().toLongLong(), 102);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterAddress")->currentData().toLongLong(), 1003);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterRes")->currentData().toInt(), 4);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterObjType")->currentData().toInt(), 8);
-    QVERIFY(child<QRadioButton>(form.get(), "radioButton_Period")->isChecked());
-    QVERIFY(child<QCheckBox>(form.get(), "checkBox_TransKoef")->isChecked());
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->date(), QDate(2023, 5, 1));
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit_End")->date(), QDate(2023, 5, 9));
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(child<QDateEdit>(form.get(), "dateEdit_End")->isVisibleTo(form.get()));
+    verifyChoicesKept(form.get());
 }
 
 QTEST_MAIN(RawReadingsTest)

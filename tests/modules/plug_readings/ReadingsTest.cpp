@@ -1,10 +1,10 @@
 #include "../AddressReadingsSupport.h"
 #include "XlsxReader.h"
 
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -92,10 +92,8 @@ private:
 
 void ReadingsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    host.session()->setServerTimeout(1);
+    const QString why = startHost(&host, server, &translator);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     readings = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_readings")));
     QVERIFY2(readings, qPrintable(host.error()));
     readings->init(host.window(), host.coreModules());
@@ -103,11 +101,7 @@ void ReadingsTest::initTestCase()
 
 void ReadingsTest::init()
 {
-    QVERIFY(server.reset());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    // Each test starts with a user of its own, so nothing is saved yet.
-    static qint64 userId = 100;
-    host.session()->setUserId(++userId);
+    QVERIFY(startTest(&host, server));
 }
 
 QWidget* ReadingsTest::open(ushort accountType)
@@ -136,22 +130,12 @@ void ReadingsTest::metadata()
 
 void ReadingsTest::accessRule_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-    for (int type : {1, 128, 131, 65535}) {
-        QTest::addRow("%d", type) << type << true << true;
-        QTest::addRow("%d, logged out", type) << type << false << false;
-    }
-    QTest::newRow("0") << 0 << true << false;
+    talvix::test::addAccessRuleRows({1, 128, 131, 65535});
 }
 
 void ReadingsTest::accessRule()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-    QCOMPARE(readings->isAllowed(ushort(accountType), loggedIn), allowed);
+    talvix::test::verifyAccessRule(readings);
 }
 
 void ReadingsTest::controlsPerAccountType_data()
@@ -600,28 +584,12 @@ void ReadingsTest::savedChoicesAndDateFormats()
 {
     {
         std::unique_ptr<QWidget> form(open());
-        chooseData(form.get(), "comboBox_FilterCompany", 102);
-        chooseData(form.get(), "comboBox_FilterRes", 4);
-        chooseData(form.get(), "comboBox_FilterObjType", 8);
-        chooseKind(form.get(), "radioButton_Year");
-        QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("yyyy"));
-        chooseKind(form.get(), "radioButton_Period");
-        setDates(form.get(), QDate(2023, 5, 1), QDate(2023, 5, 9));
-        tick(form.get(), "checkBox_TransKoef");
+        makeChoicesToKeep(form.get());
         QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), kHint);
     }
     std::unique_ptr<QWidget> form(open());
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterCompany")->currentData().toLongLong(), 102);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterAddress")->currentData().toLongLong(), 1003);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterRes")->currentData().toInt(), 4);
-    QCOMPARE(child<QComboBox>(form.get(), "comboBox_FilterObjType")->currentData().toInt(), 8);
-    QVERIFY(child<QRadioButton>(form.get(), "radioButton_Period")->isChecked());
+    verifyChoicesKept(form.get());
     QVERIFY(!child<QRadioButton>(form.get(), "radioButton_Year")->isChecked());
-    QVERIFY(child<QCheckBox>(form.get(), "checkBox_TransKoef")->isChecked());
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->date(), QDate(2023, 5, 1));
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit_End")->date(), QDate(2023, 5, 9));
-    QCOMPARE(child<QDateEdit>(form.get(), "dateEdit")->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(child<QDateEdit>(form.get(), "dateEdit_End")->isVisibleTo(form.get()));
     QVERIFY(child<QLabel>(form.get(), "label_Defis")->isVisibleTo(form.get()));
 }
 

@@ -1,9 +1,10 @@
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
+#include "testkit/RequestParameters.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 #include "testkit/WithoutPermissionOverride.h"
 
 #include "frame/Clock.h"
@@ -32,6 +33,7 @@ using talvix::test::fieldMap;
 using talvix::test::findWidget;
 using talvix::test::FormDriver;
 using talvix::test::PluginHost;
+using talvix::test::requestParameters;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
 
@@ -78,14 +80,6 @@ QJsonObject premises(const QString& name, qint64 objectId, int devType, const QS
 
 using Fields = QMap<QString, QString>;
 
-Fields sentFields(const QJsonObject& request)
-{
-    Fields fields = fieldMap(request);
-    fields.remove(QStringLiteral("CMD"));
-    fields.remove(QStringLiteral("ClientVer"));
-    return fields;
-}
-
 } // namespace
 
 class ReportSheetsTest : public QObject
@@ -130,13 +124,12 @@ private:
 
 void ReportSheetsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
+    QString why;
+    module = talvix::test::loadModuleUnderTest(&host, server, &translator,
+                                               talvix::test::pluginPath(QStringLiteral("plug_reportsheets")), &why,
+                                               talvix::test::CoreModules::SessionAndTransport);
+    QVERIFY2(module, qPrintable(why));
     host.session()->setServerTimeout(5);
-    module = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_reportsheets")));
-    QVERIFY2(module, qPrintable(host.error()));
     module->init(host.window(), host.coreModules());
 }
 
@@ -215,7 +208,7 @@ void ReportSheetsTest::companyIdPerAccountType()
         QVERIFY(driver.chooseData("comboBox_FilterCompany", 101));
     markRequests();
     QVERIFY(driver.choose("comboBox_FilterReport", 8));
-    const Fields devices = sentFields(server.lastRequest());
+    const Fields devices = requestParameters(server.lastRequest());
     QCOMPARE(fieldMap(server.lastRequest()).value("CMD"), QString("Get_Devices"));
     QCOMPARE(devices.value("CompanyId"), companyId);
     QCOMPARE(devices.value("ResCode"), QString("6"));
@@ -223,7 +216,7 @@ void ReportSheetsTest::companyIdPerAccountType()
     UserLog log(host.sessionObject());
     QVERIFY(driver.update());
     QVERIFY2(log.eventsOf("Ошибка").isEmpty(), qPrintable(log.events().join('\n')));
-    QCOMPARE(sentFields(reportRequests().last()).value("CompanyId"), companyId);
+    QCOMPARE(requestParameters(reportRequests().last()).value("CompanyId"), companyId);
     // The heat computer's sheet replaces the update hint.
     QCOMPARE(findWidget<QLabel>(form.get(), "label_ActCount")->text(), QString("Всего приборов учета: 1"));
 }
@@ -343,7 +336,7 @@ void ReportSheetsTest::organisationChangeRefillsAddressAndDevices()
     QCOMPARE(host.session()->value("Form_plug_reportsheets_comboBox_FilterAddress", QString()).toString(),
              savedAddress);
     if (commands.contains("Get_Devices")) {
-        const Fields devices = sentFields(requestsSinceMark().last());
+        const Fields devices = requestParameters(requestsSinceMark().last());
         QCOMPARE(devices.value("CompanyId"), QString("102"));
         QCOMPARE(devices.value("AddressId"), QString("1002"));
         QCOMPARE(driver.filter("comboBox_FilterDevice")->count(), 3);
@@ -427,7 +420,7 @@ void ReportSheetsTest::reportDates()
         QVERIFY(reportRequests().isEmpty());
         return;
     }
-    const Fields fields = sentFields(reportRequests().last());
+    const Fields fields = requestParameters(reportRequests().last());
     QCOMPARE(fields.value("StartDate"), sentStart);
     QCOMPARE(fields.value("EndDate"), sentEnd);
     QCOMPARE(fields.value("AddressId"), QString("1001"));
@@ -443,8 +436,8 @@ void ReportSheetsTest::registerSendsTwoRequests()
     QVERIFY(driver.update());
     const QList<QJsonObject> requests = reportRequests();
     QCOMPARE(requests.size(), 2);
-    Fields cold = sentFields(requests.at(0));
-    Fields hot = sentFields(requests.at(1));
+    Fields cold = requestParameters(requests.at(0));
+    Fields hot = requestParameters(requests.at(1));
     QCOMPARE(cold.take("ResCode"), QString("2"));
     QCOMPARE(hot.take("ResCode"), QString("3"));
     QCOMPARE(cold, hot);
@@ -464,7 +457,7 @@ void ReportSheetsTest::hourReportOnlyForHeatKinds()
             hourly->setChecked(true);
         markRequests();
         QVERIFY(driver.update());
-        const Fields fields = sentFields(reportRequests().last());
+        const Fields fields = requestParameters(reportRequests().last());
         QCOMPARE(fields.contains("HourReport"), kind >= 7);
         QCOMPARE(fields.contains("DeviceId"), kind >= 7);
         if (kind >= 7)

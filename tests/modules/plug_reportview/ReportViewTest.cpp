@@ -1,11 +1,13 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/ComboItems.h"
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "gui/ReportScreenPart.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
+#include "testkit/RequestParameters.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 #include "testkit/WithoutPermissionOverride.h"
 
 #include <QCheckBox>
@@ -39,6 +41,7 @@ using talvix::test::fieldMap;
 using talvix::test::findWidget;
 using talvix::test::FormDriver;
 using talvix::test::PluginHost;
+using talvix::test::requestParameters;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
 
@@ -126,15 +129,6 @@ const QJsonArray kReportRows = {QJsonObject{
 
 using Fields = QMap<QString, QString>;
 
-// The fields the form sent, without the command and the transport's own.
-Fields sentFields(const QJsonObject& request)
-{
-    Fields fields = fieldMap(request);
-    fields.remove(QStringLiteral("CMD"));
-    fields.remove(QStringLiteral("ClientVer"));
-    return fields;
-}
-
 QStringList texts(const talvix::test::ComboItems& items)
 {
     QStringList result;
@@ -195,13 +189,12 @@ private:
 
 void ReportViewTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(talvix::test::installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
+    QString why;
+    module = talvix::test::loadModuleUnderTest(&host, server, &translator,
+                                               talvix::test::pluginPath(QStringLiteral("plug_reportview")), &why,
+                                               talvix::test::CoreModules::SessionAndTransport);
+    QVERIFY2(module, qPrintable(why));
     host.session()->setServerTimeout(5);
-    module = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_reportview")));
-    QVERIFY2(module, qPrintable(host.error()));
     module->init(host.window(), host.coreModules());
 }
 
@@ -271,22 +264,12 @@ void ReportViewTest::metadata()
 
 void ReportViewTest::accessRule_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-    for (int type : {1, 2, 128, 129, 131, 65535}) {
-        QTest::addRow("%d", type) << type << true << true;
-        QTest::addRow("%d, logged out", type) << type << false << false;
-    }
-    QTest::newRow("0") << 0 << true << false;
+    talvix::test::addAccessRuleRows({1, 2, 128, 129, 131, 65535});
 }
 
 void ReportViewTest::accessRule()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-    QCOMPARE(module->isAllowed(ushort(accountType), loggedIn), allowed);
+    talvix::test::verifyAccessRule(module);
 }
 
 void ReportViewTest::editorButtonPerAccountType_data()
@@ -383,10 +366,11 @@ void ReportViewTest::listRequestsAsRecorded()
     installLists();
     QVERIFY(driver.chooseData("comboBox_FilterCompany", qint64(101)));
     QCOMPARE(commandNames(server.requests()), (QStringList{"Get_AddressTable", "Get_ObjectTable", "Get_DeviceTable"}));
-    QCOMPARE(sentFields(server.requests().at(1)), (Fields{{"AddressId", "1001"}, {"CompanyId", "101"}}));
-    QCOMPARE(sentFields(server.requests().at(2)), (Fields{{"AddressId", "1001"},
-                                                          {"ObjectId", "2002"},
-                                                          {"CompanyId", "101"}})); // the first template's first object
+    QCOMPARE(requestParameters(server.requests().at(1)), (Fields{{"AddressId", "1001"}, {"CompanyId", "101"}}));
+    QCOMPARE(requestParameters(server.requests().at(2)),
+             (Fields{{"AddressId", "1001"},
+                     {"ObjectId", "2002"},
+                     {"CompanyId", "101"}})); // the first template's first object
     QCOMPARE(log.events().first(), QString("busy: Обновление списка адресов..."));
 
     // An object change asks for its meters only; a meter change asks nothing.
@@ -424,15 +408,15 @@ void ReportViewTest::reportRequestAndView()
     QVERIFY(driver.update());
 
     QCOMPARE(log.events(), (QStringList{kBusyReport, "hide"}));
-    QCOMPARE(sentFields(server.lastRequest()), (Fields{{"CompanyId", "101"},
-                                                       {"addressId", "1001"},
-                                                       {"objectId", "2001"},
-                                                       {"deviceId", "5001"},
-                                                       {"dateStart", "2026-11-01"},
-                                                       {"dateEnd", "2026-11-30"},
-                                                       {"resCode", "2"},
-                                                       {"obj", "1"},
-                                                       {"period", "3"}}));
+    QCOMPARE(requestParameters(server.lastRequest()), (Fields{{"CompanyId", "101"},
+                                                              {"addressId", "1001"},
+                                                              {"objectId", "2001"},
+                                                              {"deviceId", "5001"},
+                                                              {"dateStart", "2026-11-01"},
+                                                              {"dateEnd", "2026-11-30"},
+                                                              {"resCode", "2"},
+                                                              {"obj", "1"},
+                                                              {"period", "3"}}));
     // The earlier date went into the first field without being saved as the user's choice.
     QCOMPARE(start->date(), QDate(2026, 11, 1));
     QCOMPARE(end->date(), QDate(2026, 11, 30));

@@ -3,11 +3,11 @@
 #include "SchedTasksSupport.h"
 
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,13 +88,11 @@ private:
 
 void SchedRunTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QString why;
+    schedtasks = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_schedtasks")), &why);
+    QVERIFY2(schedtasks, qPrintable(why));
     // The scheduler reads the server's address from the profile's settings file.
     host.session()->saveSettings();
-    schedtasks = host.loadModule(pluginPath(QStringLiteral("plug_schedtasks")));
-    QVERIFY2(schedtasks, qPrintable(host.error()));
 }
 
 void SchedRunTest::init()

@@ -1,9 +1,10 @@
 #include "SchedTasksSupport.h"
 
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "tasks/TaskFile.h"
 #include "util/SecretStore.h"
@@ -134,11 +135,9 @@ private:
 
 void SchedTasksTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    schedtasks = host.loadModule(pluginPath(QStringLiteral("plug_schedtasks")));
-    QVERIFY2(schedtasks, qPrintable(host.error()));
+    QString why;
+    schedtasks = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_schedtasks")), &why);
+    QVERIFY2(schedtasks, qPrintable(why));
 }
 
 void SchedTasksTest::init()
@@ -239,9 +238,7 @@ void SchedTasksTest::moduleAnswers()
     QCOMPARE(schedtasks->type(), 1);
     QVERIFY(schedtasks->showInMenu() && schedtasks->showOnToolBar() && schedtasks->showOnHomePage());
     QVERIFY(!schedtasks->isModal() && !schedtasks->singleInstance() && !schedtasks->hasSettings());
-    for (int type : {1, 2, 3, 4, 129, 130, 131})
-        QVERIFY2(schedtasks->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    QVERIFY(!schedtasks->isAllowed(0, true));
+    talvix::test::verifyAllowedTo(schedtasks, {1, 2, 3, 4, 129, 130, 131}, {0});
     QVERIFY(!schedtasks->isAllowed(2, false));
 }
 

@@ -1,9 +1,10 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "iface/BaseSessionInterface.h"
 #include "iface/ModuleInterface.h"
@@ -151,11 +152,9 @@ private:
 
 void SessionMapTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    sessionmap = host.loadModule(pluginPath(QStringLiteral("plug_sessionmap")));
-    QVERIFY2(sessionmap, qPrintable(host.error()));
+    QString why;
+    sessionmap = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_sessionmap")), &why);
+    QVERIFY2(sessionmap, qPrintable(why));
     talvix::Clock::set(kNow);
 }
 
@@ -204,11 +203,7 @@ void SessionMapTest::moduleAnswers()
     QCOMPARE(sessionmap->title(), QStringLiteral("Карта сеансов связи"));
     QCOMPARE(sessionmap->group(), QStringLiteral("Администратор"));
     QCOMPARE(sessionmap->icon(), QStringLiteral("calendar"));
-    bool loggedIn = true;
-    for (ushort type : {ushort(1), ushort(2)})
-        QVERIFY(sessionmap->isAllowed(type, loggedIn));
-    for (ushort type : {ushort(0), ushort(3), ushort(129)})
-        QVERIFY(!sessionmap->isAllowed(type, loggedIn));
+    talvix::test::verifyAllowedTo(sessionmap, {1, 2}, {0, 3, 129});
 }
 
 // One request a day of the month, each for the chosen address.

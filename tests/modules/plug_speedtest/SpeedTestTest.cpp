@@ -1,8 +1,9 @@
+#include "testkit/AccessRuleChecks.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "iface/BaseSessionInterface.h"
 
@@ -77,12 +78,10 @@ private:
 
 void SpeedTestTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
-    speedtest = host.loadModule(pluginPath(QStringLiteral("plug_speedtest")));
-    QVERIFY2(speedtest, qPrintable(host.error()));
+    QString why;
+    speedtest = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_speedtest")), &why,
+                                    CoreModules::SessionAndTransport);
+    QVERIFY2(speedtest, qPrintable(why));
 }
 
 void SpeedTestTest::init()
@@ -126,10 +125,7 @@ void SpeedTestTest::moduleAnswers()
     QCOMPARE(speedtest->version(), QStringLiteral("1.0.0"));
     QVERIFY(speedtest->showInMenu() && !speedtest->showOnToolBar() && !speedtest->showOnHomePage());
     QVERIFY(!speedtest->singleInstance());
-    for (int type : {1, 2})
-        QVERIFY2(speedtest->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 3, 128})
-        QVERIFY2(!speedtest->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    talvix::test::verifyAllowedTo(speedtest, {1, 2}, {0, 3, 128});
     QVERIFY(!speedtest->isAllowed(1, false));
 }
 

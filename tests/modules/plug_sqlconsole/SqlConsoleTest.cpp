@@ -1,9 +1,10 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -112,11 +113,9 @@ private:
 
 void SqlConsoleTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    console = host.loadModule(pluginPath(QStringLiteral("plug_sqlconsole")));
-    QVERIFY2(console, qPrintable(host.error()));
+    QString why;
+    console = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_sqlconsole")), &why);
+    QVERIFY2(console, qPrintable(why));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 }
 
@@ -163,10 +162,7 @@ void SqlConsoleTest::moduleAnswers()
     QCOMPARE(console->version(), QStringLiteral("1.0.0"));
     QVERIFY(console->showInMenu() && !console->showOnToolBar() && !console->showOnHomePage());
     QVERIFY(!console->singleInstance());
-    for (int type : {1, 2})
-        QVERIFY2(console->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 3, 4, 129})
-        QVERIFY2(!console->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    talvix::test::verifyAllowedTo(console, {1, 2}, {0, 3, 4, 129});
     QVERIFY(!console->isAllowed(1, false));
 }
 

@@ -1,10 +1,10 @@
 #include "testkit/FormDriver.h"
 #include "testkit/MariaDbServer.h"
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "util/SecretStore.h"
 
@@ -150,7 +150,6 @@ private:
 
 void UtilityExportTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
     TALVIX_REQUIRE_MARIADB();
     database = std::make_unique<MariaDbServer>(QStringLiteral("utilityexport"));
     QVERIFY2(!database->database().isEmpty(), qPrintable(database->lastError()));
@@ -158,10 +157,9 @@ void UtilityExportTest::initTestCase()
              qPrintable(database->lastError()));
     QVERIFY2(database->runScript(QStringLiteral(TEST_DATA_DIR "/nerivo.sql")), qPrintable(database->lastError()));
     QVERIFY2(database->open(kFixture).isOpen(), "the fixture connection did not open");
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    module = host.loadModule(pluginPath(QStringLiteral("plug_utilityexport")));
-    QVERIFY2(module, qPrintable(host.error()));
+    QString why;
+    module = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_utilityexport")), &why);
+    QVERIFY2(module, qPrintable(why));
 }
 
 void UtilityExportTest::init()

@@ -1,40 +1,43 @@
-#pragma once
+#include "testkit/EditorSupport.h"
 
 #include "testkit/ReplyRules.h"
+#include "testkit/StandinServer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStringList>
-#include <QTableWidget>
 
-// What the tests of the batch editors (meters, subscribers, personal accounts) share
-// beyond the kit: rules per request field, object rows, the texts of boxes and cells, the
-// saved rows as sent and the cell menu a right click shows.
 namespace talvix {
 namespace test {
 
-// A table answer for the requests that carry all the fields of match.
-inline QJsonObject matchedTableRule(const QJsonObject& match, const QJsonArray& rows)
+QJsonObject matchedTableRule(const QJsonObject& match, const QJsonArray& rows)
 {
     QJsonObject rule = tableRule(rows);
     rule.insert(QStringLiteral("match"), match);
     return rule;
 }
 
-// A row of "Get_ObjectTable".
-inline QJsonObject objectRow(qint64 id, const QString& name)
+QJsonObject objectRow(qint64 id, const QString& name)
 {
     return {{QStringLiteral("id"), id}, {QStringLiteral("obj"), name}};
 }
 
-// The texts of a box's items.
-inline QStringList itemTexts(const QComboBox* box)
+bool installBatchAddresses(const StandinServer& server, const QJsonArray& firstObjects, const QJsonArray& secondObjects)
+{
+    return server.installFixture(QStringLiteral("Get_AddressTable"),
+                                 tableRule({idNameRow(1001, QStringLiteral("ул. Ленина, д. 5")),
+                                            idNameRow(1002, QStringLiteral("ул. Мира, д. 12"))}))
+           && server.installFixture(
+               QStringLiteral("Get_ObjectTable"),
+               QJsonArray{matchedTableRule({{QStringLiteral("AddressId"), QStringLiteral("1001")}}, firstObjects),
+                          matchedTableRule({{QStringLiteral("AddressId"), QStringLiteral("1002")}}, secondObjects)});
+}
+
+QStringList itemTexts(const QComboBox* box)
 {
     QStringList result;
     for (int index = 0; index < box->count(); ++index)
@@ -42,8 +45,13 @@ inline QStringList itemTexts(const QComboBox* box)
     return result;
 }
 
-// The text of a recorded multipart request's part (DATA: the saved rows as sent).
-inline QString partText(const QJsonObject& request, const QString& name = QStringLiteral("DATA"))
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString partText(const QJsonObject& request, const QString& name)
 {
     for (const QJsonValue& part : request.value(QStringLiteral("parts")).toArray()) {
         if (part.toObject().value(QStringLiteral("name")).toString() == name)
@@ -52,8 +60,7 @@ inline QString partText(const QJsonObject& request, const QString& name = QStrin
     return QString();
 }
 
-// Each row's value of a batch column: a box's or a line's text, or "да"/"нет" for a check box.
-inline QStringList columnValues(const QTableWidget* table, int column)
+QStringList columnValues(const QTableWidget* table, int column)
 {
     QStringList values;
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -68,9 +75,7 @@ inline QStringList columnValues(const QTableWidget* table, int column)
     return values;
 }
 
-// The actions (object names without "action_") of the menu the cell's context menu request
-// shows, in order; the menu is closed again.
-inline QStringList cellMenu(QWidget* cell)
+QStringList cellMenu(QWidget* cell)
 {
     emit cell->customContextMenuRequested(QPoint());
     QStringList names;
