@@ -13,7 +13,7 @@ ListHostBench::ListHostBench()
 {
 }
 
-bool ListHostBench::startBench(Cores cores)
+bool ListHostBench::startBench(CoreModules cores)
 {
     if (!StandinServer::available(&lastError))
         return false;
@@ -22,7 +22,8 @@ bool ListHostBench::startBench(Cores cores)
         return false;
     }
     const QString url = server.url(QString());
-    const bool loaded = cores == Cores::All ? host.loadCoreModules(url) : host.loadSession() && host.loadTransport(url);
+    const bool loaded =
+        cores == CoreModules::All ? host.loadCoreModules(url) : host.loadSession() && host.loadTransport(url);
     if (!loaded)
         lastError = host.error();
     return loaded;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
 #include "testkit/StandinServer.h"
 
@@ -26,16 +27,13 @@ namespace test {
 class ListHostBench
 {
 protected:
-    // The core modules startBench loads: all three, or the session and the transport.
-    enum class Cores { All, SessionAndTransport };
-
     // The scope is named after the test program and its process.
     ListHostBench();
 
     // The stand-in server running, the program's translation installed and the core
     // modules loaded with the transport pointed at this scope. False, with the reason in
     // benchError().
-    bool startBench(Cores cores = Cores::All);
+    bool startBench(CoreModules cores = CoreModules::All);
     QString benchError() const { return lastError; }
 
     // Loads each module plug-in file once and initialises its module as the client does,

@@ -170,7 +170,7 @@ private:
 
 void WalkByExportTest::initTestCase()
 {
-    QVERIFY2(startBench(Cores::SessionAndTransport), qPrintable(benchError()));
+    QVERIFY2(startBench(CoreModules::SessionAndTransport), qPrintable(benchError()));
     host.session()->setUserId(41);
     addresses = host.loadModule(pluginPath(QStringLiteral("plug_addresses")));
     QVERIFY2(addresses, qPrintable(host.error()));

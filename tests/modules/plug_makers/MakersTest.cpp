@@ -1,3 +1,4 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
 #include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
@@ -107,10 +108,7 @@ void MakersTest::moduleAnswers()
     QCOMPARE(makers->version(), QStringLiteral("1.0.0"));
     QVERIFY(makers->showInMenu() && !makers->showOnToolBar() && !makers->showOnHomePage());
     QVERIFY(!makers->singleInstance());
-    for (int type : {1, 2, 128})
-        QVERIFY2(makers->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 129, 131})
-        QVERIFY2(!makers->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    verifyAllowedTo(makers, {1, 2, 128}, {0, 129, 131});
     QVERIFY(!makers->isAllowed(1, false));
 }
 

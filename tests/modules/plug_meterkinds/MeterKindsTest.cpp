@@ -1,3 +1,4 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
 #include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
@@ -175,10 +176,7 @@ void MeterKindsTest::moduleAnswers()
     QCOMPARE(models->order(), 8);
     QCOMPARE(models->version(), QStringLiteral("1.0.0"));
     QVERIFY(models->showInMenu() && !models->showOnToolBar() && !models->showOnHomePage());
-    for (int type : {1, 128})
-        QVERIFY2(models->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 129, 130})
-        QVERIFY2(!models->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    verifyAllowedTo(models, {1, 128}, {0, 129, 130});
     QVERIFY(!models->isAllowed(1, false));
 }
 

@@ -1,5 +1,6 @@
 #include "../DeviceListsSupport.h"
 
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/RecordedRequests.h"
 
 #include <QAction>
@@ -19,10 +20,12 @@
 #include <functional>
 #include <memory>
 
+using talvix::test::addAccessRuleRows;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
 using talvix::test::StandinServer;
+using talvix::test::verifyAccessRule;
 using namespace devicelists;
 
 namespace {
@@ -135,24 +138,14 @@ void MetersTest::metadata()
 
 void MetersTest::accessRule_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-    for (int type : {1, 2, 4, 128, 129, 130, 131, 132, 65535}) {
-        QTest::addRow("%d", type) << type << true << true;
-        QTest::addRow("%d, logged out", type) << type << false << false;
-    }
-    QTest::newRow("0") << 0 << true << false;
+    addAccessRuleRows({1, 2, 4, 128, 129, 130, 131, 132, 65535});
 }
 
 void MetersTest::accessRule()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-    QCOMPARE(meters->isAllowed(ushort(accountType), loggedIn), allowed);
+    verifyAccessRule(meters);
     // The card is allowed wherever the list that opens it is.
-    QCOMPARE(card->isAllowed(ushort(accountType), loggedIn), allowed);
+    verifyAccessRule(card);
 }
 
 void MetersTest::controlsPerAccountType_data()

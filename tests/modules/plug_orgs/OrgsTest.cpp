@@ -1,3 +1,4 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
 #include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
@@ -115,10 +116,7 @@ void OrgsTest::moduleAnswers()
     QCOMPARE(orgs->order(), 8);
     QCOMPARE(orgs->version(), QStringLiteral("1.0.0"));
     QVERIFY(orgs->showInMenu() && !orgs->showOnToolBar() && !orgs->showOnHomePage());
-    for (int type : {1, 128})
-        QVERIFY2(orgs->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 129, 131})
-        QVERIFY2(!orgs->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    verifyAllowedTo(orgs, {1, 128}, {0, 129, 131});
     QVERIFY(!orgs->isAllowed(1, false));
 }
 
