@@ -1,62 +1,41 @@
 #include "MainWindow.h"
 
+#include "BusyWindow.h"
 #include "ClientConstants.h"
+#include "CoreModules.h"
 #include "DialogAbout.h"
-#include "DialogSplash.h"
+#include "HomePage.h"
+#include "LoginPage.h"
 #include "ModuleHost.h"
+#include "ModuleMenus.h"
+#include "ModuleTabs.h"
+#include "SkinSwitcher.h"
 #include "Startup.h"
 #include "ui_MainWindow.h"
 
 #include "gui/GuiHelpers.h"
 #include "iface/BaseSessionInterface.h"
-#include "iface/BaseTableexportInterface.h"
 #include "iface/BaseTransportInterface.h"
 #include "iface/BaseUpgradeInterface.h"
 #include "iface/ModuleInterface.h"
-#include "metering/Dictionaries.h"
-#include "reply/AccountTypes.h"
-#include "reply/UserDataReply.h"
-#include "util/Conversions.h"
-#include "util/Crypto.h"
 #include "util/FileUtils.h"
 #include "util/SystemInfo.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonValue>
-#include <QMenu>
-#include <QResource>
 #include <QScreen>
 #include <QSplashScreen>
-#include <QTabBar>
-#include <QToolButton>
 
 namespace {
 
-const char kSkinsDir[] = "skins";
-const char kSkinSuffix[] = ".skin";
-const char kSkinStyleSheet[] = ":/style/style.qss";
 const char kSplashPicture[] = ":/png/other/splash.png";
-const char kUserPicture[] = ":png/other/user.png";
 const char kUserManual[] = "user_guide.pdf";
-const char kDateRegFormat[] = "dd.MM.yyyy HH:mm:ss";
-const int kUserIdDigits = 16;
-const int kBusyTickMs = 1000;
 const int kSplashPauseMs = 1500;
 const int kSplashHoldMs = 2000;
-
-// Home-page layout.
-const int kHomeMarginWidth = 180;
-const int kHomeMarginHeight = 40;
-const int kHomeStart = 2;
-const int kHomeGap = 22;
-const int kHomeMinimumExtent = 100;
 
 // Initial window geometry.
 const int kWindowSpareWidth = 340;
@@ -71,32 +50,31 @@ MainWindow::MainWindow(QWidget* parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
-    initialised = true;
+    createParts();
     setWindowTitle(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         move(available.topLeft());
         setGeometry(initialGeometry(available, minimumSize()));
     }
-    appDir = vexa::applicationDir(true, true);
+    const QString appDir = vexa::applicationDir(true, true);
     host = new ModuleHost(appDir, this);
     connect(host, &ModuleHost::loadFailed, this, [this](const QString& text) { vexa::showError(text, this); });
+    core = new CoreModules(host, this, appDir);
+    connectCoreModules();
 
-    initialised = initCoreModules(true);
+    initialised = core->bindSession();
     if (!initialised) {
-        vexa::showError(lastError, this);
+        vexa::showError(core->lastError(), this);
         return;
     }
-    baseStyleSheet = styleSheet();
     applySkin();
     showSplash();
 
-    busyWindow = new DialogSplash(this);
-    connect(busyWindow, &DialogSplash::cancel, this, &MainWindow::on_cancelOperation);
-    if (!initCoreModules(false)) {
-        slotHideBusy();
-        vexa::showError(lastError, this);
-    }
+    busy = new BusyWindow(this, statusBar(), {ui->mainToolBar, ui->menuBar, ui->stackedWidget});
+    connect(busy, &BusyWindow::cancel, this, &MainWindow::on_cancelOperation);
+    if (!core->bindOthers())
+        showErrorNotBusy(core->lastError());
     // Plug-ins that still draw from the classic generator get a different sequence each run.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
@@ -104,36 +82,62 @@ MainWindow::MainWindow(QWidget* parent)
     QT_WARNING_POP
 
     statusBar()->clearMessage();
-    connect(&busyTimer, &QTimer::timeout, this, &MainWindow::updateTimerBusy);
-    busyTimer.setSingleShot(false);
-
-    loadModules();
-    session->setUserId(0);
-    session->setModuleList(host->loaders());
-
-    // The home page is never closed, so it shows no close button either.
-    ui->tabWidget->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
-    ui->tabWidget->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
-    ui->label_HomeAccaunt->installEventFilter(this);
+    host->loadModules(this);
+    core->session()->setUserId(0);
+    core->session()->setModuleList(host->loaders());
     exitWithoutConfirm = false;
     logoutUserNow();
 }
 
 MainWindow::~MainWindow()
 {
-    busyTimer.stop();
-    closeAllTabs();
-    discardModuleWidgets();
+    tabs->closeAll();
+    tabs->discardAll();
     // Every widget of a module must be gone before its plug-in is unloaded.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     removeModuleEntries();
     unloadModules();
-    qApp->setStyleSheet(QString());
-    releaseSkin();
-    unloadCoreModules();
+    skins->remove();
+    core->unload();
     delete splashScreen;
-    delete busyWindow;
+    delete busy;
     delete ui;
+}
+
+// The pages and bars of the form, each driven by a part of its own.
+void MainWindow::createParts()
+{
+    loginPage = new LoginPage(ui->lineEdit_EnterLogin, ui->lineEdit_EnterPassword, this);
+    connect(loginPage, &LoginPage::showBusy, this, &MainWindow::slotShowBusy);
+    connect(loginPage, &LoginPage::hideBusy, this, &MainWindow::slotHideBusy);
+    home = new HomePage(ui, this, SLOT(slotModuleAction()));
+    connect(home, &HomePage::profileRequested, this, &MainWindow::openProfile);
+    menus = new ModuleMenus(ui, this, SLOT(slotModuleAction()));
+    connect(menus, &ModuleMenus::settingsRequested, this, &MainWindow::slotSettingsAction);
+    connect(menus, &ModuleMenus::logoutRequested, this, &MainWindow::slotLogOutAction);
+    connect(menus, &ModuleMenus::homeRequested, this, &MainWindow::slotHomeAction);
+    connect(menus, &ModuleMenus::helpRequested, this, &MainWindow::slotHelpAction);
+    connect(menus, &ModuleMenus::aboutRequested, this, &MainWindow::slotAboutAction);
+    connect(menus, &ModuleMenus::updateCheckRequested, this, &MainWindow::slotCheckUpdateAction);
+    connect(menus, &ModuleMenus::exitRequested, this, &MainWindow::slotExitAction);
+    tabs = new ModuleTabs(ui, this);
+    connect(tabs, &ModuleTabs::hideBusy, this, &MainWindow::slotHideBusy);
+    skins = new SkinSwitcher(this);
+}
+
+bool MainWindow::isLoggedIn() const
+{
+    return loginPage->isLoggedIn();
+}
+
+const UserInfo& MainWindow::currentUser() const
+{
+    return loginPage->user();
+}
+
+const CompanyInfo& MainWindow::currentCompany() const
+{
+    return loginPage->company();
 }
 
 QRect MainWindow::initialGeometry(const QRect& available, const QSize& minimum)
@@ -151,22 +155,7 @@ QRect MainWindow::initialGeometry(const QRect& available, const QSize& minimum)
 
 QString MainWindow::wrapText(const QString& text, int width)
 {
-    QString result;
-    QString line;
-    const auto appendLine = [&result, &line]() {
-        if (!result.isEmpty())
-            result += QLatin1Char('\n');
-        result += line.trimmed();
-        line.clear();
-    };
-    for (const QString& word : text.split(QLatin1Char(' '))) {
-        line += QLatin1Char(' ') + word;
-        if (line.length() >= width)
-            appendLine();
-    }
-    if (!line.isEmpty())
-        appendLine();
-    return result;
+    return HomePage::wrapText(text, width);
 }
 
 void MainWindow::showSplash()
@@ -190,239 +179,70 @@ void MainWindow::on_windowShow()
     splashScreen = nullptr;
 }
 
+void MainWindow::showErrorNotBusy(const QString& text)
+{
+    slotHideBusy();
+    vexa::showError(text, this);
+}
+
 // ---- The fixed interface ----
 
 void MainWindow::rebuildInterface()
 {
     removeModuleEntries();
-    fillUserPanel();
-
-    addFixedAction(ui->menu_Edit, tr("Settings") + QLatin1String("..."), QStringLiteral(":png/32/settings.png"),
-                   SLOT(slotSettingsAction()), QStringLiteral("menuAction_Settings"));
-    if (loggedIn) {
-        addFixedAction(ui->menu_File, tr("Logout"), QStringLiteral(":png/32/exit.png"), SLOT(slotLogOutAction()),
-                       QStringLiteral("menuAction_LogOut"));
-        addFixedAction(ui->menu_Operations, tr("Home page"), QStringLiteral(":png/32/home.png"), SLOT(slotHomeAction()),
-                       QStringLiteral("menuAction_Home"));
-        addFixedAction(ui->mainToolBar, tr("Home page"), QStringLiteral(":png/32/home.png"), SLOT(slotHomeAction()),
-                       QStringLiteral("toolBarAction_Home"));
-    }
-    addFixedAction(ui->menu_Help, tr("User manual"), QStringLiteral(":png/32/manual.png"), SLOT(slotHelpAction()),
-                   QStringLiteral("menuAction_Help"));
-    addFixedAction(ui->menu_Help, tr("About..."), QStringLiteral(":png/32/info.png"), SLOT(slotAboutAction()),
-                   QStringLiteral("menuAction_About"));
-    if (upgrade)
-        addFixedAction(ui->menu_Help, tr("Check for updates..."), QStringLiteral(":png/32/check-update.png"),
-                       SLOT(slotCheckUpdateAction()), QStringLiteral("menuAction_CheckUpd"));
-
+    home->showUser(currentUser(), currentCompany());
+    menus->addLeadingCommands(isLoggedIn(), core->upgrade() != nullptr);
     addModuleEntries();
-
-    if (loggedIn)
-        addFixedAction(ui->mainToolBar, tr("Logout"), QStringLiteral(":png/32/exit.png"), SLOT(slotLogOutAction()),
-                       QStringLiteral("toolBarAction_LogOut"));
-    addFixedAction(ui->menu_File, tr("Exit"), QStringLiteral(":png/32/close.png"), SLOT(slotExitAction()),
-                   QStringLiteral("menuAction_Exit"));
-    hideEmptyMenus();
-    arrangeHomeButtons();
-}
-
-void MainWindow::hideEmptyMenus()
-{
-    // A menu with nothing the user may open is not shown (after logout, or for an
-    // account that may open none of a group's modules).
-    for (QMenu* menu : ui->menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
-        menu->menuAction()->setVisible(!menu->actions().isEmpty());
+    menus->addTrailingCommands(isLoggedIn());
+    menus->hideEmpty();
+    home->arrange();
 }
 
 void MainWindow::removeModuleEntries()
 {
-    const QList<QMenu*> menus = ui->menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-    const QList<QMenu*> fixedMenus{ui->menu_File, ui->menu_Edit, ui->menu_Operations, ui->menu_Help};
-    for (QMenu* menu : menus) {
-        menu->clear();
-        if (fixedMenus.contains(menu))
-            continue;
-        // A group menu is made anew for the modules the next listing holds.
-        ui->menuBar->removeAction(menu->menuAction());
-        menu->setParent(nullptr);
-        menu->deleteLater();
-    }
-    const QList<QAction*> barActions = ui->mainToolBar->actions();
-    for (QAction* action : barActions) {
-        ui->mainToolBar->removeAction(action);
-        if (action->parent() == ui->mainToolBar)
-            delete action;
-    }
-    const QList<QToolButton*> buttons =
-        ui->widget_HomeContainer->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
-    for (int i = buttons.size() - 1; i >= 0; --i) {
-        // The button may be the one whose click led here: it goes once its signal returns.
-        QToolButton* button = buttons.at(i);
-        button->hide();
-        button->setParent(nullptr);
-        button->deleteLater();
-    }
+    menus->removeAll();
+    home->removeModules();
     host->clearListing();
-}
-
-void MainWindow::fillUserPanel()
-{
-    ui->label_HomeUserId->clear();
-    ui->label_HomeUserLogin->clear();
-    ui->label_HomeUserDateReg->clear();
-    ui->label_HomeUserType->clear();
-    ui->label_HomeCompany->clear();
-    ui->label_HomeTitleCompany->hide();
-    ui->label_HomeAvatar->setPixmap(QPixmap(QLatin1String(kUserPicture)));
-    ui->widget_HomeUser->setVisible(user.id > 0);
-    if (user.id <= 0)
-        return;
-    ui->label_HomeUserId->setText(vexa::intToHex(user.id, kUserIdDigits, true));
-    ui->label_HomeUserLogin->setText(user.login);
-    ui->label_HomeUserDateReg->setText(user.dateReg.toString(QLatin1String(kDateRegFormat)));
-    ui->label_HomeUserType->setText(talvix::userRoleName(user.userType));
-    if (talvix::isOrganisationAccount(user.userType)) {
-        ui->label_HomeTitleCompany->show();
-        ui->label_HomeCompany->setText(company.companyName);
-    }
-}
-
-QAction* MainWindow::addFixedAction(QWidget* target, const QString& text, const QString& icon, const char* slot,
-                                    const QString& objectName)
-{
-    auto* action = new QAction(QIcon(icon), text, target);
-    action->setObjectName(objectName);
-    connect(action, SIGNAL(triggered()), this, slot);
-    target->addAction(action);
-    return action;
-}
-
-void MainWindow::arrangeHomeButtons()
-{
-    const int usableWidth = ui->widget_HomeOperations->width() - kHomeMarginWidth;
-    const int usableHeight = ui->widget_HomeOperations->height() - kHomeMarginHeight;
-    int x = kHomeStart;
-    int y = kHomeStart;
-    int extentWidth = kHomeMinimumExtent;
-    int extentHeight = kHomeMinimumExtent;
-    const QList<QToolButton*> buttons =
-        ui->widget_HomeContainer->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QToolButton* button : buttons) {
-        button->move(x, y);
-        const int w = button->width();
-        const int h = button->height();
-        if (x + w + 1 >= extentWidth)
-            extentWidth = x + w + 2;
-        if (y + h + 1 >= extentHeight)
-            extentHeight = y + h + 2;
-        x += w + kHomeGap;
-        if (x > usableWidth) {
-            x = kHomeStart;
-            y += h + kHomeGap;
-        }
-    }
-    ui->widget_HomeContainer->setMinimumWidth(extentWidth);
-    ui->widget_HomeContainer->setMaximumWidth(extentWidth);
-    const int height = qMin(extentHeight, usableHeight);
-    ui->widget_HomeContainer->setMinimumHeight(height);
-    ui->widget_HomeContainer->setMaximumHeight(height);
-}
-
-int MainWindow::findModuleTab(const QString& name) const
-{
-    for (int i = 1; i < ui->tabWidget->count(); ++i) {
-        const QVariant module = ui->tabWidget->widget(i)->property(client::kModuleProperty);
-        if (module.isValid() && module.toString() == name)
-            return i;
-    }
-    return -1;
-}
-
-bool MainWindow::closeTab(int index)
-{
-    QWidget* widget = ui->tabWidget->widget(index);
-    if (!widget || !widget->close())
-        return false;
-    ui->tabWidget->removeTab(ui->tabWidget->indexOf(widget));
-    return true;
-}
-
-bool MainWindow::closeAllTabs()
-{
-    while (ui->tabWidget->count() > 1) {
-        if (!closeTab(ui->tabWidget->count() - 1))
-            return false;
-    }
-    return true;
-}
-
-void MainWindow::discardModuleWidgets()
-{
-    // What refused to close goes all the same: nothing of one user stays for the next.
-    while (ui->tabWidget->count() > 1) {
-        QWidget* widget = ui->tabWidget->widget(ui->tabWidget->count() - 1);
-        ui->tabWidget->removeTab(ui->tabWidget->count() - 1);
-        widget->hide();
-        widget->deleteLater();
-    }
-    for (const QPointer<QWidget>& window : qAsConst(moduleWindows)) {
-        if (window && !window->close())
-            window->hide();
-        if (window)
-            window->deleteLater();
-    }
-    moduleWindows.clear();
 }
 
 void MainWindow::on_tabWidget_tabCloseRequested(int index)
 {
-    if (index == 0 || closeTab(index))
+    if (index == 0 || tabs->closeTab(index))
         return;
-    slotHideBusy();
-    vexa::showError(tr("Failed to close the page correctly"), this);
+    showErrorNotBusy(tr("Failed to close the page correctly"));
 }
 
 void MainWindow::slotHomeAction()
 {
-    ui->tabWidget->setCurrentWidget(ui->tab_Home);
-    ui->stackedWidget->setCurrentWidget(ui->page_Main);
+    tabs->showHome();
 }
 
 void MainWindow::on_tabWidget_currentChanged(int)
 {
-    arrangeHomeButtons();
+    home->arrange();
 }
 
 void MainWindow::on_stackedWidget_currentChanged(int)
 {
-    arrangeHomeButtons();
+    home->arrange();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    arrangeHomeButtons();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->label_HomeAccaunt && event->type() == QEvent::MouseButtonPress) {
-        openProfile();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    home->arrange();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (loggedIn && !exitWithoutConfirm && !vexa::showConfirmation(tr("Quit the program?"), this)) {
+    if (isLoggedIn() && !exitWithoutConfirm && !vexa::showConfirmation(tr("Quit the program?"), this)) {
         event->ignore();
         return;
     }
     exitWithoutConfirm = true;
     host->stopModules();
     QCoreApplication::processEvents();
-    if (transport)
+    if (base_transport::Interface* transport = core->transport())
         transport->setAuthToken(QString());
     QCoreApplication::processEvents();
     event->accept();
@@ -444,50 +264,14 @@ void MainWindow::slotExitWithoutConfirmAction()
     close();
 }
 
-QString MainWindow::skinFile() const
-{
-    return session->appDir() + QLatin1String(kSkinsDir) + QDir::separator() + skinName + QLatin1String(kSkinSuffix);
-}
-
-void MainWindow::releaseSkin()
-{
-    if (!skinName.isEmpty()) {
-        QResource::unregisterResource(skinFile());
-        skinName.clear();
-    }
-    // Without a skin in their place the compiled-in control pictures must be there again.
-    if (!defaultPicturesRegistered) {
-        Q_INIT_RESOURCE(controls);
-        defaultPicturesRegistered = true;
-    }
-}
-
 void MainWindow::applySkin()
 {
-    releaseSkin();
-    QString sheet = baseStyleSheet;
-    skinName = session->skin();
-    if (!skinName.isEmpty()) {
-        if (defaultPicturesRegistered) {
-            Q_CLEANUP_RESOURCE(controls);
-            defaultPicturesRegistered = false;
-        }
-        QFile style{QLatin1String(kSkinStyleSheet)};
-        if (!QResource::registerResource(skinFile()))
-            releaseSkin();
-        else if (style.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = style.readAll();
-            const int zero = bytes.indexOf('\0');
-            sheet += QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
-        }
-    }
-    setStyleSheet(QString());
-    qApp->setStyleSheet(sheet);
-    QCoreApplication::processEvents();
+    skins->apply(core->session()->appDir(), core->session()->skin());
 }
 
 void MainWindow::slotSettingsAction()
 {
+    base_session::Interface* session = core->session();
     if (!session)
         return;
     bool relogin = false;
@@ -495,12 +279,12 @@ void MainWindow::slotSettingsAction()
         return;
     applySkin();
     QString text = tr("Settings have been saved");
-    if (loggedIn && relogin)
+    if (isLoggedIn() && relogin)
         text += QLatin1String(".\n") + tr("You need to re-login");
     text += QLatin1Char('.');
     slotHideBusy();
     vexa::showInformation(text, this);
-    if (!loggedIn || relogin)
+    if (!isLoggedIn() || relogin)
         logoutUserNow();
 }
 
@@ -508,39 +292,14 @@ void MainWindow::slotSettingsAction()
 
 void MainWindow::slotShowBusy(const QString& text)
 {
-    if (!busyWindow)
-        return;
-    if (busyWindow->isVisible()) {
-        busyWindow->setStatusText(text);
-    } else {
-        ui->mainToolBar->setEnabled(false);
-        ui->menuBar->setEnabled(false);
-        ui->stackedWidget->setEnabled(false);
-        busyWindow->showStatus(text);
-        busyStart = QDateTime::currentSecsSinceEpoch();
-        updateTimerBusy();
-        busyTimer.start(kBusyTickMs);
-    }
-    QCoreApplication::processEvents();
+    if (busy)
+        busy->show(text);
 }
 
 void MainWindow::slotHideBusy()
 {
-    if (busyTimer.isActive()) {
-        busyTimer.stop();
-        updateTimerBusy();
-    }
-    ui->mainToolBar->setEnabled(true);
-    ui->menuBar->setEnabled(true);
-    ui->stackedWidget->setEnabled(true);
-    if (busyWindow)
-        busyWindow->hideStatus();
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::updateTimerBusy()
-{
-    statusBar()->showMessage(tr("Operation time: %1 sec.").arg(QDateTime::currentSecsSinceEpoch() - busyStart));
+    if (busy)
+        busy->hide();
 }
 
 void MainWindow::slotAboutAction()
@@ -557,242 +316,78 @@ void MainWindow::slotAboutAction()
 
 void MainWindow::slotHelpAction()
 {
+    base_session::Interface* session = core->session();
     const QString path = session ? QString(session->appDir() + QLatin1String(kUserManual)) : QLatin1String(kUserManual);
     if (!vexa::fileExists(path)) {
-        slotHideBusy();
-        vexa::showError(tr("File %1 not found").arg(QLatin1String(kUserManual)), this);
+        showErrorNotBusy(tr("File %1 not found").arg(QLatin1String(kUserManual)));
         return;
     }
-    if (!vexa::openLocalFile(path)) {
-        slotHideBusy();
-        // The full path, so the user can open the guide by hand.
-        vexa::showError(tr("Could not open file %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
-                        this);
-    }
+    // The full path, so the user can open the guide by hand.
+    if (!vexa::openLocalFile(path))
+        showErrorNotBusy(
+            tr("Could not open file %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 void MainWindow::slotCheckUpdateAction()
 {
-    if (upgrade)
+    if (base_upgrade::Interface* upgrade = core->upgrade())
         upgrade->checkForUpdates(true);
 }
 
 // ---- The module host ----
 
-template <typename Interface, typename Init>
-bool MainWindow::bindCoreModule(const char* name, Interface** member, Init init)
-{
-    *member = host->bindCoreModule<Interface>(name, init);
-    if (!*member)
-        lastError = host->lastError();
-    return *member != nullptr;
-}
-
-bool MainWindow::initCoreModules(bool first)
-{
-    if (first)
-        return bindSession();
-    // Each is tried whatever the others gave; the last failure's text is the one shown.
-    const bool transportBound = bindCoreModule(client::kTransportModule, &transport,
-                                               [this](base_transport::Interface* core) { return core->init(session); });
-    if (transportBound)
-        connect(host->coreInstance(client::kTransportModule), SIGNAL(sessionUpdError(QString)), this,
-                SLOT(slotSessionUpdError(QString)));
-    const bool upgradeBound = bindCoreModule(client::kUpgradeModule, &upgrade, [this](base_upgrade::Interface* core) {
-        return core->init(this, session, QCoreApplication::applicationVersion());
-    });
-    const bool tableExportBound =
-        bindCoreModule(client::kTableExportModule, &tableExport,
-                       [this](base_tableexport::Interface* core) { return core->init(this, session); });
-    return transportBound && upgradeBound && tableExportBound;
-}
-
 QString MainWindow::profileNameFromArguments(const QStringList& arguments)
 {
-    const QLatin1String option(client::kProfileOption);
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument.length() > option.size() && argument.startsWith(option))
-            return argument.mid(option.size());
-    }
-    return QLatin1String(client::kDefaultProfile);
+    return CoreModules::profileNameFromArguments(arguments);
 }
 
-bool MainWindow::bindSession()
+void MainWindow::connectCoreModules()
 {
-    const QString profile = profileNameFromArguments(QCoreApplication::arguments());
-    if (!bindCoreModule(client::kSessionModule, &session,
-                        [this, &profile](base_session::Interface* core) { return core->init(this, appDir, profile); }))
-        return false;
-    QObject* instance = host->coreInstance(client::kSessionModule);
-    connect(instance, SIGNAL(showBusy(QString)), this, SLOT(slotShowBusy(QString)));
-    connect(instance, SIGNAL(hideBusy()), this, SLOT(slotHideBusy()));
-    connect(instance, SIGNAL(callModule(QString, QJsonObject)), this, SLOT(slotCallModule(QString, QJsonObject)));
-    connect(instance, SIGNAL(logoutNow()), this, SLOT(logoutUserNow()));
-    connect(instance, SIGNAL(exitNow()), this, SLOT(slotExitNow()));
-    connect(instance, SIGNAL(exitWithoutConfirm()), this, SLOT(slotExitWithoutConfirmAction()));
-    return true;
-}
-
-bool MainWindow::loadModules()
-{
-    if (!initialised || !session)
-        return false;
-    host->loadModules(this);
-    return true;
+    connect(core, &CoreModules::showBusy, this, &MainWindow::slotShowBusy);
+    connect(core, &CoreModules::hideBusy, this, &MainWindow::slotHideBusy);
+    connect(core, &CoreModules::callModule, this,
+            qOverload<const QString&, const QJsonObject&>(&MainWindow::slotCallModule));
+    connect(core, &CoreModules::logoutNow, this, &MainWindow::logoutUserNow);
+    connect(core, &CoreModules::exitNow, this, &MainWindow::slotExitNow);
+    connect(core, &CoreModules::exitWithoutConfirm, this, &MainWindow::slotExitWithoutConfirmAction);
+    connect(core, &CoreModules::sessionUpdError, this, &MainWindow::slotSessionUpdError);
 }
 
 void MainWindow::addModuleEntries()
 {
     ModuleHost::Listing listing;
-    listing.loggedIn = loggedIn;
-    listing.hasSession = session != nullptr;
-    listing.serverUrl = session ? session->serverUrl() : QString();
-    listing.user = user;
-    listing.company = company;
-    for (int index : host->listModules(listing))
-        addModuleEntry(host->moduleAt(index), index);
-}
-
-void MainWindow::addModuleEntry(module::Interface* module, int index)
-{
-    const QString name = module->name();
-    const QIcon smallIcon(QStringLiteral(":/png/32/") + module->icon() + QLatin1String(".png"));
-    const QIcon largeIcon(QStringLiteral(":/png/96/") + module->icon() + QLatin1String(".png"));
-    const QString number = QString::number(index);
-    if (module->showInMenu()) {
-        QMenu* menu = nullptr;
-        const QList<QMenu*> menus = ui->menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QMenu* candidate : menus) {
-            if (candidate->title() == module->group()) {
-                menu = candidate;
-                break;
-            }
-        }
-        if (!menu) {
-            menu = new QMenu(module->group(), ui->menuBar);
-            ui->menuBar->insertMenu(ui->menu_Help->menuAction(), menu);
-        }
-        auto* action = new QAction(smallIcon, module->title(), menu);
-        action->setObjectName(QStringLiteral("modAct_") + number);
-        action->setProperty(client::kModuleProperty, name);
-        connect(action, &QAction::triggered, this, &MainWindow::slotModuleAction);
-        menu->addAction(action);
-    }
-    if (module->showOnToolBar()) {
-        auto* action = new QAction(smallIcon, module->title(), ui->mainToolBar);
-        action->setObjectName(QStringLiteral("modBarBtn_") + number);
-        action->setProperty(client::kModuleProperty, name);
-        connect(action, &QAction::triggered, this, &MainWindow::slotModuleAction);
-        ui->mainToolBar->addAction(action);
-    }
-    if (module->showOnHomePage()) {
-        auto* button = new QToolButton(ui->widget_HomeContainer);
-        button->setObjectName(QStringLiteral("modBtn_") + number);
-        button->setProperty(client::kModuleProperty, name);
-        button->setGeometry(0, 0, 140, 130);
-        button->setMinimumSize(140, 130);
-        button->setIconSize(QSize(80, 80));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setText(wrapText(module->title(), 10));
-        button->setIcon(largeIcon);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, &MainWindow::slotModuleAction);
-        button->show();
+    listing.loggedIn = isLoggedIn();
+    listing.hasSession = core->session() != nullptr;
+    listing.serverUrl = core->session() ? core->session()->serverUrl() : QString();
+    listing.user = currentUser();
+    listing.company = currentCompany();
+    for (int index : host->listModules(listing)) {
+        module::Interface* module = host->moduleAt(index);
+        menus->addModule(module, index);
+        home->addModule(module, index);
     }
 }
 
 void MainWindow::openModule(module::Interface* module, const QJsonObject& parameters)
 {
-    if (!loggedIn || !module)
+    if (!isLoggedIn() || !module)
         return;
     module->setModuleNames(host->moduleNames());
-    switch (module->type()) {
-    case 1:
-        openModuleTab(module, parameters);
-        break;
-    case 2:
-        openModuleWindow(module, parameters);
-        break;
-    case 0:
-        showModuleInformation(module);
-        break;
-    default:
-        slotHideBusy();
-        vexa::showError(tr("Unknown module type"), this);
-        break;
-    }
-}
-
-void MainWindow::openModuleTab(module::Interface* module, const QJsonObject& parameters)
-{
-    const QString name = module->name();
-    if (session && (module->singleInstance() || (module->showInMenu() && session->oneTab()))) {
-        const int open = findModuleTab(name);
-        if (open > 0) {
-            ui->tabWidget->setCurrentIndex(open);
-            slotHideBusy();
-            return;
-        }
-    }
-    if (session) {
-        if (QWidget* widget = module->createWidget(this, parameters)) {
-            widget->setAttribute(Qt::WA_DeleteOnClose);
-            widget->setProperty(client::kModuleProperty, name);
-            const int index = ui->tabWidget->addTab(widget, widget->windowIcon(), widget->windowTitle());
-            ui->stackedWidget->setCurrentWidget(ui->page_Main);
-            ui->tabWidget->setCurrentIndex(index);
-        }
-    }
-    slotHideBusy();
-}
-
-void MainWindow::openModuleWindow(module::Interface* module, const QJsonObject& parameters)
-{
-    if (QWidget* widget = module->createWidget(this, parameters)) {
-        if (module->isModal())
-            widget->setWindowModality(Qt::WindowModal);
-        widget->setAttribute(Qt::WA_DeleteOnClose);
-        widget->setProperty(client::kModuleProperty, module->name());
-        moduleWindows.append(widget);
-        slotHideBusy();
-        widget->show();
-    }
-    slotHideBusy();
-}
-
-void MainWindow::showModuleInformation(module::Interface* module)
-{
-    const QString text = tr("Module %1 information").arg(module->name()) + QLatin1Char('\n') + tr("Author")
-                         + QLatin1String(": ") + module->author() + QLatin1Char('\n') + tr("Version")
-                         + QLatin1String(": ") + module->version() + QLatin1Char('\n') + tr("Description")
-                         + QLatin1String(": ") + module->description();
-    vexa::showInformation(text, this);
+    tabs->open(module, parameters, core->session());
 }
 
 void MainWindow::slotModuleAction()
 {
     const QVariant name = sender() ? sender()->property(client::kModuleProperty) : QVariant();
-    if (!name.isValid())
-        return;
-    if (module::Interface* module = host->findListedModule(name.toString())) {
-        openModule(module, QJsonObject());
-        return;
-    }
-    slotHideBusy();
-    vexa::showError(tr("The required module was not found"), this);
+    if (name.isValid())
+        openListedModule(name.toString(), QJsonObject(), tr("The required module was not found"));
 }
 
 void MainWindow::slotCallModule(const QString& name, const QJsonObject& parameters)
 {
-    if (!loggedIn)
-        return;
     // A module may open only what the user may use: one not listed counts as not found.
-    if (module::Interface* module = host->findListedModule(name)) {
-        openModule(module, parameters);
-        return;
-    }
-    slotHideBusy();
-    vexa::showError(tr("Module not found: %1.").arg(name), this);
+    if (isLoggedIn())
+        openListedModule(name, parameters, tr("Module not found: %1.").arg(name));
 }
 
 void MainWindow::slotCallModule(const QString& name)
@@ -803,56 +398,36 @@ void MainWindow::slotCallModule(const QString& name)
 void MainWindow::openProfile()
 {
     const QString name = QLatin1String(client::kProfileModule);
-    if (module::Interface* module = host->findListedModule(name)) {
-        openModule(module, QJsonObject{{QStringLiteral("UserId"), double(user.id)}});
-        return;
-    }
-    slotHideBusy();
-    vexa::showError(tr("Module not found: %1").arg(name), this);
+    openListedModule(name, QJsonObject{{QStringLiteral("UserId"), double(currentUser().id)}},
+                     tr("Module not found: %1").arg(name));
+}
+
+void MainWindow::openListedModule(const QString& name, const QJsonObject& parameters, const QString& notFoundText)
+{
+    if (module::Interface* module = host->findListedModule(name))
+        openModule(module, parameters);
+    else
+        showErrorNotBusy(notFoundText);
 }
 
 void MainWindow::on_cancelOperation()
 {
-    if (session)
-        session->cancel();
-    if (transport)
-        transport->cancel();
-    if (tableExport)
-        tableExport->cancel();
-    if (upgrade)
-        upgrade->cancel();
+    core->cancel();
     host->cancelModules();
 }
 
 void MainWindow::unloadModules()
 {
-    if (session)
-        session->setModuleList({});
+    if (core->session())
+        core->session()->setModuleList({});
     host->unloadModules();
-}
-
-void MainWindow::unloadCoreModules()
-{
-    host->unloadCoreModules();
-    session = nullptr;
-    transport = nullptr;
-    upgrade = nullptr;
-    tableExport = nullptr;
 }
 
 // ---- Login and logout ----
 
-void MainWindow::showLoginError(const QString& text, QWidget* focus)
-{
-    slotHideBusy();
-    vexa::showError(text, this);
-    focus->setFocus();
-}
-
 void MainWindow::on_lineEdit_EnterLogin_returnPressed()
 {
-    if (!ui->lineEdit_EnterLogin->text().trimmed().isEmpty())
-        ui->lineEdit_EnterPassword->setFocus();
+    loginPage->loginEntered();
 }
 
 void MainWindow::on_lineEdit_EnterPassword_returnPressed()
@@ -862,104 +437,12 @@ void MainWindow::on_lineEdit_EnterPassword_returnPressed()
 
 void MainWindow::on_pushButton_EnterOK_clicked()
 {
-    if (ui->lineEdit_EnterLogin->text().isEmpty()) {
-        showLoginError(tr("Login is empty"), ui->lineEdit_EnterLogin);
+    if (!loginPage->logIn(core->session(), core->transport()))
         return;
-    }
-    if (ui->lineEdit_EnterPassword->text().isEmpty()) {
-        showLoginError(tr("Password is empty"), ui->lineEdit_EnterPassword);
-        return;
-    }
-    slotShowBusy(tr("User Authentication..."));
-    if (!session) {
-        slotHideBusy();
-        vexa::showError(ModuleHost::coreNotLoadedText(QLatin1String(client::kSessionModule)), this);
-        return;
-    }
-    session->setUserId(0);
-    if (!transport) {
-        slotHideBusy();
-        vexa::showError(ModuleHost::coreNotLoadedText(QLatin1String(client::kTransportModule)), this);
-        return;
-    }
-    if (!transport->setAuthToken(QString())) {
-        slotHideBusy();
-        vexa::showError(ModuleHost::coreNotInitialisedText(QLatin1String(client::kTransportModule)), this);
-        return;
-    }
-    if (!requestUserData()) {
-        forgetUser();
-        transport->setAuthToken(QString());
-        session->setUserId(0);
-    } else if (!transport->setAuthToken(user.authToken)) {
-        slotHideBusy();
-        vexa::showError(transport->errorString(), this);
-        forgetUser();
-        ui->lineEdit_EnterPassword->clear();
-        session->setUserId(0);
-        return;
-    } else {
-        session->setValue(QLatin1String(client::kLastLoginKey), ui->lineEdit_EnterLogin->text());
-        loggedIn = true;
-        session->setUserId(user.id);
-        rebuildInterface();
-        ui->tabWidget->setCurrentWidget(ui->tab_Home);
-        ui->stackedWidget->setCurrentWidget(ui->page_Main);
-    }
-    ui->lineEdit_EnterPassword->clear();
+    rebuildInterface();
+    tabs->showHome();
+    loginPage->clearPassword();
     slotHideBusy();
-}
-
-void MainWindow::forgetUser()
-{
-    // The whole records go, so nothing of the previous user reaches the next one.
-    loggedIn = false;
-    user = UserInfo();
-    company = CompanyInfo();
-}
-
-bool MainWindow::failUserData(const QString& text)
-{
-    slotHideBusy();
-    vexa::showError(text, this);
-    return false;
-}
-
-bool MainWindow::requestUserData()
-{
-    if (!transport)
-        return failUserData(ModuleHost::coreNotLoadedText(QLatin1String(client::kTransportModule)));
-    transport->setCommand(QLatin1String(talvix::kUserDataCommand), false);
-    transport->addParamString(QStringLiteral("Login"), ui->lineEdit_EnterLogin->text().trimmed());
-    transport->addParamString(QStringLiteral("Password"), ui->lineEdit_EnterPassword->text().trimmed());
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(client::kLoginScript)))
-        return failUserData(transport->errorString());
-    lastError.clear();
-    const QJsonArray rows = transport->replyData();
-    if (rows.isEmpty())
-        return failUserData(tr("Could not retrieve user data"));
-    if (!rows.first().isObject())
-        return failUserData(tr("Invalid data format"));
-    UserInfo newUser;
-    CompanyInfo newCompany;
-    if (!readUserData(rows.first().toObject(), &newUser, &newCompany))
-        return failUserData(lastError);
-    newUser.passwordHash = vexa::md5Hex(ui->lineEdit_EnterPassword->text().trimmed());
-    user = newUser;
-    company = newCompany;
-    return true;
-}
-
-bool MainWindow::readUserData(const QJsonObject& row, UserInfo* newUser, CompanyInfo* newCompany)
-{
-    talvix::UserDataRules rules;
-    rules.zeroIdLogin = QLatin1String(client::kRootLogin);
-    const talvix::UserDataProblem problem = talvix::readUserData(row, rules, newUser, newCompany);
-    if (problem.kind == talvix::UserDataProblem::Missing)
-        lastError = tr("Field %1 not found").arg(problem.field);
-    else if (problem.kind == talvix::UserDataProblem::Invalid)
-        lastError = tr("Invalid field %1 format").arg(problem.field);
-    return problem.ok();
 }
 
 void MainWindow::logoutUserNow()
@@ -967,29 +450,18 @@ void MainWindow::logoutUserNow()
     host->stopModules();
     ui->stackedWidget->setCurrentWidget(ui->page_Enter);
     QCoreApplication::processEvents();
-    forgetUser();
-    closeAllTabs();
-    discardModuleWidgets();
+    loginPage->forget();
+    tabs->closeAll();
+    tabs->discardAll();
     removeModuleEntries();
-    if (session) {
+    if (base_session::Interface* session = core->session()) {
         session->setUserId(0);
-        ui->lineEdit_EnterLogin->clear();
-        if (session->saveLogin())
-            ui->lineEdit_EnterLogin->setText(
-                session->value(QLatin1String(client::kLastLoginKey), QString()).toString());
+        loginPage->showSavedLogin(session);
     }
-    if (transport)
+    if (base_transport::Interface* transport = core->transport())
         transport->setAuthToken(QString());
-    focusLoginPage();
+    loginPage->focus();
     rebuildInterface();
-}
-
-void MainWindow::focusLoginPage()
-{
-    if (ui->lineEdit_EnterLogin->text().isEmpty())
-        ui->lineEdit_EnterLogin->setFocus();
-    else
-        ui->lineEdit_EnterPassword->setFocus();
 }
 
 void MainWindow::slotLogOutAction()
@@ -1000,12 +472,11 @@ void MainWindow::slotLogOutAction()
     logoutUserNow();
     slotHideBusy();
     // The login page was disabled while busy, so it could not take the focus before.
-    focusLoginPage();
+    loginPage->focus();
 }
 
 void MainWindow::slotSessionUpdError(const QString& error)
 {
-    slotHideBusy();
-    vexa::showError(error, this);
+    showErrorNotBusy(error);
     logoutUserNow();
 }

@@ -5,36 +5,29 @@
 
 #include <QJsonObject>
 #include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
 
-class DialogSplash;
+class BusyWindow;
+class CoreModules;
+class HomePage;
+class LoginPage;
 class ModuleHost;
+class ModuleMenus;
+class ModuleTabs;
 class QSplashScreen;
+class SkinSwitcher;
 
 namespace Ui {
 class MainWindow;
 }
 
-namespace base_session {
-class Interface;
-}
-namespace base_transport {
-class Interface;
-}
-namespace base_upgrade {
-class Interface;
-}
-namespace base_tableexport {
-class Interface;
-}
 namespace module {
 class Interface;
 }
 
-// The client's main window: the login page, the main page with the home tab and the
-// opened modules, the menus and tool bar built for the logged-in user from what the
-// module host lists, and the busy window shown around requests.
+// The client's main window: the login page, then the main page with the home tab and the
+// opened modules, the menus and tool bar built for the logged-in user from what the module
+// host lists, and the busy window shown around requests. Each of these parts, the skins
+// and the core modules are classes of their own; the window ties them together.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -45,9 +38,9 @@ public:
 
     // True when the session profile core module was bound; only then is the window shown.
     bool isInitialised() const { return initialised; }
-    bool isLoggedIn() const { return loggedIn; }
-    const UserInfo& currentUser() const { return user; }
-    const CompanyInfo& currentCompany() const { return company; }
+    bool isLoggedIn() const;
+    const UserInfo& currentUser() const;
+    const CompanyInfo& currentCompany() const;
 
     // A caption split into lines at blanks, a line closed once it reaches width.
     static QString wrapText(const QString& text, int width);
@@ -80,7 +73,6 @@ public slots:
 private slots:
     void on_pushButton_EnterOK_clicked();
     void on_tabWidget_tabCloseRequested(int index);
-    void updateTimerBusy();
     void on_tabWidget_currentChanged(int index);
     void on_stackedWidget_currentChanged(int index);
     void on_lineEdit_EnterLogin_returnPressed();
@@ -89,74 +81,38 @@ private slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The busy window's cancel, connected by hand (no slot: the form has no such widget).
     void on_cancelOperation();
 
-    // Start-up and the fixed interface.
+    void createParts();
+    // The menus, tool bar and home page, rebuilt for each user.
     void rebuildInterface();
     void removeModuleEntries();
-    void hideEmptyMenus();
-    void fillUserPanel();
-    QAction* addFixedAction(QWidget* target, const QString& text, const QString& icon, const char* slot,
-                            const QString& objectName);
-    void arrangeHomeButtons();
-    int findModuleTab(const QString& name) const;
-    bool closeTab(int index);
-    bool closeAllTabs();
-    void discardModuleWidgets();
     void applySkin();
-    QString skinFile() const;
-    // Unregisters the skin and brings the compiled-in control pictures back.
-    void releaseSkin();
     void showSplash();
 
     // The plug-ins, through the module host.
-    bool initCoreModules(bool first);
-    // Binds one core module through the host; false with lastError set.
-    template <typename Interface, typename Init> bool bindCoreModule(const char* name, Interface** member, Init init);
-    bool bindSession();
-    bool loadModules();
+    void connectCoreModules();
     void addModuleEntries();
-    void addModuleEntry(module::Interface* module, int index);
     void openModule(module::Interface* module, const QJsonObject& parameters);
-    void openModuleTab(module::Interface* module, const QJsonObject& parameters);
-    void openModuleWindow(module::Interface* module, const QJsonObject& parameters);
-    void showModuleInformation(module::Interface* module);
     void openProfile();
+    // The module of that name when it is listed for the user, else the text as an error.
+    void openListedModule(const QString& name, const QJsonObject& parameters, const QString& notFoundText);
     void unloadModules();
-    void unloadCoreModules();
-
-    // Login.
-    bool requestUserData();
-    bool readUserData(const QJsonObject& row, UserInfo* newUser, CompanyInfo* newCompany);
-    bool failUserData(const QString& text);
-    void forgetUser();
-    void focusLoginPage();
-    void showLoginError(const QString& text, QWidget* focus);
+    void showErrorNotBusy(const QString& text);
 
     Ui::MainWindow* ui;
     bool exitWithoutConfirm = false;
-    UserInfo user;
-    CompanyInfo company;
-    bool loggedIn = false;
-    QTimer busyTimer;
-    qint64 busyStart = 0;
     bool initialised = false;
     ModuleHost* host = nullptr;
-    QString lastError;
-    QString appDir;
-    DialogSplash* busyWindow = nullptr;
-    QString baseStyleSheet;
-    QString skinName;
+    CoreModules* core = nullptr;
+    LoginPage* loginPage = nullptr;
+    HomePage* home = nullptr;
+    ModuleMenus* menus = nullptr;
+    ModuleTabs* tabs = nullptr;
+    SkinSwitcher* skins = nullptr;
+    BusyWindow* busy = nullptr;
     QSplashScreen* splashScreen = nullptr;
-    base_session::Interface* session = nullptr;
-    base_transport::Interface* transport = nullptr;
-    base_upgrade::Interface* upgrade = nullptr;
-    base_tableexport::Interface* tableExport = nullptr;
-    // The separate windows opened for modules.
-    QList<QPointer<QWidget>> moduleWindows;
-    bool defaultPicturesRegistered = true;
 };

@@ -26,7 +26,7 @@ const int kRowHeight = 32;
 } // namespace
 
 BatchForm::BatchForm(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : EditorForm(parent, module)
     , m_objectList(new QComboBox)
 {
     m_objectList->setVisible(false);

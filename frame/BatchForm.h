@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/BatchTable.h"
-#include "frame/FormFrame.h"
+#include "frame/EditorForm.h"
 #include "frame/MeterCatalogue.h"
 
 #include <QJsonArray>
@@ -22,7 +22,7 @@ namespace talvix {
 // the address changes, the cells' context menu with the five fill actions, the rows read
 // from a list file, the save of all rows in one request and the export offered after it.
 // The Form builds its cells in appendRow and calls setUpBatch from its constructor.
-class BatchForm : public FormFrame
+class BatchForm : public EditorForm
 {
     Q_OBJECT
 

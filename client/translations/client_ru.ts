@@ -163,30 +163,6 @@ Please wait...</source>
         <translation>Панель инструментов</translation>
     </message>
     <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
-        <source>Logout</source>
-        <translation>Завершить сеанс</translation>
-    </message>
-    <message>
-        <source>User manual</source>
-        <translation>Руководство пользователя</translation>
-    </message>
-    <message>
-        <source>About...</source>
-        <translation>О программе...</translation>
-    </message>
-    <message>
-        <source>Check for updates...</source>
-        <translation>Проверка обновлений...</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Выход</translation>
-    </message>
-    <message>
         <source>Failed to close the page correctly</source>
         <translation>Не удалось корректно закрыть страницу</translation>
     </message>
@@ -203,36 +179,12 @@ Please wait...</source>
         <translation>Необходимо повторно войти в систему</translation>
     </message>
     <message>
-        <source>Operation time: %1 sec.</source>
-        <translation>Время операции: %1 сек.</translation>
-    </message>
-    <message>
         <source>File %1 not found</source>
         <translation>Файл %1 не найден</translation>
     </message>
     <message>
         <source>Could not open file %1</source>
         <translation>Не удалось открыть файл %1</translation>
-    </message>
-    <message>
-        <source>Unknown module type</source>
-        <translation>Неизвестный тип модуля</translation>
-    </message>
-    <message>
-        <source>Module %1 information</source>
-        <translation>Данные модуля %1</translation>
-    </message>
-    <message>
-        <source>Author</source>
-        <translation>Автор</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>Версия</translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation>Описание</translation>
     </message>
     <message>
         <source>The required module was not found</source>
@@ -246,6 +198,24 @@ Please wait...</source>
         <source>Module not found: %1</source>
         <translation>Не найден модуль: %1</translation>
     </message>
+    <message>
+        <source>Logout now?</source>
+        <translation>Завершить текущий сеанс?</translation>
+    </message>
+    <message>
+        <source>Logout...</source>
+        <translation>Завершение сеанса...</translation>
+    </message>
+</context>
+<context>
+    <name>BusyWindow</name>
+    <message>
+        <source>Operation time: %1 sec.</source>
+        <translation>Время операции: %1 сек.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginPage</name>
     <message>
         <source>Login is empty</source>
         <translation>Не указан логин пользователя</translation>
@@ -274,13 +244,59 @@ Please wait...</source>
         <source>Invalid field %1 format</source>
         <translation>Неверный формат поля %1</translation>
     </message>
+</context>
+<context>
+    <name>ModuleMenus</name>
     <message>
-        <source>Logout now?</source>
-        <translation>Завершить текущий сеанс?</translation>
+        <source>Settings</source>
+        <translation>Настройки</translation>
     </message>
     <message>
-        <source>Logout...</source>
-        <translation>Завершение сеанса...</translation>
+        <source>Logout</source>
+        <translation>Завершить сеанс</translation>
+    </message>
+    <message>
+        <source>Home page</source>
+        <translation>Главная страница</translation>
+    </message>
+    <message>
+        <source>User manual</source>
+        <translation>Руководство пользователя</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>О программе...</translation>
+    </message>
+    <message>
+        <source>Check for updates...</source>
+        <translation>Проверка обновлений...</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleTabs</name>
+    <message>
+        <source>Unknown module type</source>
+        <translation>Неизвестный тип модуля</translation>
+    </message>
+    <message>
+        <source>Module %1 information</source>
+        <translation>Данные модуля %1</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>Автор</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Версия</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Описание</translation>
     </message>
 </context>
 </TS>

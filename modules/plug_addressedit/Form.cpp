@@ -4,6 +4,7 @@
 
 #include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
+#include "frame/ObjectSeries.h"
 #include "frame/OpeningParameters.h"
 #include "gui/GuiHelpers.h"
 #include "reply/JsonNumbers.h"
@@ -11,7 +12,6 @@
 
 #include <QCursor>
 #include <QDateTime>
-#include <QIcon>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPointer>
@@ -23,7 +23,6 @@ namespace {
 const char kScript[] = "client.cgi";
 const QLatin1String kCompanyKey("CompanyId");
 const QLatin1String kAddressKey("AddressId");
-const QLatin1String kNewKey("New");
 const QLatin1String kValueKey("value");
 const QLatin1String kDataKey("data");
 const int kMinSearchLength = 5;
@@ -36,15 +35,10 @@ const QStringList kAbbreviations{"аобл", "респ", "вл",  "г",  "д",  
                                  "нп",   "обл",  "оф",  "п",  "пгт",  "пер",  "пл",  "платф", "рзд", "рп",
                                  "с",    "сл",   "снт", "ст", "стр",  "тер",  "туп", "ул",    "х",   "ш"};
 
-QString windowIconPath(bool isNew)
-{
-    return isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png");
-}
-
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : EditorForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
@@ -55,31 +49,17 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
-                const CompanyInfo& newCompany, const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* reader)
 {
-    if (!bindCoreModules(coreModules, newUser, newCompany))
-        return false;
-    talvix::OpeningParameters reader(parameters);
-    if (!reader.checkNotEmpty())
-        return fail(reader.lastError());
-    talvix::BusyGuard busy(session(), initBusyText());
-    if (!reader.readId(kCompanyKey, &companyId) || !reader.readId(kAddressKey, &addressId))
-        return fail(reader.lastError());
-    isNew = reader.flag(kNewKey);
-    setWindowIcon(QIcon(windowIconPath(isNew)));
-    suggestions.load(session()->profileDir() + talvix::ProfileFiles::settingsFile, session()->profilesDir());
-    if (!loadAddress())
-        return false;
-    setInitialising(false);
-    return true;
+    return reader->readId(kCompanyKey, &companyId) && reader->readId(kAddressKey, &addressId);
 }
 
-bool Form::loadAddress()
+bool Form::loadData()
 {
+    suggestions.load(session()->profileDir() + talvix::ProfileFiles::settingsFile, session()->profilesDir());
     ui->pushButton_Save->setEnabled(false);
     ui->spinBox_TimeShift->setValue(QDateTime::currentDateTime().offsetFromUtc() / 60);
-    if (!isNew) {
+    if (!isNew()) {
         ui->groupBox_Obj->setChecked(false);
         ui->groupBox_Obj->hide();
         if (!readAddress())
@@ -97,14 +77,9 @@ bool Form::readAddress()
     transport()->setCommand(QStringLiteral("Get_AddressTable"), false);
     transport()->addParamInt64(kAddressKey, addressId);
     transport()->addParamInt64(kCompanyKey, companyId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty())
-        return fail(tr("Адрес не найден в БД."));
-    if (!data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    const QJsonObject record = data.first().toObject();
+    QJsonObject record;
+    if (!readFirstRecord(&record, tr("Адрес не найден в БД.")))
+        return false;
     ui->lineEdit_Address->setText(record.value(QLatin1String("name")).toString());
     ui->spinBox_TimeShift->setValue(int(talvix::wholeNumber(record.value(QLatin1String("timeShift")), 0)));
     const QJsonObject extra = record.value(kDataKey).toObject();
@@ -138,7 +113,7 @@ bool Form::fillCompanies()
         }
     }
     // An edited address keeps the organisation it was opened with: the box is not sent.
-    ui->comboBox_Company->setEnabled(isNew);
+    ui->comboBox_Company->setEnabled(isNew());
     return true;
 }
 
@@ -198,7 +173,7 @@ bool Form::readChosenCompany(qint64* id) const
 
 void Form::addAddressParameters(qint64 chosenCompanyId)
 {
-    if (isNew) {
+    if (isNew()) {
         transport()->setCommand(QStringLiteral("Add_Address"), false);
         transport()->addParamInt64(kCompanyKey, chosenCompanyId);
     } else {
@@ -229,11 +204,8 @@ bool Form::addObjects(const QString& newId, qint64 chosenCompanyId, talvix::Busy
     transport()->addParamString(kAddressKey, newId);
     transport()->addParamInt64(kCompanyKey, chosenCompanyId);
     transport()->addParamInt(QStringLiteral("ObjType"), kResidentialPremises);
-    transport()->addParamInt(QStringLiteral("ObjCount"), ui->spinBox_NewCount->value());
-    transport()->addParamInt(QStringLiteral("StartNum"), ui->spinBox_NewStartNum->value());
-    const QString prefix = ui->lineEdit_NewPrefix->text().trimmed();
-    if (!prefix.isEmpty())
-        transport()->addParamString(QStringLiteral("ObjPrefix"), prefix);
+    talvix::addObjectSeries(transport(), ui->spinBox_NewCount->value(), ui->spinBox_NewStartNum->value(),
+                            ui->lineEdit_NewPrefix->text());
     if (transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript)))
         return true;
     keepAddedAddress(id, chosenCompanyId);
@@ -249,13 +221,12 @@ bool Form::addObjects(const QString& newId, qint64 chosenCompanyId, talvix::Busy
 void Form::keepAddedAddress(qint64 id, qint64 chosenCompanyId)
 {
     // The address is on the server now: a second save must change it, never add it again.
-    isNew = false;
+    setNew(false);
     addressId = id;
     companyId = chosenCompanyId;
     ui->groupBox_Obj->setChecked(false);
     ui->groupBox_Obj->hide();
     ui->comboBox_Company->setEnabled(false);
-    setWindowIcon(QIcon(windowIconPath(isNew)));
 }
 
 void Form::refuseSave(talvix::BusyGuard* busy, const QString& error, QWidget* parent)
@@ -267,13 +238,14 @@ void Form::refuseSave(talvix::BusyGuard* busy, const QString& error, QWidget* pa
 
 void Form::on_pushButton_Save_clicked()
 {
-    if (!vexa::showConfirmation(
-            isNew ? tr("Добавить новый адрес в базу данных?") : tr("Сохранить изменения для адреса?"), messageParent()))
+    if (!vexa::showConfirmation(isNew() ? tr("Добавить новый адрес в базу данных?")
+                                        : tr("Сохранить изменения для адреса?"),
+                                messageParent()))
         return;
     talvix::BusyGuard busy(session(),
-                           isNew ? tr("Добавление нового адреса в БД...") : tr("Сохранение данных адреса в БД..."));
+                           isNew() ? tr("Добавление нового адреса в БД...") : tr("Сохранение данных адреса в БД..."));
     qint64 chosenCompanyId = 0;
-    if (isNew && !readChosenCompany(&chosenCompanyId))
+    if (isNew() && !readChosenCompany(&chosenCompanyId))
         return refuseSave(&busy, tr("Организация указана неверно."), messageParent());
     if (ui->lineEdit_Address->text().trimmed().isEmpty())
         return refuseSave(&busy, tr("Не указан адрес."), nullptr);
@@ -281,7 +253,7 @@ void Form::on_pushButton_Save_clicked()
     if (!transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript)))
         return refuseSave(&busy, transport()->errorString(), nullptr);
     QString doneText = tr("Данные успешно сохранены. Обновите таблицу.");
-    if (isNew) {
+    if (isNew()) {
         const QString newId = transport()->replyId();
         if (ui->groupBox_Obj->isChecked() && !addObjects(newId, chosenCompanyId, &busy))
             return;

@@ -2,7 +2,7 @@
 
 #include "AddressSuggestions.h"
 
-#include "frame/FormFrame.h"
+#include "frame/EditorForm.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -20,7 +20,7 @@ namespace plug_addressedit {
 // The address editor: adds one address (and, at once, a numbered series of its flats) or
 // edits one, with the address text completed from the suggestion service. Other modules
 // open it with CompanyId and either New or AddressId.
-class Form : public talvix::FormFrame
+class Form : public talvix::EditorForm
 {
     Q_OBJECT
     // How long a suggestion request may take, in milliseconds; tests shorten it.
@@ -29,9 +29,6 @@ class Form : public talvix::FormFrame
 public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
-
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-              const QJsonObject& parameters) override;
 
     // The suggested address with a dot after each word that is a known abbreviation
     // ("г Москва, ул Тверская" gives "г. Москва, ул. Тверская").
@@ -61,7 +58,8 @@ private:
     };
     QList<OptionalField> optionalFields() const;
 
-    bool loadAddress();
+    bool readParameters(talvix::OpeningParameters* reader) override;
+    bool loadData() override;
     bool readAddress();
     bool fillCompanies();
     void enableOptionalEdits();
@@ -81,7 +79,6 @@ private:
     int suggestTimeout = AddressSuggestions::kDefaultTimeoutMs;
     qint64 companyId = 0;
     qint64 addressId = 0;
-    bool isNew = false;
 };
 
 } // namespace plug_addressedit

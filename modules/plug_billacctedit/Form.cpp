@@ -3,7 +3,6 @@
 #include "ui_Form.h"
 
 #include "frame/AccountListLine.h"
-#include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
 #include "frame/OpeningParameters.h"
 #include "gui/GuiHelpers.h"
@@ -13,8 +12,6 @@
 #include "widgets/TableHelpers.h"
 
 #include <QComboBox>
-#include <QIcon>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -25,7 +22,6 @@ namespace plug_billacctedit {
 
 namespace {
 
-const char kScript[] = "client.cgi";
 const QLatin1String kCompanyKey("CompanyId");
 
 enum Column { ObjectColumn, ResourceColumn, NumberColumn, ColumnCount };
@@ -39,6 +35,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setEditorTitles(tr("Новые лицевые счета"), tr("Редактирование лицевого счета"));
     setUpBatch(ui->tableWidget_Result, ui->comboBox_Address, ui->spinBox_DevCount,
                {ui->action_All, ui->action_AllNext, ui->action_AllNextInc, ui->action_AllPrev, ui->action_AllPrevDec},
                ObjectColumn);
@@ -50,25 +47,10 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
-                const CompanyInfo& newCompany, const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* reader)
 {
-    if (!bindCoreModules(coreModules, newUser, newCompany))
-        return false;
-    talvix::OpeningParameters reader(parameters);
-    if (!reader.checkNotEmpty())
-        return fail(reader.lastError());
-    talvix::BusyGuard busy(session(), initBusyText());
-    if (!reader.readId(kCompanyKey, &companyId) || !reader.readId(QStringLiteral("LicAccountId"), &licAccountId)
-        || !reader.readId(QStringLiteral("AddressId"), &addressId))
-        return fail(reader.lastError());
-    isNew = reader.flag(QStringLiteral("New"));
-    setWindowIcon(QIcon(isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png")));
-    setWindowTitle(isNew ? tr("Новые лицевые счета") : tr("Редактирование лицевого счета"));
-    if (!loadData())
-        return false;
-    setInitialising(false);
-    return true;
+    return reader->readId(kCompanyKey, &companyId) && reader->readId(QStringLiteral("LicAccountId"), &licAccountId)
+           && reader->readId(QStringLiteral("AddressId"), &addressId);
 }
 
 bool Form::loadData()
@@ -84,7 +66,7 @@ bool Form::loadData()
         selectData(ui->comboBox_Address, addressId);
     ui->spinBox_DevCount->setValue(1);
     QJsonObject record;
-    if (isNew) {
+    if (isNew()) {
         ui->spinBox_DevCount->setEnabled(true);
         ui->toolButton_OpenFile->setVisible(true);
         addressId = 0;
@@ -95,7 +77,7 @@ bool Form::loadData()
     if (!loadObjects())
         return false;
     updateRows();
-    if (!isNew)
+    if (!isNew())
         fillRecordRow(record);
     ui->pushButton_Save->setEnabled(true);
     vexa::resizeTableToContents(ui->tableWidget_Result);
@@ -109,12 +91,8 @@ bool Form::loadRecord(QJsonObject* record)
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(QStringLiteral("Id"), licAccountId);
     transport()->addParamInt64(QStringLiteral("AddressId"), addressId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty() || !data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    *record = data.first().toObject();
+    if (!readFirstRecord(record))
+        return false;
     const QLatin1String addressKey("addressId");
     if (record->contains(addressKey))
         addressId = talvix::wholeNumber(record->value(addressKey), 0);
@@ -202,10 +180,10 @@ void Form::on_pushButton_Save_clicked()
 {
     BatchSave save;
     save.question =
-        isNew ? tr("Добавить новые Лицевые счета в базу данных?") : tr("Сохранить изменения для Лицевого счета?");
-    save.busyText = isNew ? tr("Добавление новых ЛС в БД...") : tr("Сохранение данных ЛС в БД...");
-    save.fields = isNew ? saveFields(QStringLiteral("Add_LicAccount"), QString(), 0, companyId)
-                        : saveFields(QStringLiteral("Upd_LicAccount"), QStringLiteral("Id"), licAccountId, companyId);
+        isNew() ? tr("Добавить новые Лицевые счета в базу данных?") : tr("Сохранить изменения для Лицевого счета?");
+    save.busyText = isNew() ? tr("Добавление новых ЛС в БД...") : tr("Сохранение данных ЛС в БД...");
+    save.fields = isNew() ? saveFields(QStringLiteral("Add_LicAccount"), QString(), 0, companyId)
+                          : saveFields(QStringLiteral("Upd_LicAccount"), QStringLiteral("Id"), licAccountId, companyId);
     save.exportQuestion = tr("Сохранить список лицевых счетов в файл?");
     save.exportTitle = tr("Приборы учета");
     saveBatch(save);

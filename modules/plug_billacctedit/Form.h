@@ -27,15 +27,13 @@ public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
 
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-              const QJsonObject& parameters) override;
-
 private slots:
     void on_pushButton_Save_clicked();
     void on_toolButton_OpenFile_clicked();
 
 private:
-    bool loadData();
+    bool readParameters(talvix::OpeningParameters* reader) override;
+    bool loadData() override;
     bool loadRecord(QJsonObject* record);
     bool loadObjects() override;
     void appendRow(int row) override;
@@ -48,7 +46,6 @@ private:
     qint64 companyId = 0;
     qint64 licAccountId = 0;
     qint64 addressId = 0;
-    bool isNew = false;
 };
 
 } // namespace plug_billacctedit

@@ -3,7 +3,6 @@
 #include "ui_Form.h"
 
 #include "frame/AbonentListLine.h"
-#include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
 #include "frame/OpeningParameters.h"
 #include "frame/TableFill.h"
@@ -15,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIcon>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -75,6 +73,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setEditorTitles(tr("Новые абоненты"), tr("Редактирование абонента"));
     setUpBatch(ui->tableWidget_Result, ui->comboBox_Address, ui->spinBox_Count,
                {ui->action_All, ui->action_AllNext, ui->action_AllNextInc, ui->action_AllPrev, ui->action_AllPrevDec},
                ObjectColumn);
@@ -93,39 +92,26 @@ bool Form::isPrivileged() const
     return user().userType >= 1 && user().userType <= kLastPrivilegedAccount;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
-                const CompanyInfo& newCompany, const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* reader)
 {
-    if (!bindCoreModules(coreModules, newUser, newCompany))
+    if (!reader->readId(kCompanyKey, &companyId) || !reader->readId(kAbonentKey, &abonentId)
+        || !reader->readId(QStringLiteral("AddressId"), &addressId))
         return false;
-    talvix::OpeningParameters reader(parameters);
-    if (!reader.checkNotEmpty())
-        return fail(reader.lastError());
-    talvix::BusyGuard busy(session(), initBusyText());
-    companyList.reset(new QComboBox);
-    companyList->setVisible(false);
-    if (!reader.readId(kCompanyKey, &companyId) || !reader.readId(kAbonentKey, &abonentId)
-        || !reader.readId(QStringLiteral("AddressId"), &addressId))
-        return fail(reader.lastError());
-    isNew = reader.flag(QStringLiteral("New"));
-    isOne = reader.flag(QStringLiteral("One"));
-    setWindowIcon(QIcon(isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png")));
-    setWindowTitle(isNew ? tr("Новые абоненты") : tr("Редактирование абонента"));
-    if (!loadData())
-        return false;
-    setInitialising(false);
+    isOne = reader->flag(QStringLiteral("One"));
     return true;
 }
 
 bool Form::loadData()
 {
+    companyList.reset(new QComboBox);
+    companyList->setVisible(false);
     ui->frame_Filter->setVisible(!isOne);
     ui->frame_Actions->setVisible(isOne);
     ui->pushButton_Save->setEnabled(false);
     vexa::clearTable(ui->tableWidget_Result);
     ui->tableWidget_Result->setContentsMargins(5, 4, 4, 4);
     QJsonObject record;
-    if (!isNew && !loadRecord(&record))
+    if (!isNew() && !loadRecord(&record))
         return false;
     if (isOne)
         return loadOne(record);
@@ -141,15 +127,7 @@ bool Form::loadRecord(QJsonObject* record)
     transport()->setCommand(QStringLiteral("Get_AbonentsTable"), false);
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(QStringLiteral("Id"), abonentId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty())
-        return fail(tr("Абонент не найден."));
-    if (!data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    *record = data.first().toObject();
-    return true;
+    return readFirstRecord(record, tr("Абонент не найден."));
 }
 
 bool Form::loadBatch(const QJsonObject& record)
@@ -169,7 +147,7 @@ bool Form::loadBatch(const QJsonObject& record)
         selectData(ui->comboBox_Address, addressId);
     addressId = 0;
     ui->spinBox_Count->setValue(1);
-    if (isNew) {
+    if (isNew()) {
         ui->spinBox_Count->setEnabled(true);
         ui->toolButton_OpenFile->setVisible(true);
     } else {
@@ -184,7 +162,7 @@ bool Form::loadBatch(const QJsonObject& record)
     if (!loadObjects())
         return false;
     updateRows();
-    if (isNew) {
+    if (isNew()) {
         ui->tableWidget_Result->hideColumn(ChangeColumn);
         return true;
     }
@@ -222,7 +200,7 @@ bool Form::loadOne(const QJsonObject& record)
     ui->checkBox_Phone->setChecked(!ui->lineEdit_Phone->text().isEmpty());
     ui->checkBox_Status->setChecked(talvix::wholeNumber(record.value(QLatin1String("status")), kActiveStatus)
                                     == kActiveStatus);
-    if (isNew) {
+    if (isNew()) {
         ui->checkBox_Password->setText(tr("Пароль:"));
         ui->checkBox_Password->setCheckable(false);
         ui->spinBox_AdrCount->setValue(0);
@@ -231,7 +209,7 @@ bool Form::loadOne(const QJsonObject& record)
     QString error;
     if (!talvix::fillCompanyCombo(user(), company(), transport(), companyList.get(), &error))
         return fail(error);
-    if (isNew)
+    if (isNew())
         return true;
     transport()->setCommand(QStringLiteral("Get_AbonentObjectsList"), false);
     transport()->addParamInt64(kAbonentKey, abonentId);
@@ -355,7 +333,7 @@ bool Form::rowObject(int row, QJsonObject* abonent)
         {QStringLiteral("status"),
          kept.isValid() ? kept.toLongLong() : (active->isChecked() ? kActiveStatus : kSwitchedOffStatus)},
     };
-    if (!isNew) {
+    if (!isNew()) {
         // Only the privileged roles change a password; for the others the box is hidden.
         abonent->insert(QStringLiteral("changePas"), isPrivileged() && cell<QCheckBox>(row, ChangeColumn)->isChecked());
     }
@@ -368,10 +346,10 @@ void Form::on_pushButton_Save_clicked()
     if (isOne)
         return;
     BatchSave save;
-    save.question = isNew ? tr("Добавить новых абонентов в базу данных?") : tr("Сохранить изменения для абонента?");
-    save.busyText = isNew ? tr("Добавление новых абонентов в БД...") : tr("Сохранение данных абонента в БД...");
-    save.fields = isNew ? saveFields(QStringLiteral("Add_Abonents"), QString(), 0, companyId)
-                        : saveFields(QStringLiteral("Upd_Abonent"), QString(kAbonentKey), abonentId, companyId);
+    save.question = isNew() ? tr("Добавить новых абонентов в базу данных?") : tr("Сохранить изменения для абонента?");
+    save.busyText = isNew() ? tr("Добавление новых абонентов в БД...") : tr("Сохранение данных абонента в БД...");
+    save.fields = isNew() ? saveFields(QStringLiteral("Add_Abonents"), QString(), 0, companyId)
+                          : saveFields(QStringLiteral("Upd_Abonent"), QString(kAbonentKey), abonentId, companyId);
     save.exportQuestion = tr("Сохранить список абонентов в файл?");
     save.exportTitle = tr("Абоненты");
     saveBatch(save);

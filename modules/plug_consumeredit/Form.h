@@ -26,9 +26,6 @@ public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
 
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-              const QJsonObject& parameters) override;
-
 private slots:
     void on_pushButton_Save_clicked();
     void on_toolButton_OpenFile_clicked();
@@ -36,7 +33,8 @@ private slots:
     void on_action_AllGeneratePas_triggered();
 
 private:
-    bool loadData();
+    bool readParameters(talvix::OpeningParameters* reader) override;
+    bool loadData() override;
     bool loadRecord(QJsonObject* record);
     bool loadBatch(const QJsonObject& record);
     bool loadOne(const QJsonObject& record);
@@ -55,7 +53,6 @@ private:
     qint64 companyId = 0;
     qint64 abonentId = 0;
     qint64 addressId = 0;
-    bool isNew = false;
     bool isOne = false;
 };
 

@@ -11,7 +11,6 @@
 #include "gui/GuiHelpers.h"
 
 #include <QDate>
-#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpressionValidator>
@@ -91,10 +90,11 @@ void keepStoredChoice(QComboBox* box, int id, const QString& name)
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : EditorForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setEditorTitles(tr("Новый прибор учета LoRa"), tr("Редактирование прибора учета LoRa"));
 }
 
 Form::~Form()
@@ -102,36 +102,19 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
-                const CompanyInfo& newCompany, const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* reader)
 {
-    if (!bindCoreModules(coreModules, newUser, newCompany))
+    if (!reader->readId(QStringLiteral("CompanyId"), &companyId)
+        || !reader->readId(QStringLiteral("AddressId"), &addressId))
         return false;
-    talvix::OpeningParameters reader(parameters);
-    if (!reader.checkNotEmpty())
-        return fail(reader.lastError());
-    talvix::BusyGuard busy(session(), initBusyText());
-    companyId = 0;
-    addressId = 0;
-    if (!reader.readId(QStringLiteral("CompanyId"), &companyId)
-        || !reader.readId(QStringLiteral("AddressId"), &addressId))
-        return fail(reader.lastError());
-    isNew = reader.flag(QStringLiteral("New"));
-    if (reader.contains(QStringLiteral("DevEUI"))) {
-        openingDevEui = reader.text(QStringLiteral("DevEUI"));
+    if (reader->contains(QStringLiteral("DevEUI"))) {
+        openingDevEui = reader->text(QStringLiteral("DevEUI"));
         ui->lineEdit_Deveui->setText(openingDevEui);
     }
-    setWindowIcon(QIcon(isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png")));
-    setWindowTitle(isNew ? tr("Новый прибор учета LoRa") : tr("Редактирование прибора учета LoRa"));
-    if (!loadDevice())
-        return false;
-    suppressed = false;
-    setInitialising(false);
-    updateControls();
     return true;
 }
 
-bool Form::loadDevice()
+bool Form::loadData()
 {
     ui->pushButton_Save->setEnabled(false);
     ui->lineEdit_Deveui->setValidator(
@@ -149,7 +132,7 @@ bool Form::loadDevice()
         return false;
     if (!talvix::fillDataFormatCombo(ui->comboBox_DataFormat, &error))
         return fail(error);
-    if (isNew) {
+    if (isNew()) {
         appendRow(kChannelPrefix + QLatin1Char('1'), QJsonObject(), true);
     } else {
         transport()->setCommand(QStringLiteral("Get_LoRaDevice"), false);
@@ -178,6 +161,7 @@ bool Form::loadDevice()
     if (ui->listWidget_Channels->count() > 0)
         ui->listWidget_Channels->setCurrentRow(0);
     showChannel();
+    suppressed = false;
     updateControls();
     return true;
 }
@@ -642,13 +626,13 @@ QJsonObject Form::saveRequest() const
     const int format = currentFormat();
     QListWidget* list = ui->listWidget_Channels;
     QJsonObject request{
-        {QStringLiteral("CMD"), isNew ? QStringLiteral("Add_LoRaDevice") : QStringLiteral("Upd_LoRaDevice")},
+        {QStringLiteral("CMD"), isNew() ? QStringLiteral("Add_LoRaDevice") : QStringLiteral("Upd_LoRaDevice")},
         {QStringLiteral("CompanyId"), companyId},
         {QStringLiteral("ObjectId"),
          ui->comboBox_Object->currentIndex() < 0 ? 0 : ui->comboBox_Object->currentData().toLongLong()},
-        {QStringLiteral("DevEUI"), isNew ? ui->lineEdit_Deveui->text() : openingDevEui},
+        {QStringLiteral("DevEUI"), isNew() ? ui->lineEdit_Deveui->text() : openingDevEui},
         {QStringLiteral("LoRaDataFormat"), format}};
-    if (!isNew)
+    if (!isNew())
         request.insert(QStringLiteral("NewDevEUI"), ui->lineEdit_Deveui->text());
     const bool hub = isHubFormat(format) && hasHubRow();
     QJsonArray channels;
@@ -671,12 +655,12 @@ QJsonObject Form::saveRequest() const
 void Form::on_pushButton_Save_clicked()
 {
     storeChannel();
-    if (!vexa::showConfirmation(isNew ? tr("Добавить новое устройство в базу данных?")
-                                      : tr("Сохранить изменения для устройства?"),
+    if (!vexa::showConfirmation(isNew() ? tr("Добавить новое устройство в базу данных?")
+                                        : tr("Сохранить изменения для устройства?"),
                                 messageParent()))
         return;
-    talvix::BusyGuard busy(session(), isNew ? tr("Добавление нового устройства в БД...")
-                                            : tr("Сохранение данных устройства в БД..."));
+    talvix::BusyGuard busy(session(), isNew() ? tr("Добавление нового устройства в БД...")
+                                              : tr("Сохранение данных устройства в БД..."));
     transport()->setResultType(base_transport::Interface::ResultOk);
     const bool sent = transport()->sendJson(base_transport::Interface::ResultOk, QJsonDocument(saveRequest()), 0,
                                             QLatin1String(kScript));

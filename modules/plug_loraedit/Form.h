@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/FormFrame.h"
+#include "frame/EditorForm.h"
 #include "frame/MeterCatalogue.h"
 
 #include <QJsonObject>
@@ -18,16 +18,13 @@ namespace plug_loraedit {
 // row for the pulse counters, concentrators and heat computers, then one row per meter),
 // with the panel of the channel shown. Opened by the LoRa meters list with CompanyId,
 // AddressId and New or DevEUI; saves with "Add_LoRaDevice" or "Upd_LoRaDevice".
-class Form : public talvix::FormFrame
+class Form : public talvix::EditorForm
 {
     Q_OBJECT
 
 public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
-
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-              const QJsonObject& parameters) override;
 
 signals:
     void cancel();
@@ -50,7 +47,8 @@ private slots:
     void on_comboBox_Title_0_currentIndexChanged(int index);
 
 private:
-    bool loadDevice();
+    bool readParameters(talvix::OpeningParameters* reader) override;
+    bool loadData() override;
     bool loadObjects();
     bool loadModelCatalogue();
     bool buildLoadedRows(int format, const QJsonArray& channels, const QJsonValue& hub);
@@ -81,7 +79,6 @@ private:
     talvix::MeterCatalogue catalogue;
     qint64 companyId = 0;
     qint64 addressId = 0;
-    bool isNew = false;
     bool suppressed = true;
     QString openingDevEui;
 };

@@ -22,7 +22,6 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -93,6 +92,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    setEditorTitles(tr("Новые приборы учета"), tr("Редактирование прибора учета"));
     setUpBatch(ui->tableWidget_Result, ui->comboBox_Address, ui->spinBox_DevCount,
                {ui->action_All, ui->action_AllNext, ui->action_AllNextInc, ui->action_AllPrev, ui->action_AllPrevDec},
                ObjectColumn);
@@ -106,25 +106,12 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
-                const CompanyInfo& newCompany, const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* reader)
 {
-    if (!bindCoreModules(coreModules, newUser, newCompany))
+    if (!reader->readId(kCompanyKey, &companyId) || !reader->readId(QStringLiteral("DeviceId"), &deviceId)
+        || !reader->readId(QStringLiteral("AddressId"), &addressId))
         return false;
-    talvix::OpeningParameters reader(parameters);
-    if (!reader.checkNotEmpty())
-        return fail(reader.lastError());
-    talvix::BusyGuard busy(session(), initBusyText());
-    if (!reader.readId(kCompanyKey, &companyId) || !reader.readId(QStringLiteral("DeviceId"), &deviceId)
-        || !reader.readId(QStringLiteral("AddressId"), &addressId))
-        return fail(reader.lastError());
-    isNew = reader.flag(QStringLiteral("New"));
-    isSalven = reader.flag(QStringLiteral("IsSalven"));
-    setWindowIcon(QIcon(isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png")));
-    setWindowTitle(isNew ? tr("Новые приборы учета") : tr("Редактирование прибора учета"));
-    if (!loadData())
-        return false;
-    setInitialising(false);
+    isSalven = reader->flag(QStringLiteral("IsSalven"));
     return true;
 }
 
@@ -163,10 +150,10 @@ bool Form::loadDevices()
     ui->stackedWidget->setCurrentWidget(ui->page_Pribor);
     ui->spinBox_DevCount->setEnabled(false);
     ui->toolButton_OpenFile->setVisible(false);
-    ui->label_Info->setText(isNew ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
+    ui->label_Info->setText(isNew() ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
     ui->spinBox_DevCount->setValue(1);
     QJsonObject device;
-    if (isNew) {
+    if (isNew()) {
         ui->spinBox_DevCount->setEnabled(true);
         ui->toolButton_OpenFile->setVisible(true);
     } else if (!loadDevice(&device)) {
@@ -176,7 +163,7 @@ bool Form::loadDevices()
                 tr("WMBus\nVer"), tr("Заводской\nномер"), tr("Производитель"), tr("Модель"), tr("Статус"),
                 tr("Коэф.\nтрансформации")});
     updateRows();
-    if (!isNew)
+    if (!isNew())
         fillDeviceRow(device);
     vexa::resizeTableToContents(ui->tableWidget_Result);
     return true;
@@ -187,12 +174,8 @@ bool Form::loadDevice(QJsonObject* device)
     transport()->setCommand(QStringLiteral("Get_DeviceData"), false);
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(QStringLiteral("Id"), deviceId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty() || !data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    *device = data.first().toObject();
+    if (!readFirstRecord(device))
+        return false;
     // The device's own address and its objects come first, so the row and the save never
     // carry an object of another address.
     if (device->contains(QLatin1String("addressId"))) {
@@ -418,10 +401,10 @@ bool Form::rowObject(int row, QJsonObject* device)
 void Form::saveDevices()
 {
     BatchSave save;
-    save.question = isNew ? tr("Добавить новые приборы в базу данных?") : tr("Сохранить изменения для прибора?");
-    save.busyText = isNew ? tr("Добавление новых приборов в БД...") : tr("Сохранение данных прибора в БД...");
-    save.fields = isNew ? saveFields(QStringLiteral("Add_Devices"), QString(), 0, companyId)
-                        : saveFields(QStringLiteral("Upd_Device"), QStringLiteral("DeviceId"), deviceId, companyId);
+    save.question = isNew() ? tr("Добавить новые приборы в базу данных?") : tr("Сохранить изменения для прибора?");
+    save.busyText = isNew() ? tr("Добавление новых приборов в БД...") : tr("Сохранение данных прибора в БД...");
+    save.fields = isNew() ? saveFields(QStringLiteral("Add_Devices"), QString(), 0, companyId)
+                          : saveFields(QStringLiteral("Upd_Device"), QStringLiteral("DeviceId"), deviceId, companyId);
     save.withReplyText = true;
     save.exportQuestion = tr("Сохранить список приборов в файл?");
     save.exportTitle = tr("Приборы учета");
@@ -438,19 +421,15 @@ QComboBox* Form::channelBox(const char* prefix, int channel) const
 bool Form::loadSalven()
 {
     ui->stackedWidget->setCurrentWidget(ui->page_Salven);
-    ui->label_SalvenInfo->setText(isNew ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
+    ui->label_SalvenInfo->setText(isNew() ? QString() : tr("Идентификатор прибора в БД: ") + QString::number(deviceId));
     QJsonObject record;
-    if (!isNew) {
+    if (!isNew()) {
         transport()->setCommand(QStringLiteral("Get_SalvenTable"), false);
         transport()->addParamInt64(QStringLiteral("Id"), deviceId);
         transport()->addParamInt64(kCompanyKey, companyId);
         transport()->addParamInt64(QStringLiteral("AddressId"), ui->comboBox_SalvenAddress->currentData().toLongLong());
-        if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-            return fail(transport()->errorString());
-        const QJsonArray data = transport()->replyData();
-        if (data.isEmpty() || !data.first().isObject())
-            return fail(tr("Неверный формат данных."));
-        record = data.first().toObject();
+        if (!readFirstRecord(&record))
+            return false;
     }
     const auto number = [&record](const char* key, qint64 fallback) {
         return wholeNumber(record.value(QLatin1String(key)), fallback);
@@ -495,7 +474,7 @@ void Form::loadChannel(int channel, const QJsonObject& record)
         return;
     group->setProperty("channel", channel);
     const QJsonValue stored = element.value(QLatin1String("deviceId"));
-    group->setProperty("deviceId", isNew ? 0 : wholeNumber(stored, 0));
+    group->setProperty("deviceId", isNew() ? 0 : wholeNumber(stored, 0));
     if (auto* button = group->findChild<QToolButton*>(channelName("toolButton_Chan_", channel))) {
         button->setProperty("channel", channel);
         connect(button, &QToolButton::clicked, this, &Form::on_toolButton_Chan_clicked);
@@ -735,7 +714,7 @@ bool Form::channelRecord(int channel, QJsonObject* record)
     auto* group = ui->scrollArea->findChild<QGroupBox*>(channelName("groupBox_Channel_", channel));
     if (!group || !group->isChecked())
         return true;
-    if (!isNew) {
+    if (!isNew()) {
         bool read = false;
         const qint64 stored = group->property("deviceId").toLongLong(&read);
         if (read && stored >= 1)
@@ -757,21 +736,24 @@ bool Form::channelRecord(int channel, QJsonObject* record)
         record->insert(QLatin1String(key), box->currentData().toLongLong());
         return true;
     };
+    // A spin box's value, whole or real after the box's type.
+    const auto value = [&](auto* typed, const char* prefix, const char* key, const QString& lost) {
+        decltype(typed) spin = nullptr;
+        if (!find(&spin, prefix))
+            return missing(lost);
+        record->insert(QLatin1String(key), spin->value());
+        return true;
+    };
     QLineEdit* manId = nullptr;
     if (!find(&manId, "lineEdit_ManId_"))
         return missing(tr("Не удалось определить ManId для канала "));
     if (manId->text().size() != kManIdLength)
         return missing(tr("ManId указан неверно для канала "));
     record->insert(QStringLiteral("manId"), manId->text());
-    QSpinBox* spin = nullptr;
-    if (!find(&spin, "spinBox_IdentNum_"))
-        return missing(tr("Не удалось определить IdentNum для канала "));
-    record->insert(QStringLiteral("identNum"), spin->value());
-    if (!find(&spin, "spinBox_Ver_"))
-        return missing(tr("Не удалось определить Ver для канала "));
-    record->insert(QStringLiteral("ver"), spin->value());
-    if (!list("comboBox_DevType_", "devType", tr("Не удалось определить DevType для канала "),
-              tr("DevType указан неверно для канала ")))
+    if (!value((QSpinBox*)nullptr, "spinBox_IdentNum_", "identNum", tr("Не удалось определить IdentNum для канала "))
+        || !value((QSpinBox*)nullptr, "spinBox_Ver_", "ver", tr("Не удалось определить Ver для канала "))
+        || !list("comboBox_DevType_", "devType", tr("Не удалось определить DevType для канала "),
+                 tr("DevType указан неверно для канала ")))
         return false;
     QLineEdit* zavNum = nullptr;
     if (!find(&zavNum, "lineEdit_ZavNum_"))
@@ -789,21 +771,17 @@ bool Form::channelRecord(int channel, QJsonObject* record)
     if (!list("comboBox_Obj_", "objId", tr("Не удалось определить объект для канала "),
               tr("Объект указан неверно для канала ")))
         return false;
-    if (!find(&spin, "spinBox_Koef_"))
-        return missing(tr("Не удалось определить коэффициент трансформации для канала "));
-    record->insert(QStringLiteral("transKoef"), spin->value());
-    if (!list("comboBox_Title_", "titleId", tr("Не удалось определить тип измерения для канала "),
-              tr("Тип измерения указан неверно для канала "))
+    if (!value((QSpinBox*)nullptr, "spinBox_Koef_", "transKoef",
+               tr("Не удалось определить коэффициент трансформации для канала "))
+        || !list("comboBox_Title_", "titleId", tr("Не удалось определить тип измерения для канала "),
+                 tr("Тип измерения указан неверно для канала "))
         || !list("comboBox_Ed_", "edId", tr("Не удалось определить единицу измерения для канала "),
-                 tr("Единица измерения указана неверно для канала ")))
+                 tr("Единица измерения указана неверно для канала "))
+        || !value((QDoubleSpinBox*)nullptr, "doubleSpinBox_Ves_", "impW",
+                  tr("Не удалось определить вес импульса для канала "))
+        || !value((QDoubleSpinBox*)nullptr, "doubleSpinBox_Val_", "startVal",
+                  tr("Не удалось определить начальное значение для канала ")))
         return false;
-    QDoubleSpinBox* real = nullptr;
-    if (!find(&real, "doubleSpinBox_Ves_"))
-        return missing(tr("Не удалось определить вес импульса для канала "));
-    record->insert(QStringLiteral("impW"), real->value());
-    if (!find(&real, "doubleSpinBox_Val_"))
-        return missing(tr("Не удалось определить начальное значение для канала "));
-    record->insert(QStringLiteral("startVal"), real->value());
     record->insert(QStringLiteral("postfixNum"), 0);
     return true;
 }
@@ -811,7 +789,7 @@ bool Form::channelRecord(int channel, QJsonObject* record)
 QJsonObject Form::salvenRecord()
 {
     QJsonObject request{
-        {QStringLiteral("CMD"), isNew ? QStringLiteral("Add_Salven") : QStringLiteral("Upd_Salven")},
+        {QStringLiteral("CMD"), isNew() ? QStringLiteral("Add_Salven") : QStringLiteral("Upd_Salven")},
         {kCompanyKey, companyId},
         {QStringLiteral("addressId"), ui->comboBox_SalvenAddress->currentData().toLongLong()},
         {QStringLiteral("manId"), ui->lineEdit_SalvenManId->text()},
@@ -823,7 +801,7 @@ QJsonObject Form::salvenRecord()
         {QStringLiteral("manufId"), ui->comboBox_SalvenManuf->currentData().toInt()},
         {QStringLiteral("modelId"), ui->comboBox_SalvenModel->currentData().toInt()},
     };
-    if (!isNew)
+    if (!isNew())
         request.insert(QStringLiteral("id"), deviceId);
     return request;
 }
@@ -850,12 +828,12 @@ bool Form::saveSalven()
         vexa::showError(check, messageParent());
         return false;
     }
-    if (!vexa::showConfirmation(isNew ? tr("Добавить новое устройство и приборы в базу данных?")
-                                      : tr("Сохранить изменения для устройства и приборов?"),
+    if (!vexa::showConfirmation(isNew() ? tr("Добавить новое устройство и приборы в базу данных?")
+                                        : tr("Сохранить изменения для устройства и приборов?"),
                                 messageParent()))
         return false;
-    talvix::BusyGuard busy(session(), isNew ? tr("Добавление нового устройства и приборов в БД...")
-                                            : tr("Сохранение данных устройства и приборов в БД..."));
+    talvix::BusyGuard busy(session(), isNew() ? tr("Добавление нового устройства и приборов в БД...")
+                                              : tr("Сохранение данных устройства и приборов в БД..."));
     QJsonArray channels;
     for (int channel = 0; channel < kChannels; ++channel) {
         QJsonObject element{{QStringLiteral("channel"), channel}};

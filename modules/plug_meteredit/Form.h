@@ -28,9 +28,6 @@ public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
 
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-              const QJsonObject& parameters) override;
-
 private slots:
     void on_pushButton_Save_clicked();
     void on_toolButton_OpenFile_clicked();
@@ -47,7 +44,8 @@ private:
     void on_toolButton_Chan_clicked();
     void on_action_Chan_clicked();
 
-    bool loadData();
+    bool readParameters(talvix::OpeningParameters* reader) override;
+    bool loadData() override;
     bool loadObjects() override;
     QComboBox* addressBox() const;
     // The models of the manufacturer and device type the box belongs to: a batch row's
@@ -80,7 +78,6 @@ private:
     qint64 companyId = 0;
     qint64 deviceId = 0;
     qint64 addressId = 0;
-    bool isNew = false;
     bool isSalven = false;
 };
 

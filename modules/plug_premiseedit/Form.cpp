@@ -4,14 +4,13 @@
 
 #include "frame/BusyGuard.h"
 #include "frame/Fillers.h"
+#include "frame/ObjectSeries.h"
 #include "frame/OpeningParameters.h"
 #include "gui/GuiHelpers.h"
 #include "metering/Dictionaries.h"
 #include "reply/JsonNumbers.h"
 
 #include <QComboBox>
-#include <QIcon>
-#include <QJsonArray>
 #include <QLineEdit>
 
 namespace plug_premiseedit {
@@ -22,7 +21,6 @@ const char kScript[] = "client.cgi";
 const QLatin1String kCompanyKey("CompanyId");
 const QLatin1String kAddressKey("AddressId");
 const QLatin1String kObjectKey("ObjectId");
-const QLatin1String kNewKey("New");
 // The apartment-block type is not offered for a premise.
 const int kUnofferedType = 2;
 
@@ -37,7 +35,7 @@ void selectData(QComboBox* box, int value)
 } // namespace
 
 Form::Form(QWidget* parent, module::Interface* module)
-    : FormFrame(parent, module)
+    : EditorForm(parent, module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
@@ -48,30 +46,16 @@ Form::~Form()
     delete ui;
 }
 
-bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
-                const CompanyInfo& newCompany, const QJsonObject& parameters)
+bool Form::readParameters(talvix::OpeningParameters* reader)
 {
-    if (!bindCoreModules(coreModules, newUser, newCompany))
-        return false;
-    talvix::OpeningParameters reader(parameters);
-    if (!reader.checkNotEmpty())
-        return fail(reader.lastError());
-    talvix::BusyGuard busy(session(), initBusyText());
-    if (!reader.readId(kCompanyKey, &companyId) || !reader.readId(kAddressKey, &addressId)
-        || !reader.readId(kObjectKey, &objectId))
-        return fail(reader.lastError());
-    isNew = reader.flag(kNewKey);
-    setWindowIcon(QIcon(isNew ? QStringLiteral(":/png/32/add-file.png") : QStringLiteral(":/png/32/edit-file.png")));
-    if (!loadObject())
-        return false;
-    setInitialising(false);
-    return true;
+    return reader->readId(kCompanyKey, &companyId) && reader->readId(kAddressKey, &addressId)
+           && reader->readId(kObjectKey, &objectId);
 }
 
-bool Form::loadObject()
+bool Form::loadData()
 {
     ui->pushButton_Save->setEnabled(false);
-    if (!(isNew ? prepareNew() : prepareUpdate()))
+    if (!(isNew() ? prepareNew() : prepareUpdate()))
         return false;
     updateSaveButton();
     return true;
@@ -101,14 +85,9 @@ bool Form::prepareUpdate()
     transport()->addParamInt64(kAddressKey, addressId);
     transport()->addParamInt64(kCompanyKey, companyId);
     transport()->addParamInt64(kObjectKey, objectId);
-    if (!transport()->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
-        return fail(transport()->errorString());
-    const QJsonArray data = transport()->replyData();
-    if (data.isEmpty())
-        return fail(tr("Объект не найден в БД."));
-    if (!data.first().isObject())
-        return fail(tr("Неверный формат данных."));
-    const QJsonObject record = data.first().toObject();
+    QJsonObject record;
+    if (!readFirstRecord(&record, tr("Объект не найден в БД.")))
+        return false;
     ui->lineEdit_UpdObj->setText(record.value(QLatin1String("obj")).toString());
     const int type = int(talvix::wholeNumber(record.value(QLatin1String("objType")), 0));
     // A type the box does not offer is kept as an extra item, so an unchanged save
@@ -131,7 +110,7 @@ void Form::setSeriesRowsShown(bool series)
 
 void Form::updateSaveButton()
 {
-    if (!isNew) {
+    if (!isNew()) {
         ui->pushButton_Save->setEnabled(!ui->lineEdit_UpdObj->text().trimmed().isEmpty());
         return;
     }
@@ -166,7 +145,7 @@ void Form::on_spinBox_NewCount_valueChanged(int count)
 
 void Form::addSaveParameters()
 {
-    if (!isNew) {
+    if (!isNew()) {
         transport()->setCommand(QStringLiteral("Upd_Object"), false);
         transport()->addParamInt64(kAddressKey, addressId);
         transport()->addParamInt64(kCompanyKey, companyId);
@@ -184,21 +163,17 @@ void Form::addSaveParameters()
         transport()->addParamString(QStringLiteral("Obj"), ui->lineEdit_NewObj->text().trimmed());
         return;
     }
-    transport()->addParamInt(QStringLiteral("ObjCount"), count);
-    transport()->addParamInt(QStringLiteral("StartNum"), ui->spinBox_NewStartNum->value());
-    const QString prefix = ui->lineEdit_NewPrefix->text().trimmed();
-    if (!prefix.isEmpty())
-        transport()->addParamString(QStringLiteral("ObjPrefix"), prefix);
+    talvix::addObjectSeries(transport(), count, ui->spinBox_NewStartNum->value(), ui->lineEdit_NewPrefix->text());
 }
 
 void Form::on_pushButton_Save_clicked()
 {
-    if (!vexa::showConfirmation(isNew ? tr("Добавить новый объект в базу данных?")
-                                      : tr("Сохранить изменения для объекта?"),
+    if (!vexa::showConfirmation(isNew() ? tr("Добавить новый объект в базу данных?")
+                                        : tr("Сохранить изменения для объекта?"),
                                 messageParent()))
         return;
     talvix::BusyGuard busy(session(),
-                           isNew ? tr("Добавление нового объекта в БД...") : tr("Сохранение данных объекта в БД..."));
+                           isNew() ? tr("Добавление нового объекта в БД...") : tr("Сохранение данных объекта в БД..."));
     addSaveParameters();
     const bool sent = transport()->sendRequest(base_transport::Interface::ResultOk, 0, QLatin1String(kScript));
     if (!sent) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/FormFrame.h"
+#include "frame/EditorForm.h"
 
 namespace Ui {
 class Form;
@@ -11,16 +11,13 @@ namespace plug_premiseedit {
 // The object editor: adds one named object or a numbered series of objects to an address,
 // or changes one object's type and name. Other modules open it with the address and either
 // New or the object.
-class Form : public talvix::FormFrame
+class Form : public talvix::EditorForm
 {
     Q_OBJECT
 
 public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
-
-    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
-              const QJsonObject& parameters) override;
 
 private slots:
     void on_pushButton_Cancel_clicked();
@@ -30,7 +27,8 @@ private slots:
     void on_spinBox_NewCount_valueChanged(int count);
 
 private:
-    bool loadObject();
+    bool readParameters(talvix::OpeningParameters* reader) override;
+    bool loadData() override;
     bool prepareNew();
     bool prepareUpdate();
     void updateSaveButton();
@@ -41,7 +39,6 @@ private:
     qint64 companyId = 0;
     qint64 addressId = 0;
     qint64 objectId = 0;
-    bool isNew = false;
 };
 
 } // namespace plug_premiseedit

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// The look of the whole program: the main window's own style sheet followed by that of
+// the chosen skin, a compiled resource file in the program folder's skins folder whose
+// control pictures take the place of the compiled-in ones.
+class SkinSwitcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The window's style sheet at this point is the base every skin adds to.
+    explicit SkinSwitcher(QWidget* window);
+
+    // The skin of that name from the program folder (ending with the separator); the
+    // base alone for an empty name or a skin that cannot be registered.
+    void apply(const QString& programFolder, const QString& name);
+    // Takes the program's style sheet and the skin away again.
+    void remove();
+
+private:
+    // Unregisters the skin and brings the compiled-in control pictures back.
+    void release();
+    QString readSkinStyleSheet() const;
+
+    QWidget* window;
+    QString baseStyleSheet;
+    QString skinFile;
+    bool defaultPicturesRegistered = true;
+};
