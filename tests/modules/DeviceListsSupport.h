@@ -1,6 +1,8 @@
 #pragma once
 
 #include "testkit/FormDriver.h"
+#include "testkit/ListHostBench.h"
+#include "testkit/ListModuleMetadata.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
@@ -12,6 +14,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -24,8 +27,12 @@ namespace devicelists {
 using Fields = QMap<QString, QString>;
 using Setup = std::function<void(QWidget*)>;
 
+using talvix::test::ListHostBench;
+using talvix::test::ListModuleMetadata;
 using talvix::test::refusedRule;
 using talvix::test::tableRule;
+using talvix::test::UserLog;
+using talvix::test::verifyListModuleMetadata;
 
 template <typename Widget> Widget* child(QWidget* form, const char* name)
 {
@@ -84,12 +91,33 @@ inline void type(QWidget* form, const char* name, const QString& text)
     emit line->editingFinished();
 }
 
+// The fields with one more, or one replaced.
+inline Fields withField(Fields fields, const QString& name, const QString& value)
+{
+    fields.insert(name, value);
+    return fields;
+}
+
 // Presses refresh; true when the table was loaded (only a successful refresh enables
 // the export again).
 inline bool refresh(QWidget* form)
 {
     button(form, "toolButton_ActUpdate")->click();
     return button(form, "toolButton_ActExcel")->isEnabled();
+}
+
+// A refresh that fails: refresh says so, and the user sees the busy text, its end and an
+// error, the message when one is given. Fails the running test through QTest's macros.
+inline void verifyRefreshFails(QWidget* form, const talvix::test::UserLog& log, const QString& busyEvent,
+                               const QString& message)
+{
+    QVERIFY(!refresh(form));
+    const QStringList events = log.events();
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(events.mid(0, 2), (QStringList{busyEvent, QStringLiteral("hide")}));
+    QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")));
+    if (!message.isEmpty())
+        QCOMPARE(events.at(2), message);
 }
 
 // The request's own fields by name, without those the transport adds to every request.
@@ -99,6 +127,15 @@ inline Fields sentFields(const QJsonObject& request)
     fields.remove(QStringLiteral("Auth"));
     fields.remove(QStringLiteral("ClientVer"));
     return fields;
+}
+
+// The refresh loads the table, its request going to client.cgi with these fields. Fails
+// the running test through QTest's macros.
+inline void verifyRefreshSends(QWidget* form, const talvix::test::StandinServer& server, const Fields& fields)
+{
+    QVERIFY(refresh(form));
+    QCOMPARE(server.lastRequest().value(QLatin1String("script")).toString(), QStringLiteral("client.cgi"));
+    QCOMPARE(sentFields(server.lastRequest()), fields);
 }
 
 // Loads the core modules as the client does, the transport pointed at the server and

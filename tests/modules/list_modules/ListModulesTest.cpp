@@ -1,9 +1,7 @@
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,9 +12,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
-
-#include <memory>
 
 using namespace talvix::test;
 
@@ -26,6 +21,17 @@ const qint64 kCompany = 101;
 const qint64 kEmptyCompany = 102;
 const QString kHint = QStringLiteral("<--  Обновите таблицу");
 const QJsonObject kOpenedFor = {{"CompanyId", double(kCompany)}, {"AddressId", 1002}};
+
+// How a list deletes its current row: the command and the name of the row's id in it, the
+// question, the busy text and the information once deleted.
+struct Deletion
+{
+    QString command;
+    QString key;
+    QString question;
+    QString busy;
+    QString done;
+};
 
 // What the premises, account and subscriber lists have each of their own.
 struct ListCase
@@ -41,13 +47,9 @@ struct ListCase
     bool companyAlways = false;    // the table request carries CompanyId for everyone
     QStringList filters;           // saved and restored
     QString title;                 // the module's title, the export's too
-    QString deleteCommand;
-    QString deleteKey;
-    QString question;
-    QString deleteBusy;
-    QString deleted;
-    QString editor;
-    QString editKey;
+    Deletion deletion;
+    QString editor;        // the module Add and Edit open
+    QString editKey;       // the name of the row's id Edit opens the editor with
     QStringList navigator; // buttons there for account types up to 130
 };
 
@@ -71,11 +73,8 @@ ListCase premises()
     list.organisationHidden = {0, 6};
     list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress", "comboBox_FilterObjType"};
     list.title = QStringLiteral("Объекты");
-    list.deleteCommand = QStringLiteral("Del_Object");
-    list.deleteKey = QStringLiteral("ObjectId");
-    list.question = QStringLiteral("Удалить выбранный объект из БД?");
-    list.deleteBusy = QStringLiteral("Удаление объекта...");
-    list.deleted = QStringLiteral("Объект удален. Обновите таблицу.");
+    list.deletion = {"Del_Object", "ObjectId", "Удалить выбранный объект из БД?", "Удаление объекта...",
+                     "Объект удален. Обновите таблицу."};
     list.editor = QStringLiteral("plug_premiseedit");
     list.editKey = QStringLiteral("ObjectId");
     list.navigator = QStringList{"Add", "Edit", "Del"};
@@ -106,11 +105,8 @@ ListCase accounts()
     list.companyAlways = true;
     list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress", "comboBox_FilterRes"};
     list.title = QStringLiteral("Лицевые счета");
-    list.deleteCommand = QStringLiteral("Del_LicAccount");
-    list.deleteKey = QStringLiteral("Id");
-    list.question = QStringLiteral("Удалить выбранный лицевой счет из БД?");
-    list.deleteBusy = QStringLiteral("Удаление лицевого счета...");
-    list.deleted = QStringLiteral("Лицевой счет удален. Обновите таблицу.");
+    list.deletion = {"Del_LicAccount", "Id", "Удалить выбранный лицевой счет из БД?", "Удаление лицевого счета...",
+                     "Лицевой счет удален. Обновите таблицу."};
     list.editor = QStringLiteral("plug_billacctedit");
     list.editKey = QStringLiteral("LicAccountId");
     list.navigator = QStringList{"Add", "Edit", "Del"};
@@ -136,11 +132,8 @@ ListCase subscribers()
     list.organisationHidden = {0};
     list.filters = QStringList{"comboBox_FilterCompany", "comboBox_FilterAddress"};
     list.title = QStringLiteral("Абоненты");
-    list.deleteCommand = QStringLiteral("Del_Abonent");
-    list.deleteKey = QStringLiteral("AbonentId");
-    list.question = QStringLiteral("Удалить выбранного абонента из БД?");
-    list.deleteBusy = QStringLiteral("Удаление абонента...");
-    list.deleted = QStringLiteral("Абонент удален. Обновите таблицу.");
+    list.deletion = {"Del_Abonent", "AbonentId", "Удалить выбранного абонента из БД?", "Удаление абонента...",
+                     "Абонент удален. Обновите таблицу."};
     list.editor = QStringLiteral("plug_consumeredit");
     list.editKey = QStringLiteral("AbonentId");
     list.navigator = QStringList{"Show", "Add", "Edit", "Del"};
@@ -172,7 +165,7 @@ QJsonObject matching(QJsonObject rule, const QJsonObject& match)
 
 Q_DECLARE_METATYPE(ListCase)
 
-class ListModulesTest : public QObject
+class ListModulesTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -212,20 +205,11 @@ private slots:
 private:
     module::Interface* module(const QString& name);
     QWidget* open(const ListCase& list, quint16 accountType);
-
-    StandinServer server{QStringLiteral("tst_list_modules")};
-    QTranslator translator;
-    PluginHost host;
-    QMap<QString, module::Interface*> modules;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void ListModulesTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     host.session()->setUserId(43);
     for (const char* name : {"plug_premises", "plug_billaccts", "plug_consumers", "plug_consumerinfo"}) {
         module::Interface* loaded = host.loadModule(pluginPath(QLatin1String(name)));
@@ -236,7 +220,7 @@ void ListModulesTest::initTestCase()
 
 void ListModulesTest::init()
 {
-    QVERIFY(server.reset());
+    QVERIFY(beginTest());
     QVERIFY(server.installFixture(
         QStringLiteral("Get_CompanyList"),
         tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kEmptyCompany, "АО «Теплосеть»")})));
@@ -246,7 +230,7 @@ void ListModulesTest::init()
         QJsonArray{matching(tableRule({}), {{"CompanyId", "0x0000000000000066"}}), tableRule(addresses)}));
     for (const ListCase& list : {premises(), accounts(), subscribers()}) {
         QVERIFY(server.installFixture(list.command, tableRule(list.rows)));
-        QVERIFY(server.installFixture(list.deleteCommand, okRule()));
+        QVERIFY(server.installFixture(list.deletion.command, okRule()));
         for (const QString& filter : list.filters)
             host.session()->setValue(QStringLiteral("Form_") + list.module + QLatin1Char('_') + filter, QString());
     }
@@ -255,14 +239,11 @@ void ListModulesTest::init()
         host.session()->setValue(QStringLiteral("Form_plug_consumers_lineEdit_Filter") + QLatin1String(name),
                                  QString());
     }
-    log.reset(new UserLog(host.sessionObject()));
-    host.tableExportObject()->setProperty("calls", QVariant());
 }
 
 void ListModulesTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 module::Interface* ListModulesTest::module(const QString& name)
@@ -445,25 +426,25 @@ void ListModulesTest::deletes()
     QVERIFY(driver.update());
     driver.table()->setCurrentCell(1, 1);
     server.reset();
-    QVERIFY(server.installFixture(list.deleteCommand, okRule()));
+    QVERIFY(server.installFixture(list.deletion.command, okRule()));
     log->clear();
     log->answerBoxesWith(answer);
     QVERIFY(driver.click(QStringLiteral("toolButton_NavDel")));
 
-    const QString question = QStringLiteral("Подтверждение: ") + list.question;
+    const QString question = QStringLiteral("Подтверждение: ") + list.deletion.question;
     if (answer == QStringLiteral("Отмена")) {
         QCOMPARE(log->events().join(" | "), question);
         QCOMPARE(server.requests().size(), 0);
         return;
     }
-    QCOMPARE(log->events().join(" | "), (QStringList{question, QStringLiteral("busy: ") + list.deleteBusy, "hide",
-                                                     QStringLiteral("Информация: ") + list.deleted})
+    QCOMPARE(log->events().join(" | "), (QStringList{question, QStringLiteral("busy: ") + list.deletion.busy, "hide",
+                                                     QStringLiteral("Информация: ") + list.deletion.done})
                                             .join(" | "));
     // The organisation goes with every delete, the id as the table shows it.
     const auto fields = fieldMap(server.lastRequest());
-    QCOMPARE(fields.value("CMD"), list.deleteCommand);
+    QCOMPARE(fields.value("CMD"), list.deletion.command);
     QCOMPARE(fields.value("CompanyId"), QString::number(companyOf(driver)));
-    QCOMPARE(fields.value(list.deleteKey), list.texts.at(1).first());
+    QCOMPARE(fields.value(list.deletion.key), list.texts.at(1).first());
     QCOMPARE(driver.countText(), kHint);
     QCOMPARE(driver.table()->rowCount(), list.texts.size());
 }

@@ -1,17 +1,12 @@
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
-#include <QTranslator>
-
-#include <memory>
 
 using namespace talvix::test;
 
@@ -178,7 +173,7 @@ QList<ModuleCase> moduleCases()
 
 Q_DECLARE_METATYPE(ModuleCase)
 
-class OddRowsTest : public QObject
+class OddRowsTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -194,41 +189,26 @@ private slots:
 private:
     // Opens the module for a system administrator and loads the reply into its table.
     QTableWidget* load(const ModuleCase& module, const QJsonArray& reply);
-
-    StandinServer server{QStringLiteral("tst_odd_rows")};
-    QTranslator translator;
-    PluginHost host;
-    QMap<QString, module::Interface*> modules;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void OddRowsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     host.session()->setUserId(44);
-    for (const ModuleCase& module : moduleCases()) {
-        if (modules.contains(module.module))
-            continue;
-        module::Interface* loaded = host.loadModule(pluginPath(module.module));
-        QVERIFY2(loaded, qPrintable(host.error()));
-        loaded->init(host.window(), host.coreModules());
-        modules.insert(module.module, loaded);
-    }
+    QStringList files;
+    for (const ModuleCase& module : moduleCases())
+        files << pluginPath(module.module);
+    QVERIFY2(loadModules(files), qPrintable(benchError()));
 }
 
 void OddRowsTest::init()
 {
-    QVERIFY(server.reset());
-    log.reset(new UserLog(host.sessionObject()));
+    QVERIFY(beginTest());
 }
 
 void OddRowsTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 QTableWidget* OddRowsTest::load(const ModuleCase& module, const QJsonArray& reply)

@@ -1,9 +1,8 @@
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
+#include "testkit/ListModuleMetadata.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include "frame/FormFrame.h"
 #include "widgets/ShortTextDelegate.h"
@@ -21,9 +20,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
-
-#include <memory>
 
 using namespace talvix::test;
 
@@ -76,7 +72,7 @@ QStringList navigatorState(QWidget* form, bool (*state)(QWidget*, const QString&
 
 } // namespace
 
-class AddressListTest : public QObject
+class AddressListTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -111,19 +107,12 @@ private:
     QWidget* open(quint16 accountType);
     QWidget* openLoaded(quint16 accountType);
 
-    StandinServer server{QStringLiteral("tst_plug_addresses")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* addresses = nullptr;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void AddressListTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     host.session()->setUserId(42);
     addresses = host.loadModule(pluginPath(QStringLiteral("plug_addresses")));
     QVERIFY2(addresses, qPrintable(host.error()));
@@ -131,19 +120,16 @@ void AddressListTest::initTestCase()
 
 void AddressListTest::init()
 {
-    QVERIFY(server.reset());
+    QVERIFY(beginTest());
     QVERIFY(server.installFixture(QStringLiteral("Get_CompanyList"), tableRule({idNameRow(kCompany, "ООО «Водоканал»"),
                                                                                 idNameRow(102, "АО «Теплосеть»")})));
     QVERIFY(server.installFixture(QStringLiteral("Get_AddressTable"), tableRule(kAddresses)));
     host.session()->setValue(QStringLiteral("Form_plug_addresses_comboBox_FilterCompany"), QString());
-    host.tableExportObject()->setProperty("calls", QVariant());
-    log.reset(new UserLog(host.sessionObject()));
 }
 
 void AddressListTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 QWidget* AddressListTest::open(quint16 accountType)
@@ -163,16 +149,8 @@ QWidget* AddressListTest::openLoaded(quint16 accountType)
 
 void AddressListTest::moduleAnswers()
 {
-    QCOMPARE(addresses->name(), QStringLiteral("plug_addresses"));
-    QCOMPARE(addresses->title(), QStringLiteral("Адреса"));
-    QCOMPARE(addresses->group(), QStringLiteral("Управление"));
-    QCOMPARE(addresses->description(), QStringLiteral("Модуль: Адреса."));
-    QCOMPARE(addresses->version(), QStringLiteral("1.0.0"));
-    QCOMPARE(addresses->icon(), QStringLiteral("house"));
-    QCOMPARE(addresses->order(), 5);
-    QCOMPARE(addresses->type(), 1);
-    QVERIFY(addresses->showInMenu() && addresses->showOnToolBar() && addresses->showOnHomePage());
-    QVERIFY(!addresses->singleInstance() && !addresses->isModal() && !addresses->hasSettings());
+    verifyListModuleMetadata(addresses, {"plug_addresses", "1.0.0", "Адреса", "Модуль: Адреса.", "Управление", "house",
+                                         1, 5, ListModuleMetadata::Everywhere});
     for (ushort type : {ushort(1), ushort(128), ushort(131), ushort(65535)})
         QVERIFY(addresses->isAllowed(type, true) && !addresses->isAllowed(type, false));
     QVERIFY(!addresses->isAllowed(0, true));
@@ -469,12 +447,7 @@ void AddressListTest::exports()
     host.tableExportObject()->setProperty("answerFile", QString());
     host.tableExportObject()->setProperty("answerError", QString());
     QVERIFY(driver.exportTable());
-    const QVariantList calls = host.tableExportObject()->property("calls").toList();
-    QCOMPARE(calls.size(), 1);
-    const QVariantMap call = calls.first().toMap();
-    QCOMPARE(call.value("title").toString(), QStringLiteral("Адреса"));
-    QCOMPARE(call.value("header").toString(), QStringLiteral("Организация: ООО «Водоканал»"));
-    QCOMPARE(call.value("rows").toInt(), 3);
+    verifyExportedOnce(QStringLiteral("Адреса"), QStringLiteral("Организация: ООО «Водоканал»"), 3);
     // A cancelled export shows nothing.
     QCOMPARE(log->boxes().size(), 0);
 }

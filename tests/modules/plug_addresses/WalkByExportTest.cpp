@@ -1,9 +1,7 @@
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -18,10 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <functional>
-#include <memory>
 
 using namespace talvix::test;
 
@@ -137,7 +133,7 @@ void exportAllButGas(QDialog* dialog)
 
 } // namespace
 
-class WalkByExportTest : public QObject
+class WalkByExportTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -168,21 +164,13 @@ private:
     // Forgets the requests and answers with the list's fixtures only.
     void installFixtures();
 
-    StandinServer server{QStringLiteral("tst_walkby_export")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* addresses = nullptr;
     QTemporaryDir dir;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void WalkByExportTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadSession(), qPrintable(host.error()));
-    QVERIFY2(host.loadTransport(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(CoreModules::SessionAndTransport), qPrintable(benchError()));
     host.session()->setUserId(41);
     addresses = host.loadModule(pluginPath(QStringLiteral("plug_addresses")));
     QVERIFY2(addresses, qPrintable(host.error()));
@@ -198,8 +186,7 @@ void WalkByExportTest::init()
 
 void WalkByExportTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString& name : names)
         QSqlDatabase::removeDatabase(name);
@@ -422,12 +409,9 @@ void WalkByExportTest::fileNames_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "names/walk"
-                                  << "names/walk.db";
-    QTest::newRow("another extension") << "names/walk.txt"
-                                       << "names/walk.db";
-    QTest::newRow("folder with a dot") << "names.v2/walk"
-                                       << "names.v2/walk.db";
+    QTest::newRow("no extension") << QStringLiteral("names/walk") << QStringLiteral("names/walk.db");
+    QTest::newRow("another extension") << QStringLiteral("names/walk.txt") << QStringLiteral("names/walk.db");
+    QTest::newRow("folder with a dot") << QStringLiteral("names.v2/walk") << QStringLiteral("names.v2/walk.db");
 }
 
 void WalkByExportTest::fileNames()

@@ -1,9 +1,7 @@
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,9 +10,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
-
-#include <memory>
 
 using namespace talvix::test;
 
@@ -64,7 +59,7 @@ QStringList tableTexts(FormDriver& driver)
 
 } // namespace
 
-class FinderTest : public QObject
+class FinderTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -89,36 +84,26 @@ private slots:
 private:
     QWidget* open(quint16 accountType = 1);
 
-    StandinServer server{QStringLiteral("tst_plug_finder")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* finder = nullptr;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void FinderTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     finder = host.loadModule(pluginPath(QStringLiteral("plug_finder")));
     QVERIFY2(finder, qPrintable(host.error()));
 }
 
 void FinderTest::init()
 {
-    QVERIFY(server.reset());
+    QVERIFY(beginTest());
     QVERIFY(server.installFixture(QStringLiteral("Search"),
                                   tableRule({QJsonArray{"Id", "Адрес"}, QJsonArray{"1001", "ул. Ленина, 5"}})));
-    log.reset(new UserLog(host.sessionObject()));
-    host.tableExportObject()->setProperty("calls", QVariant());
 }
 
 void FinderTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 QWidget* FinderTest::open(quint16 accountType)
@@ -326,15 +311,7 @@ void FinderTest::exports()
 {
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(driver.update());
-    QVERIFY(driver.exportTable());
-    const QVariantList calls = host.tableExportObject()->property("calls").toList();
-    QCOMPARE(calls.size(), 1);
-    const QVariantMap call = calls.first().toMap();
-    QCOMPARE(call.value("title").toString(), QStringLiteral("Результат поиска"));
-    QCOMPARE(call.value("header").toString(), QStringLiteral("Приборы учета"));
-    QCOMPARE(call.value("rows").toInt(), 1);
+    verifyTableExported(QStringLiteral("Результат поиска"), QStringLiteral("Приборы учета"), 1);
 }
 
 QTEST_MAIN(FinderTest)

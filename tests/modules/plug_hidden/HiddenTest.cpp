@@ -1,6 +1,4 @@
-#include "testkit/PluginHost.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
+#include "testkit/ListFormBench.h"
 
 #include "util/DetachedProcess.h"
 #include "widgets/DialogResponder.h"
@@ -16,9 +14,6 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
-
-#include <memory>
 
 using namespace talvix::test;
 
@@ -36,7 +31,7 @@ const QStringList kTaunts{QStringLiteral("Что ты делаешь?"), QString
 
 } // namespace
 
-class HiddenTest : public QObject
+class HiddenTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -69,19 +64,12 @@ private:
     void moveMouse();
     QPoint centred() const;
 
-    StandinServer server{QStringLiteral("tst_plug_hidden")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* hidden = nullptr;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void HiddenTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     hidden = host.loadModule(pluginPath(QStringLiteral("plug_hidden")));
     QVERIFY2(hidden, qPrintable(host.error()));
 }
@@ -89,13 +77,12 @@ void HiddenTest::initTestCase()
 void HiddenTest::init()
 {
     setAccessCode(4711);
-    log.reset(new UserLog(host.sessionObject()));
+    QVERIFY(beginTest());
 }
 
 void HiddenTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 void HiddenTest::setAccessCode(const QVariant& code)

@@ -1,18 +1,11 @@
 #include "../DeviceListsSupport.h"
 
-#include "testkit/Translation.h"
-
-#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTranslator>
 
 #include <memory>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using namespace devicelists;
 
 namespace {
@@ -44,7 +37,7 @@ QJsonObject device(const QString& devEui, const QJsonArray& channels)
 
 } // namespace
 
-class LoraMetersTest : public QObject
+class LoraMetersTest : public QObject, private ListHostBench
 {
     Q_OBJECT
 
@@ -79,16 +72,13 @@ private slots:
 private:
     QWidget* open(ushort accountType) { return host.openForm(lora, accountType, organisationOf(accountType)); }
 
-    StandinServer server{QStringLiteral("tst_plug_lorameters-%1").arg(QCoreApplication::applicationPid())};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* lora = nullptr;
 };
 
 void LoraMetersTest::initTestCase()
 {
-    const QString why = startHost(&host, server, &translator);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(startBench(), qPrintable(benchError()));
+    host.session()->setServerTimeout(1);
     lora = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_lorameters")));
     QVERIFY2(lora, qPrintable(host.error()));
 }
@@ -100,16 +90,8 @@ void LoraMetersTest::init()
 
 void LoraMetersTest::metadataAndAccess()
 {
-    QCOMPARE(lora->name(), QStringLiteral("plug_lorameters"));
-    QCOMPARE(lora->version(), QStringLiteral("1.0.0"));
-    QCOMPARE(lora->title(), QStringLiteral("Устройства LoRa"));
-    QCOMPARE(lora->description(), QStringLiteral("Модуль: Устройства LoRa."));
-    QCOMPARE(lora->group(), QStringLiteral("Управление"));
-    QCOMPARE(lora->icon(), QStringLiteral("lora"));
-    QCOMPARE(lora->type(), 1);
-    QCOMPARE(lora->order(), 7);
-    QVERIFY(lora->showInMenu() && lora->showOnToolBar() && lora->showOnHomePage());
-    QVERIFY(!lora->isModal() && !lora->singleInstance() && !lora->hasSettings());
+    verifyListModuleMetadata(lora, {"plug_lorameters", "1.0.0", "Устройства LoRa", "Модуль: Устройства LoRa.",
+                                    "Управление", "lora", 1, 7, ListModuleMetadata::Everywhere});
     for (int type : {1, 4, 128, 129, 131, 132, 65535}) {
         QVERIFY(lora->isAllowed(ushort(type), true));
         QVERIFY(!lora->isAllowed(ushort(type), false));
@@ -161,23 +143,19 @@ void LoraMetersTest::requestFields_data()
     const Fields plain = {{QStringLiteral("CMD"), QStringLiteral("Get_LoRaTable")},
                           {QStringLiteral("CompanyId"), QStringLiteral("0")},
                           {QStringLiteral("AddressId"), QStringLiteral("1001")}};
-    auto with = [](Fields fields, const QString& name, const QString& value) {
-        fields.insert(name, value);
-        return fields;
-    };
     QTest::newRow("no filter") << Setup([](QWidget*) {}) << plain;
     QTest::newRow("organisation, address and resource")
         << Setup([](QWidget* form) {
                chooseData(form, "comboBox_FilterCompany", 103);
                chooseData(form, "comboBox_FilterRes", 5);
            })
-        << with(with(with(plain, QStringLiteral("CompanyId"), QStringLiteral("103")), QStringLiteral("AddressId"),
-                     QStringLiteral("1004")),
-                QStringLiteral("ResCode"), QStringLiteral("5"));
+        << withField(withField(withField(plain, QStringLiteral("CompanyId"), QStringLiteral("103")),
+                               QStringLiteral("AddressId"), QStringLiteral("1004")),
+                     QStringLiteral("ResCode"), QStringLiteral("5"));
     QTest::newRow("DevEUI trimmed in upper case") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterDevEui");
         type(form, "lineEdit_FilterDevEui", QStringLiteral("70b3d5e75e000101"));
-    }) << with(plain, QStringLiteral("DevEUI"), QStringLiteral("70B3D5E75E000101"));
+    }) << withField(plain, QStringLiteral("DevEUI"), QStringLiteral("70B3D5E75E000101"));
     QTest::newRow("DevEUI empty") << Setup([](QWidget* form) { tick(form, "checkBox_FilterDevEui"); }) << plain;
     QTest::newRow("DevEUI not ticked") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterDevEui", QStringLiteral("ABC"));
@@ -191,9 +169,7 @@ void LoraMetersTest::requestFields()
 
     std::unique_ptr<QWidget> form(open(1));
     setup(form.get());
-    QVERIFY(refresh(form.get()));
-    QCOMPARE(server.lastRequest().value(QLatin1String("script")).toString(), QStringLiteral("client.cgi"));
-    QCOMPARE(sentFields(server.lastRequest()), fields);
+    verifyRefreshSends(form.get(), server, fields);
 }
 
 void LoraMetersTest::devEuiTakesHexDigitsOnly()
@@ -358,13 +334,7 @@ void LoraMetersTest::failedRequests()
     QVERIFY(server.installFixture(QStringLiteral("Get_LoRaTable"), rule));
     std::unique_ptr<QWidget> form(open(1));
     UserLog log(host.sessionObject());
-    QVERIFY(!refresh(form.get()));
-    const QStringList events = log.events();
-    QCOMPARE(events.size(), 3);
-    QCOMPARE(events.mid(0, 2), (QStringList{kBusyTable, QStringLiteral("hide")}));
-    QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")));
-    if (!message.isEmpty())
-        QCOMPARE(events.at(2), message);
+    verifyRefreshFails(form.get(), log, kBusyTable, message);
 }
 
 void LoraMetersTest::rowButtons()

@@ -1,10 +1,8 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/StoredIdChecks.h"
-#include "testkit/Translation.h"
 
 #include <QDialog>
 #include <QJsonArray>
@@ -14,9 +12,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
-
-#include <memory>
 
 using namespace talvix::test;
 
@@ -47,7 +42,7 @@ struct EditorInput
 
 Q_DECLARE_METATYPE(EditorInput)
 
-class MakersTest : public QObject
+class MakersTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -72,35 +67,25 @@ private:
     // The table loaded, the current row chosen; the log and the requests cleared.
     bool loadAndChoose(FormDriver& driver, int row);
 
-    StandinServer server{QStringLiteral("tst_plug_makers")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* makers = nullptr;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void MakersTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     makers = host.loadModule(pluginPath(QStringLiteral("plug_makers")));
     QVERIFY2(makers, qPrintable(host.error()));
 }
 
 void MakersTest::init()
 {
-    QVERIFY(server.reset());
+    QVERIFY(beginTest());
     QVERIFY(server.installFixture(kList, tableRule(kRows)));
-    log.reset(new UserLog(host.sessionObject()));
-    host.tableExportObject()->setProperty("calls", QVariant());
 }
 
 void MakersTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 QWidget* MakersTest::open()
@@ -110,11 +95,7 @@ QWidget* MakersTest::open()
 
 bool MakersTest::loadAndChoose(FormDriver& driver, int row)
 {
-    if (!driver.update())
-        return false;
-    driver.table()->setCurrentCell(row, 1);
-    log->clear();
-    return server.reset() && server.installFixture(kList, tableRule(kRows));
+    return refreshAndChoose(driver, row, 1) && server.installFixture(kList, tableRule(kRows));
 }
 
 void MakersTest::moduleAnswers()
@@ -127,10 +108,7 @@ void MakersTest::moduleAnswers()
     QCOMPARE(makers->version(), QStringLiteral("1.0.0"));
     QVERIFY(makers->showInMenu() && !makers->showOnToolBar() && !makers->showOnHomePage());
     QVERIFY(!makers->singleInstance());
-    for (int type : {1, 2, 128})
-        QVERIFY2(makers->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 129, 131})
-        QVERIFY2(!makers->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    verifyAllowedTo(makers, {1, 2, 128}, {0, 129, 131});
     QVERIFY(!makers->isAllowed(1, false));
 }
 
@@ -171,31 +149,15 @@ void MakersTest::setUpAndTable()
 
 void MakersTest::failedLoads_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("rowsLeft");
-    QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
-    QTest::newRow("not an object") << tableRule({kRows.at(0), 7, kRows.at(2)}) << "Ошибка: Неверный формат данных" << 1;
-    QTest::newRow("id of letters") << tableRule({kRows.at(0), QJsonObject{{"id", "x1"}, {"name", "Икс"}}})
-                                   << "Ошибка: Неверный формат данных: строка 2, поле id." << 1;
+    addFailedRefreshRows(tableRule({kRows.at(0), 7, kRows.at(2)}),
+                         tableRule({kRows.at(0), QJsonObject{{"id", "x1"}, {"name", "Икс"}}}));
 }
 
 void MakersTest::failedLoads()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, message);
-    QFETCH(int, rowsLeft);
-
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(server.installFixture(kList, rule));
-    log->clear();
-    QVERIFY(driver.update());
-    QCOMPARE(log->events(), (QStringList{kBusy, "hide", message}));
-    QCOMPARE(driver.table()->rowCount(), rowsLeft);
-    QCOMPARE(driver.countText(), QStringLiteral("<--  Обновите таблицу"));
-    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
+    verifyFailedRefresh(kList, kBusy);
 }
 
 void MakersTest::editor_data()
@@ -334,25 +296,14 @@ void MakersTest::rowWithoutStoredIdDoesNothing()
     QVERIFY(server.installFixture(kList, tableRule({kRows.at(0), QJsonObject{{"id", 0}, {"name", "Черновик"}}})));
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(driver.update());
-    driver.table()->setCurrentCell(1, 1);
-    verifyRowWithoutStoredIdInert(driver, server, *log);
+    verifyIdlessRowInert(1);
 }
 
 void MakersTest::exports()
 {
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(driver.update());
-    QVERIFY(driver.exportTable());
-    const QVariantList calls = host.tableExportObject()->property("calls").toList();
-    QCOMPARE(calls.size(), 1);
-    const QVariantMap call = calls.first().toMap();
-    QCOMPARE(call.value("title").toString(), QStringLiteral("Производители приборов"));
-    QCOMPARE(call.value("header").toString(), QString());
-    QCOMPARE(call.value("rows").toInt(), 3);
+    verifyTableExported(QStringLiteral("Производители приборов"), QString(), 3);
 }
 
 QTEST_MAIN(MakersTest)

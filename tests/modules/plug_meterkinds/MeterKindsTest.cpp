@@ -1,10 +1,8 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/StoredIdChecks.h"
-#include "testkit/Translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,10 +15,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <functional>
-#include <memory>
 
 using namespace talvix::test;
 
@@ -97,7 +93,7 @@ void press(QDialog* dialog, const char* button)
 
 Q_DECLARE_METATYPE(EditorAction)
 
-class MeterKindsTest : public QObject
+class MeterKindsTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -132,37 +128,27 @@ private:
     // The table loaded, the row chosen; the log and the requests cleared.
     bool loadAndChoose(FormDriver& driver, int row);
 
-    StandinServer server{QStringLiteral("tst_plug_meterkinds")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* models = nullptr;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void MeterKindsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     models = host.loadModule(pluginPath(QStringLiteral("plug_meterkinds")));
     QVERIFY2(models, qPrintable(host.error()));
 }
 
 void MeterKindsTest::init()
 {
-    QVERIFY(server.reset());
+    QVERIFY(beginTest());
     QVERIFY(installCatalogue());
     host.session()->setValue(kManufKey, 0);
     host.session()->setValue(kResKey, 0);
-    log.reset(new UserLog(host.sessionObject()));
-    host.tableExportObject()->setProperty("calls", QVariant());
 }
 
 void MeterKindsTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 bool MeterKindsTest::installCatalogue()
@@ -178,11 +164,7 @@ QWidget* MeterKindsTest::open()
 
 bool MeterKindsTest::loadAndChoose(FormDriver& driver, int row)
 {
-    if (!driver.update())
-        return false;
-    driver.table()->setCurrentCell(row, 3);
-    log->clear();
-    return server.reset() && installCatalogue();
+    return refreshAndChoose(driver, row, 3) && installCatalogue();
 }
 
 void MeterKindsTest::moduleAnswers()
@@ -194,10 +176,7 @@ void MeterKindsTest::moduleAnswers()
     QCOMPARE(models->order(), 8);
     QCOMPARE(models->version(), QStringLiteral("1.0.0"));
     QVERIFY(models->showInMenu() && !models->showOnToolBar() && !models->showOnHomePage());
-    for (int type : {1, 128})
-        QVERIFY2(models->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 129, 130})
-        QVERIFY2(!models->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    verifyAllowedTo(models, {1, 128}, {0, 129, 130});
     QVERIFY(!models->isAllowed(1, false));
 }
 
@@ -308,31 +287,14 @@ void MeterKindsTest::fillsTheTable()
 
 void MeterKindsTest::failedLoads_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("rowsLeft");
-    QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
-    QTest::newRow("not an object") << tableRule({kModels.at(0), "x"}) << "Ошибка: Неверный формат данных" << 1;
-    QTest::newRow("id of letters") << tableRule({kModels.at(0), QJsonObject{{"id", "a"}}})
-                                   << "Ошибка: Неверный формат данных: строка 2, поле id." << 1;
+    addFailedRefreshRows(tableRule({kModels.at(0), "x"}), tableRule({kModels.at(0), QJsonObject{{"id", "a"}}}));
 }
 
 void MeterKindsTest::failedLoads()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, message);
-    QFETCH(int, rowsLeft);
-
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(server.installFixture(kList, rule));
-    log->clear();
-    QVERIFY(driver.update());
-    QCOMPARE(log->events(), (QStringList{kBusy, "hide", message}));
-    QCOMPARE(driver.table()->rowCount(), rowsLeft);
-    QCOMPARE(driver.countText(), QStringLiteral("<--  Обновите таблицу"));
-    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
+    verifyFailedRefresh(kList, kBusy);
 }
 
 void MeterKindsTest::editorOpens_data()
@@ -579,25 +541,14 @@ void MeterKindsTest::rowWithoutStoredIdDoesNothing()
                           QJsonObject{{"id", 0}, {"modelName", "Черновик"}, {"manufId", 1}, {"manufName", "Бетар"}}})));
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(driver.update());
-    driver.table()->setCurrentCell(1, 1);
-    verifyRowWithoutStoredIdInert(driver, server, *log);
+    verifyIdlessRowInert(1);
 }
 
 void MeterKindsTest::exports()
 {
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(driver.update());
-    QVERIFY(driver.exportTable());
-    const QVariantList calls = host.tableExportObject()->property("calls").toList();
-    QCOMPARE(calls.size(), 1);
-    const QVariantMap call = calls.first().toMap();
-    QCOMPARE(call.value("title").toString(), QStringLiteral("Модели приборов"));
-    QCOMPARE(call.value("header").toString(), QString());
-    QCOMPARE(call.value("rows").toInt(), 4);
+    verifyTableExported(QStringLiteral("Модели приборов"), QString(), 4);
 }
 
 QTEST_MAIN(MeterKindsTest)

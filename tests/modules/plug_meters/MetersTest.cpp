@@ -1,14 +1,11 @@
 #include "../DeviceListsSupport.h"
 
-#include "testkit/Translation.h"
-#include "testkit/PluginHost.h"
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/RecordedRequests.h"
-#include "testkit/StandinServer.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,17 +16,16 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <functional>
 #include <memory>
 
+using talvix::test::addAccessRuleRows;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
 using talvix::test::findWidget;
-using talvix::test::PluginHost;
 using talvix::test::StandinServer;
-using talvix::test::UserLog;
+using talvix::test::verifyAccessRule;
 using namespace devicelists;
 
 namespace {
@@ -52,7 +48,7 @@ QJsonObject meterRow(qint64 id, int dataFormat = 0, int connectType = 0)
 
 } // namespace
 
-class MetersTest : public QObject
+class MetersTest : public QObject, private ListHostBench
 {
     Q_OBJECT
 
@@ -100,28 +96,21 @@ private:
     QWidget* open(ushort accountType);
     Fields lastFields() const;
 
-    StandinServer server{QStringLiteral("tst_plug_meters-%1").arg(QCoreApplication::applicationPid())};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* meters = nullptr;
     module::Interface* card = nullptr;
 };
 
 void MetersTest::initTestCase()
 {
-    const QString why = startHost(&host, server, &translator);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(startBench(), qPrintable(benchError()));
+    host.session()->setServerTimeout(1);
+    const QString meterPath = talvix::test::pluginPath(QStringLiteral("plug_meters"));
+    const QString cardPath = talvix::test::pluginPath(QStringLiteral("plug_meterinfo"));
+    QVERIFY2(loadModules({meterPath, cardPath}), qPrintable(benchError()));
+    meters = modules.value(QStringLiteral("plug_meters"));
+    card = modules.value(QStringLiteral("plug_meterinfo"));
     // The host lists the card, so the list offers to show it.
-    QVector<QPluginLoader*> loaders;
-    for (const char* name : {"plug_meters", "plug_meterinfo"}) {
-        const QString path = talvix::test::pluginPath(QLatin1String(name));
-        module::Interface* module = host.loadModule(path);
-        QVERIFY2(module, qPrintable(host.error()));
-        module->init(host.window(), host.coreModules());
-        loaders << new QPluginLoader(path, this);
-        (name == QLatin1String("plug_meters") ? meters : card) = module;
-    }
-    host.session()->setModuleList(loaders);
+    host.session()->setModuleList({new QPluginLoader(meterPath, this), new QPluginLoader(cardPath, this)});
 }
 
 void MetersTest::init()
@@ -141,40 +130,22 @@ Fields MetersTest::lastFields() const
 
 void MetersTest::metadata()
 {
-    QCOMPARE(meters->name(), QStringLiteral("plug_meters"));
-    QCOMPARE(meters->version(), QStringLiteral("1.0.0"));
-    QCOMPARE(meters->title(), QStringLiteral("Приборы учета"));
-    QCOMPARE(meters->description(), QStringLiteral("Модуль: Приборы учета."));
-    QCOMPARE(meters->group(), QStringLiteral("Управление"));
-    QCOMPARE(meters->icon(), QStringLiteral("meter"));
-    QCOMPARE(meters->type(), 1);
-    QCOMPARE(meters->order(), 7);
-    QVERIFY(meters->showInMenu() && meters->showOnToolBar() && meters->showOnHomePage());
-    QVERIFY(!meters->isModal() && !meters->singleInstance() && !meters->hasSettings());
+    verifyListModuleMetadata(meters, {"plug_meters", "1.0.0", "Приборы учета", "Модуль: Приборы учета.", "Управление",
+                                      "meter", 1, 7, ListModuleMetadata::Everywhere});
     QCOMPARE(card->name(), QStringLiteral("plug_meterinfo"));
     QVERIFY(!card->showInMenu() && !card->showOnToolBar() && !card->showOnHomePage());
 }
 
 void MetersTest::accessRule_data()
 {
-    QTest::addColumn<int>("accountType");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("allowed");
-    for (int type : {1, 2, 4, 128, 129, 130, 131, 132, 65535}) {
-        QTest::addRow("%d", type) << type << true << true;
-        QTest::addRow("%d, logged out", type) << type << false << false;
-    }
-    QTest::newRow("0") << 0 << true << false;
+    addAccessRuleRows({1, 2, 4, 128, 129, 130, 131, 132, 65535});
 }
 
 void MetersTest::accessRule()
 {
-    QFETCH(int, accountType);
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, allowed);
-    QCOMPARE(meters->isAllowed(ushort(accountType), loggedIn), allowed);
+    verifyAccessRule(meters);
     // The card is allowed wherever the list that opens it is.
-    QCOMPARE(card->isAllowed(ushort(accountType), loggedIn), allowed);
+    verifyAccessRule(card);
 }
 
 void MetersTest::controlsPerAccountType_data()
@@ -258,18 +229,14 @@ void MetersTest::requestFields_data()
     const Fields installed = {{QStringLiteral("CMD"), meters},
                               {QStringLiteral("CompanyId"), QStringLiteral("0")},
                               {QStringLiteral("AddressId"), QStringLiteral("1001")}};
-    auto with = [](Fields fields, const QString& name, const QString& value) {
-        fields.insert(name, value);
-        return fields;
-    };
     QTest::newRow("no filter") << Setup([](QWidget*) {}) << installed;
     QTest::newRow("organisation and address")
         << Setup([](QWidget* form) {
                chooseData(form, "comboBox_FilterCompany", 102);
                chooseData(form, "comboBox_FilterAddress", 1003);
            })
-        << with(with(installed, QStringLiteral("CompanyId"), QStringLiteral("102")), QStringLiteral("AddressId"),
-                QStringLiteral("1003"));
+        << withField(withField(installed, QStringLiteral("CompanyId"), QStringLiteral("102")),
+                     QStringLiteral("AddressId"), QStringLiteral("1003"));
     QTest::newRow("not installed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("кв. 1"));
         tick(form, "checkBox_FilterObj");
@@ -283,30 +250,31 @@ void MetersTest::requestFields_data()
     QTest::newRow("object trimmed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("  кв. 1 "));
         tick(form, "checkBox_FilterObj");
-    }) << with(installed, QStringLiteral("Obj"), QStringLiteral("кв. 1"));
+    }) << withField(installed, QStringLiteral("Obj"), QStringLiteral("кв. 1"));
     QTest::newRow("object of blanks") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("   "));
         tick(form, "checkBox_FilterObj");
-    }) << with(installed, QStringLiteral("Obj"), QString());
+    }) << withField(installed, QStringLiteral("Obj"), QString());
     QTest::newRow("object not ticked") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterObj", QStringLiteral("кв. 1"));
     }) << installed;
     QTest::newRow("object type") << Setup([](QWidget* form) { chooseData(form, "comboBox_FilterObjType", 5); })
-                                 << with(installed, QStringLiteral("ObjType"), QStringLiteral("5"));
+                                 << withField(installed, QStringLiteral("ObjType"), QStringLiteral("5"));
     QTest::newRow("resource") << Setup([](QWidget* form) { chooseData(form, "comboBox_FilterRes", 6); })
-                              << with(installed, QStringLiteral("ResCode"), QStringLiteral("6"));
+                              << withField(installed, QStringLiteral("ResCode"), QStringLiteral("6"));
     QTest::newRow("pulse counters send no resource") << Setup([](QWidget* form) {
         chooseData(form, "comboBox_FilterRes", 6);
         child<QRadioButton>(form, "radioButton_FilterDevSalven")->setChecked(true);
-    }) << with(installed, QStringLiteral("CMD"), QStringLiteral("Get_SalvenTable"));
+    }) << withField(installed, QStringLiteral("CMD"), QStringLiteral("Get_SalvenTable"));
     QTest::newRow("numbers trimmed") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral(" 1234 "));
         tick(form, "checkBox_FilterWMBusNum");
         type(form, "lineEdit_FilterZavNum", QStringLiteral("\tЗ-77 "));
         tick(form, "checkBox_FilterZavNum");
     })
-                                     << with(with(installed, QStringLiteral("IdentNum"), QStringLiteral("1234")),
-                                             QStringLiteral("ZavNum"), QStringLiteral("З-77"));
+                                     << withField(
+                                            withField(installed, QStringLiteral("IdentNum"), QStringLiteral("1234")),
+                                            QStringLiteral("ZavNum"), QStringLiteral("З-77"));
     QTest::newRow("numbers of blanks") << Setup([](QWidget* form) {
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral("  "));
         tick(form, "checkBox_FilterWMBusNum");
@@ -317,14 +285,15 @@ void MetersTest::requestFields_data()
         type(form, "lineEdit_FilterWMBusNum", QStringLiteral("12345678"));
         type(form, "lineEdit_FilterZavNum", QStringLiteral("77"));
     }) << installed;
-    QTest::newRow("manufacturer and model") << Setup([](QWidget* form) {
-        tick(form, "checkBox_FilterManuf");
-        chooseData(form, "comboBox_FilterManuf", 2);
-        tick(form, "checkBox_FilterModel");
-        chooseData(form, "comboBox_FilterModel", 22);
-    })
-                                            << with(with(installed, QStringLiteral("ManufId"), QStringLiteral("2")),
-                                                    QStringLiteral("ModelId"), QStringLiteral("22"));
+    QTest::newRow("manufacturer and model")
+        << Setup([](QWidget* form) {
+               tick(form, "checkBox_FilterManuf");
+               chooseData(form, "comboBox_FilterManuf", 2);
+               tick(form, "checkBox_FilterModel");
+               chooseData(form, "comboBox_FilterModel", 22);
+           })
+        << withField(withField(installed, QStringLiteral("ManufId"), QStringLiteral("2")), QStringLiteral("ModelId"),
+                     QStringLiteral("22"));
     QTest::newRow("model without manufacturer ticked") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterModel");
         chooseData(form, "comboBox_FilterModel", 12);
@@ -344,9 +313,7 @@ void MetersTest::requestFields()
 
     std::unique_ptr<QWidget> form(open(1));
     setup(form.get());
-    QVERIFY(refresh(form.get()));
-    QCOMPARE(server.lastRequest().value(QLatin1String("script")).toString(), QStringLiteral("client.cgi"));
-    QCOMPARE(lastFields(), fields);
+    verifyRefreshSends(form.get(), server, fields);
 }
 
 void MetersTest::noAddressStopsInstalledQueriesOnly()
@@ -556,13 +523,7 @@ void MetersTest::failedRequests()
     QVERIFY(refresh(form.get()));
     QVERIFY(server.installFixture(QStringLiteral("Get_DeviceTable"), rule));
     UserLog log(host.sessionObject());
-    QVERIFY(!refresh(form.get()));
-    const QStringList events = log.events();
-    QCOMPARE(events.size(), 3);
-    QCOMPARE(events.mid(0, 2), (QStringList{kBusyTable, QStringLiteral("hide")}));
-    QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")));
-    if (!message.isEmpty())
-        QCOMPARE(events.at(2), message);
+    verifyRefreshFails(form.get(), log, kBusyTable, message);
     // The rows of the earlier refresh are gone, never shown as if fresh, and so is their count.
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
     QCOMPARE(child<QLabel>(form.get(), "label_ActCount")->text(), QStringLiteral("<--  Обновите таблицу"));
@@ -787,13 +748,8 @@ void MetersTest::exportAndSearch()
     log.answerBoxesWith(kCancel);
     host.tableExportObject()->setProperty("answerFile", QStringLiteral("/tmp/meters.xlsx"));
     button(form.get(), "toolButton_ActExcel")->click();
-    const QVariantList calls = host.tableExportObject()->property("calls").toList();
-    QCOMPARE(calls.size(), 1);
-    const QVariantMap call = calls.first().toMap();
-    QCOMPARE(call.value(QStringLiteral("title")).toString(), QStringLiteral("Приборы учета"));
-    QCOMPARE(call.value(QStringLiteral("header")).toString(),
-             QStringLiteral("Организация: ООО «Водоканал»\nАдрес: г. Тула, ул. Ленина, д. 5"));
-    QCOMPARE(call.value(QStringLiteral("rows")).toInt(), 3);
+    verifyExportedOnce(QStringLiteral("Приборы учета"),
+                       QStringLiteral("Организация: ООО «Водоканал»\nАдрес: г. Тула, ул. Ленина, д. 5"), 3);
     QCOMPARE(log.events(), QStringList{QStringLiteral("Подтверждение: Файл сохранен. Открыть сейчас?")});
 
     log.clear();

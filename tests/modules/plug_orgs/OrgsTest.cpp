@@ -1,9 +1,8 @@
+#include "testkit/AccessRuleChecks.h"
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -14,9 +13,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
-
-#include <memory>
 
 using namespace talvix::test;
 
@@ -50,7 +46,7 @@ const QStringList kEditorFields = {"lineEdit_Name", "lineEdit_Mail", "lineEdit_P
 
 } // namespace
 
-class OrgsTest : public QObject
+class OrgsTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -76,39 +72,29 @@ private:
     QWidget* open();
     bool loadAndChoose(FormDriver& driver, int row);
 
-    StandinServer server{QStringLiteral("tst_plug_orgs")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* orgs = nullptr;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void OrgsTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     orgs = host.loadModule(pluginPath(QStringLiteral("plug_orgs")));
     QVERIFY2(orgs, qPrintable(host.error()));
 }
 
 void OrgsTest::init()
 {
-    QVERIFY(server.reset());
+    QVERIFY(beginTest());
     QVERIFY(server.installFixture(kList, tableRule(kRows)));
     for (const QString& filter : kFilters) {
         host.session()->setValue(key("checkBox_" + filter), false);
         host.session()->setValue(key("lineEdit_" + filter), QString());
     }
-    log.reset(new UserLog(host.sessionObject()));
-    host.tableExportObject()->setProperty("calls", QVariant());
 }
 
 void OrgsTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 QWidget* OrgsTest::open()
@@ -118,11 +104,7 @@ QWidget* OrgsTest::open()
 
 bool OrgsTest::loadAndChoose(FormDriver& driver, int row)
 {
-    if (!driver.update())
-        return false;
-    driver.table()->setCurrentCell(row, 1);
-    log->clear();
-    return server.reset() && server.installFixture(kList, tableRule(kRows));
+    return refreshAndChoose(driver, row, 1) && server.installFixture(kList, tableRule(kRows));
 }
 
 void OrgsTest::moduleAnswers()
@@ -134,10 +116,7 @@ void OrgsTest::moduleAnswers()
     QCOMPARE(orgs->order(), 8);
     QCOMPARE(orgs->version(), QStringLiteral("1.0.0"));
     QVERIFY(orgs->showInMenu() && !orgs->showOnToolBar() && !orgs->showOnHomePage());
-    for (int type : {1, 128})
-        QVERIFY2(orgs->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
-    for (int type : {0, 129, 131})
-        QVERIFY2(!orgs->isAllowed(quint16(type), true), qPrintable(QString::number(type)));
+    verifyAllowedTo(orgs, {1, 128}, {0, 129, 131});
     QVERIFY(!orgs->isAllowed(1, false));
 }
 
@@ -262,31 +241,14 @@ void OrgsTest::filtersSavedAndRestored()
 
 void OrgsTest::failedLoads_data()
 {
-    QTest::addColumn<QJsonObject>("rule");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("rowsLeft");
-    QTest::newRow("refused") << refusedRule("TABLE") << "Ошибка: Отказано сервером" << 0;
-    QTest::newRow("not an object") << tableRule({kRows.at(0), QJsonArray{}}) << "Ошибка: Неверный формат данных" << 1;
-    QTest::newRow("id of letters") << tableRule({kRows.at(0), QJsonObject{{"id", "x"}}})
-                                   << "Ошибка: Неверный формат данных: строка 2, поле id." << 1;
+    addFailedRefreshRows(tableRule({kRows.at(0), QJsonArray{}}), tableRule({kRows.at(0), QJsonObject{{"id", "x"}}}));
 }
 
 void OrgsTest::failedLoads()
 {
-    QFETCH(QJsonObject, rule);
-    QFETCH(QString, message);
-    QFETCH(int, rowsLeft);
-
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(server.installFixture(kList, rule));
-    log->clear();
-    QVERIFY(driver.update());
-    QCOMPARE(log->events(), (QStringList{kBusy, "hide", message}));
-    QCOMPARE(driver.table()->rowCount(), rowsLeft);
-    QCOMPARE(driver.countText(), kHint);
-    QCOMPARE(FormDriver(form.get()).navigatorButtons(true), QStringList());
+    verifyFailedRefresh(kList, kBusy);
 }
 
 void OrgsTest::editor_data()
@@ -416,15 +378,7 @@ void OrgsTest::exports()
 {
     form.reset(open());
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(driver.update());
-    QVERIFY(driver.exportTable());
-    const QVariantList calls = host.tableExportObject()->property("calls").toList();
-    QCOMPARE(calls.size(), 1);
-    const QVariantMap call = calls.first().toMap();
-    QCOMPARE(call.value("title").toString(), QStringLiteral("Организации"));
-    QCOMPARE(call.value("header").toString(), QString());
-    QCOMPARE(call.value("rows").toInt(), 3);
+    verifyTableExported(QStringLiteral("Организации"), QString(), 3);
 }
 
 QTEST_MAIN(OrgsTest)

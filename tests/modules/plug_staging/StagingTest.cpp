@@ -1,20 +1,13 @@
 #include "../DeviceListsSupport.h"
 
-#include "testkit/Translation.h"
-
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
-#include <QTranslator>
 
 #include <memory>
 
-using talvix::test::PluginHost;
-using talvix::test::StandinServer;
-using talvix::test::UserLog;
 using namespace devicelists;
 
 namespace {
@@ -43,7 +36,7 @@ void typeMasked(QLineEdit* line, const QString& keys)
 
 } // namespace
 
-class StagingTest : public QObject
+class StagingTest : public QObject, private ListHostBench
 {
     Q_OBJECT
 
@@ -69,16 +62,13 @@ private slots:
 private:
     QWidget* open(ushort accountType) { return host.openForm(staging, accountType); }
 
-    StandinServer server{QStringLiteral("tst_plug_staging-%1").arg(QCoreApplication::applicationPid())};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* staging = nullptr;
 };
 
 void StagingTest::initTestCase()
 {
-    const QString why = startHost(&host, server, &translator);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(startBench(), qPrintable(benchError()));
+    host.session()->setServerTimeout(1);
     staging = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_staging")));
     QVERIFY2(staging, qPrintable(host.error()));
 }
@@ -90,17 +80,9 @@ void StagingTest::init()
 
 void StagingTest::metadataAndAccess()
 {
-    QCOMPARE(staging->name(), QStringLiteral("plug_staging"));
-    QCOMPARE(staging->version(), QStringLiteral("1.0.0"));
-    QCOMPARE(staging->title(), QStringLiteral("Временная таблица приборов"));
-    QCOMPARE(staging->description(), QStringLiteral("Модуль: Временная таблица приборов."));
-    QCOMPARE(staging->group(), QStringLiteral("Администратор"));
-    QCOMPARE(staging->icon(), QStringLiteral("log"));
-    QCOMPARE(staging->type(), 1);
-    QCOMPARE(staging->order(), 9);
-    QVERIFY(staging->showInMenu());
-    QVERIFY(!staging->showOnToolBar() && !staging->showOnHomePage() && !staging->isModal() && !staging->singleInstance()
-            && !staging->hasSettings());
+    verifyListModuleMetadata(staging, {"plug_staging", "1.0.0", "Временная таблица приборов",
+                                       "Модуль: Временная таблица приборов.", "Администратор", "log", 1, 9,
+                                       ListModuleMetadata::Menu});
     for (int type : {0, 1, 2, 4, 128, 129, 130, 131, 132}) {
         QCOMPARE(staging->isAllowed(ushort(type), true), type >= 1 && type <= 128);
         QVERIFY(!staging->isAllowed(ushort(type), false));
@@ -135,29 +117,26 @@ void StagingTest::requestFields_data()
     QTest::addColumn<Fields>("fields");
 
     const Fields plain = {{QStringLiteral("CMD"), QStringLiteral("Get_TmpDevTable")}};
-    auto with = [](Fields fields, const QString& name, const QString& value) {
-        fields.insert(name, value);
-        return fields;
-    };
     QTest::newRow("no filter") << Setup([](QWidget*) {}) << plain;
     QTest::newRow("empty manufacturer code") << Setup([](QWidget* form) { tick(form, "checkBox_FilterManId"); })
-                                             << with(plain, QStringLiteral("ManId"), QString());
+                                             << withField(plain, QStringLiteral("ManId"), QString());
     QTest::newRow("manufacturer code in capitals") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterManId");
         typeMasked(child<QLineEdit>(form, "lineEdit_FilterManId"), QStringLiteral("bmt7"));
-    }) << with(plain, QStringLiteral("ManId"), QStringLiteral("BMT"));
+    }) << withField(plain, QStringLiteral("ManId"), QStringLiteral("BMT"));
     QTest::newRow("identity number") << Setup([](QWidget* form) {
         tick(form, "checkBox_FilterIdentNum");
         typeMasked(child<QLineEdit>(form, "lineEdit_FilterIdentNum"), QStringLiteral("12a345678"));
-    }) << with(plain, QStringLiteral("IdentNum"), QStringLiteral("12345678"));
-    QTest::newRow("device type and version") << Setup([](QWidget* form) {
-        tick(form, "checkBox_FilterDevType");
-        chooseData(form, "comboBox_FilterDevType", 7);
-        tick(form, "checkBox_FilterVer");
-        child<QSpinBox>(form, "spinBox_FilterVer")->setValue(255);
-    })
-                                             << with(with(plain, QStringLiteral("DevType"), QStringLiteral("7")),
-                                                     QStringLiteral("Ver"), QStringLiteral("255"));
+    }) << withField(plain, QStringLiteral("IdentNum"), QStringLiteral("12345678"));
+    QTest::newRow("device type and version")
+        << Setup([](QWidget* form) {
+               tick(form, "checkBox_FilterDevType");
+               chooseData(form, "comboBox_FilterDevType", 7);
+               tick(form, "checkBox_FilterVer");
+               child<QSpinBox>(form, "spinBox_FilterVer")->setValue(255);
+           })
+        << withField(withField(plain, QStringLiteral("DevType"), QStringLiteral("7")), QStringLiteral("Ver"),
+                     QStringLiteral("255"));
     QTest::newRow("values of filters not ticked") << Setup([](QWidget* form) {
         chooseData(form, "comboBox_FilterDevType", 7);
         child<QSpinBox>(form, "spinBox_FilterVer")->setValue(3);
@@ -172,9 +151,7 @@ void StagingTest::requestFields()
     // An administrator of the whole system: still no organisation is sent.
     std::unique_ptr<QWidget> form(open(1));
     setup(form.get());
-    QVERIFY(refresh(form.get()));
-    QCOMPARE(server.lastRequest().value(QLatin1String("script")).toString(), QStringLiteral("client.cgi"));
-    QCOMPARE(sentFields(server.lastRequest()), fields);
+    verifyRefreshSends(form.get(), server, fields);
 }
 
 void StagingTest::versionRange()
@@ -281,13 +258,7 @@ void StagingTest::failedRequests()
     QVERIFY(server.installFixture(QStringLiteral("Get_TmpDevTable"), rule));
     std::unique_ptr<QWidget> form(open(1));
     UserLog log(host.sessionObject());
-    QVERIFY(!refresh(form.get()));
-    const QStringList events = log.events();
-    QCOMPARE(events.size(), 3);
-    QCOMPARE(events.mid(0, 2), (QStringList{kBusyTable, QStringLiteral("hide")}));
-    QVERIFY(events.at(2).startsWith(QStringLiteral("Ошибка: ")));
-    if (!message.isEmpty())
-        QCOMPARE(events.at(2), message);
+    verifyRefreshFails(form.get(), log, kBusyTable, message);
     QCOMPARE(child<QTableWidget>(form.get(), "tableWidget_Result")->rowCount(), 0);
 }
 

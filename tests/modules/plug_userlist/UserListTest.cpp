@@ -1,11 +1,8 @@
 #include "testkit/ComboItems.h"
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
+#include "testkit/ListFormBench.h"
 #include "testkit/RecordedRequests.h"
 #include "testkit/ReplyRules.h"
-#include "testkit/StandinServer.h"
-#include "testkit/StoredIdChecks.h"
-#include "testkit/Translation.h"
 
 #include "metering/Dictionaries.h"
 #include "reply/AccountTypes.h"
@@ -20,10 +17,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <functional>
-#include <memory>
 
 using namespace talvix::test;
 
@@ -98,7 +93,7 @@ int rowOf(const QTableWidget* table, const QString& login)
 
 } // namespace
 
-class UserListTest : public QObject
+class UserListTest : public QObject, private ListFormBench
 {
     Q_OBJECT
 
@@ -142,26 +137,19 @@ private:
     // result comes back.
     int runEditor(const QString& button, const std::function<void(QDialog*)>& input);
 
-    StandinServer server{QStringLiteral("tst_plug_userlist")};
-    QTranslator translator;
-    PluginHost host;
     module::Interface* module = nullptr;
-    std::unique_ptr<UserLog> log;
-    std::unique_ptr<QWidget> form;
 };
 
 void UserListTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     module = host.loadModule(pluginPath(QStringLiteral("plug_userlist")));
     QVERIFY2(module, qPrintable(host.error()));
 }
 
 void UserListTest::init()
 {
-    QVERIFY(server.reset());
+    QVERIFY(beginTest());
     QVERIFY(server.installFixture(
         QStringLiteral("Get_CompanyList"),
         tableRule({idNameRow(kCompany, "ООО «Водоканал»"), idNameRow(kOtherCompany, "АО «Теплосеть»")})));
@@ -174,13 +162,11 @@ void UserListTest::init()
         host.session()->setValue(QStringLiteral("Form_plug_userlist_checkBox_") + QLatin1String(name), false);
         host.session()->setValue(QStringLiteral("Form_plug_userlist_lineEdit_") + QLatin1String(name), QString());
     }
-    log.reset(new UserLog(host.sessionObject()));
 }
 
 void UserListTest::cleanup()
 {
-    form.reset();
-    log.reset();
+    endTest();
 }
 
 QWidget* UserListTest::open(quint16 accountType)
@@ -358,12 +344,9 @@ void UserListTest::emptyTickedFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("login") << "Login"
-                           << "Поле 'Логин' не заполнено.";
-    QTest::newRow("e-mail") << "Mail"
-                            << "Поле 'E-Mail' не заполнено.";
-    QTest::newRow("phone") << "Phone"
-                           << "Поле 'Телефон' не заполнено.";
+    QTest::newRow("login") << QStringLiteral("Login") << QStringLiteral("Поле 'Логин' не заполнено.");
+    QTest::newRow("e-mail") << QStringLiteral("Mail") << QStringLiteral("Поле 'E-Mail' не заполнено.");
+    QTest::newRow("phone") << QStringLiteral("Phone") << QStringLiteral("Поле 'Телефон' не заполнено.");
 }
 
 void UserListTest::emptyTickedFilters()
@@ -624,39 +607,18 @@ void UserListTest::editorRefusals_data()
     const QString loginRule = QStringLiteral("Некорректный логин.\nЛогин должен быть длиной от 3 до 40 "
                                              "символов.\nРазрешены латинские символы, цифры, а также "
                                              "символы '_', '-', '.',\nно первым должен быть буквенный символ.");
-    QTest::newRow("blank login") << "   "
-                                 << ""
-                                 << "password8"
-                                 << "password8"
-                                 << "Не указан логин пользователя.";
-    QTest::newRow("login of two") << "ab"
-                                  << ""
-                                  << "password8"
-                                  << "password8" << loginRule;
-    QTest::newRow("login with a digit first") << "1abc"
-                                              << ""
-                                              << "password8"
-                                              << "password8" << loginRule;
-    QTest::newRow("e-mail without a dot") << "newcomer"
-                                          << "a@bcde"
-                                          << "password8"
-                                          << "password8"
-                                          << "Некорректный адрес E-Mail.";
-    QTest::newRow("no password") << "newcomer"
-                                 << ""
-                                 << "  "
-                                 << ""
-                                 << "Не указан пароль.";
-    QTest::newRow("seven characters") << "newcomer"
-                                      << ""
-                                      << " abcdefg "
-                                      << " abcdefg "
-                                      << "Длина пароля не может быть меньше 8 символов.";
-    QTest::newRow("repetition differs") << "newcomer"
-                                        << ""
-                                        << "password8"
-                                        << "password9"
-                                        << "Пароль и повтор пароля не совпадают.";
+    const auto refusal = [](const char* name, const QString& login, const QString& mail, const QString& password,
+                            const QString& repeated, const QString& message) {
+        QTest::newRow(name) << login << mail << password << repeated << message;
+    };
+    refusal("blank login", "   ", "", "password8", "password8", "Не указан логин пользователя.");
+    refusal("login of two", "ab", "", "password8", "password8", loginRule);
+    refusal("login with a digit first", "1abc", "", "password8", "password8", loginRule);
+    refusal("e-mail without a dot", "newcomer", "a@bcde", "password8", "password8", "Некорректный адрес E-Mail.");
+    refusal("no password", "newcomer", "", "  ", "", "Не указан пароль.");
+    refusal("seven characters", "newcomer", "", " abcdefg ", " abcdefg ",
+            "Длина пароля не может быть меньше 8 символов.");
+    refusal("repetition differs", "newcomer", "", "password8", "password9", "Пароль и повтор пароля не совпадают.");
 }
 
 void UserListTest::editorRefusals()
@@ -808,10 +770,7 @@ void UserListTest::rowWithoutStoredIdDoesNothing()
         tableRule({sampleUsers().at(1), QJsonObject{{"id", 0}, {"login", "draft"}, {"userType", 3}}})));
     form.reset(open(1));
     QVERIFY(form);
-    FormDriver driver(form.get());
-    QVERIFY(driver.update());
-    driver.table()->setCurrentCell(1, 1);
-    verifyRowWithoutStoredIdInert(driver, server, *log);
+    verifyIdlessRowInert(1);
 }
 
 void UserListTest::textFiltersSaved()

@@ -1,9 +1,7 @@
 // Each module's main action as a user of the demo (scripts/run.sh) presses it: the stand-in
 // answers from the demo's sample data, never with its unknown-command reply.
 #include "testkit/FormDriver.h"
-#include "testkit/PluginHost.h"
-#include "testkit/StandinServer.h"
-#include "testkit/Translation.h"
+#include "testkit/ListHostBench.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +17,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QTranslator>
 
 #include <memory>
 
@@ -91,7 +88,7 @@ QString commandOf(const QJsonObject& request)
 
 Q_DECLARE_METATYPE(ActionCase)
 
-class SampleDataTest : public QObject
+class SampleDataTest : public QObject, private ListHostBench
 {
     Q_OBJECT
 
@@ -108,32 +105,21 @@ private slots:
 private:
     // The commands sent in this scope that the sample data has no file for.
     QStringList unanswered() const;
-
-    StandinServer server{QStringLiteral("tst_sample_data-%1").arg(QCoreApplication::applicationPid())};
-    QTranslator translator;
-    PluginHost host;
-    QMap<QString, module::Interface*> modules;
 };
 
 void SampleDataTest::initTestCase()
 {
-    TALVIX_REQUIRE_STANDIN();
-    QVERIFY(installProgramTranslation(&translator));
-    QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
+    QVERIFY2(startBench(), qPrintable(benchError()));
     host.session()->setUserId(44);
     // The report template the demo's profile gets.
     const QString templates = host.session()->dataDir();
     QVERIFY(QDir().mkpath(templates));
     QVERIFY(QFile::copy(QStringLiteral(TALVIX_SOURCE_DIR "/scripts/demo/water_month.jrt"),
                         QDir(templates).filePath(QStringLiteral("water_month.jrt"))));
-    for (const ActionCase& action : actionCases()) {
-        if (modules.contains(action.module))
-            continue;
-        module::Interface* loaded = host.loadModule(pluginPath(action.module));
-        QVERIFY2(loaded, qPrintable(host.error()));
-        loaded->init(host.window(), host.coreModules());
-        modules.insert(action.module, loaded);
-    }
+    QStringList files;
+    for (const ActionCase& action : actionCases())
+        files << pluginPath(action.module);
+    QVERIFY2(loadModules(files), qPrintable(benchError()));
 }
 
 void SampleDataTest::init()
