@@ -106,6 +106,13 @@ inline bool refresh(QWidget* form)
     return button(form, "toolButton_ActExcel")->isEnabled();
 }
 
+// The command answers with the table rows; then refresh() as above.
+inline bool refreshWithRows(QWidget* form, const talvix::test::StandinServer& server, const QString& command,
+                            const QJsonArray& rows)
+{
+    return server.installFixture(command, talvix::test::tableRule(rows)) && refresh(form);
+}
+
 // A refresh that fails: refresh says so, and the user sees the busy text, its end and an
 // error, the message when one is given. Fails the running test through QTest's macros.
 inline void verifyRefreshFails(QWidget* form, const talvix::test::UserLog& log, const QString& busyEvent,

@@ -33,12 +33,11 @@ bool ListHostBench::loadModules(QStringList files)
 {
     files.removeDuplicates();
     for (const QString& file : qAsConst(files)) {
-        module::Interface* loaded = host.loadModule(file);
+        module::Interface* loaded = host.loadClientModule(file);
         if (!loaded) {
             lastError = host.error();
             return false;
         }
-        loaded->init(host.window(), host.coreModules());
         modules.insert(loaded->name(), loaded);
     }
     return true;

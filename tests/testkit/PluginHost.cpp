@@ -127,6 +127,14 @@ module::Interface* PluginHost::loadModule(const QString& fileName)
     return module;
 }
 
+module::Interface* PluginHost::loadClientModule(const QString& fileName)
+{
+    module::Interface* module = loadModule(fileName);
+    if (module)
+        module->init(window(), coreModules());
+    return module;
+}
+
 QWidget* PluginHost::openForm(module::Interface* module, quint16 accountType, qint64 companyId,
                               const QJsonObject& parameters)
 {

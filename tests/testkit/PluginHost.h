@@ -39,6 +39,9 @@ public:
     bool loadCoreModules(const QString& serverUrl);
     // A module plug-in file; null with the reason in error().
     module::Interface* loadModule(const QString& fileName);
+    // A module plug-in file, its module initialised as the client does: over window(),
+    // with the loaded core modules. Null with the reason in error().
+    module::Interface* loadClientModule(const QString& fileName);
     // Opens a Form of the module as the client does for a user of the account type (and,
     // for an organisation's account, of the organisation): init with the core modules
     // (all loaded ones when none are given), setUser, createWidget over window(). Null

@@ -14,9 +14,11 @@
 
 #include <memory>
 
+using talvix::test::ListModuleMetadata;
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
+using talvix::test::verifyListModuleMetadata;
 using namespace devicelists;
 
 namespace {
@@ -105,9 +107,8 @@ void MeterStatusTest::initTestCase()
     const QString why = startHost(&host, server, &translator);
     if (!why.isEmpty())
         QSKIP(qPrintable(why));
-    status = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_meterstatus")));
+    status = host.loadClientModule(talvix::test::pluginPath(QStringLiteral("plug_meterstatus")));
     QVERIFY2(status, qPrintable(host.error()));
-    status->init(host.window(), host.coreModules());
 }
 
 void MeterStatusTest::init()
@@ -122,20 +123,14 @@ QWidget* MeterStatusTest::open(ushort accountType)
 
 bool MeterStatusTest::load(QWidget* form, const QJsonArray& rows)
 {
-    return server.installFixture(kCommand, tableRule(rows)) && refresh(form);
+    return refreshWithRows(form, server, kCommand, rows);
 }
 
 void MeterStatusTest::metadata()
 {
-    QCOMPARE(status->name(), QStringLiteral("plug_meterstatus"));
-    QCOMPARE(status->version(), QStringLiteral("1.0.0"));
-    QCOMPARE(status->title(), QStringLiteral("Состояние приборов учета"));
-    QCOMPARE(status->group(), QStringLiteral("Управление"));
-    QCOMPARE(status->icon(), QStringLiteral("energy-meter"));
-    QCOMPARE(status->type(), 1);
-    QCOMPARE(status->order(), 3);
-    QVERIFY(status->showInMenu() && status->showOnToolBar() && status->showOnHomePage());
-    QVERIFY(!status->isModal() && !status->singleInstance() && !status->hasSettings());
+    verifyListModuleMetadata(status, {"plug_meterstatus", "1.0.0", "Состояние приборов учета",
+                                      "Модуль: Состояние приборов учета.", "Управление", "energy-meter", 1, 3,
+                                      ListModuleMetadata::Everywhere});
 }
 
 void MeterStatusTest::accessRule_data()

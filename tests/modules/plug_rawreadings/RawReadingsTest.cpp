@@ -73,9 +73,8 @@ void RawReadingsTest::initTestCase()
 {
     const QString why = startHost(&host, server, &translator);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    module = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_rawreadings")));
+    module = host.loadClientModule(talvix::test::pluginPath(QStringLiteral("plug_rawreadings")));
     QVERIFY2(module, qPrintable(host.error()));
-    module->init(host.window(), host.coreModules());
 }
 
 void RawReadingsTest::init()
@@ -90,7 +89,7 @@ QWidget* RawReadingsTest::open(ushort accountType)
 
 bool RawReadingsTest::load(QWidget* form, const QJsonArray& rows)
 {
-    return server.installFixture(kCommand, tableRule(rows)) && refresh(form);
+    return refreshWithRows(form, server, kCommand, rows);
 }
 
 void RawReadingsTest::metadataAndAccess()

@@ -23,9 +23,11 @@
 
 #include <memory>
 
+using talvix::test::ListModuleMetadata;
 using talvix::test::PluginHost;
 using talvix::test::StandinServer;
 using talvix::test::UserLog;
+using talvix::test::verifyListModuleMetadata;
 using namespace devicelists;
 using namespace addressreadings;
 
@@ -94,9 +96,8 @@ void ReadingsTest::initTestCase()
 {
     const QString why = startHost(&host, server, &translator);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    readings = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_readings")));
+    readings = host.loadClientModule(talvix::test::pluginPath(QStringLiteral("plug_readings")));
     QVERIFY2(readings, qPrintable(host.error()));
-    readings->init(host.window(), host.coreModules());
 }
 
 void ReadingsTest::init()
@@ -111,21 +112,13 @@ QWidget* ReadingsTest::open(ushort accountType)
 
 bool ReadingsTest::load(QWidget* form, const QJsonArray& rows)
 {
-    return server.installFixture(kCommand, tableRule(rows)) && refresh(form);
+    return refreshWithRows(form, server, kCommand, rows);
 }
 
 void ReadingsTest::metadata()
 {
-    QCOMPARE(readings->name(), QStringLiteral("plug_readings"));
-    QCOMPARE(readings->version(), QStringLiteral("1.1.0"));
-    QCOMPARE(readings->title(), QStringLiteral("Показания приборов"));
-    QCOMPARE(readings->description(), QStringLiteral("Модуль: Показания приборов."));
-    QCOMPARE(readings->group(), QStringLiteral("Управление"));
-    QCOMPARE(readings->icon(), QStringLiteral("counter"));
-    QCOMPARE(readings->type(), 1);
-    QCOMPARE(readings->order(), 1);
-    QVERIFY(readings->showInMenu() && readings->showOnToolBar() && readings->showOnHomePage());
-    QVERIFY(!readings->isModal() && !readings->singleInstance() && !readings->hasSettings());
+    verifyListModuleMetadata(readings, {"plug_readings", "1.1.0", "Показания приборов", "Модуль: Показания приборов.",
+                                        "Управление", "counter", 1, 1, ListModuleMetadata::Everywhere});
 }
 
 void ReadingsTest::accessRule_data()

@@ -269,9 +269,8 @@ void ReportBuilderTest::initTestCase()
 {
     const QString why = startHost(&host, server, &translator);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    builder = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_reportbuilder")));
+    builder = host.loadClientModule(talvix::test::pluginPath(QStringLiteral("plug_reportbuilder")));
     QVERIFY2(builder, qPrintable(host.error()));
-    builder->init(host.window(), host.coreModules());
     talvix::Clock::set(QDateTime(QDate(2024, 2, 10), QTime(9, 30, 15)));
     QVERIFY(folder.isValid());
 }

@@ -71,9 +71,8 @@ void RussianDatesTest::initTestCase()
     QVERIFY(installProgramTranslation(&translator));
     QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
     host.session()->setServerTimeout(1);
-    readings = host.loadModule(pluginPath(QStringLiteral("plug_readings")));
+    readings = host.loadClientModule(pluginPath(QStringLiteral("plug_readings")));
     QVERIFY2(readings, qPrintable(host.error()));
-    readings->init(host.window(), host.coreModules());
     sessionmap = host.loadModule(pluginPath(QStringLiteral("plug_sessionmap")));
     QVERIFY2(sessionmap, qPrintable(host.error()));
 }
