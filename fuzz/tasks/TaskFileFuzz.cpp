@@ -1,8 +1,9 @@
 // Any file as the task file talvix.tsk: every task group is read as the scheduler and the
 // task editor read it, its column lists (the code list and the JSON description) are
 // built, and its schedule is decided at a few start times. Besides not crashing: days stay
-// within 1..28, the run day within the month, a description gives at most its 32 columns,
-// and columns that have a code and fit a description come back unchanged through it.
+// within 1..28, the run day within the month, a description gives at most its 32 columns
+// (a code list, used when the description is empty or unusable, has no such limit), and
+// columns that have a code and fit a description come back unchanged through it.
 #include "scheduler/ExportFormat.h"
 #include "scheduler/ScheduleRule.h"
 #include "tasks/ExportTask.h"
@@ -77,7 +78,7 @@ void readColumns(const ExportTask& task)
         __lsan::ScopedDisabler parserLeaks;
         loaded = loadTaskColumns(task.fields, task.fieldsXLSX, &columns);
     }
-    check(columns.size() <= maxTaskColumns || task.fieldsXLSX.isEmpty() || !loaded);
+    check(!loaded || columns.size() <= maxTaskColumns || columns == taskColumnsFromCodes(task.fields));
     bool allCoded = loaded;
     for (const TaskColumn& column : qAsConst(columns))
         allCoded = allCoded && !column.code.isEmpty();

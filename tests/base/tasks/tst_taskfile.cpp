@@ -175,6 +175,12 @@ void TestTaskFile::columnsFromFields_data()
         << QStringLiteral("LicNum,Date") << QStringLiteral("{not json") << QStringList{"LicNum", "Date"};
     QTest::newRow("fields member not an array")
         << QStringLiteral("Ed") << QStringLiteral("{\"fields\":5}") << QStringList{"Ed"};
+    // Only a description is limited; a code list taken in its place keeps every code.
+    QStringList manyCodes;
+    for (int i = 0; i <= maxTaskColumns; ++i)
+        manyCodes.append(i % 2 ? QStringLiteral("Val1") : QStringLiteral("Adr"));
+    QTest::newRow("unusable description, codes beyond a description's limit")
+        << manyCodes.join(QLatin1Char(',')) << QStringLiteral("{\"fields\":[{\"typu\":\"Adr\"") << manyCodes;
 }
 
 void TestTaskFile::columnsFromFields()
