@@ -399,8 +399,9 @@ int walkRecords(ByteSpan block, Walk &walk)
         }
         DataRecord rec;
         int result = rec.read(block, pos, walk.trace);
-        if (result == MbusBadBcd && !rec.isInstantaneous()) {
-            // Meters fill values during error state with hex digits on purpose.
+        if (result == MbusBadBcd && !rec.isCurrent()) {
+            // Meters fill values during error state with hex digits on purpose, and leave unused
+            // stored and extreme values unset (all digits F); only the current reading must be BCD.
             traceLine(walk.trace, QObject::tr("Значение не в BCD формате пропущено."));
             continue;
         }

@@ -194,11 +194,18 @@ void TestRecordDecoder::records_data()
     row("stored descriptive record stays in the other list", 7, "44 FD 0A D2 04 00 00", 0, none,
         {"0,0,Manufacturer: 1234,0,0"});
     row("tariff DIFE keeps a reading", 2, "84 10 04 1A 04 00 00", 0, {"2,2,10.50,0,1", "2,2,10.50,0,0"});
-    // Hex digits in BCD
+    // Hex digits in BCD: a value that is not the current reading is dropped and the walk goes on
+    const QString droppedBcd = QStringLiteral("   Значение не в BCD формате пропущено.\n");
     row("hex digits in an error-state value", 7, "3C 13 AA AA AA AA 0C 13 45 23 01 00", 0, {"10,44,12.345,0,0"}, none,
-        "   Значение не в BCD формате пропущено.\n");
+        droppedBcd);
     row("hex digits in a maximum value", 7, "1A 5B FF AA 0A 13 01 00", 0, {"10,44,0.001,0,0"});
-    row("hex digits in a stored instantaneous value", 7, "4C 13 AA AA AA AA 04 13 01 00 00 00", 232, none);
+    row("unset minimum value", 4, "2B 2B FF FF FF 04 13 01 00 00 00", 0, {"10,28,0.001,0,0"}, none, droppedBcd);
+    row("hex digits in a stored instantaneous value", 7, "4C 13 AA AA AA AA 04 13 01 00 00 00", 0, {"10,44,0.001,0,0"},
+        none, droppedBcd);
+    row("unset stored value by DIFE", 7, "8B 01 13 FF FF FF 04 13 01 00 00 00", 0, {"10,44,0.001,0,0"}, none,
+        droppedBcd);
+    row("unset current value", 7, "04 13 01 00 00 00 0B 13 FF FF FF 04 13 02 00 00 00", 232, {"10,44,0.001,0,0"});
+    row("unset current tariff value", 2, "8B 10 04 FF FF FF", 232, none);
     // Plain-text units
     row("plain text unit", 2, "0D 7C 03 68 57 6B 05 30 35 2E 32 31", 0, {"2,2,12.50,0,0"});
     row("plain text archive", 2, "4D 7C 03 68 57 6B 05 30 35 2E 32 31", 0, none, {"2,2,12.50,0,0"},
