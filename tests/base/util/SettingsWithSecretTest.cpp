@@ -80,7 +80,10 @@ void SettingsWithSecretTest::writtenWhole()
     QString password;
     QVERIFY(SecretStore(m_dir->path()).reveal(stored, password));
     QCOMPARE(password, QStringLiteral("пароль"));
-    QCOMPARE(QFile::permissions(settingsFile()) & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QFileDevice::Permissions permissions = QFile::permissions(settingsFile());
+    QVERIFY(permissions.testFlag(QFileDevice::ReadOwner) && permissions.testFlag(QFileDevice::WriteOwner));
+    QVERIFY(!(permissions
+              & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
 }
 
 void SettingsWithSecretTest::nothingWrittenWithoutProtection_data()

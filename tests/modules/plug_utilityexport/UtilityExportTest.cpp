@@ -445,7 +445,8 @@ void UtilityExportTest::openingErrorsAfterBusy_data()
     QTest::newRow("connection refused") << MariaDbServer::password() << true << kNoConnection + kDriverFailed;
     QTest::newRow("password unreadable")
         << "{aes-gcm}AAAA" << false
-        << "Ошибка: Не удалось расшифровать значение: ключ не подходит или данные повреждены.\n\n" + kNoConnection
+        << "Ошибка: Не удалось расшифровать значение: ключ не подходит или данные повреждены.\n\n"
+           "Не удалось установить соединение с БД:\n"
                + kDriverFailed;
 }
 
@@ -458,6 +459,9 @@ void UtilityExportTest::openingErrorsAfterBusy()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
+    // With the profile's key in place, a value that does not open with it is unreadable.
+    QString made;
+    QVERIFY(vexa::SecretStore(host.session()->profilesDir()).protect(QStringLiteral("key"), made));
     writeSettings(password, refused ? port : 0);
     QVERIFY(open());
     const QStringList events = log->events();
