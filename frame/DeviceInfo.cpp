@@ -20,7 +20,24 @@ const char kCommand[] = "Get_DeviceInfo";
 const char kScript[] = "client.cgi";
 const char kNoRecord[] = QT_TRANSLATE_NOOP("QObject", "Не удалось получить информацию об устройстве.");
 const char kBadFormat[] = QT_TRANSLATE_NOOP("QObject", "Неверный формат данных.");
-const char* const kCardFields[] = {"infoText", "poverka", "address", "abonent"};
+const char kVerificationLabel[] = QT_TRANSLATE_NOOP("QObject", "Поверка до: ");
+const char kAddressLabel[] = QT_TRANSLATE_NOOP("QObject", "Адрес: ");
+const char kSubscriberLabel[] = QT_TRANSLATE_NOOP("QObject", "Абонент: ");
+
+// A field of the card and the label its line starts with (none for the device's own text,
+// whose lines carry their labels).
+struct CardLine
+{
+    const char* field;
+    const char* label;
+};
+
+const CardLine kCardLines[] = {
+    {"infoText", nullptr},
+    {"poverka", kVerificationLabel},
+    {"address", kAddressLabel},
+    {"abonent", kSubscriberLabel},
+};
 
 // A text field; a number (a serial number may come as one) reads as its decimal text.
 QString fieldText(const QJsonObject& record, const char* key)
@@ -28,15 +45,26 @@ QString fieldText(const QJsonObject& record, const char* key)
     return replyText(record.value(QLatin1String(key)));
 }
 
+// The label before the text, unless the server's text begins with it already.
+QString labelled(const char* label, const QString& text)
+{
+    if (!label)
+        return text;
+    const QString prefix = QCoreApplication::translate(kContext, label);
+    return text.startsWith(prefix) ? text : prefix + text;
+}
+
+// One row per value, so that neighbouring values never run together.
 QString cardHtml(const QJsonObject& record)
 {
-    QString html = QStringLiteral("<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\"><tr>");
-    for (const char* key : kCardFields) {
-        const QString text = fieldText(record, key);
+    QString html = QStringLiteral("<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\">");
+    for (const CardLine& line : kCardLines) {
+        const QString text = fieldText(record, line.field);
         if (!text.isEmpty())
-            html += QLatin1String("<td>") + vexa::newLinesToHtml(text.toHtmlEscaped()) + QLatin1String("</td>");
+            html += QLatin1String("<tr><td>") + vexa::newLinesToHtml(labelled(line.label, text).toHtmlEscaped())
+                    + QLatin1String("</td></tr>");
     }
-    return html + QLatin1String("</tr></table>");
+    return html + QLatin1String("</table>");
 }
 
 } // namespace

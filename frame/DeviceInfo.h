@@ -20,8 +20,9 @@ public:
     // empty and the resource code keeps its last value.
     bool load(base_transport::Interface* transport, qint64 deviceId);
 
-    // The card: infoText, poverka, address and abonent side by side, the empty ones left
-    // out. The server's texts are escaped, since the card is rich text with live links.
+    // The card: infoText, then poverka, address and abonent after their labels ("Поверка
+    // до: ", "Адрес: ", "Абонент: "), each in a row of its own, the empty ones left out.
+    // The server's texts are escaped, since the card is rich text with live links.
     QString card() const { return m_card; }
     // The model name, then ", №" and the serial number when there is one.
     QString title() const { return m_title; }

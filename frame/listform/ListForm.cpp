@@ -92,10 +92,22 @@ void ListForm::setTableHeader()
     vexa::resizeTableToContents(table);
 }
 
-bool ListForm::updateTable()
+void ListForm::clearResult()
 {
     setTableHeader();
     enableButtons(kLoadButtons, false);
+}
+
+void ListForm::discardResult()
+{
+    clearResult();
+    enableLoadedButtons(false);
+    showUpdateHint();
+}
+
+bool ListForm::updateTable()
+{
+    clearResult();
     transport()->setCommand(listCommand, false);
     if (!addListParameters() || !addTextFilters())
         return false;

@@ -76,6 +76,10 @@ public:
 
     // Empties the table and sets its columns, hiding those the user may not see.
     void setTableHeader();
+    // After a change of filter whose rows cannot stand beside the new choice (the search's
+    // kind, whose columns differ): empties the table, turns the buttons of a loaded table
+    // off and shows the update hint.
+    void discardResult();
     // Sends the list's command and fills the table; false with lastErrorText() set.
     bool updateTable() override;
 
@@ -163,6 +167,8 @@ protected:
 
 private:
     QToolButton* button(const char* name) const;
+    // An empty table with the list's columns and the buttons of a loaded table off.
+    void clearResult();
     QComboBox* filter(const char* name) const;
     void enableButtons(const QList<const char*>& names, bool enabled);
     void showButtons(const QList<const char*>& names, bool visible);

@@ -112,9 +112,12 @@ bool Form::initFilters(const QJsonObject&)
     kinds->addItem(tr("Абоненты"), 2);
     if (user().userType <= kLastUserSearcher)
         kinds->addItem(tr("Пользователи"), kUserKind);
+    // The rows of another kind have other columns: they go, and the hint asks for a search.
     connect(kinds, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
-        if (!isInitialising())
-            updateSearchFields();
+        if (isInitialising())
+            return;
+        updateSearchFields();
+        discardResult();
     });
     updateSearchFields();
     return true;

@@ -1,6 +1,7 @@
 #include "DbSettings.h"
 
 #include "util/SecretStore.h"
+#include "util/SettingsWithSecret.h"
 
 #include <QSettings>
 
@@ -40,25 +41,18 @@ bool DbSettings::read(const QString& fileName, const QString& keyFolder, QString
 
 bool DbSettings::write(const QString& fileName, const QString& keyFolder, QString* error) const
 {
-    vexa::SecretStore store(keyFolder);
-    QString storedPassword;
-    const bool isProtected = store.protect(password, storedPassword);
-    QSettings settings(fileName, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    settings.setValue(QLatin1String(KeyHost), host);
-    settings.setValue(QLatin1String(KeyPort), int(port));
-    settings.setValue(QLatin1String(KeyUser), user);
-    settings.setValue(QLatin1String(KeyBase), base);
-    if (isProtected)
-        settings.setValue(QLatin1String(KeyPassword), storedPassword);
-    settings.setValue(QLatin1String(KeySsl), ssl);
-    settings.setValue(QLatin1String(KeyCertificate), certificate);
-    settings.sync();
-    if (!isProtected) {
-        *error = store.lastError();
-        return false;
-    }
-    return true;
+    vexa::SettingsWithSecret group(fileName, keyFolder);
+    group.setValue(QLatin1String(KeyHost), host);
+    group.setValue(QLatin1String(KeyPort), int(port));
+    group.setValue(QLatin1String(KeyUser), user);
+    group.setValue(QLatin1String(KeyBase), base);
+    group.setValue(QLatin1String(KeySsl), ssl);
+    group.setValue(QLatin1String(KeyCertificate), certificate);
+    group.setSecret(QLatin1String(KeyPassword), password);
+    if (group.write())
+        return true;
+    *error = group.lastError();
+    return false;
 }
 
 QString DbSettings::connectOptions(const QString& caFile) const

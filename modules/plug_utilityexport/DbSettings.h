@@ -23,7 +23,9 @@ struct DbSettings
     // False with the reason when the stored password cannot be read; the other keys are
     // read all the same.
     bool read(const QString& fileName, const QString& keyFolder, QString* error);
-    // Without its protected form the password is not written at all, never in clear.
+    // All seven keys in one save, or none when the password cannot be protected (a clear
+    // password an older file holds is then removed): never a new host with an old password,
+    // never a password in clear.
     bool write(const QString& fileName, const QString& keyFolder, QString* error) const;
 
     // The driver's connect options: the time-outs always, the TLS check against the CA

@@ -188,12 +188,14 @@ bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo
     return true;
 }
 
-// The settings first and the connection last, both under the frame's busy text: a filter
-// that cannot be filled is told at once, a connection that fails after the busy text.
+// The settings first and the connection last, all under the frame's busy text. What
+// failed is gathered and told in one box once the busy text has gone (the frame shows
+// the returned error after hiding it): the module still opens.
 bool Form::initInterface(const QJsonObject&)
 {
+    QStringList errors;
     if (!readDbSettings())
-        vexa::showError(lastErrorText(), messageParent());
+        errors << lastErrorText();
     setTableHeader();
     ui->toolButton_ActExcel->setVisible(tableExport() != nullptr);
     for (QToolButton* button : {ui->toolButton_ActExcel, ui->toolButton_ActSend, ui->toolButton_Status})
@@ -201,12 +203,12 @@ bool Form::initInterface(const QJsonObject&)
     const QDate saved = session()->value(stateKey() + QLatin1String(kDateKey), QDate::currentDate()).toDate();
     ui->dateEdit->setDate(saved.isValid() ? saved : QDate::currentDate());
     if (!bindOrganisationFilters(ui->comboBox_FilterCompany, ui->comboBox_FilterAddress))
-        vexa::showError(lastErrorText(), messageParent());
+        errors << lastErrorText();
     // A profile that names no database yet (a new one, the demo's) has nothing to connect
     // to: the user is told only when a database is set up in the settings.
     if (!dbSettings.host.isEmpty() && !connectDb())
-        return fail(tr("Не удалось установить соединение с БД:\n") + lastErrorText());
-    return true;
+        errors << tr("Не удалось установить соединение с БД:\n") + lastErrorText();
+    return errors.isEmpty() || fail(errors.join(QStringLiteral("\n\n")));
 }
 
 QString Form::exportHeader() const
@@ -264,7 +266,7 @@ bool Form::connectDb()
     }
     db.setConnectionParams(dbSettings.host, dbSettings.port, dbSettings.user, dbSettings.password, dbSettings.base);
     db.setConnectOptions(dbSettings.connectOptions(caFile));
-    return db.connect() || fail(db.lastError());
+    return db.connect() || fail(tr("Не удалось подключиться к базе данных: ") + db.lastError());
 }
 
 void Form::closeDb()
@@ -343,17 +345,22 @@ bool Form::updateTable()
         button->setEnabled(false);
     QJsonArray cold;
     QJsonArray hot;
-    if (!requestRows(kColdWater, &cold) || !requestRows(kHotWater, &hot))
+    bool sent = true;
+    const bool read = requestRows(kColdWater, &cold, &sent) && requestRows(kHotWater, &hot, &sent);
+    if (!sent)
         return false;
     {
         talvix::TableFillScope scope(ui->tableWidget_Result);
         insertReplyRows(kColdWater, cold);
         insertReplyRows(kHotWater, hot);
     }
-    ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
     matchPersonalAccounts();
     bandRows();
     vexa::resizeTableToContents(ui->tableWidget_Result);
+    // A refused row ends the load: the rows before it stay, the buttons stay off.
+    if (!read)
+        return false;
+    ui->label_ActCount->setText(tr("Всего записей: ") + QString::number(ui->tableWidget_Result->rowCount()));
     ui->toolButton_ActExcel->setEnabled(true);
     bool anyAccount = false;
     for (int row = 0; row < ui->tableWidget_Result->rowCount() && !anyAccount; ++row)
@@ -362,12 +369,14 @@ bool Form::updateTable()
     return true;
 }
 
-// Sends the request for one resource and checks every row's identifiers and codes before
-// anything is shown.
-bool Form::requestRows(int resourceCode, QJsonArray* rows)
+// Sends the request for one resource and reads its rows up to the first one whose
+// identifiers or codes are malformed, which is refused by name. *sent is false when no
+// reply came (an address id that is no number, a failed request): then nothing is shown.
+bool Form::requestRows(int resourceCode, QJsonArray* rows, bool* sent)
 {
     bool isNumber = false;
     const qint64 addressId = ui->comboBox_FilterAddress->currentData().toLongLong(&isNumber);
+    *sent = isNumber;
     if (!isNumber)
         return fail(tr("Не удалось определить параметры адреса."));
     base_transport::Interface* transport = this->transport();
@@ -377,19 +386,21 @@ bool Form::requestRows(int resourceCode, QJsonArray* rows)
     transport->addParamInt(QStringLiteral("ResCode"), resourceCode);
     transport->addParamInt(QStringLiteral("EdVoda"), kCubicMetres);
     transport->addParamString(QStringLiteral("Date"), ui->dateEdit->date().toString(QLatin1String(kDateFormat)));
-    if (!transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript)))
+    *sent = transport->sendRequest(base_transport::Interface::ResultTable, 0, QLatin1String(kScript));
+    if (!*sent)
         return fail(transport->errorString());
-    const talvix::ReplyRows reply(transport->replyData());
-    for (int index = 0; index < reply.size() && reply.ok(); ++index) {
+    const QJsonArray data = transport->replyData();
+    const talvix::ReplyRows reply(data);
+    for (int index = 0; index < reply.size(); ++index) {
         const talvix::ReplyRow row = reply.at(index);
         row.id(QLatin1String("objId"));
         // An object type or a device state that is null or missing means none.
         row.optionalInteger(QLatin1String("objType"), 0, 255, 0);
         row.optionalInteger(QLatin1String("devStatus"), INT_MIN, INT_MAX, 0);
+        if (!reply.ok())
+            return fail(reply.errorText());
+        rows->append(data.at(index));
     }
-    if (!reply.ok())
-        return fail(reply.errorText());
-    *rows = transport->replyData();
     return true;
 }
 

@@ -75,11 +75,10 @@ private:
     enum class CallResult { Done, CallFailed, ReadFailed, NoRow };
 
     void setTableHeader();
-    bool requestRows(int resourceCode, QJsonArray* rows);
+    bool requestRows(int resourceCode, QJsonArray* rows, bool* sent);
     void insertReplyRows(int resourceCode, const QJsonArray& rows);
     void setMatchedAccounts(int row, QStringList accounts);
     void bandRows();
-    void finishLoad();
     void updateActionButtons();
     bool anyRowHas(int rowValue) const;
     qint64 companyId() const;

@@ -238,10 +238,16 @@ void FinderTest::changingKindEmptiesRows()
     QVERIFY(driver.choose(QStringLiteral("comboBox_Search"), 2));
     fillRow(form.get(), 3, true, QStringLiteral("ivanov@"));
     QVERIFY(driver.update());
-    QVERIFY(driver.choose(QStringLiteral("comboBox_Search"), 1));
-    // The table and the count stay; row 3 is hidden and emptied, its tick kept.
-    QCOMPARE(driver.table()->rowCount(), 1);
     QCOMPARE(driver.countText(), QStringLiteral("Всего записей: 1"));
+    log->clear();
+    QVERIFY(driver.choose(QStringLiteral("comboBox_Search"), 1));
+    // The other kind's rows and count go, nothing is asked; row 3 is hidden and emptied,
+    // its tick kept.
+    QCOMPARE(driver.table()->rowCount(), 0);
+    QCOMPARE(driver.table()->columnCount(), 0);
+    QCOMPARE(driver.countText(), QStringLiteral("<--  Обновите таблицу"));
+    QVERIFY(!findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActExcel"))->isEnabled());
+    QCOMPARE(log->events(), QStringList());
     QVERIFY(findWidget<QCheckBox>(form.get(), QStringLiteral("checkBox_3"))->isHidden());
     QVERIFY(driver.update());
     QCOMPARE(sentFields(server.lastRequest()), (QStringList{"CMD=Search", "Type=1"}));

@@ -677,16 +677,24 @@ void MeterReadingsTest::cardTexts_data()
     QTest::addColumn<QJsonObject>("card");
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("title");
-    const QString open = "<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\"><tr>";
-    const QString close = "</tr></table>";
+    const QString open = "<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\">";
+    const QString close = "</table>";
     QTest::newRow("no texts") << QJsonObject{{"modelName", "ВСХ-15"}} << open + close << "ВСХ-15";
+    // Each value on a line of its own, after its label.
     QTest::newRow("all four, two lines")
-        << QJsonObject{{"modelName", "ВСХ-15"}, {"zavNum", ""},      {"infoText", "Вода\nхолодная"},
-                       {"poverka", "2025"},     {"address", "Тула"}, {"abonent", "Иванов"}}
-        << open + "<td>Вода<br>холодная</td><td>2025</td><td>Тула</td><td>Иванов</td>" + close << "ВСХ-15";
-    QTest::newRow("server text escaped") << QJsonObject{{"zavNum", 123}, {"address", "<a href=\"x\">дом</a> & кв"}}
-                                         << open + "<td>&lt;a href=&quot;x&quot;&gt;дом&lt;/a&gt; &amp; кв</td>" + close
-                                         << ", №123";
+        << QJsonObject{{"modelName", "ВСХ-15"},   {"zavNum", ""},      {"infoText", "Вода\nхолодная"},
+                       {"poverka", "01.03.2025"}, {"address", "Тула"}, {"abonent", "Иванов"}}
+        << open
+               + "<tr><td>Вода<br>холодная</td></tr><tr><td>Поверка до: 01.03.2025</td></tr>"
+                 "<tr><td>Адрес: Тула</td></tr><tr><td>Абонент: Иванов</td></tr>"
+               + close
+        << "ВСХ-15";
+    QTest::newRow("the server's label not repeated")
+        << QJsonObject{{"modelName", "ВСХ-15"}, {"poverka", "Поверка до: 01.03.2025"}, {"abonent", "Абонент: Иванов"}}
+        << open + "<tr><td>Поверка до: 01.03.2025</td></tr><tr><td>Абонент: Иванов</td></tr>" + close << "ВСХ-15";
+    QTest::newRow("server text escaped")
+        << QJsonObject{{"zavNum", 123}, {"address", "<a href=\"x\">дом</a> & кв"}}
+        << open + "<tr><td>Адрес: &lt;a href=&quot;x&quot;&gt;дом&lt;/a&gt; &amp; кв</td></tr>" + close << ", №123";
 }
 
 void MeterReadingsTest::cardTexts()

@@ -680,7 +680,7 @@ void MetersTest::cardOpensWithTheDevice()
         {"modelName", QStringLiteral("Водосчетчик ВСХ-15")},
         {"zavNum", QStringLiteral("00012345")},
         {"infoText", QStringLiteral("Водосчетчик ВСХ-15\nЗаводской №: 00012345\nСостояние: В работе")},
-        {"poverka", QStringLiteral("Поверка: 01.03.2021\nСледующая: 01.03.2027")},
+        {"poverka", QStringLiteral("01.03.2027")},
         {"address", QStringLiteral("ул. Мира, 12, кв. 7")},
         {"abonent", QStringLiteral("Петров П. П.")}};
     QVERIFY(server.installFixture(QStringLiteral("Get_DeviceInfo"), tableRule({record})));
@@ -703,10 +703,10 @@ void MetersTest::cardOpensWithTheDevice()
     QCOMPARE(fieldMap(server.lastRequest()).value("DeviceId"), QStringLiteral("5004"));
     QCOMPARE(child<QLabel>(opened.get(), "label_Title")->text(), QStringLiteral("Водосчетчик ВСХ-15, №00012345"));
     QCOMPARE(child<QLabel>(opened.get(), "label_Info")->text(),
-             QStringLiteral("<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\"><tr>"
-                            "<td>Водосчетчик ВСХ-15<br>Заводской №: 00012345<br>Состояние: В работе</td>"
-                            "<td>Поверка: 01.03.2021<br>Следующая: 01.03.2027</td><td>ул. Мира, 12, кв. 7</td>"
-                            "<td>Петров П. П.</td></tr></table>"));
+             QStringLiteral("<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\">"
+                            "<tr><td>Водосчетчик ВСХ-15<br>Заводской №: 00012345<br>Состояние: В работе</td></tr>"
+                            "<tr><td>Поверка до: 01.03.2027</td></tr><tr><td>Адрес: ул. Мира, 12, кв. 7</td></tr>"
+                            "<tr><td>Абонент: Петров П. П.</td></tr></table>"));
     QVERIFY(opened->findChildren<QLineEdit*>().isEmpty());
 }
 

@@ -41,6 +41,8 @@ const QString kDone = QStringLiteral(
     "Информация: Передача завершена.\nСтатус обработки изменяется с течением времени.\n"
     "Рекомендуется не закрывать вкладку и запросить статус кнопкой 'Запрос статуса обработки' через несколько минут.");
 const QString kNoConnection = QStringLiteral("Ошибка: Не удалось установить соединение с БД:\n");
+const QString kDriverFailed = QStringLiteral("Не удалось подключиться к базе данных: ");
+const QString kBusyInit = QStringLiteral("busy: Инициализация интерфейса...");
 const int kBuilding = 8;
 const int kFlat = 3;
 
@@ -100,6 +102,10 @@ private slots:
     void readingValues_data();
     void readingValues();
     void requestFailureLeavesTableEmpty();
+    void refusedRowKeepsRowsBefore_data();
+    void refusedRowKeepsRowsBefore();
+    void openingErrorsAfterBusy_data();
+    void openingErrorsAfterBusy();
     void exportWithFilters();
     void dateSavedAndRestored();
     void sampleRowsWithoutDatabase();
@@ -120,6 +126,7 @@ private slots:
     void settingsWithoutGroup();
     void clearPasswordIsProtected();
     void dialogValuesAsTyped();
+    void nothingSavedWithoutProtection();
     void sslWithTheTestCa();
     void sslWithAnotherCa();
     void sslWithoutCertificate();
@@ -392,6 +399,76 @@ void UtilityExportTest::requestFailureLeavesTableEmpty()
     QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")).size(), 1);
     QVERIFY(!button("toolButton_ActSend")->isEnabled());
     QVERIFY(!button("toolButton_ActExcel")->isEnabled());
+}
+
+// A row without its object id is refused by name; the rows read before it stay, the
+// buttons stay off and no further request is sent.
+void UtilityExportTest::refusedRowKeepsRowsBefore_data()
+{
+    QTest::addColumn<QJsonArray>("cold");
+    QTest::addColumn<QJsonArray>("hot");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<int>("sent");
+    const QJsonObject noObject = withField(reading(10, "кв. 1", "A-1", "X", "9"), "objId", QJsonValue());
+    QTest::newRow("in the cold reply") << QJsonArray{reading(10, "кв. 1", "A-1", "A1", "1"), noObject,
+                                                     reading(20, "кв. 2", "B-1", "B1", "2")}
+                                       << QJsonArray{reading(10, "кв. 1", "A-1", "A3", "3")} << QStringList{"A1"} << 1;
+    QTest::newRow("in the hot reply") << QJsonArray{reading(10, "кв. 1", "A-1", "A1", "1"),
+                                                    reading(20, "кв. 2", "B-1", "B1", "2")}
+                                      << QJsonArray{reading(20, "кв. 2", "B-1", "B3", "3"), noObject}
+                                      << QStringList{"A1", "B3", "B1"} << 2;
+}
+
+void UtilityExportTest::refusedRowKeepsRowsBefore()
+{
+    QFETCH(QJsonArray, cold);
+    QFETCH(QJsonArray, hot);
+    QFETCH(QStringList, numbers);
+    QFETCH(int, sent);
+    QVERIFY(load(cold, hot));
+    QCOMPARE(column(table(), 3), numbers);
+    QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")),
+             QStringList{QStringLiteral("Ошибка: Неверный формат данных: строка 2, поле objId.")});
+    QCOMPARE(commandNames(server.requests()).count(QStringLiteral("Get_DevValuesFromAddress")), sent);
+    QCOMPARE(FormDriver(form.get()).countText(), QStringLiteral("<--  Обновите таблицу"));
+    QVERIFY(!button("toolButton_ActExcel")->isEnabled());
+    QVERIFY(!button("toolButton_ActSend")->isEnabled());
+}
+
+// What fails while the module opens is told in one box after the busy text has gone; the
+// connection's failure in Russian before the driver's own text.
+void UtilityExportTest::openingErrorsAfterBusy_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("connection refused") << MariaDbServer::password() << true << kNoConnection + kDriverFailed;
+    QTest::newRow("password unreadable")
+        << "{aes-gcm}AAAA" << false
+        << "Ошибка: Не удалось расшифровать значение: ключ не подходит или данные повреждены.\n\n"
+           "Не удалось установить соединение с БД:\n"
+               + kDriverFailed;
+}
+
+void UtilityExportTest::openingErrorsAfterBusy()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, refused);
+    QFETCH(QString, error);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    // With the profile's key in place, a value that does not open with it is unreadable.
+    QString made;
+    QVERIFY(vexa::SecretStore(host.session()->profilesDir()).protect(QStringLiteral("key"), made));
+    writeSettings(password, refused ? port : 0);
+    QVERIFY(open());
+    const QStringList events = log->events();
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(events.mid(0, 2), (QStringList{kBusyInit, "hide"}));
+    QVERIFY2(events.last().startsWith(error) && events.last().size() > error.size(), qPrintable(events.last()));
+    QCOMPARE(openConnections(), QStringList());
 }
 
 void UtilityExportTest::exportWithFilters()
@@ -872,6 +949,40 @@ void UtilityExportTest::dialogValuesAsTyped()
                 .reveal(settings.value(QStringLiteral("nerivo/dbpassword")).toString(), password));
     QCOMPARE(password, QStringLiteral(" secret "));
     QCOMPARE(openConnections(), QStringList());
+}
+
+// Settings that cannot be saved whole are not saved at all: the file keeps its keys and
+// loses only a password it held in clear.
+void UtilityExportTest::nothingSavedWithoutProtection()
+{
+    QVERIFY(open());
+    const QString keyFile = vexa::SecretStore(host.session()->profilesDir()).keyFilePath();
+    QFile key(keyFile);
+    const QByteArray keyBytes = key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
+    key.close();
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write("short");
+    key.close();
+    log->setDialogAnswer([](QDialog* dialog) {
+        dialog->findChild<QLineEdit*>("lineEdit_Base")->setText(QStringLiteral("other"));
+        return int(QDialog::Accepted);
+    });
+    log->clear();
+    QVERIFY(FormDriver(form.get()).click(QStringLiteral("toolButton_ActDBSettings")));
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write(keyBytes);
+    key.close();
+    if (keyBytes.isEmpty())
+        QFile::remove(keyFile);
+    const QStringList events = log->events();
+    QCOMPARE(events.mid(0, 4), (QStringList{"dialog: Настройки БД", "busy: Соединение с БД...", "hide",
+                                            QStringLiteral("Ошибка: Файл ключа \"%1\" повреждён.").arg(keyFile)}));
+    QSettings settings(host.session()->settingsFileName(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("nerivo/dbbase")).toString(), database->database());
+    QVERIFY(!settings.contains(QStringLiteral("nerivo/dbpassword")));
+    QFile file(host.session()->settingsFileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(MariaDbServer::password().toUtf8()));
 }
 
 namespace {
