@@ -70,6 +70,8 @@ def channel(value):
 
 
 class SampleWorld(unittest.TestCase):
+    maxDiff = None
+
     @classmethod
     def setUpClass(cls):
         cls.models = {row["id"]: row for _, row in stored_rows("Get_ModelTable")}
@@ -126,7 +128,8 @@ class SampleWorld(unittest.TestCase):
             facts.add("card", "meter", ident, "installed",
                       "%s-%s-%s" % installed.group(3, 2, 1) if installed else None)
             facts.add("card", "meter", ident, "serial", row["zavNum"])
-            facts.add("card", "meter", ident, "model", row["modelName"].split()[-1] if row["modelName"] else None)
+            names = [m["modelName"] for m in self.models.values() if row["modelName"].endswith(" " + m["modelName"])]
+            facts.add("card", "meter", ident, "model", max(names, key=len) if names else row["modelName"])
             facts.add("card", "meter", ident, "subscriber", row["abonent"] or None)
             facts.add("card", "meter", ident, "poverka", row["poverka"][-10:])
         for rule, row in stored_rows("Get_DeviceTable"):
