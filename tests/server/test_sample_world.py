@@ -21,6 +21,7 @@ YEAR = MONTH.year
 TODAY = datetime.date(2026, 12, 18)  # the day the hourly view and the last readings show
 BEGIN = datetime.date(2026, 11, 1)  # the first day the dated answers hold readings of
 PERIOD_END = datetime.date(2026, 12, 31)
+COUNTERS = {1, 2, 4, 5, 28, 44, 45}  # titles of counting values: energy, heat, volume
 
 
 def rules(command):
@@ -120,6 +121,7 @@ class SampleWorld(unittest.TestCase):
                 place = objects[row["objectId"]]
                 facts.add("editor", "meter", ident, "subscriber", place["abonentName"])
                 facts.add("editor", "meter", ident, "address", addresses[row["addressId"]])
+                facts.add("editor", "meter", ident, "place", place["obj"])
         for rule, row in stored_rows("Get_DeviceInfo"):
             ident = int(rule["match"]["DeviceId"])
             if ident not in self.meters:
@@ -147,6 +149,7 @@ class SampleWorld(unittest.TestCase):
                 facts.add("meter state", "meter", row["id"], "identity", self.line_identity(row["devstr"]))
                 if "objectId" in place:
                     facts.add("meter state", "meter", row["id"], "object", place["objectId"])
+                    facts.add("meter state", "meter", row["id"], "place", place["obj"])
                     facts.add("meter state", "meter", row["id"], "subscriber", place["abonentInfo"] or None)
                 facts.add("meter state", "meter", row["id"], "flags", row["lastFlags"])
         for _, row in stored_rows("Get_ErrorFlags"):
@@ -154,6 +157,8 @@ class SampleWorld(unittest.TestCase):
             facts.add("alarms", "meter", ident, "serial", row["zavNum"])
             facts.add("alarms", "meter", ident, "model", row["modelName"])
             facts.add("alarms", "meter", ident, "object", row["objectId"])
+            facts.add("alarms", "meter", ident, "place", row["obj"])
+            facts.add("alarms", "meter", ident, "address", row["addressName"])
             facts.add("alarms", "meter", ident, "subscriber", row["abonentInfo"] or None)
             facts.add("alarms", "meter", ident, "identity", [row["devType"], str(row["identNum"]), row["ver"],
                                                              row["manId"]])
@@ -161,6 +166,7 @@ class SampleWorld(unittest.TestCase):
             for row in place["devices"]:
                 facts.add("readings table", "meter", row["id"], "serial", serial_of(row["info"]))
                 facts.add("readings table", "meter", row["id"], "object", place["objectId"])
+                facts.add("readings table", "meter", row["id"], "place", place["obj"])
                 facts.add("readings table", "meter", row["id"], "subscriber", place["abonentInfo"] or None)
         for rule, row in stored_rows("Get_TaskTable"):
             ident = int(rule["match"]["DeviceId"])
@@ -178,21 +184,31 @@ class SampleWorld(unittest.TestCase):
             facts.add("upload", "meter", row["devId"], "account", row["licNum"])
             if "objId" in row:
                 facts.add("upload", "meter", row["devId"], "object", row["objId"])
+                facts.add("upload", "meter", row["devId"], "place", row["obj"])
         for _, row in stored_rows("Get_LicAccountTable"):
             ident = self.meter_of_serial(row["device"].split("№ ")[-1], "the account list")
             facts.add("accounts", "meter", ident, "account", row["name"])
             facts.add("accounts", "meter", ident, "object", row["objectId"])
+            facts.add("accounts", "meter", ident, "place", row["obj"])
             facts.add("accounts", "meter", ident, "subscriber", row["abonent"])
             facts.add("accounts", "account", row["id"], "number", row["name"])
         for report, row in self.report_devices():
             ident = self.meter_of_serial(row["zavNum"], report)
             facts.add(report, "meter", ident, "model", row["modelName"])
+            facts.add(report, "meter", ident, "place", row["obj"])
             if "devType" in row:
                 facts.add(report, "meter", ident, "type", row["devType"])
             if "abonentName" in row:
                 facts.add(report, "meter", ident, "subscriber", row["abonentName"])
             if "address" in row:
                 facts.add(report, "meter", ident, "address", row["address"])
+        for rule in rules("Search"):
+            table = rule.get("envelope", {}).get("data") or []
+            if rule.get("match", {}).get("Type") == "0":
+                for ident, device, wmbus, address, place in table[1:]:
+                    facts.add("search", "meter", int(ident), "serial", serial_of(device))
+                    facts.add("search", "meter", int(ident), "address", address or None)
+                    facts.add("search", "meter", int(ident), "place", place or None)
         for _, device in stored_rows("Get_LoRaDevice"):
             for row in device["channels"]:
                 if row and row["id"] in self.meters:
@@ -212,10 +228,11 @@ class SampleWorld(unittest.TestCase):
         for _, address in stored_rows("Report"):
             for place in address["objects"]:
                 for row in place["devices"]:
-                    yield "template report", dict(row, abonentName=place["abonentName"], address=address["name"])
+                    yield "template report", dict(row, abonentName=place["abonentName"], address=address["name"],
+                                                  obj=place["obj"])
         for _, place in stored_rows("Get_Report"):
             for row in place.get("devices", []):
-                yield "report builder", row
+                yield "report builder", dict(row, obj=place["obj"])
 
     def test_meters_agree_in_every_answer(self):
         facts = self.meter_facts()
@@ -284,6 +301,13 @@ class SampleWorld(unittest.TestCase):
             said.append((place["abonentId"], place["abonentInfo"]))
         for _, row in stored_rows("Get_ErrorFlags"):
             said.append((row["abonentId"], row["abonentInfo"]))
+        for rule in rules("Search"):
+            if rule.get("match", {}).get("Type") == "2":
+                for row in rule["envelope"]["data"][1:]:
+                    said.append((int(row[0]), row[1]))
+        for _, row in stored_rows("Report"):
+            for place in row["objects"]:
+                self.assertIn(place["abonentName"], known)
         for ident, name in said:
             self.assertEqual(names.get(ident), name, "subscriber %s" % ident)
         for _, row in stored_rows("Get_DeviceTable"):
@@ -316,6 +340,17 @@ class SampleWorld(unittest.TestCase):
             if row["companyId"]:
                 self.assertEqual(companies[row["companyId"]], row["companyName"], row["login"])
 
+    def test_search_finds_objects_at_their_address(self):
+        addresses = {row["id"]: row["name"] for _, row in stored_rows("Get_AddressTable")}
+        at = collections.defaultdict(set)
+        for rule, row in stored_rows("Get_ObjectTable"):
+            at[int(rule["match"]["AddressId"])].add(row["obj"])
+        for rule in rules("Search"):
+            if rule.get("match", {}).get("Type") == "1":
+                for ident, address, place, _ in rule["envelope"]["data"][1:]:
+                    self.assertEqual(addresses[int(ident)], address)
+                    self.assertIn(place, at[int(ident)], address)
+
     def test_alarms_and_meter_state_same_flags(self):
         alarmed = {row["deviceId"] for _, row in stored_rows("Get_ErrorFlags") if row["errors"]}
         flagged = set()
@@ -326,17 +361,27 @@ class SampleWorld(unittest.TestCase):
         self.assertEqual(flagged, alarmed)
 
     def test_lora_channels_fit(self):
-        units = {5: {10, 11}, 45: {10}, 44: {10}, 4: {9, 34}, 2: {2}, 57: {0}}
+        """Each channel's unit fits its title, and its model is one of the device's maker: the
+        maker of the model that speaks the device's data format."""
+        units = {5: {10, 11}, 45: {10}, 44: {10}, 4: {9, 34}, 2: {2}}
+        makers = {m["data"]["loraDataFormat"]: m["manufId"] for m in self.models.values()
+                  if "loraDataFormat" in m["data"]}
+        names = {ident: row["name"] for ident, row in self.makers.items()}
         for _, device in stored_rows("Get_LoRaDevice"):
-            makers = set()
+            maker = makers.get(device["loraDataFormat"])
             for row in device["channels"]:
                 if not row:
                     continue
                 if "titleId" in row:
                     self.assertIn(row["edId"], units.get(row["titleId"], set()), "channel %s" % row["id"])
-                makers.add(row["manufId"])
                 self.assertEqual(self.models[row["modelId"]]["manufId"], row["manufId"], "channel %s" % row["id"])
-            self.assertLessEqual(len(makers), 1, device["devEUI"])
+                if maker:
+                    self.assertEqual(row["manufId"], maker, "channel %s of %s" % (row["id"], device["devEUI"]))
+        for _, device in stored_rows("Get_LoRaTable"):
+            maker = makers.get(device["loraDataFormat"])
+            for row in device["channels"]:
+                if maker:
+                    self.assertEqual(row["manufName"], names[maker], "channel %s" % row["id"])
 
     # --- readings --------------------------------------------------------------------------
 
@@ -420,9 +465,11 @@ class SampleWorld(unittest.TestCase):
         contradictions = ["%s: %s" % (key, {v: sorted(s) for v, s in values.items()})
                           for key, values in sorted(said.items()) if len(values) > 1]
         self.assertEqual(contradictions, [])
-        for (meter, day, _), values in said.items():
-            for value in values:
-                self.assertGreaterEqual(value, 0, "meter %s on %s" % (meter, day))
+        # Counters never run below zero (temperatures may).
+        for (meter, day, key), values in said.items():
+            if int(key.split("/")[0]) in COUNTERS:
+                for value in values:
+                    self.assertGreaterEqual(value, 0, "meter %s on %s" % (meter, day))
 
 
 if __name__ == "__main__":
