@@ -202,6 +202,15 @@ class SampleWorld(unittest.TestCase):
                 facts.add(report, "meter", ident, "subscriber", row["abonentName"])
             if "address" in row:
                 facts.add(report, "meter", ident, "address", row["address"])
+        for _, counter in stored_rows("Get_SalvenTable"):
+            for row in counter["channels"]:
+                facts.add("pulse counter", "meter", row["deviceId"], "serial", row.get("zavNum"))
+                facts.add("pulse counter", "meter", row["deviceId"], "installed", row.get("dateInstall"))
+                facts.add("pulse counter", "meter", row["deviceId"], "object", row.get("objId"))
+                facts.add("pulse counter", "meter", row["deviceId"], "place", row.get("obj"))
+                facts.add("pulse counter", "meter", row["deviceId"], "subscriber", row.get("abonentName"))
+                facts.add("pulse counter", "meter", row["deviceId"], "identity",
+                          [row["devType"], str(row["identNum"]), row["ver"], row["manId"]])
         for rule in rules("Search"):
             table = rule.get("envelope", {}).get("data") or []
             if rule.get("match", {}).get("Type") == "0":
@@ -287,6 +296,11 @@ class SampleWorld(unittest.TestCase):
         for _, place in stored_rows("Get_ObjectTable"):
             if place["id"] in installed:
                 self.assertNotIn("не установлены", place["note"], place["obj"])
+
+    def test_wired_meters_are_the_pulse_counters_channels(self):
+        wired = {row["deviceId"] for _, counter in stored_rows("Get_SalvenTable") for row in counter["channels"]}
+        connected = {row["id"] for _, row in stored_rows("Get_DeviceTable") if row["connectType"] == 1}
+        self.assertEqual(connected, wired)
 
     def test_subscribers_spelt_alike(self):
         names = {row["id"]: row["name"] for _, row in stored_rows("Get_AbonentsTable")}
