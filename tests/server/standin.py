@@ -153,7 +153,8 @@ def kept_file(row, rule, values, state, scope):
     if not asked or not isinstance(row, dict):
         return True
     read = [[spec.get("name", "Name"), str(row.get(spec.get("key", "file"), ""))]]
-    content = json.dumps(state.rule_for(scope, spec.get("command", ""), read), ensure_ascii=False)
+    answer = state.rule_for(scope, spec.get("command", ""), read)
+    content = json.dumps([answer.get("envelope", {}).get("data"), answer.get("raw")], ensure_ascii=False)
     holds = json.dumps(asked, ensure_ascii=False)[1:-1] in content
     return holds != (values.get(spec.get("exclude", ""), "") == "1")
 
@@ -213,9 +214,8 @@ def keep_period(value, first, last):
     holds a series of days ("days") a start and an end row of the period: its first and last
     day that remain."""
     if isinstance(value, list):
-        kept = [keep_period(v, first, last) for v in value
+        return [keep_period(v, first, last) for v in value
                 if not (isinstance(v, dict) and day_of(v.get("date")) and not first <= day_of(v["date"]) <= last)]
-        return kept
     if not isinstance(value, dict):
         return value
     result = {k: keep_period(v, first, last) for k, v in value.items()}
@@ -234,10 +234,9 @@ def period(spec, rule, fields):
     if not asked:
         return spec
     values = field_values(fields)
-    first = day_of(values.get(asked.get("start", ""), ""))
-    last = day_of(values.get(asked.get("end", ""), ""))
-    if not first or not last:
-        return spec
+    # Without a period asked for, every day is kept.
+    first = day_of(values.get(asked.get("start", ""), "")) or "0000-00-00"
+    last = day_of(values.get(asked.get("end", ""), "")) or "9999-99-99"
     return keep_period(spec, first, last)
 
 

@@ -91,7 +91,7 @@ class SampleWorld(unittest.TestCase):
 
     def ask(self, command, **fields):
         """The stand-in's answer to a command with fields (form-encoded), as the demo gets it."""
-        body = urllib.parse.urlencode(dict(CMD=command, **fields)).encode()
+        body = urllib.parse.urlencode(dict(CMD=command, **fields), quote_via=urllib.parse.quote).encode()
         url = "http://127.0.0.1:%d/talvix/bin/client.cgi" % self.server.server_address[1]
         request = urllib.request.Request(url, body, {"Content-Type": "application/x-www-form-urlencoded"})
         with urllib.request.urlopen(request) as reply:
@@ -479,11 +479,18 @@ class SampleWorld(unittest.TestCase):
         contradictions = ["%s: %s" % (key, {v: sorted(s) for v, s in values.items()})
                           for key, values in sorted(said.items()) if len(values) > 1]
         self.assertEqual(contradictions, [])
-        # Counters never run below zero (temperatures may).
+        # Counters never run below zero (temperatures may), and a later year's readings of a
+        # counter are above an earlier year's.
+        years = collections.defaultdict(lambda: collections.defaultdict(list))
         for (meter, day, key), values in said.items():
             if int(key.split("/")[0]) in COUNTERS:
                 for value in values:
                     self.assertGreaterEqual(value, 0, "meter %s on %s" % (meter, day))
+                    years[(meter, key)][day[:4]].append(value)
+        for (meter, key), by_year in years.items():
+            ordered = [by_year[year] for year in sorted(by_year)]
+            for earlier, later in zip(ordered, ordered[1:]):
+                self.assertLessEqual(max(earlier), min(later), "meter %s, %s" % (meter, key))
 
 
 if __name__ == "__main__":
