@@ -127,6 +127,14 @@ class StandinRules(unittest.TestCase):
                 rows = self.ask("Get_LogList", Date="2026-12-17", **fields)["data"]
                 self.assertEqual([row["file"] for row in rows], files)
 
+    def test_saves_succeed_and_change_nothing(self):
+        before = self.ask("Get_DeviceTable", AddressId="1001")["data"]
+        for command, fields in (("Upd_Device", {"Id": "5001", "ZavNum": "99999999"}), ("Add_Devices", {}),
+                                ("Del_Device", {"Id": "5002"})):
+            with self.subTest(command):
+                self.assertEqual(self.ask(command, **fields)["info"]["errorCode"], 0)
+        self.assertEqual(self.ask("Get_DeviceTable", AddressId="1001")["data"], before)
+
 
 if __name__ == "__main__":
     unittest.main()
