@@ -8,6 +8,7 @@ import datetime
 import json
 import os
 import re
+import threading
 import unittest
 import urllib.parse
 import urllib.request
@@ -81,8 +82,7 @@ class SampleWorld(unittest.TestCase):
         cls.by_serial = {row["zavNum"]: row["id"] for row in cls.meters.values()}
         cls.state = standin.State(SAMPLE, os.devnull)
         cls.server = standin.Server(0, cls.state, "/talvix/", None, None)
-        cls.thread = __import__("threading").Thread(target=cls.server.serve_forever, daemon=True)
-        cls.thread.start()
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
 
     @classmethod
     def tearDownClass(cls):
@@ -353,6 +353,12 @@ class SampleWorld(unittest.TestCase):
         for row in users.values():
             if row["companyId"]:
                 self.assertEqual(companies[row["companyId"]], row["companyName"], row["login"])
+        for _, row in stored_rows("Get_UserData"):
+            listed = users[row["login"]]
+            for key in ("id", "userType", "companyId"):
+                self.assertEqual(row.get(key), listed[key], "%s %s" % (row["login"], key))
+            if row.get("companyName") is not None:
+                self.assertEqual(row["companyName"], listed["companyName"], row["login"])
 
     def test_search_finds_objects_at_their_address(self):
         addresses = {row["id"]: row["name"] for _, row in stored_rows("Get_AddressTable")}
@@ -455,16 +461,13 @@ class SampleWorld(unittest.TestCase):
                     for when, values in (("startDate", "startValues"), ("endDate", "endValues")):
                         for value in device[values]:
                             add("report builder", ident, device[when][:10], value)
+        # The upload answers the readings of its rows' day.
         for rule in rules("Get_DevValuesFromAddress"):
             match = rule.get("match", {})
-            if "ResCode" not in match:
-                continue
-            day = BEGIN
-            while day <= PERIOD_END:
-                for row in self.ask("Get_DevValuesFromAddress", Date=day_text(day), **match).get("data", []):
+            if "ResCode" in match:
+                for row in self.ask("Get_DevValuesFromAddress", **dict({"Date": day_text(TODAY)}, **match))["data"]:
                     for value in row["values"]:
                         add("upload", row["devId"], row["date"][:10], value)
-                day += datetime.timedelta(days=1)
         return said
 
     def test_same_reading_in_every_view(self):
