@@ -261,8 +261,8 @@ void SampleDataTest::filtersHonoured_data()
         << QStringList{"Подвал"};
     QTest::newRow("report, no non-residential")
         << "Get_Report" << (report + QStringList{"ObjType=5"}) << "obj" << QStringList();
-    QTest::newRow("report, every object") << "Get_Report" << (report + QStringList{"ObjType=0"}) << "obj"
-                                          << QStringList{"кв. 1", "кв. 2"};
+    QTest::newRow("report, every object")
+        << "Get_Report" << (report + QStringList{"ObjType=0"}) << "obj" << QStringList{"кв. 1", "кв. 2"};
 }
 
 // The sample rules answer a filter as the server would: only the rows it asks for, dated in
