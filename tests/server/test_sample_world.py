@@ -331,6 +331,25 @@ class SampleWorld(unittest.TestCase):
             for item in row["channels"]:
                 self.assertIn(item["abonentName"], known)
 
+    def test_subscribers_at_their_objects(self):
+        objects = {row["id"]: row for _, row in stored_rows("Get_ObjectTable")}
+        addresses = {row["id"]: row["name"] for _, row in stored_rows("Get_AddressTable")}
+        companies = {}
+        for rule, row in stored_rows("Get_CompanyAddresses"):
+            if rule["match"]["CompanyId"] != "0":
+                companies[row["id"]] = int(rule["match"]["CompanyId"])
+        names = {row["id"]: row["name"] for _, row in stored_rows("Get_CompanyList")}
+        for rule, row in stored_rows("Get_AbonentsTable"):
+            if "objectId" not in row:
+                continue
+            place = objects[row["objectId"]]
+            self.assertEqual(place["abonentId"], row["id"], row["name"])
+            self.assertTrue(row["address"].startswith(addresses[row["addressId"]]), row["name"])
+            listed = [r for rule, r in stored_rows("Get_AbonentObjectsList")
+                      if rule.get("match", {}).get("AbonentId") == str(row["id"])]
+            self.assertEqual(listed, [{"company": names[companies[row["addressId"]]],
+                                       "address": addresses[row["addressId"]], "obj": place["obj"]}])
+
     def test_accounts_have_one_number(self):
         numbers = {row["id"]: row["name"] for _, row in stored_rows("Get_LicAccountTable")}
         known = set(numbers.values())
