@@ -160,6 +160,7 @@ def kept_file(row, rule, values, state, scope):
 
 
 def filter_files(spec, rule, fields, state, scope):
+    """The envelope's data without the listed files the rule's "filterFiles" leaves out."""
     if "filterFiles" not in rule or not isinstance(spec.get("data"), list):
         return spec
     values = field_values(fields)
