@@ -108,7 +108,17 @@ def field_values(fields):
 
 def matches(rule, fields):
     values = field_values(fields)
-    return all(values.get(name) == str(value) for name, value in rule.get("match", {}).items())
+    if not all(values.get(name) == str(value) for name, value in rule.get("match", {}).items()):
+        return False
+    return "matchText" not in rule or text_match(rule, fields) is not None
+
+
+def text_match(rule, fields):
+    """The search of the rule's "matchText" pattern in the text of the field it names
+    (letter case aside), or None."""
+    wanted = rule["matchText"]
+    return re.search(wanted.get("pattern", ""), field_values(fields).get(wanted.get("field", ""), ""),
+                     re.IGNORECASE | re.DOTALL)
 
 
 def kept_row(row, rule_filter, values):
@@ -133,6 +143,122 @@ def filter_rows(spec, rule, fields):
     values = field_values(fields)
     rows = [row for row in spec["data"] if all(kept_row(row, f, values) for f in filters)]
     return dict(spec, data=rows)
+
+
+def kept_file(row, rule, values, state, scope):
+    """Whether a listed file passes the rule's "filterFiles": the file's own answer (the
+    command that reads one file) holds the text asked for, or lacks it when excluding."""
+    spec = rule["filterFiles"]
+    asked = values.get(spec.get("field", ""), "")
+    if not asked or not isinstance(row, dict):
+        return True
+    read = [[spec.get("name", "Name"), str(row.get(spec.get("key", "file"), ""))]]
+    answer = state.rule_for(scope, spec.get("command", ""), read)
+    content = json.dumps([answer.get("envelope", {}).get("data"), answer.get("raw")], ensure_ascii=False)
+    holds = json.dumps(asked, ensure_ascii=False)[1:-1] in content
+    return holds != (values.get(spec.get("exclude", ""), "") == "1")
+
+
+def filter_files(spec, rule, fields, state, scope):
+    """The envelope's data without the listed files the rule's "filterFiles" leaves out."""
+    if "filterFiles" not in rule or not isinstance(spec.get("data"), list):
+        return spec
+    values = field_values(fields)
+    return dict(spec, data=[row for row in spec["data"] if kept_file(row, rule, values, state, scope)])
+
+
+def device_records(parts, name):
+    """The (type, identification number, version, manufacturer) of each 8-byte record of the
+    named part: the devices a request asks about."""
+    part = next((p for p in parts if p.get("name") == name), None)
+    if part is None:
+        return []
+    data = base64.b64decode(part["base64"]) if "base64" in part else part.get("text", "").encode("utf-8")
+    return [(data[i], int.from_bytes(data[i + 1:i + 5], "little"), data[i + 5],
+             int.from_bytes(data[i + 6:i + 8], "little")) for i in range(0, len(data) - 7, 8)]
+
+
+def manufacturer_code(text):
+    """The 16-bit code of a three-letter manufacturer id, as the device records carry it."""
+    if len(text) != 3:
+        return -1
+    return ((ord(text[0]) - 64) << 10) | ((ord(text[1]) - 64) << 5) | (ord(text[2]) - 64)
+
+
+def asked_device(row, records):
+    """Whether a device row is one of the records; the unset parts of a record (all bits
+    set) match any device."""
+    if not isinstance(row, dict):
+        return False
+    ident = str(row.get("identNum", ""))
+    ident = int(ident, 16) if re.fullmatch(r"[0-9A-Fa-f]{1,8}", ident) else -1
+    held = (row.get("devType"), ident, row.get("ver"), manufacturer_code(str(row.get("manId", ""))))
+    unset = (0xFF, 0xFFFFFFFF, 0xFF, 0xFFFF)
+    return any(all(r == u or r == h for r, u, h in zip(record, unset, held)) for record in records)
+
+
+def filter_devices(spec, rule, parts):
+    """The rule's "devices": only the rows of the devices the request's data block names."""
+    name = rule.get("devices", {}).get("part")
+    if not name or not isinstance(spec.get("data"), list):
+        return spec
+    records = device_records(parts, name)
+    return dict(spec, data=[row for row in spec["data"] if asked_device(row, records)])
+
+
+def day_of(value):
+    return value[:10] if isinstance(value, str) and re.match(r"\d{4}-\d{2}-\d{2}", value) else None
+
+
+def keep_period(value, first, last):
+    """Drops the dated rows outside [first, last] from every list, and makes each object that
+    holds a series of days ("days") a start and an end row of the period: its first and last
+    day that remain."""
+    if isinstance(value, list):
+        return [keep_period(v, first, last) for v in value
+                if not (isinstance(v, dict) and day_of(v.get("date")) and not first <= day_of(v["date"]) <= last)]
+    if not isinstance(value, dict):
+        return value
+    result = {k: keep_period(v, first, last) for k, v in value.items()}
+    days = result.pop("days", None)
+    if isinstance(days, list):
+        result["startDate"] = days[0]["date"] if days else first
+        result["endDate"] = days[-1]["date"] if days else last
+        result["startValues"] = days[0]["values"] if days else []
+        result["endValues"] = days[-1]["values"] if days else []
+    return result
+
+
+def period(spec, rule, fields):
+    """The rule's "period": the answer's rows of the days the request asks for."""
+    asked = rule.get("period")
+    if not asked:
+        return spec
+    values = field_values(fields)
+    # Without a period asked for, every day is kept.
+    first = day_of(values.get(asked.get("start", ""), "")) or "0000-00-00"
+    last = day_of(values.get(asked.get("end", ""), "")) or "9999-99-99"
+    return keep_period(spec, first, last)
+
+
+def count_data(spec, rule, parts):
+    """The rule's "countData": "{size}" in the answer's texts becomes the byte count of the
+    request's data part."""
+    name = rule.get("countData")
+    if not name:
+        return spec
+    part = next((p for p in parts if p.get("name") == name), {})
+    return json.loads(json.dumps(spec, ensure_ascii=False).replace("{size}", str(part.get("size", 0))))
+
+
+def error_from_text(spec, rule, fields):
+    """The "{0}" in the error text of a "matchText" rule becomes the text its pattern's
+    first group found (a table's name in a query)."""
+    if "matchText" not in rule or "errorText" not in spec:
+        return spec
+    found = text_match(rule, fields)
+    groups = found.groups() if found else ()
+    return dict(spec, errorText=spec["errorText"].replace("{0}", groups[0] if groups else ""))
 
 
 def shift_dates(text, rule, fields):
@@ -400,7 +526,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             cmd = next((v for n, v in every if n in ("CMD", "cmd") and isinstance(v, str)), "")
         rule = magic_rule(magic) or self.server.state.rule_for(scope, cmd, every)
-        self.answer(rule, float(magic.get("_delay", 0)), every)
+        self.answer(rule, float(magic.get("_delay", 0)), every, entry["parts"], scope)
 
     def binary_file(self, scope, fields, magic):
         """The raw data file of the scope: a rule installed for "tmp/data.bin" when there is
@@ -417,7 +543,7 @@ class Handler(BaseHTTPRequestHandler):
         with open(path, "rb") as source:
             self.send(200, source.read(), "application/octet-stream")
 
-    def answer(self, rule, extra_delay_ms, fields=()):
+    def answer(self, rule, extra_delay_ms, fields=(), parts=(), scope=""):
         delay = (rule.get("delay", 0) + extra_delay_ms) / 1000.0
         if delay > 0:
             time.sleep(delay)
@@ -432,6 +558,11 @@ class Handler(BaseHTTPRequestHandler):
         else:
             # Only the rule's own part moves, not the server's time the envelope adds.
             spec = filter_rows(rule.get("envelope", {}), rule, fields)
+            spec = filter_files(spec, rule, fields, self.server.state, scope)
+            spec = filter_devices(spec, rule, parts)
+            spec = period(spec, rule, fields)
+            spec = count_data(spec, rule, parts)
+            spec = error_from_text(spec, rule, fields)
             spec = json.loads(shift_dates(json.dumps(spec, ensure_ascii=False), rule, fields))
             data = json.dumps(envelope(spec), ensure_ascii=False).encode("utf-8")
         self.send(rule.get("status", 200), data, rule.get("contentType", "application/json"),

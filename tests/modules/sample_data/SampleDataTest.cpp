@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -247,17 +248,21 @@ void SampleDataTest::filtersHonoured_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("rows"); // the key's text of each row answered
 
-    const QStringList report{"AddressId=1001", "ResCode=2", "StartDate=2026-12-01", "EndDate=2026-12-31"};
+    const QStringList period{"StartDate=2026-12-01", "EndDate=2026-12-31"};
+    const QStringList report = QStringList{"AddressId=1001", "ResCode=2"} + period;
     QTest::newRow("subscriber name, part of two") << "Get_AbonentsTable" << QStringList{"AbonentName=петров"} << "name"
                                                   << QStringList{"Сидоров Пётр Петрович", "Петрова Анна Сергеевна"};
     QTest::newRow("subscriber name, none")
         << "Get_AbonentsTable" << QStringList{"AbonentName=Орлов"} << "name" << QStringList();
     QTest::newRow("report, dwellings") << "Get_Report" << (report + QStringList{"ObjType=3"}) << "obj"
                                        << QStringList{"кв. 1", "кв. 2"};
-    QTest::newRow("report, non-residential")
-        << "Get_Report" << (report + QStringList{"ObjType=5"}) << "obj" << QStringList{"Магазин «Продукты»"};
-    QTest::newRow("report, every object") << "Get_Report" << (report + QStringList{"ObjType=0"}) << "obj"
-                                          << QStringList{"кв. 1", "кв. 2", "МОП, подъезд 1", "Магазин «Продукты»"};
+    QTest::newRow("report, common areas")
+        << "Get_Report" << (QStringList{"AddressId=1004", "ResCode=2", "ObjType=4"} + period) << "obj"
+        << QStringList{"Подвал"};
+    QTest::newRow("report, no non-residential")
+        << "Get_Report" << (report + QStringList{"ObjType=5"}) << "obj" << QStringList();
+    QTest::newRow("report, every object")
+        << "Get_Report" << (report + QStringList{"ObjType=0"}) << "obj" << QStringList{"кв. 1", "кв. 2"};
 }
 
 // The sample rules answer a filter as the server would: only the rows it asks for, dated in
@@ -294,6 +299,9 @@ void SampleDataTest::demoTemplateSumsConsumption()
     QVERIFY(driver.chooseData(QStringLiteral("comboBox_FilterAddress"), kAddress));
     QComboBox* reports = driver.filter(QStringLiteral("comboBox_FilterReport"));
     QVERIFY(driver.choose(QStringLiteral("comboBox_FilterReport"), reports->findText(QStringLiteral("Вода за месяц"))));
+    // The demo's month, whatever today is.
+    findWidget<QDateEdit>(form.get(), QStringLiteral("dateEdit"))->setDate(QDate(2026, 12, 1));
+    findWidget<QDateEdit>(form.get(), QStringLiteral("dateEdit_End"))->setDate(QDate(2026, 12, 18));
     QVERIFY(driver.update());
     const QString text = findWidget<QTextEdit>(form.get(), QStringLiteral("textEdit"))->toPlainText();
     // A row: the date, the reading (V) and the consumption (G); the total line has the
