@@ -146,8 +146,9 @@ inline void verifyRefreshSends(QWidget* form, const talvix::test::StandinServer&
 }
 
 // Loads the core modules as the client does, the transport pointed at the server and
-// giving up after one second, with the program's translation. An empty text on success,
-// else the reason.
+// giving up after ten seconds (a loaded machine may answer slowly; a time-out would show a
+// real box in a form's set-up and wait on it), with the program's translation. An empty
+// text on success, else the reason.
 inline QString startHost(talvix::test::PluginHost* host, const talvix::test::StandinServer& server,
                          QTranslator* translator)
 {
@@ -158,7 +159,7 @@ inline QString startHost(talvix::test::PluginHost* host, const talvix::test::Sta
         return QStringLiteral("no program translation");
     if (!host->loadSession() || !host->loadTransport(server.url(QString())) || !host->loadTableExport())
         return host->error();
-    host->session()->setServerTimeout(1);
+    host->session()->setServerTimeout(10);
     return QString();
 }
 

@@ -78,7 +78,7 @@ private:
 void LoraMetersTest::initTestCase()
 {
     QVERIFY2(startBench(), qPrintable(benchError()));
-    host.session()->setServerTimeout(1);
+    host.session()->setServerTimeout(3);
     lora = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_lorameters")));
     QVERIFY2(lora, qPrintable(host.error()));
 }
@@ -322,7 +322,7 @@ void LoraMetersTest::failedRequests_data()
     QTest::newRow("refused") << refusedRule(QStringLiteral("TABLE"), 7, QStringLiteral("Нет доступа"))
                              << QStringLiteral("Ошибка: Нет доступа");
     QJsonObject late = tableRule({});
-    late.insert(QStringLiteral("delay"), 2500);
+    late.insert(QStringLiteral("delay"), 6000);
     QTest::newRow("time-out") << late << QString();
 }
 

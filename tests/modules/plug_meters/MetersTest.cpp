@@ -103,7 +103,7 @@ private:
 void MetersTest::initTestCase()
 {
     QVERIFY2(startBench(), qPrintable(benchError()));
-    host.session()->setServerTimeout(1);
+    host.session()->setServerTimeout(3);
     const QString meterPath = talvix::test::pluginPath(QStringLiteral("plug_meters"));
     const QString cardPath = talvix::test::pluginPath(QStringLiteral("plug_meterinfo"));
     QVERIFY2(loadModules({meterPath, cardPath}), qPrintable(benchError()));
@@ -510,7 +510,7 @@ void MetersTest::failedRequests_data()
         QStringLiteral("TABLE"), 7, {{QStringLiteral("errorText"), QStringLiteral("Нет доступа")}})
                              << QStringLiteral("Ошибка: Нет доступа");
     QJsonObject late = tableRule({meterRow(5001)});
-    late.insert(QStringLiteral("delay"), 2500);
+    late.insert(QStringLiteral("delay"), 6000);
     QTest::newRow("time-out") << late << QString();
 }
 

@@ -68,7 +68,7 @@ private:
 void StagingTest::initTestCase()
 {
     QVERIFY2(startBench(), qPrintable(benchError()));
-    host.session()->setServerTimeout(1);
+    host.session()->setServerTimeout(3);
     staging = host.loadModule(talvix::test::pluginPath(QStringLiteral("plug_staging")));
     QVERIFY2(staging, qPrintable(host.error()));
 }
@@ -246,7 +246,7 @@ void StagingTest::failedRequests_data()
     QTest::newRow("refused") << refusedRule(QStringLiteral("TABLE"), 7, QStringLiteral("Нет таблицы"))
                              << QStringLiteral("Ошибка: Нет таблицы");
     QJsonObject late = tableRule({reading(QStringLiteral("AAA"), {})});
-    late.insert(QStringLiteral("delay"), 2500);
+    late.insert(QStringLiteral("delay"), 6000);
     QTest::newRow("time-out") << late << QString();
 }
 

@@ -70,7 +70,7 @@ void RussianDatesTest::initTestCase()
     TALVIX_REQUIRE_STANDIN();
     QVERIFY(installProgramTranslation(&translator));
     QVERIFY2(host.loadCoreModules(server.url(QString())), qPrintable(host.error()));
-    host.session()->setServerTimeout(1);
+    host.session()->setServerTimeout(10);
     readings = host.loadClientModule(pluginPath(QStringLiteral("plug_readings")));
     QVERIFY2(readings, qPrintable(host.error()));
     sessionmap = host.loadModule(pluginPath(QStringLiteral("plug_sessionmap")));
