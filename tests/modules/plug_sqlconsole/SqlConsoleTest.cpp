@@ -86,6 +86,7 @@ private slots:
     void sqlReplies();
     void sqlFailure();
     void saveAndLoadVerbatim();
+    void savedNameWithADot();
     void replaceQuestion();
     void unreadableFile();
     void exportOpensWorkbook();
@@ -370,6 +371,19 @@ void SqlConsoleTest::saveAndLoadVerbatim()
     log->answerFilesWith(QString());
     QTest::mouseClick(widget<QToolButton>("toolButton_Save"), Qt::LeftButton);
     QCOMPARE(log->fileDialogs().last().directory, path);
+}
+
+// A name with a dot of its own is still saved as a query, so the saved-query list has it.
+void SqlConsoleTest::savedNameWithADot()
+{
+    open();
+    typeQuery(QStringLiteral("select 1"));
+    log->answerFilesWith(dataFile(QStringLiteral("companies.sqlmyquery")));
+    QTest::mouseClick(widget<QToolButton>("toolButton_Save"), Qt::LeftButton);
+    QCOMPARE(QDir(host.session()->dataDir()).entryList({QStringLiteral("companies*")}, QDir::Files),
+             QStringList{"companies.sqlmyquery.sql"});
+    QCOMPARE(saved()->currentText(), QStringLiteral("companies.sqlmyquery.sql"));
+    QCOMPARE(saved()->currentData().toString(), dataFile(QStringLiteral("companies.sqlmyquery.sql")));
 }
 
 // Edited text is replaced only when the user agrees, by a saved query or by Open.
