@@ -108,6 +108,8 @@ bool DialogTaskQueue::updateTaskTable()
 bool DialogTaskQueue::loadTaskTable()
 {
     vexa::resetTable(ui->tableWidget_Result);
+    // The count of the last list must not stand beside a table that this load empties.
+    ui->label_ActCount->clear();
     setNavigationEnabled(false);
     transport->setCommand(QStringLiteral("Get_TaskTable"), false);
     transport->addParamInt64(QStringLiteral("DeviceId"), deviceId);
@@ -121,7 +123,6 @@ bool DialogTaskQueue::loadTaskTable()
     resourceCode = int(intField(device.value(QLatin1String("resCode"))));
     setColumnTitles();
     const QJsonArray tasks = device.value(QLatin1String("taskArr")).toArray();
-    ui->label_ActCount->setText(tr("Всего заданий: ") + QString::number(tasks.size()));
     ui->tableWidget_Result->setRowCount(tasks.size());
     for (int row = 0; row < tasks.size(); ++row) {
         if (!tasks.at(row).isObject()) {
@@ -130,6 +131,7 @@ bool DialogTaskQueue::loadTaskTable()
         }
         fillRow(row, tasks.at(row).toObject());
     }
+    ui->label_ActCount->setText(tr("Всего заданий: ") + QString::number(tasks.size()));
     vexa::fitTableToContents(ui->tableWidget_Result);
     ui->toolButton_NavAdd->setEnabled(true);
     ui->toolButton_NavClear->setEnabled(ui->tableWidget_Result->rowCount() > 0);
@@ -287,15 +289,13 @@ void DialogTaskQueue::on_toolButton_NavClear_clicked()
 
 void DialogTaskQueue::finishQueueChange(bool sent, const QString& doneText, talvix::BusyGuard* busy)
 {
-    if (!sent) {
-        busy->hide();
+    const bool loaded = sent && loadTaskTable();
+    // Every outcome is told after the busy text, so the busy time ends with the work.
+    busy->hide();
+    if (!sent)
         vexa::showError(transport->errorString(), nullptr);
-        return;
-    }
-    if (!loadTaskTable()) {
-        busy->hide();
+    else if (!loaded)
         vexa::showError(lastError, nullptr);
-        return;
-    }
-    vexa::showInformation(doneText, nullptr);
+    else
+        vexa::showInformation(doneText, nullptr);
 }

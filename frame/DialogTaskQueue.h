@@ -56,7 +56,7 @@ private:
     void fillRow(int row, const QJsonObject& task);
     void setNavigationEnabled(bool enabled);
     // Sends a writing request begun on the transport, then loads the table again; shows
-    // the outcome. Failures come after the busy text has gone, success while it is up.
+    // the outcome once the busy text has gone.
     void finishQueueChange(bool sent, const QString& doneText, talvix::BusyGuard* busy);
 
     Ui::DialogTaskQueue* ui;

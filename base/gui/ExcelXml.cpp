@@ -133,11 +133,17 @@ bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &
     return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
 }
 
-bool openTableInExcel(QTableWidget *table, const QString &folder, QWidget *messageParent)
+QString writeTableWorkbook(QTableWidget *table, const QString &folder)
 {
     const QString workbookName =
         folder + QDateTime::currentDateTime().toString(QLatin1String(WorkbookTimeFormat)) + QStringLiteral(".xml");
-    if (!writeExcelXml(table, workbookName, QObject::tr("Лист 1")))
+    return writeExcelXml(table, workbookName, QObject::tr("Лист 1")) ? workbookName : QString();
+}
+
+bool openTableInExcel(QTableWidget *table, const QString &folder, QWidget *messageParent)
+{
+    const QString workbookName = writeTableWorkbook(table, folder);
+    if (workbookName.isEmpty())
         return false;
     openWorkbook(workbookName, folder, messageParent);
     return true;

@@ -13,7 +13,11 @@ namespace vexa {
 // header is shown, through the locale's codec. False when the file cannot be written.
 bool writeExcelXml(QTableWidget *table, const QString &fileName, const QString &sheetName);
 
-// Writes the table to folder + "yyyyMMddhhmmss.xml" and opens it in the spreadsheet
+// Writes the table, on the sheet "Лист 1", to folder + "yyyyMMddhhmmss.xml"; the workbook's
+// path, empty when it was not written. The folder must end with a separator.
+QString writeTableWorkbook(QTableWidget *table, const QString &folder);
+
+// Writes the table as writeTableWorkbook does and opens it in the spreadsheet
 // program (gui/WorkbookOpener.h; a box over messageParent names it when nothing opens it).
 // The folder must end with a separator. False only when the workbook was not written.
 bool openTableInExcel(QTableWidget *table, const QString &folder, QWidget *messageParent);

@@ -1,6 +1,5 @@
 #include "gui/MultiChart.h"
 
-#include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
 
 #include <QKeyEvent>
@@ -27,7 +26,6 @@ namespace {
 const char PointLabelFormat[] = "@yPoint";
 const char BarLabelFormat[] = "@value";
 const char ImageFormat[] = "PNG";
-const char ImageExtension[] = ".png";
 const int AxisTickCount = 5;
 const int WheelStepDivisor = 8;
 const QString CheckedGlyph = QStringLiteral("☑ ");
@@ -279,14 +277,13 @@ void MultiChart::repaintChart()
 
 bool MultiChart::saveImage(const QString &fileName)
 {
-    QString name = fileName;
-    if (name.isEmpty()) {
-        name = getSaveFileName(nullptr, tr("Сохранить файл"), QString(), tr("Файлы изображений (*.png)"));
-        if (name.isEmpty())
-            return false;
-    }
+    const QString filter = tr("Файлы изображений (*.png)");
+    const QString name = fileName.isEmpty() ? getSaveFileName(nullptr, tr("Сохранить файл"), QString(), filter)
+                                            : withFilterSuffix(fileName, filter, filter);
+    if (name.isEmpty())
+        return false;
     const QPixmap picture = grab();
-    return picture.save(changeFileExt(name, QLatin1String(ImageExtension)), ImageFormat);
+    return picture.save(name, ImageFormat);
 }
 
 void MultiChart::printPreview()

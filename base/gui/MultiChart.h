@@ -53,7 +53,8 @@ public:
     void scrollUp(double step);
     void scrollDown(double step);
 
-    // An empty name asks for one; the extension becomes ".png". True when written.
+    // A PNG picture of the chart; an empty name asks for one. A name that does not end with
+    // ".png" gets it, as a save dialog's name does. True when written.
     bool saveImage(const QString &fileName);
     void printPreview();
 

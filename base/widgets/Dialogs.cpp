@@ -27,6 +27,24 @@ const QString KeySelectedFilter = QStringLiteral("selectedFilter");
 const QString KeyOptions = QStringLiteral("options");
 const QString KeyPath = QStringLiteral("path");
 
+// The suffixes a file type's patterns name: "Архив (*.tar.gz *.tgz)" gives "tar.gz" and
+// "tgz". None when a pattern takes any name ("(*)", "(*.*)") or names no plain suffix.
+QStringList filterSuffixes(const QString &filter)
+{
+    const int open = filter.lastIndexOf(QLatin1Char('('));
+    const int close = filter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    static const QRegularExpression suffixPattern(QStringLiteral("^\\*\\.([^*?\\[\\]]+)$"));
+    QStringList suffixes;
+    for (const QString &pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = suffixPattern.match(pattern);
+        if (!match.hasMatch())
+            return {};
+        suffixes << match.captured(1);
+    }
+    return suffixes;
+}
+
 QWidget *widgetFrom(const QVariant &value)
 {
     return qobject_cast<QWidget *>(value.value<QObject *>());
@@ -205,12 +223,20 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 
 QString withFilterSuffix(const QString &fileName, const QString &filters, const QString &chosenFilter)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+    if (fileName.isEmpty())
         return fileName;
     const QString filter = chosenFilter.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0) : chosenFilter;
-    static const QRegularExpression suffixPattern(QStringLiteral("\\(\\*\\.(\\w+)[ )]"));
-    const QRegularExpressionMatch match = suffixPattern.match(filter);
-    return match.hasMatch() ? fileName + QLatin1Char('.') + match.captured(1) : fileName;
+    const QStringList suffixes = filterSuffixes(filter);
+    if (suffixes.isEmpty())
+        return fileName;
+    // Only the name counts: a dot in a folder is no suffix.
+    const QString name = QFileInfo(fileName).fileName();
+    for (const QString &suffix : suffixes) {
+        if (name.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return fileName;
+    }
+    // A name typed with a dot at its end gets the suffix after that dot.
+    return fileName + (fileName.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + suffixes.first();
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,

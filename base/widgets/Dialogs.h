@@ -67,10 +67,13 @@ int execMessageBox(const MessageBoxRequest &request);
 int execMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption, const QString &text,
                    const QList<MessageBoxButton> &buttons, int defaultButton = -1);
 
-// The file name with the suffix of the chosen filter ("Документ PDF (*.pdf)" gives ".pdf")
-// added when the typed name has none; with no filter chosen, the first one of the list
-// counts, as the dialog offers it first. A filter without a single suffix ("(*)") adds
-// nothing.
+// The name a save goes to: the typed name with the suffix of the chosen file type
+// ("Документ PDF (*.pdf)" gives ".pdf") added unless the name already ends with one of that
+// type's suffixes (in any case). A name with a dot of its own but another ending gets it
+// too ("companies.sqlmyquery" as a query: "companies.sqlmyquery.sql"), so the file is of
+// the chosen type and the lists of that type find it. With no type chosen, the first one
+// of the list counts, as the dialog offers it first. A type that takes any name ("(*)")
+// adds nothing. Every save of a chosen type names its file by this rule.
 QString withFilterSuffix(const QString &fileName, const QString &filters, const QString &chosenFilter);
 
 // QFileDialog's static functions behind the seam; an empty result means cancelled. The

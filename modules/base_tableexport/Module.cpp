@@ -32,18 +32,18 @@ const QString kHtmlSpace = QStringLiteral("&nbsp;");
 
 enum class Kind { Xlsx, Xml, Csv, Html };
 
-// The formats in the order of the filter list, with the suffix each one writes.
+// The formats in the order of the filter list; the save dialog gives the file the suffix
+// of the chosen one.
 struct FileFormat
 {
     const char* pattern;
-    const char* suffix;
     Kind kind;
 };
 const FileFormat kFormats[] = {
-    {"*.xlsx", ".xlsx", Kind::Xlsx},
-    {"*.xml", ".xml", Kind::Xml},
-    {"*.csv", ".csv", Kind::Csv},
-    {"*.html", ".html", Kind::Html},
+    {"*.xlsx", Kind::Xlsx},
+    {"*.xml", Kind::Xml},
+    {"*.csv", Kind::Csv},
+    {"*.html", Kind::Html},
 };
 
 QString fileFilters()
@@ -314,14 +314,12 @@ bool Module::exportTable(QTableWidget* table, const QString& title, const QStrin
     errorText.clear();
     const QString folder = profile ? profile->value(QLatin1String(kFolderKey), QString()).toString() : QString();
     QString filter;
-    QString chosen =
+    const QString chosen =
         vexa::getSaveFileName(parentWindow, texts::text(texts::exportCaption), folder, fileFilters(), &filter);
     *fileName = chosen;
     if (chosen.isEmpty())
         return false;
     const FileFormat& format = formatOfFilter(filter);
-    chosen = vexa::changeFileExt(chosen, QLatin1String(format.suffix));
-    *fileName = chosen;
     // Remembered before writing, so a failed or cancelled export still starts there next time.
     if (profile)
         profile->setValue(QLatin1String(kFolderKey), vexa::filePathFromFileName(chosen, true));

@@ -29,7 +29,6 @@ namespace {
 const char kScript[] = "client.cgi";
 const char kFolderKey[] = "upload_list_roamer";
 const char kDriver[] = "QSQLITE";
-const char kFileExtension[] = ".db";
 // Rows per multi-row insert: far below the bound-value limit of any SQLite build.
 const int kMetersPerStatement = 100;
 
@@ -304,12 +303,10 @@ bool UploadListDevice::chooseFile(QString* fileName)
 {
     const QString folder = session->value(QLatin1String(kFolderKey), QString()).toString();
     QString selectedFilter = tr("DB files (*.db)");
-    const QString chosen =
-        vexa::getSaveFileName(this, tr("Export list devices to file"), folder,
-                              tr("File in databases format") + QStringLiteral(" (*.db)"), &selectedFilter);
-    if (chosen.isEmpty())
+    *fileName = vexa::getSaveFileName(this, tr("Export list devices to file"), folder,
+                                      tr("File in databases format") + QStringLiteral(" (*.db)"), &selectedFilter);
+    if (fileName->isEmpty())
         return false;
-    *fileName = vexa::changeFileExt(chosen, QLatin1String(kFileExtension));
     session->setValue(QLatin1String(kFolderKey), vexa::filePathFromFileName(*fileName, true));
     return true;
 }

@@ -7,7 +7,6 @@
 
 #include "gui/GuiHelpers.h"
 #include "gui/WorkbookFill.h"
-#include "util/FileUtils.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TableHelpers.h"
 
@@ -234,12 +233,11 @@ void Form::on_exportAll()
 
 void Form::on_exportSpecial()
 {
-    const QString chosen =
+    const QString fileName =
         vexa::getSaveFileName(messageParent(), QCoreApplication::translate("QObject", "Export to file"), QString(),
                               QStringLiteral("Microsoft Excel (*.xlsx);;"));
-    if (chosen.isEmpty())
+    if (fileName.isEmpty())
         return;
-    const QString fileName = vexa::changeFileExt(chosen, QStringLiteral(".xlsx"));
     if (!vexa::WorkbookFill::save(ui->tableWidget_Result, startEndColumns(ui->tableWidget_Result), exportTitle(),
                                   exportHeader(), fileName)) {
         vexa::showError(QStringLiteral("Не удалось сохранить файл."), messageParent());

@@ -27,7 +27,6 @@ const char kDevicesCommand[] = "Get_Devices";
 const char kReportCommand[] = "Get_Report";
 const char kDateFormat[] = "yyyy-MM-dd";
 const char kExportFolderKey[] = "base_tableexport_dir";
-const char kXmlExtension[] = ".xml";
 const ushort kLastCompanyAccount = 128;
 const int kHeatResourceCode = 6;
 const qint64 kHourlyPeriodDays = 32;
@@ -287,11 +286,11 @@ void Form::on_toolButton_ActExcel_clicked()
 void Form::exportXml()
 {
     const QString key = QLatin1String(kExportFolderKey);
-    QString fileName = vexa::getSaveFileName(this, tr("Export to file"), session()->value(key, QString()).toString(),
-                                             tr("File in XML format") + QStringLiteral(" (*.xml);;"));
+    const QString fileName =
+        vexa::getSaveFileName(this, tr("Export to file"), session()->value(key, QString()).toString(),
+                              tr("File in XML format") + QStringLiteral(" (*.xml);;"));
     if (fileName.isEmpty())
         return;
-    fileName = vexa::changeFileExt(fileName, QLatin1String(kXmlExtension));
     session()->setValue(key, vexa::filePathFromFileName(fileName, true));
     QString error;
     if (!workbook->write(fileName, &error)) {

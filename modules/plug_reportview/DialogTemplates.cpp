@@ -8,7 +8,6 @@
 #include "gui/HtmlReportOutput.h"
 #include "metering/CaptionTables.h"
 #include "metering/Dictionaries.h"
-#include "util/FileUtils.h"
 #include "widgets/CellColours.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Highlighter.h"
@@ -315,11 +314,10 @@ void DialogTemplates::on_toolButton_Save_clicked()
         vexa::showError(tr("Не указано название шаблона"), parentWidget());
         return;
     }
-    QString fileName =
+    const QString fileName =
         vexa::getSaveFileName(parentWidget(), tr("Сохранить шаблон"), folder, ReportTemplate::fileFilter());
     if (fileName.isEmpty())
         return;
-    fileName = vexa::changeFileExt(fileName, ReportTemplate::kExtension);
     QString error;
     const QJsonObject saved = templateObject();
     if (!ReportTemplate::write(fileName, saved, &error)) {

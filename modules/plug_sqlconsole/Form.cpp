@@ -6,6 +6,7 @@
 #include "frame/TextFileSave.h"
 #include "gui/ExcelXml.h"
 #include "gui/GuiHelpers.h"
+#include "gui/WorkbookOpener.h"
 #include "util/FileUtils.h"
 #include "widgets/CellColours.h"
 #include "widgets/Dialogs.h"
@@ -45,7 +46,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Выполняется запрос..."));
+    setUpdateBusyText(tr("Выполняется запрос..."), talvix::ErrorOrder::AfterBusy);
     enableCopyKeys();
 }
 
@@ -91,8 +92,16 @@ bool Form::loadDbStructure()
     return true;
 }
 
+void Form::on_toolButton_ActUpdate_clicked()
+{
+    FormFrame::on_toolButton_ActUpdate_clicked();
+    if (!runMessage.isEmpty())
+        vexa::showInformation(runMessage, nullptr);
+}
+
 bool Form::updateTable()
 {
+    runMessage.clear();
     vexa::clearTable(ui->tableWidget_Result);
     showUpdateHint();
     transport()->setResultType(base_transport::Interface::ResultTable);
@@ -101,16 +110,16 @@ bool Form::updateTable()
         return fail(transport()->errorString() + QLatin1Char('\n') + transport()->replyText());
     const QJsonArray rows = transport()->replyData();
     if (rows.isEmpty() || rows.first().toObject().value(kCountKey).toVariant().toLongLong() == 0)
-        showDone();
+        runMessage = doneText();
     else
         fillResult(rows);
     return true;
 }
 
-void Form::showDone()
+QString Form::doneText() const
 {
     const QString text = transport()->replyText();
-    vexa::showInformation(text.isEmpty() ? tr("Выполнено.") : text, nullptr);
+    return text.isEmpty() ? tr("Выполнено.") : text;
 }
 
 void Form::fillResult(const QJsonArray& rows)
@@ -145,9 +154,15 @@ void Form::fillResult(const QJsonArray& rows)
 
 void Form::on_toolButton_ActExcel_clicked()
 {
+    const QString folder = session()->tempDir();
     talvix::BusyGuard busy(session(), tr("Экспорт данных в файл..."));
-    if (!vexa::openTableInExcel(ui->tableWidget_Result, session()->tempDir(), messageParent()))
+    const QString workbook = vexa::writeTableWorkbook(ui->tableWidget_Result, folder);
+    // Both the failure and the box of a workbook that nothing opens come after the busy text.
+    busy.hide();
+    if (workbook.isEmpty())
         vexa::showError(tr("Ошибка при сохранении файла."), messageParent());
+    else
+        vexa::openWorkbook(workbook, folder, messageParent());
 }
 
 void Form::on_listWidget_Tables_itemClicked(QListWidgetItem* item)

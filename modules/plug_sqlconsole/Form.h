@@ -31,6 +31,8 @@ public:
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
+    // Runs the query; a statement without a result set is told once the busy text is gone.
+    void on_toolButton_ActUpdate_clicked() override;
     void on_toolButton_ActExcel_clicked() override;
 
 private slots:
@@ -50,12 +52,14 @@ private:
     void insertQuoted(const QListWidgetItem* item);
     void fillResult(const QJsonArray& rows);
     // The statement gave no result set: the server's text, or that it is done.
-    void showDone();
+    QString doneText() const;
 
     Ui::Form* ui;
     vexa::Highlighter* highlighter = nullptr;
     // The saved-query entry the editor was last loaded from (or emptied by).
     int shownQueryIndex = 0;
+    // What the last query's run has to tell after the busy text; empty for a result set.
+    QString runMessage;
 };
 
 } // namespace plug_sqlconsole

@@ -596,6 +596,8 @@ void FrameServerTest::queueWithBadTask()
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("2"));
     QVERIFY(!table->item(2, 0));
+    // A list not read to its end has no count.
+    QCOMPARE(findWidget<QLabel>(&dialog, QStringLiteral("label_ActCount"))->text(), QString());
     for (const char* name : {"toolButton_NavAdd", "toolButton_NavClear", "toolButton_NavDel"})
         QVERIFY2(!findWidget<QToolButton>(&dialog, QLatin1String(name))->isEnabled(), name);
 }
@@ -604,21 +606,27 @@ void FrameServerTest::queueDelete_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("yes") << kYes << false;
-    QTest::newRow("cancel") << kCancel << false;
-    QTest::newRow("refused") << kYes << true;
+    QTest::addColumn<bool>("reloadRefused");
+    QTest::newRow("yes") << kYes << false << false;
+    QTest::newRow("cancel") << kCancel << false << false;
+    QTest::newRow("refused") << kYes << true << false;
+    QTest::newRow("reload refused") << kYes << false << true;
 }
 
+// Every outcome's box comes after the busy text, so the busy time ends with the work.
 void FrameServerTest::queueDelete()
 {
     QFETCH(QString, answer);
     QFETCH(bool, refused);
+    QFETCH(bool, reloadRefused);
 
     std::unique_ptr<DialogTaskQueue> dialog(queueDialog({task(11, 4, {0}, 0, 0), task(12, 4, {0}, 0, 0)}));
     QVERIFY(dialog);
     QVERIFY(server.reset());
     QVERIFY(server.installFixture(QStringLiteral("Del_Task"), refused ? refusedRule(QStringLiteral("OK")) : okRule()));
-    QVERIFY(server.installFixture(QStringLiteral("Get_TaskTable"), tableRule({queueReply({task(11, 4, {0}, 0, 0)})})));
+    QVERIFY(server.installFixture(QStringLiteral("Get_TaskTable"),
+                                  reloadRefused ? refusedRule(QStringLiteral("TABLE"))
+                                                : tableRule({queueReply({task(11, 4, {0}, 0, 0)})})));
     findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"))->setCurrentCell(1, 0);
     UserLog log(host.sessionObject());
     log.answerBoxesWith(answer);
@@ -629,12 +637,13 @@ void FrameServerTest::queueDelete()
     if (answer == kYes) {
         expected << QStringLiteral("busy: Удаление задания...");
         commands << QStringLiteral("Del_Task");
-        if (refused) {
-            expected << QStringLiteral("hide") << QStringLiteral("Ошибка: ") + host.transport()->errorString();
-        } else {
-            expected << QStringLiteral("Информация: Задание удалено.") << QStringLiteral("hide");
+        expected << QStringLiteral("hide");
+        if (refused || reloadRefused)
+            expected << QStringLiteral("Ошибка: ") + host.transport()->errorString();
+        else
+            expected << QStringLiteral("Информация: Задание удалено.");
+        if (!refused)
             commands << QStringLiteral("Get_TaskTable");
-        }
     }
     QCOMPARE(log.events(), expected);
     QCOMPARE(log.boxes().first().parent, host.window());
@@ -646,8 +655,17 @@ void FrameServerTest::queueDelete()
         QCOMPARE(fields.value(QStringLiteral("CompanyId")), QString::number(kCompany));
         QVERIFY(!log.boxes().last().parent);
     }
-    if (answer == kYes && !refused)
+    const QString count = findWidget<QLabel>(dialog.get(), QStringLiteral("label_ActCount"))->text();
+    if (answer == kYes && !refused && !reloadRefused) {
         QCOMPARE(findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"))->rowCount(), 1);
+        QCOMPARE(count, QStringLiteral("Всего заданий: 1"));
+    } else if (reloadRefused) {
+        // The emptied table has no count beside it.
+        QCOMPARE(findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"))->rowCount(), 0);
+        QCOMPARE(count, QString());
+    } else {
+        QCOMPARE(count, QStringLiteral("Всего заданий: 2"));
+    }
 }
 
 void FrameServerTest::queueDeleteOfEmptyRowAsksNothing()
@@ -694,8 +712,8 @@ void FrameServerTest::queueClear()
         return;
     }
     QCOMPARE(log.events(), (QStringList{QStringLiteral("Подтверждение: Удалить все задания?"),
-                                        QStringLiteral("busy: Очистка очереди..."),
-                                        QStringLiteral("Информация: Все задания удалены."), QStringLiteral("hide")}));
+                                        QStringLiteral("busy: Очистка очереди..."), QStringLiteral("hide"),
+                                        QStringLiteral("Информация: Все задания удалены.")}));
     QCOMPARE(commandNames(server.requests()),
              (QStringList{QStringLiteral("Clear_Task"), QStringLiteral("Get_TaskTable")}));
     const QMap<QString, QString> fields = fieldMap(server.requests().first());
@@ -744,9 +762,10 @@ void FrameServerTest::queueRefreshFailure()
     findWidget<QToolButton>(dialog.get(), QStringLiteral("toolButton_ActUpdate"))->click();
     QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Получение данных..."), QStringLiteral("hide"),
                                         QStringLiteral("Ошибка: ") + host.transport()->errorString()}));
-    // The header stays; the table and the buttons are emptied.
+    // The header stays; the table, its count and the buttons are emptied.
     QVERIFY(
         findWidget<QLabel>(dialog.get(), QStringLiteral("label_DeviceInfo"))->text().contains(QStringLiteral("ABC")));
+    QCOMPARE(findWidget<QLabel>(dialog.get(), QStringLiteral("label_ActCount"))->text(), QString());
     QCOMPARE(findWidget<QTableWidget>(dialog.get(), QStringLiteral("tableWidget_Result"))->rowCount(), 0);
     QVERIFY(!findWidget<QToolButton>(dialog.get(), QStringLiteral("toolButton_NavAdd"))->isEnabled());
     QVERIFY(findWidget<QToolButton>(dialog.get(), QStringLiteral("toolButton_ActUpdate"))->isEnabled());

@@ -419,7 +419,7 @@ void MultiChartTest::saveImageFiles()
     QTemporaryDir dir;
     QVERIFY(f.view.saveImage(dir.filePath("chart.jpg")));
     QVERIFY(!QFile::exists(dir.filePath("chart.jpg")));
-    const QString png = dir.filePath("chart.png");
+    const QString png = dir.filePath("chart.jpg.png");
     QImageReader reader(png);
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage image = reader.read();

@@ -124,12 +124,15 @@ void DialogsTest::fileDialogsAnswered()
     QCOMPARE(asked.at(2).options, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
-// The save dialogs that offer file types, with the name the user typed and the type chosen.
+// The save dialogs that offer file types, with the name the user typed and the type chosen:
+// the chosen type's suffix is added unless the name already ends with one of its suffixes.
 void DialogsTest::saveDialogsAddTheChosenSuffix_data()
 {
     const QString reports = QStringLiteral("Документ HTML (*.html);;Документ ODF (*.odf);;Документ PDF (*.pdf)");
     const QString textReport = QStringLiteral("Текстовый файл (*.txt);;Все файлы (*)");
     const QString logFile = QStringLiteral("Файл лог файла (*.log);;Все файлы (*)");
+    const QString query = QStringLiteral("Файл запроса Sql (*.sql);;Все файлы (*)");
+    const QString images = QStringLiteral("Рисунки (*.jpg *.jpeg);;Архив (*.tar.gz);;Любые (*.*)");
     QTest::addColumn<QString>("filters");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("typed");
@@ -144,8 +147,43 @@ void DialogsTest::saveDialogsAddTheChosenSuffix_data()
                                     << "/tmp/report_water"
                                     << "/tmp/report_water.html";
     QTest::newRow("report, own suffix kept") << reports << "Документ PDF (*.pdf)"
-                                             << "/tmp/report.htm"
-                                             << "/tmp/report.htm";
+                                             << "/tmp/report.pdf"
+                                             << "/tmp/report.pdf";
+    QTest::newRow("report, own suffix in capitals") << reports << "Документ PDF (*.pdf)"
+                                                    << "/tmp/report.PDF"
+                                                    << "/tmp/report.PDF";
+    QTest::newRow("report, another type's suffix") << reports << "Документ PDF (*.pdf)"
+                                                   << "/tmp/report.htm"
+                                                   << "/tmp/report.htm.pdf";
+    QTest::newRow("report, dot at the end") << reports << "Документ ODF (*.odf)"
+                                            << "/tmp/report."
+                                            << "/tmp/report.odf";
+    QTest::newRow("query with a dot") << query << "Файл запроса Sql (*.sql)"
+                                      << "/data/companies.sqlmyquery"
+                                      << "/data/companies.sqlmyquery.sql";
+    QTest::newRow("query, dated name") << query << QString() << "/data/отчет.2024.03"
+                                       << "/data/отчет.2024.03.sql";
+    QTest::newRow("query, own suffix") << query << "Файл запроса Sql (*.sql)"
+                                       << "/data/companies.sql"
+                                       << "/data/companies.sql";
+    QTest::newRow("query, suffix only in the folder") << query << "Файл запроса Sql (*.sql)"
+                                                      << "/data/old.sql/companies"
+                                                      << "/data/old.sql/companies.sql";
+    QTest::newRow("query, all files") << query << "Все файлы (*)"
+                                      << "/data/companies.sqlmyquery"
+                                      << "/data/companies.sqlmyquery";
+    QTest::newRow("image, one of two suffixes") << images << "Рисунки (*.jpg *.jpeg)"
+                                                << "/tmp/chart.jpeg"
+                                                << "/tmp/chart.jpeg";
+    QTest::newRow("image, the first of two suffixes") << images << "Рисунки (*.jpg *.jpeg)"
+                                                      << "/tmp/chart.png"
+                                                      << "/tmp/chart.png.jpg";
+    QTest::newRow("archive, two-part suffix") << images << "Архив (*.tar.gz)"
+                                              << "/tmp/charts.tar.gz"
+                                              << "/tmp/charts.tar.gz";
+    QTest::newRow("any name of a type") << images << "Любые (*.*)"
+                                        << "/tmp/chart.x"
+                                        << "/tmp/chart.x";
     QTest::newRow("raw-data text report") << textReport << "Текстовый файл (*.txt)"
                                           << "/tmp/сеансы"
                                           << "/tmp/сеансы.txt";

@@ -100,11 +100,12 @@ void ListExportTest::listExportsThroughTheModule()
     QTemporaryDir folder;
     UserLog log(host.sessionObject());
     log.answerBoxesWith(QStringLiteral("Да"));
-    // The dialog answers without a filter, so the first one offered (XLSX) holds.
+    // The dialog answers without a filter, so the first one offered (XLSX) holds; the
+    // typed name keeps its own ending and gets the format's suffix after it.
     log.answerFilesWith(folder.filePath(QStringLiteral("list.html")));
     findWidget<QToolButton>(form.get(), QStringLiteral("toolButton_ActExcel"))->click();
 
-    const QString written = folder.filePath(QStringLiteral("list.xlsx"));
+    const QString written = folder.filePath(QStringLiteral("list.html.xlsx"));
     QCOMPARE(log.events(), (QStringList{QStringLiteral("file: Экспорт в файл"),
                                         QStringLiteral("Подтверждение: Файл сохранен. Открыть сейчас?")}));
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(written)});

@@ -600,7 +600,7 @@ void TableExportTest::csvBytes()
     QString fileName;
     QVERIFY(exportAs(path(QStringLiteral("table.txt")), kCsvFilter, &fileName,
                      answer.value<vexa::DialogResponder::DialogAnswer>()));
-    QCOMPARE(fileName, path(QStringLiteral("table.csv")));
+    QCOMPARE(fileName, path(QStringLiteral("table.txt.csv")));
     QCOMPARE(module->lastError(), QString());
     QCOMPARE(QString::fromUtf8(readFile(fileName)), expected);
 }
@@ -637,12 +637,15 @@ void TableExportTest::filterDecidesFormat_data()
     QTest::addColumn<QByteArray>("start");
     QTest::newRow("xlsx filter, no extension")
         << QStringLiteral("table") << kXlsxFilter << QStringLiteral("table.xlsx") << QByteArray("PK");
+    QTest::newRow("html filter, own suffix") << QStringLiteral("report.html") << kHtmlFilter
+                                             << QStringLiteral("report.html") << QByteArray("<!DOCTYPE html");
+    // A name with a dot keeps it and gets the chosen format's suffix after it.
     QTest::newRow("html filter over .xlsx") << QStringLiteral("report.xlsx") << kHtmlFilter
-                                            << QStringLiteral("report.html") << QByteArray("<!DOCTYPE html");
-    QTest::newRow("xml filter over .txt")
-        << QStringLiteral("report.txt") << kXmlFilter << QStringLiteral("report.xml") << QByteArray("<?xml version");
+                                            << QStringLiteral("report.xlsx.html") << QByteArray("<!DOCTYPE html");
+    QTest::newRow("xml filter over .txt") << QStringLiteral("report.txt") << kXmlFilter
+                                          << QStringLiteral("report.txt.xml") << QByteArray("<?xml version");
     QTest::newRow("dotted name, no filter returned")
-        << QStringLiteral("v1.2") << QString() << QStringLiteral("v1.xlsx") << QByteArray("PK");
+        << QStringLiteral("v1.2") << QString() << QStringLiteral("v1.2.xlsx") << QByteArray("PK");
 }
 
 void TableExportTest::filterDecidesFormat()

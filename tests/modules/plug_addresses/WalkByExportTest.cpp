@@ -410,7 +410,8 @@ void WalkByExportTest::fileNames_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
     QTest::newRow("no extension") << QStringLiteral("names/walk") << QStringLiteral("names/walk.db");
-    QTest::newRow("another extension") << QStringLiteral("names/walk.txt") << QStringLiteral("names/walk.db");
+    QTest::newRow("own extension") << QStringLiteral("names/walk.db") << QStringLiteral("names/walk.db");
+    QTest::newRow("another extension") << QStringLiteral("names/walk.txt") << QStringLiteral("names/walk.txt.db");
     QTest::newRow("folder with a dot") << QStringLiteral("names.v2/walk") << QStringLiteral("names.v2/walk.db");
 }
 

@@ -703,7 +703,7 @@ void ReadingsTest::exportStartAndEnd()
     QCOMPARE(log.events(), (QStringList{"file: Экспорт в файл", "Подтверждение: Файл сохранен. Открыть сейчас?"}));
     QCOMPARE(log.fileDialogs().first().filter, QStringLiteral("Microsoft Excel (*.xlsx);;"));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("readings.csv"))));
-    XlsxReader book(folder.filePath(QStringLiteral("readings.xlsx")));
+    XlsxReader book(folder.filePath(QStringLiteral("readings.csv.xlsx")));
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     const XlsxReader::Sheet& sheet = book.sheets.first();
     QCOMPARE(sheet.name, QStringLiteral("Показания приборов учета"));

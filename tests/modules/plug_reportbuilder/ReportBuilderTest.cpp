@@ -889,7 +889,7 @@ void ReportBuilderTest::exportFileAndFolder()
     button(form.get(), "toolButton_ActExcel")->click();
     QCOMPARE(log.events(), (QStringList{"file: Экспорт в файл", "Подтверждение: Файл сохранен. Открыть сейчас?"}));
     QCOMPARE(log.fileDialogs().first().filter, QStringLiteral("Файл в XML формате (*.xml);;"));
-    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("reestr.xml"))));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("reestr.txt.xml"))));
     QVERIFY(!QFile::exists(chosen));
     QCOMPARE(host.session()->value(QStringLiteral("base_tableexport_dir"), QString()).toString(),
              QDir::toNativeSeparators(folder.path() + QLatin1Char('/')));

@@ -676,8 +676,8 @@ void ReportViewTest::editorSavesATemplateAndTheListReloads()
     QCOMPARE(log.fileDialogs().first().directory, folder);
     QCOMPARE(log.fileDialogs().first().filter, QString("Шаблон отчетов (*.jrt)"));
 
-    // Written compactly under the ".jrt" name, with the variables its parts use.
-    const QByteArray bytes = fileBytes(folder + "monthly.jrt");
+    // Written compactly under the name with ".jrt" after it, with the variables its parts use.
+    const QByteArray bytes = fileBytes(folder + "monthly.txt.jrt");
     QVERIFY(!bytes.contains('\n') || bytes.indexOf('\n') > bytes.indexOf("\"htmlTop\""));
     QCOMPARE(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact), bytes);
     const QJsonObject saved = QJsonDocument::fromJson(bytes).object();

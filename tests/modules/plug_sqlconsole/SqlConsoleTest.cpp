@@ -86,9 +86,12 @@ private slots:
     void sqlReplies();
     void sqlFailure();
     void saveAndLoadVerbatim();
+    void savedNameWithADot();
     void replaceQuestion();
     void unreadableFile();
     void exportOpensWorkbook();
+    void exportFailures_data();
+    void exportFailures();
 
 private:
     void open();
@@ -286,10 +289,10 @@ void SqlConsoleTest::sqlReplies()
     FormDriver driver(form.get());
     QVERIFY(driver.update());
 
-    QStringList expected{kRunBusy};
+    // The box comes after the busy text.
+    QStringList expected{kRunBusy, QStringLiteral("hide")};
     if (!box.isEmpty())
         expected << box;
-    expected << QStringLiteral("hide");
     QCOMPARE(log->events(), expected);
     if (!box.isEmpty())
         QCOMPARE(log->boxes().first().parent, nullptr);
@@ -312,7 +315,7 @@ void SqlConsoleTest::sqlReplies()
 }
 
 // A refused statement: the transport's error, a line break and the server's text, shown
-// while the busy text is up; the table stays empty.
+// after the busy text; the table stays empty.
 void SqlConsoleTest::sqlFailure()
 {
     QVERIFY(server.installFixture(
@@ -325,8 +328,8 @@ void SqlConsoleTest::sqlFailure()
     FormDriver driver(form.get());
     QVERIFY(driver.update());
     QCOMPARE(log->events(),
-             (QStringList{kRunBusy, "Ошибка: Ошибка выполнения запроса\nERROR: relation \"devices\" does not exist",
-                          "hide"}));
+             (QStringList{kRunBusy, "hide",
+                          "Ошибка: Ошибка выполнения запроса\nERROR: relation \"devices\" does not exist"}));
     QCOMPARE(driver.table()->rowCount(), 0);
     QCOMPARE(driver.countText(), kHint);
     QVERIFY(!widget<QToolButton>("toolButton_ActExcel")->isEnabled());
@@ -368,6 +371,19 @@ void SqlConsoleTest::saveAndLoadVerbatim()
     log->answerFilesWith(QString());
     QTest::mouseClick(widget<QToolButton>("toolButton_Save"), Qt::LeftButton);
     QCOMPARE(log->fileDialogs().last().directory, path);
+}
+
+// A name with a dot of its own is still saved as a query, so the saved-query list has it.
+void SqlConsoleTest::savedNameWithADot()
+{
+    open();
+    typeQuery(QStringLiteral("select 1"));
+    log->answerFilesWith(dataFile(QStringLiteral("companies.sqlmyquery")));
+    QTest::mouseClick(widget<QToolButton>("toolButton_Save"), Qt::LeftButton);
+    QCOMPARE(QDir(host.session()->dataDir()).entryList({QStringLiteral("companies*")}, QDir::Files),
+             QStringList{"companies.sqlmyquery.sql"});
+    QCOMPARE(saved()->currentText(), QStringLiteral("companies.sqlmyquery.sql"));
+    QCOMPARE(saved()->currentData().toString(), dataFile(QStringLiteral("companies.sqlmyquery.sql")));
 }
 
 // Edited text is replaced only when the user agrees, by a saved query or by Open.
@@ -443,6 +459,48 @@ void SqlConsoleTest::exportOpensWorkbook()
     const QStringList workbooks = QDir(host.session()->tempDir()).entryList({QStringLiteral("*.xml")}, QDir::Files);
     QVERIFY(!workbooks.isEmpty());
     QVERIFY(host.tableExportObject()->property("calls").toList().isEmpty());
+}
+
+void SqlConsoleTest::exportFailures_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("workbook not written") << false;
+    QTest::newRow("nothing opens the workbook") << true;
+}
+
+// Neither failure's box stands over the busy window.
+void SqlConsoleTest::exportFailures()
+{
+    QFETCH(bool, written);
+    QVERIFY(server.installFixture(kSql, sqlRows({header(1, {"name"}), fields({"Вода"})})));
+    open();
+    FormDriver driver(form.get());
+    QVERIFY(driver.update());
+    const QString folder = host.session()->tempDir();
+    QDir(folder).removeRecursively();
+    if (written)
+        QVERIFY(QDir().mkpath(folder));
+    // No desktop here: without the recorder, nothing opens the workbook.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    log->clear();
+    const bool exported = driver.exportTable();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(exported);
+    QCOMPARE(log->events().mid(0, 2), (QStringList{"busy: Экспорт данных в файл...", "hide"}));
+    QCOMPARE(log->events().size(), 3);
+    const QStringList workbooks = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    if (written) {
+        QCOMPARE(workbooks.size(), 1);
+        QCOMPARE(log->events().last(),
+                 QStringLiteral("Ошибка: Не удалось открыть файл %1: в системе нет программы для файлов этого типа.")
+                     .arg(QDir::toNativeSeparators(folder + workbooks.first())));
+    } else {
+        QVERIFY(workbooks.isEmpty());
+        QCOMPARE(log->events().last(), QStringLiteral("Ошибка: Ошибка при сохранении файла."));
+    }
+    QCOMPARE(log->boxes().first().parent, host.window());
+    QVERIFY(opened.urls.isEmpty());
 }
 
 QTEST_MAIN(SqlConsoleTest)
