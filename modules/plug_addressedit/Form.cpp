@@ -56,7 +56,12 @@ bool Form::readParameters(talvix::OpeningParameters* reader)
 
 bool Form::loadData()
 {
-    suggestions.load(session()->profileDir() + talvix::ProfileFiles::settingsFile, session()->profilesDir());
+    // The editor works without the suggestions; the key's loss is said once, as it leaves the file.
+    if (!suggestions.load(session()->profileDir() + talvix::ProfileFiles::settingsFile, session()->profilesDir()))
+        vexa::showError(tr("Ключ службы подсказок не удалось сохранить в защищённом виде, он удалён из файла "
+                           "настроек.\n")
+                            + suggestions.lastError(),
+                        messageParent());
     ui->pushButton_Save->setEnabled(false);
     ui->spinBox_TimeShift->setValue(QDateTime::currentDateTime().offsetFromUtc() / 60);
     if (!isNew()) {

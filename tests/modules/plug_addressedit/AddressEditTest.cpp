@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -119,6 +120,15 @@ QStringList entryTexts(const QMenu* menu)
     return texts;
 }
 
+QMap<QString, QVariant> settingsValues(const QString& fileName)
+{
+    QSettings file(fileName, QSettings::IniFormat);
+    QMap<QString, QVariant> values;
+    for (const QString& name : file.allKeys())
+        values.insert(name, file.value(name));
+    return values;
+}
+
 // The menu is deleted once it hides.
 bool closeMenu(QMenu* menu)
 {
@@ -174,6 +184,7 @@ private slots:
     void choosingAnEntry();
     void closedWhileAsking();
     void clearKeyStoredProtected();
+    void unprotectedKeyLeavesTheFile();
 
 private:
     // An organisation's account works for its own organisation.
@@ -840,6 +851,49 @@ void AddressEditTest::clearKeyStoredProtected()
     QVERIFY(vexa::SecretStore(host.session()->profilesDir()).reveal(stored, revealed));
     QCOMPARE(revealed, kKey);
     QCOMPARE(QFile::permissions(fileName) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+// A clear key that cannot be protected goes from the file, and nothing else changes there.
+void AddressEditTest::unprotectedKeyLeavesTheFile()
+{
+    const QString fileName = host.session()->profileDir() + talvix::ProfileFiles::settingsFile;
+    const QString keyFile = vexa::SecretStore(host.session()->profilesDir()).keyFilePath();
+    QFile key(keyFile);
+    const QByteArray keyBytes = key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
+    key.close();
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write("short");
+    key.close();
+    const auto restoreKey = qScopeGuard([&] {
+        if (keyBytes.isEmpty()) {
+            QFile::remove(keyFile);
+        } else if (key.open(QIODevice::WriteOnly)) {
+            key.write(keyBytes);
+            key.close();
+        }
+    });
+    QMap<QString, QVariant> others = settingsValues(fileName);
+    QVERIFY(others.remove(talvix::SettingsKeys::suggestKey));
+
+    UserLog log(host.sessionObject());
+    std::unique_ptr<QWidget> form(open(newParameters()));
+    QVERIFY(form);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(kKey.toUtf8()));
+    QCOMPARE(settingsValues(fileName), others);
+    QVERIFY(log.events().contains(QStringLiteral("Ошибка: Ключ службы подсказок не удалось сохранить в защищённом "
+                                                 "виде, он удалён из файла настроек.\nФайл ключа \"%1\" повреждён.")
+                                      .arg(keyFile)));
+
+    // The key read this time still serves this editor.
+    edit(form.get(), "lineEdit_Address")->setText("Тула Мира");
+    QVERIFY(server.installFixture("service_address_suggest", suggestionsRule({})));
+    click(form.get(), "toolButton_SearchFias");
+    QMenu* menu = openedMenu();
+    QVERIFY(menu);
+    QVERIFY(closeMenu(menu));
+    QCOMPARE(header(server.lastRequest(), "Authorization"), "Token " + kKey);
 }
 
 QTEST_MAIN(AddressEditTest)
