@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -120,6 +121,19 @@ QStringList entryTexts(const QMenu* menu)
     return texts;
 }
 
+// The text a menu shows for an entry's text: "&&" is one "&", a lone "&" marks the
+// shortcut and is not shown.
+QString shownText(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
 QMap<QString, QVariant> settingsValues(const QString& fileName)
 {
     QSettings file(fileName, QSettings::IniFormat);
@@ -185,6 +199,7 @@ private slots:
     void closedWhileAsking();
     void clearKeyStoredProtected();
     void unprotectedKeyLeavesTheFile();
+    void ampersandShownAsItIs();
 
 private:
     // An organisation's account works for its own organisation.
@@ -894,6 +909,26 @@ void AddressEditTest::unprotectedKeyLeavesTheFile()
     QVERIFY(menu);
     QVERIFY(closeMenu(menu));
     QCOMPARE(header(server.lastRequest(), "Authorization"), "Token " + kKey);
+}
+
+void AddressEditTest::ampersandShownAsItIs()
+{
+    std::unique_ptr<QWidget> form(open(newParameters()));
+    QVERIFY(form);
+    edit(form.get(), "lineEdit_Address")->setText("Тула Ленина");
+    QVERIFY(server.installFixture("service_address_suggest",
+                                  suggestionsRule({suggestion("г Тула, пр-кт Ленина & Мира, д 1", "f-1")})));
+    click(form.get(), "toolButton_SearchFias");
+    QMenu* menu = openedMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QAction* entry = menu->actions().first();
+    const QString address = QStringLiteral("г. Тула, пр-кт Ленина & Мира, д. 1");
+    QCOMPARE(shownText(entry->text()), address);
+    QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+    entry->trigger();
+    QVERIFY(closeMenu(menu));
+    QCOMPARE(edit(form.get(), "lineEdit_Address")->text(), address);
 }
 
 QTEST_MAIN(AddressEditTest)
