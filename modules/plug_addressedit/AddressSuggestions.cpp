@@ -3,8 +3,8 @@
 #include "http/HttpFunctions.h"
 #include "tasks/SettingsKeys.h"
 #include "util/SecretStore.h"
+#include "util/SettingsWithSecret.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QSettings>
 #include <QUrl>
@@ -17,30 +17,35 @@ const int kSuggestionCount = 20;
 
 } // namespace
 
-void AddressSuggestions::load(const QString& settingsFile, const QString& keyFolder)
+bool AddressSuggestions::load(const QString& settingsFile, const QString& keyFolder)
 {
-    QSettings file(settingsFile, QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    endpoint = file.value(QLatin1String(talvix::SettingsKeys::suggestUrl)).toString().trimmed();
-    const QString stored = file.value(QLatin1String(talvix::SettingsKeys::suggestKey)).toString();
+    error.clear();
+    QString stored;
+    {
+        QSettings file(settingsFile, QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        endpoint = file.value(QLatin1String(talvix::SettingsKeys::suggestUrl)).toString().trimmed();
+        stored = file.value(QLatin1String(talvix::SettingsKeys::suggestKey)).toString();
+    }
     vexa::SecretStore secrets(keyFolder);
     if (!secrets.reveal(stored, key)) {
         key.clear();
-        return;
+        return true;
     }
-    if (!key.isEmpty() && !vexa::SecretStore::isProtected(stored))
-        storeProtected(&file, &secrets);
+    if (key.isEmpty() || vexa::SecretStore::isProtected(stored))
+        return true;
+    return storeProtected(settingsFile, keyFolder);
 }
 
-void AddressSuggestions::storeProtected(QSettings* file, vexa::SecretStore* secrets) const
+bool AddressSuggestions::storeProtected(const QString& settingsFile, const QString& keyFolder)
 {
     // A key written in clear by hand stays readable but is kept protected from now on.
-    QString protectedKey;
-    if (!secrets->protect(key, protectedKey))
-        return;
-    file->setValue(QLatin1String(talvix::SettingsKeys::suggestKey), protectedKey);
-    file->sync();
-    QFile::setPermissions(file->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    vexa::SettingsWithSecret group(settingsFile, keyFolder);
+    group.setSecret(QLatin1String(talvix::SettingsKeys::suggestKey), key);
+    if (group.write())
+        return true;
+    error = group.lastError();
+    return false;
 }
 
 bool AddressSuggestions::usable() const

@@ -3,12 +3,6 @@
 #include <QJsonArray>
 #include <QString>
 
-class QSettings;
-
-namespace vexa {
-class SecretStore;
-}
-
 namespace plug_addressedit {
 
 // The outside address-suggestion service as the profile configures it: an https endpoint
@@ -21,7 +15,10 @@ public:
 
     // Reads the endpoint and the key from the settings file; the key through the secret
     // store of keyFolder. A key kept in clear is read as it is and written back protected.
-    void load(const QString& settingsFile, const QString& keyFolder);
+    // False, with lastError(), when such a key cannot be protected: it is then removed
+    // from the file rather than left readable there, and still used this time.
+    bool load(const QString& settingsFile, const QString& keyFolder);
+    QString lastError() const { return error; }
 
     // The service's suggestions for the typed text, in its order. False when nothing may be
     // asked (no https endpoint, no key) or the request failed: no answer in time, a network,
@@ -30,10 +27,11 @@ public:
 
 private:
     bool usable() const;
-    void storeProtected(QSettings* file, vexa::SecretStore* secrets) const;
+    bool storeProtected(const QString& settingsFile, const QString& keyFolder);
 
     QString endpoint;
     QString key;
+    QString error;
 };
 
 } // namespace plug_addressedit

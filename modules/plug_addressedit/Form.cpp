@@ -26,6 +26,7 @@ const QLatin1String kAddressKey("AddressId");
 const QLatin1String kValueKey("value");
 const QLatin1String kDataKey("data");
 const int kMinSearchLength = 5;
+const QLatin1String kAmpersands("&&");
 // The flats a new address may get at once.
 const int kResidentialPremises = 3;
 
@@ -56,7 +57,12 @@ bool Form::readParameters(talvix::OpeningParameters* reader)
 
 bool Form::loadData()
 {
-    suggestions.load(session()->profileDir() + talvix::ProfileFiles::settingsFile, session()->profilesDir());
+    // The editor works without the suggestions; the key's loss is said once, as it leaves the file.
+    if (!suggestions.load(session()->profileDir() + talvix::ProfileFiles::settingsFile, session()->profilesDir()))
+        vexa::showError(tr("Ключ службы подсказок не удалось сохранить в защищённом виде, он удалён из файла "
+                           "настроек.\n")
+                            + suggestions.lastError(),
+                        messageParent());
     ui->pushButton_Save->setEnabled(false);
     ui->spinBox_TimeShift->setValue(QDateTime::currentDateTime().offsetFromUtc() / 60);
     if (!isNew()) {
@@ -296,7 +302,8 @@ void Form::on_toolButton_SearchFias_clicked()
         for (const QJsonValue& suggestion : qAsConst(found)) {
             QJsonObject entry = suggestion.toObject();
             entry.insert(kValueKey, addAbbreviationDots(entry.value(kValueKey).toString()));
-            QAction* action = menu->addAction(entry.value(kValueKey).toString());
+            // A menu takes "&" for a shortcut mark; the address is shown as it is.
+            QAction* action = menu->addAction(entry.value(kValueKey).toString().replace(QLatin1Char('&'), kAmpersands));
             action->setData(entry);
             entries << action;
         }

@@ -24,6 +24,8 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kChannelPrefix = QStringLiteral("Канал ");
 const int kHubRole = Qt::UserRole + 2;
 const int kCountRole = Qt::UserRole + 3;
+// Marks the object item kept for the shown channel only.
+const int kKeptObjectRole = Qt::UserRole + 1;
 const Qt::ItemFlags kRowFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 // A channel number past this is no channel of a real device; rows follow the numbers.
 const int kMaxChannel = 63;
@@ -319,18 +321,13 @@ bool Form::showChannel()
     ui->lineEdit_ZavNum_0->setText(channel.value(QLatin1String("zavNum")).toString());
     fillChannelManufs(ui->comboBox_Manuf_0, number(channel.value(QLatin1String("manufId")), -1));
     fillChannelModels(ui->comboBox_Model_0, number(channel.value(QLatin1String("modelId")), -1));
-    const QDate date = QDate::fromString(
-        channel.value(QLatin1String("dateInstall")).toString(QDate::currentDate().toString(kDateFormat)), kDateFormat);
-    if (date.isValid())
-        ui->dateEdit_Install_0->setDate(date);
+    showInstallDate(channel.value(QLatin1String("dateInstall")));
     ui->spinBox_Koef_0->setValue(number(channel.value(QLatin1String("transKoef")), 1));
     fillChannelTitles(ui->comboBox_Title_0, number(channel.value(QLatin1String("titleId")), -1));
     fillChannelUnits(ui->comboBox_Ed_0, number(channel.value(QLatin1String("edId")), -1));
     ui->doubleSpinBox_Ves_0->setValue(channel.value(QLatin1String("impW")).toDouble(1.0));
     ui->doubleSpinBox_Val_0->setValue(channel.value(QLatin1String("startVal")).toDouble(0.0));
-    const int object = ui->comboBox_Object->findData(talvix::wholeNumber(channel.value(QLatin1String("objectId")), -1));
-    if (object >= 0)
-        ui->comboBox_Object->setCurrentIndex(object);
+    showChannelObject(talvix::wholeNumber(channel.value(QLatin1String("objectId")), -1));
     ui->lineEdit_Note->setText(channel.value(QLatin1String("note")).toString());
     return true;
 }
@@ -348,7 +345,9 @@ void Form::storeChannel()
     channel.insert(QStringLiteral("ver"), ui->spinBox_Ver_0->value());
     channel.insert(QStringLiteral("devType"), dataOf(ui->comboBox_DevType_0));
     channel.insert(QStringLiteral("zavNum"), ui->lineEdit_ZavNum_0->text());
-    channel.insert(QStringLiteral("dateInstall"), ui->dateEdit_Install_0->date().toString(kDateFormat));
+    // A stored date nobody changed goes back as it was, even one that is no date.
+    if (installDateChanged || !channel.contains(QLatin1String("dateInstall")))
+        channel.insert(QStringLiteral("dateInstall"), ui->dateEdit_Install_0->date().toString(kDateFormat));
     channel.insert(QStringLiteral("transKoef"), ui->spinBox_Koef_0->value());
     channel.insert(QStringLiteral("manufId"), dataOf(ui->comboBox_Manuf_0));
     channel.insert(QStringLiteral("modelId"), dataOf(ui->comboBox_Model_0));
@@ -360,6 +359,50 @@ void Form::storeChannel()
                    ui->comboBox_Object->currentIndex() < 0 ? 0 : ui->comboBox_Object->currentData().toLongLong());
     channel.insert(QStringLiteral("note"), ui->lineEdit_Note->text());
     item->setData(Qt::UserRole, channel);
+}
+
+void Form::showInstallDate(const QJsonValue& stored)
+{
+    // Each channel shows its own date; one without a date of its own shows today's.
+    const QDate date = QDate::fromString(stored.toString(), kDateFormat);
+    ui->dateEdit_Install_0->setDate(date.isValid() ? date : QDate::currentDate());
+    installDateChanged = false;
+}
+
+void Form::on_dateEdit_Install_0_dateChanged(const QDate&)
+{
+    installDateChanged = true;
+}
+
+void Form::showChannelObject(qint64 objectId)
+{
+    QComboBox* box = ui->comboBox_Object;
+    dropKeptObject();
+    const int index = box->findData(objectId);
+    if (index >= 0) {
+        box->setCurrentIndex(index);
+        return;
+    }
+    // An object the address does not list stays as one more item, current, so that the
+    // channel is saved back under it (ids below 1 are no object: the current one stays).
+    if (objectId <= 0)
+        return;
+    box->addItem(QString::number(objectId), objectId);
+    box->setItemData(box->count() - 1, true, kKeptObjectRole);
+    box->setCurrentIndex(box->count() - 1);
+}
+
+void Form::dropKeptObject()
+{
+    // The kept object is the shown channel's alone: another channel never takes it over.
+    QComboBox* box = ui->comboBox_Object;
+    const int kept = box->findData(true, kKeptObjectRole);
+    if (kept < 0)
+        return;
+    const bool wasCurrent = box->currentIndex() == kept;
+    box->removeItem(kept);
+    if (wasCurrent)
+        box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 }
 
 void Form::fillChannelManufs(QComboBox* box, int manufId)

@@ -3,6 +3,7 @@
 #include "frame/EditorForm.h"
 #include "frame/MeterCatalogue.h"
 
+#include <QDate>
 #include <QJsonObject>
 
 namespace Ui {
@@ -45,6 +46,7 @@ private slots:
     void on_comboBox_Manuf_0_currentIndexChanged(int index);
     void on_comboBox_Model_0_currentIndexChanged(int index);
     void on_comboBox_Title_0_currentIndexChanged(int index);
+    void on_dateEdit_Install_0_dateChanged(const QDate& date);
 
 private:
     bool readParameters(talvix::OpeningParameters* reader) override;
@@ -55,6 +57,9 @@ private:
     void updateControls();
     bool showChannel();
     void storeChannel();
+    void showInstallDate(const QJsonValue& stored);
+    void showChannelObject(qint64 objectId);
+    void dropKeptObject();
     void fillChannelManufs(QComboBox* box, int manufId);
     void fillChannelModels(QComboBox* box, int modelId);
     void fillChannelTitles(QComboBox* box, int titleId);
@@ -80,6 +85,8 @@ private:
     qint64 companyId = 0;
     qint64 addressId = 0;
     bool suppressed = true;
+    // Whether the date shown for the channel was changed since it was shown.
+    bool installDateChanged = false;
     QString openingDevEui;
 };
 

@@ -17,10 +17,12 @@
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -119,6 +121,28 @@ QStringList entryTexts(const QMenu* menu)
     return texts;
 }
 
+// The text a menu shows for an entry's text: "&&" is one "&", a lone "&" marks the
+// shortcut and is not shown.
+QString shownText(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+QMap<QString, QVariant> settingsValues(const QString& fileName)
+{
+    QSettings file(fileName, QSettings::IniFormat);
+    QMap<QString, QVariant> values;
+    for (const QString& name : file.allKeys())
+        values.insert(name, file.value(name));
+    return values;
+}
+
 // The menu is deleted once it hides.
 bool closeMenu(QMenu* menu)
 {
@@ -174,6 +198,8 @@ private slots:
     void choosingAnEntry();
     void closedWhileAsking();
     void clearKeyStoredProtected();
+    void unprotectedKeyLeavesTheFile();
+    void ampersandShownAsItIs();
 
 private:
     // An organisation's account works for its own organisation.
@@ -840,6 +866,69 @@ void AddressEditTest::clearKeyStoredProtected()
     QVERIFY(vexa::SecretStore(host.session()->profilesDir()).reveal(stored, revealed));
     QCOMPARE(revealed, kKey);
     QCOMPARE(QFile::permissions(fileName) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+// A clear key that cannot be protected goes from the file, and nothing else changes there.
+void AddressEditTest::unprotectedKeyLeavesTheFile()
+{
+    const QString fileName = host.session()->profileDir() + talvix::ProfileFiles::settingsFile;
+    const QString keyFile = vexa::SecretStore(host.session()->profilesDir()).keyFilePath();
+    QFile key(keyFile);
+    const QByteArray keyBytes = key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
+    key.close();
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write("short");
+    key.close();
+    const auto restoreKey = qScopeGuard([&] {
+        if (keyBytes.isEmpty()) {
+            QFile::remove(keyFile);
+        } else if (key.open(QIODevice::WriteOnly)) {
+            key.write(keyBytes);
+            key.close();
+        }
+    });
+    QMap<QString, QVariant> others = settingsValues(fileName);
+    QVERIFY(others.remove(talvix::SettingsKeys::suggestKey));
+
+    UserLog log(host.sessionObject());
+    std::unique_ptr<QWidget> form(open(newParameters()));
+    QVERIFY(form);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(kKey.toUtf8()));
+    QCOMPARE(settingsValues(fileName), others);
+    QVERIFY(log.events().contains(QStringLiteral("Ошибка: Ключ службы подсказок не удалось сохранить в защищённом "
+                                                 "виде, он удалён из файла настроек.\nФайл ключа \"%1\" повреждён.")
+                                      .arg(keyFile)));
+
+    // The key read this time still serves this editor.
+    edit(form.get(), "lineEdit_Address")->setText("Тула Мира");
+    QVERIFY(server.installFixture("service_address_suggest", suggestionsRule({})));
+    click(form.get(), "toolButton_SearchFias");
+    QMenu* menu = openedMenu();
+    QVERIFY(menu);
+    QVERIFY(closeMenu(menu));
+    QCOMPARE(header(server.lastRequest(), "Authorization"), "Token " + kKey);
+}
+
+void AddressEditTest::ampersandShownAsItIs()
+{
+    std::unique_ptr<QWidget> form(open(newParameters()));
+    QVERIFY(form);
+    edit(form.get(), "lineEdit_Address")->setText("Тула Ленина");
+    QVERIFY(server.installFixture("service_address_suggest",
+                                  suggestionsRule({suggestion("г Тула, пр-кт Ленина & Мира, д 1", "f-1")})));
+    click(form.get(), "toolButton_SearchFias");
+    QMenu* menu = openedMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QAction* entry = menu->actions().first();
+    const QString address = QStringLiteral("г. Тула, пр-кт Ленина & Мира, д. 1");
+    QCOMPARE(shownText(entry->text()), address);
+    QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+    entry->trigger();
+    QVERIFY(closeMenu(menu));
+    QCOMPARE(edit(form.get(), "lineEdit_Address")->text(), address);
 }
 
 QTEST_MAIN(AddressEditTest)

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -108,12 +109,16 @@ private slots:
     void unchangedSaveKeepsStoredChoices_data();
     void unchangedSaveKeepsStoredChoices();
     void changedChoiceIsNotKept();
+    void eachChannelKeepsItsObject();
+    void eachChannelKeepsItsDate();
     void saveNeedsAFullDevEui();
     void failedSaveKeepsTheForm();
     void addressChangeReloadsObjects();
 
 private:
     QWidget* openDevice(const QString& devEui);
+    // A multi-channel device of these channels, opened under address 1004 (object 2005).
+    QWidget* openChannels(const QJsonArray& channels);
     QListWidget* list(QWidget* form) { return findWidget<QListWidget>(form, "listWidget_Channels"); }
     // False when the button is missing or off.
     static bool clickEnabled(QWidget* form, const char* button);
@@ -135,6 +140,14 @@ void LoraEditTest::init()
 QWidget* LoraEditTest::openDevice(const QString& devEui)
 {
     return open({{"CompanyId", kCompany}, {"AddressId", 1004}, {"DevEUI", devEui}});
+}
+
+QWidget* LoraEditTest::openChannels(const QJsonArray& channels)
+{
+    if (!server.installFixture("Get_LoRaDevice",
+                               tableRule({QJsonObject{{"loraDataFormat", 100}, {"channels", channels}}})))
+        return nullptr;
+    return openDevice("70B3D5E75E0003FC");
 }
 
 bool LoraEditTest::clickEnabled(QWidget* form, const char* button)
@@ -575,15 +588,18 @@ void LoraEditTest::saveSendsTheStructure_data()
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QList<bool>>("enabled");
     QTest::addColumn<int>("format");
+    // The object of the row shown, kept although the devices of address 1003 are opened
+    // under 1004 here.
+    QTest::addColumn<int>("objectId");
 
     QTest::newRow("hub format") << kHubDevice << "7100" << QList<int>{7001, 7002} << QList<int>{0, 1}
-                                << QList<bool>{true, true} << 5;
+                                << QList<bool>{true, true} << 5 << 2005;
     QTest::newRow("heat format sends every row")
         << "70B3D5E75E000302"
-        << "" << QList<int>{7007, 7008, 0} << QList<int>{0, 1, 2} << QList<bool>{true, true, false} << 7;
+        << "" << QList<int>{7007, 7008, 0} << QList<int>{0, 1, 2} << QList<bool>{true, true, false} << 7 << 2004;
     QTest::newRow("gaps") << "70B3D5E75E000303"
                           << "" << QList<int>{7009, 0, 7010} << QList<int>{0, 1, 2} << QList<bool>{true, false, true}
-                          << 100;
+                          << 100 << 2004;
 }
 
 void LoraEditTest::saveSendsTheStructure()
@@ -594,6 +610,7 @@ void LoraEditTest::saveSendsTheStructure()
     QFETCH(QList<int>, numbers);
     QFETCH(QList<bool>, enabled);
     QFETCH(int, format);
+    QFETCH(int, objectId);
 
     std::unique_ptr<QWidget> form(openDevice(devEui));
     QVERIFY(form);
@@ -613,7 +630,7 @@ void LoraEditTest::saveSendsTheStructure()
     QCOMPARE(body.value("DevEUI").toString(), devEui);
     QCOMPARE(body.value("NewDevEUI").toString(), "70B3D5E75E00ABCD");
     QCOMPARE(body.value("CompanyId").toInt(), 103);
-    QCOMPARE(body.value("ObjectId").toInt(), 2005);
+    QCOMPARE(body.value("ObjectId").toInt(), objectId);
     QCOMPARE(body.value("LoRaDataFormat").toInt(), format);
     QCOMPARE(body.contains("Hub"), !hubId.isEmpty());
     if (!hubId.isEmpty()) {
@@ -683,6 +700,54 @@ void LoraEditTest::changedChoiceIsNotKept()
     const QJsonObject sent = saveAndRead(std::move(form)).value("Channels").toArray().first().toObject();
     QCOMPARE(sent.value("modelId").toInt(), 42);
     QCOMPARE(sent.value("manufId").toInt(), 1);
+}
+
+void LoraEditTest::eachChannelKeepsItsObject()
+{
+    // Object 2001 is of address 1001; a channel without an object takes the address's own.
+    std::unique_ptr<QWidget> form(openChannels({QJsonObject{{"id", 7401}, {"channel", 0}, {"objectId", 2001}},
+                                                QJsonObject{{"id", 7402}, {"channel", 1}},
+                                                QJsonObject{{"id", 7403}, {"channel", 2}, {"objectId", 2005}}}));
+    QVERIFY(form);
+    auto* objects = findWidget<QComboBox>(form.get(), "comboBox_Object");
+    QStringList shown;
+    for (int row : {0, 1, 2, 0}) {
+        list(form.get())->setCurrentRow(row);
+        shown << itemTexts(objects).join('|') + " > " + objects->currentText();
+    }
+    QCOMPARE(shown, (QStringList{"Подвал|2001 > 2001", "Подвал > Подвал", "Подвал > Подвал", "Подвал|2001 > 2001"}));
+
+    const QJsonObject body = saveAndRead(std::move(form));
+    QList<qint64> sent;
+    for (const QJsonValue& channel : body.value("Channels").toArray())
+        sent << channel.toObject().value("objectId").toVariant().toLongLong();
+    QCOMPARE(sent, (QList<qint64>{2001, 2005, 2005}));
+    QCOMPARE(body.value("ObjectId").toInt(), 2001); // the object of the channel shown
+}
+
+void LoraEditTest::eachChannelKeepsItsDate()
+{
+    std::unique_ptr<QWidget> form(openChannels({QJsonObject{{"channel", 0}, {"dateInstall", "2024-03-15"}},
+                                                QJsonObject{{"channel", 1}, {"dateInstall", ""}},
+                                                QJsonObject{{"channel", 2}, {"dateInstall", "2024-02-30"}},
+                                                QJsonObject{{"channel", 3}, {"dateInstall", "15.03.2024"}}}));
+    QVERIFY(form);
+    auto* date = findWidget<QDateEdit>(form.get(), "dateEdit_Install_0");
+    const QDate today = QDate::currentDate();
+    QList<QDate> shown;
+    for (int row : {0, 1, 2, 3}) {
+        list(form.get())->setCurrentRow(row);
+        shown << date->date();
+    }
+    QCOMPARE(shown, (QList<QDate>{QDate(2024, 3, 15), today, today, today}));
+    // A date the user sets is saved; the others go back as they were stored.
+    date->setDate(QDate(2024, 6, 1));
+    list(form.get())->setCurrentRow(0);
+
+    QStringList sent;
+    for (const QJsonValue& channel : saveAndRead(std::move(form)).value("Channels").toArray())
+        sent << channel.toObject().value("dateInstall").toString();
+    QCOMPARE(sent, (QStringList{"2024-03-15", "", "2024-02-30", "2024-06-01"}));
 }
 
 void LoraEditTest::saveNeedsAFullDevEui()
