@@ -2,6 +2,7 @@
 
 #include "frame/BusyGuard.h"
 #include "frame/OpeningParameters.h"
+#include "reply/JsonText.h"
 
 #include <QIcon>
 #include <QJsonArray>
@@ -58,6 +59,11 @@ bool EditorForm::readFirstRecord(QJsonObject* record, const QString& notFoundTex
         return fail(malformed);
     *record = data.first().toObject();
     return true;
+}
+
+QString EditorForm::recordText(const QJsonObject& record, QLatin1String field, const QString& missing)
+{
+    return record.contains(field) ? replyText(record.value(field)) : missing;
 }
 
 void EditorForm::setNew(bool isNew)

@@ -2,6 +2,10 @@
 
 #include "frame/FormFrame.h"
 
+#include <QJsonObject>
+#include <QLatin1String>
+#include <QString>
+
 namespace talvix {
 
 class OpeningParameters;
@@ -40,6 +44,10 @@ protected:
     // error), the reply holds no record (notFoundText, or without one the malformed data
     // text "Неверный формат данных.") or its first element is no object (that text too).
     bool readFirstRecord(QJsonObject* record, const QString& notFoundText = QString());
+    // A text field of a record the server sent, read as the lists read it: a string as it
+    // is, a number as its decimal text, empty for null and anything else (replyText); the
+    // missing text when the record has no such field.
+    static QString recordText(const QJsonObject& record, QLatin1String field, const QString& missing = QString());
 
     bool isNew() const { return m_new; }
     // Switches the Form between adding and editing, with the icon and title of each: an

@@ -86,11 +86,11 @@ bool Form::readAddress()
     QJsonObject record;
     if (!readFirstRecord(&record, tr("Адрес не найден в БД.")))
         return false;
-    ui->lineEdit_Address->setText(record.value(QLatin1String("name")).toString());
+    ui->lineEdit_Address->setText(recordText(record, QLatin1String("name")));
     ui->spinBox_TimeShift->setValue(int(talvix::wholeNumber(record.value(QLatin1String("timeShift")), 0)));
     const QJsonObject extra = record.value(kDataKey).toObject();
     for (const OptionalField& field : optionalFields()) {
-        const QString value = (field.inData ? extra : record).value(field.replyKey).toString();
+        const QString value = recordText(field.inData ? extra : record, field.replyKey);
         field.edit->setText(value);
         field.check->setChecked(!value.isEmpty());
     }

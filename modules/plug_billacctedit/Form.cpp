@@ -109,7 +109,7 @@ void Form::fillRecordRow(const QJsonObject& record)
 {
     selectData(cell<QComboBox>(0, ObjectColumn), talvix::wholeNumber(record.value(QLatin1String("objectId")), 0));
     selectData(cell<QComboBox>(0, ResourceColumn), talvix::wholeNumber(record.value(QLatin1String("resCode")), 0));
-    cell<QLineEdit>(0, NumberColumn)->setText(record.value(QLatin1String("name")).toString());
+    cell<QLineEdit>(0, NumberColumn)->setText(recordText(record, QLatin1String("name")));
 }
 
 void Form::appendRow(int row)

@@ -53,11 +53,6 @@ const int kSwitchedOffStatus = 2;
 // on the box until the user changes it, so a save never alters it unasked.
 const char kKeptStatus[] = "keptStatus";
 
-QString text(const QJsonObject& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
 // A stored value longer than the cell takes for new input is shown whole, so that a save
 // sends it back uncut.
 void setLoadedText(QLineEdit* line, const QString& value)
@@ -177,12 +172,12 @@ bool Form::loadBatch(const QJsonObject& record)
 void Form::fillRecordRow(const QJsonObject& record)
 {
     selectData(cell<QComboBox>(0, ObjectColumn), talvix::wholeNumber(record.value(QLatin1String("objectId")), 0));
-    setLoadedText(cell<QLineEdit>(0, NameColumn), text(record, "name"));
-    setLoadedText(cell<QLineEdit>(0, LoginColumn), text(record, "login"));
+    setLoadedText(cell<QLineEdit>(0, NameColumn), recordText(record, QLatin1String("name")));
+    setLoadedText(cell<QLineEdit>(0, LoginColumn), recordText(record, QLatin1String("login")));
     cell<QCheckBox>(0, ChangeColumn)->setChecked(false);
     cell<QLineEdit>(0, PasswordColumn)->clear();
-    setLoadedText(cell<QLineEdit>(0, MailColumn), text(record, "mail"));
-    setLoadedText(cell<QLineEdit>(0, PhoneColumn), text(record, "phone"));
+    setLoadedText(cell<QLineEdit>(0, MailColumn), recordText(record, QLatin1String("mail")));
+    setLoadedText(cell<QLineEdit>(0, PhoneColumn), recordText(record, QLatin1String("phone")));
     const qint64 status = talvix::wholeNumber(record.value(QLatin1String("status")), kActiveStatus);
     auto* active = cell<QCheckBox>(0, StatusColumn);
     active->setChecked(status == kActiveStatus);
@@ -192,11 +187,11 @@ void Form::fillRecordRow(const QJsonObject& record)
 
 bool Form::loadOne(const QJsonObject& record)
 {
-    ui->lineEdit_Fio->setText(text(record, "name"));
-    ui->lineEdit_Login->setText(text(record, "login"));
-    ui->lineEdit_Mail->setText(text(record, "mail"));
+    ui->lineEdit_Fio->setText(recordText(record, QLatin1String("name")));
+    ui->lineEdit_Login->setText(recordText(record, QLatin1String("login")));
+    ui->lineEdit_Mail->setText(recordText(record, QLatin1String("mail")));
     ui->checkBox_Mail->setChecked(!ui->lineEdit_Mail->text().isEmpty());
-    ui->lineEdit_Phone->setText(text(record, "phone"));
+    ui->lineEdit_Phone->setText(recordText(record, QLatin1String("phone")));
     ui->checkBox_Phone->setChecked(!ui->lineEdit_Phone->text().isEmpty());
     ui->checkBox_Status->setChecked(talvix::wholeNumber(record.value(QLatin1String("status")), kActiveStatus)
                                     == kActiveStatus);
@@ -221,9 +216,9 @@ bool Form::loadOne(const QJsonObject& record)
         const QJsonObject place = value.toObject();
         const int row = table->rowCount();
         table->insertRow(row);
-        table->setItem(row, 0, talvix::newListCell(text(place, "company"), row, left));
-        table->setItem(row, 1, talvix::newListCell(text(place, "address"), row, left));
-        table->setItem(row, 2, talvix::newListCell(text(place, "obj"), row, left));
+        table->setItem(row, 0, talvix::newListCell(recordText(place, QLatin1String("company")), row, left));
+        table->setItem(row, 1, talvix::newListCell(recordText(place, QLatin1String("address")), row, left));
+        table->setItem(row, 2, talvix::newListCell(recordText(place, QLatin1String("obj")), row, left));
     }
     vexa::resizeTableToContents(table);
     return true;

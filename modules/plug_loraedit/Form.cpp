@@ -311,14 +311,14 @@ bool Form::showChannel()
     }
     ui->groupBox_Channel->setEnabled(true);
     const QJsonObject channel = channelOf(ui->listWidget_Channels->item(row));
-    ui->lineEdit_ManId_0->setText(channel.value(QLatin1String("manId")).toString(QStringLiteral("UVB")));
+    ui->lineEdit_ManId_0->setText(recordText(channel, QLatin1String("manId"), QStringLiteral("UVB")));
     ui->spinBox_IdentNum_0->setValue(number(channel.value(QLatin1String("identNum")), 0));
     ui->spinBox_Ver_0->setValue(number(channel.value(QLatin1String("ver")), 0));
     const int devType = number(channel.value(QLatin1String("devType")), 0);
     talvix::fillDevTypeCombo(ui->comboBox_DevType_0, devType);
     keepStoredChoice(ui->comboBox_DevType_0, devType,
                      devType <= kMaxByte ? talvix::devTypeText(quint8(devType)) : QString());
-    ui->lineEdit_ZavNum_0->setText(channel.value(QLatin1String("zavNum")).toString());
+    ui->lineEdit_ZavNum_0->setText(recordText(channel, QLatin1String("zavNum")));
     fillChannelManufs(ui->comboBox_Manuf_0, number(channel.value(QLatin1String("manufId")), -1));
     fillChannelModels(ui->comboBox_Model_0, number(channel.value(QLatin1String("modelId")), -1));
     showInstallDate(channel.value(QLatin1String("dateInstall")));
@@ -328,7 +328,7 @@ bool Form::showChannel()
     ui->doubleSpinBox_Ves_0->setValue(channel.value(QLatin1String("impW")).toDouble(1.0));
     ui->doubleSpinBox_Val_0->setValue(channel.value(QLatin1String("startVal")).toDouble(0.0));
     showChannelObject(talvix::wholeNumber(channel.value(QLatin1String("objectId")), -1));
-    ui->lineEdit_Note->setText(channel.value(QLatin1String("note")).toString());
+    ui->lineEdit_Note->setText(recordText(channel, QLatin1String("note")));
     return true;
 }
 

@@ -196,12 +196,12 @@ void Form::fillDeviceRow(const QJsonObject& device)
     if (date.isValid())
         cell<QDateEdit>(0, DateColumn)->setDate(date);
     selectData(cell<QComboBox>(0, DevTypeColumn), number("devType"));
-    cell<QLineEdit>(0, ManIdColumn)->setText(device.value(QLatin1String("manId")).toString());
+    cell<QLineEdit>(0, ManIdColumn)->setText(recordText(device, QLatin1String("manId")));
     const QJsonValue identNum = device.value(QLatin1String("identNum"));
     cell<QSpinBox>(0, IdentNumColumn)
         ->setValue(identNum.isString() ? vexa::strToInt(identNum.toString(), 0) : int(wholeNumber(identNum, 0)));
     cell<QSpinBox>(0, VerColumn)->setValue(int(number("ver")));
-    cell<QLineEdit>(0, SerialColumn)->setText(device.value(QLatin1String("zavNum")).toString());
+    cell<QLineEdit>(0, SerialColumn)->setText(recordText(device, QLatin1String("zavNum")));
     selectData(cell<QComboBox>(0, ManufColumn), number("manufId"));
     fillModelCombo(cell<QComboBox>(0, ModelColumn), -1);
     selectData(cell<QComboBox>(0, ModelColumn), number("modelId"));
@@ -434,12 +434,11 @@ bool Form::loadSalven()
     const auto number = [&record](const char* key, qint64 fallback) {
         return wholeNumber(record.value(QLatin1String(key)), fallback);
     };
-    const QJsonValue manId = record.value(QLatin1String("manId"));
-    ui->lineEdit_SalvenManId->setText(manId.isString() ? manId.toString() : QLatin1String(kDefaultManId));
+    ui->lineEdit_SalvenManId->setText(recordText(record, QLatin1String("manId"), QLatin1String(kDefaultManId)));
     ui->spinBox_SalvenIdentNum->setValue(int(number("identNum", 0)));
     ui->spinBox_SalvenVer->setValue(int(number("ver", 0)));
     talvix::fillDevTypeCombo(ui->comboBox_SalvenDevType, int(number("devType", kPulseCounterType)));
-    ui->lineEdit_SalvenZavNum->setText(record.value(QLatin1String("zavNum")).toString());
+    ui->lineEdit_SalvenZavNum->setText(recordText(record, QLatin1String("zavNum")));
     catalogue.fillManufCombo(ui->comboBox_SalvenManuf, int(number("manufId", -1)));
     fillModelCombo(ui->comboBox_SalvenModel, int(number("modelId", -1)));
     ui->dateEdit_Salven->setDate(dateOf(record.value(QLatin1String("dateProizv"))));
@@ -498,9 +497,8 @@ void Form::loadChannel(int channel, const QJsonObject& record)
             widget->setProperty("channel", channel);
         return widget;
     };
-    const QJsonValue manId = element.value(QLatin1String("manId"));
     if (auto* edit = field((QLineEdit*)nullptr, "lineEdit_ManId_"))
-        edit->setText(manId.isString() ? manId.toString() : QLatin1String(kDefaultManId));
+        edit->setText(recordText(element, QLatin1String("manId"), QLatin1String(kDefaultManId)));
     if (auto* spin = field((QSpinBox*)nullptr, "spinBox_IdentNum_"))
         spin->setValue(int(number("identNum", 0)));
     if (auto* spin = field((QSpinBox*)nullptr, "spinBox_Ver_"))
@@ -511,7 +509,7 @@ void Form::loadChannel(int channel, const QJsonObject& record)
                 &Form::on_comboBox_DevType_Channel_currentIndexChanged);
     }
     if (auto* edit = field((QLineEdit*)nullptr, "lineEdit_ZavNum_"))
-        edit->setText(element.value(QLatin1String("zavNum")).toString());
+        edit->setText(recordText(element, QLatin1String("zavNum")));
     if (auto* box = field((QComboBox*)nullptr, "comboBox_Manuf_")) {
         catalogue.fillManufCombo(box, int(number("manufId", -1)));
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,

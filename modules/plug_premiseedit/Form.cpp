@@ -88,7 +88,7 @@ bool Form::prepareUpdate()
     QJsonObject record;
     if (!readFirstRecord(&record, tr("Объект не найден в БД.")))
         return false;
-    ui->lineEdit_UpdObj->setText(record.value(QLatin1String("obj")).toString());
+    ui->lineEdit_UpdObj->setText(recordText(record, QLatin1String("obj")));
     const int type = int(talvix::wholeNumber(record.value(QLatin1String("objType")), 0));
     // A type the box does not offer is kept as an extra item, so an unchanged save
     // sends the object's own type back instead of the first one.

@@ -366,6 +366,21 @@ void AddressEditTest::editMode_data()
     sparse.insert("data", "не объект");
     QTest::newRow("empty, missing and malformed fields")
         << sparse << QStringList{"г. Тула, ул. Ленина, д. 5", "300041", "", "37.617348", "", ""} << 0;
+    // The server keeps some text fields as numbers: they read as their decimal texts.
+    const QJsonObject numbers{
+        {"id", kAddress},     {"name", 12345},    {"postIndex", 300041}, {"coordLat", 54.193122},
+        {"coordLong", -37.5}, {"timeShift", 240}, {"note", 2},           {"data", QJsonObject{{"fias", 1001}}}};
+    QTest::newRow("numbers in text fields")
+        << numbers << QStringList{"12345", "300041", "54.193122", "-37.5", "2", "1001"} << 240;
+    const QJsonObject nulls{{"id", kAddress},
+                            {"name", "г. Тула, ул. Ленина, д. 5"},
+                            {"postIndex", QJsonValue()},
+                            {"coordLat", QJsonValue()},
+                            {"coordLong", QJsonValue()},
+                            {"timeShift", 240},
+                            {"note", QJsonValue()},
+                            {"data", QJsonObject{{"fias", QJsonValue()}}}};
+    QTest::newRow("null fields") << nulls << QStringList{"г. Тула, ул. Ленина, д. 5", "", "", "", "", ""} << 240;
 }
 
 void AddressEditTest::editMode()
@@ -375,31 +390,46 @@ void AddressEditTest::editMode()
     QFETCH(int, timeShift);
 
     QVERIFY(server.installFixture("Get_AddressTable", tableRule({row})));
-    std::unique_ptr<QWidget> form(open(editParameters()));
+    QPointer<QWidget> form(open(editParameters()));
     QVERIFY(form);
     QCOMPARE(commandNames(server.requests()), (QStringList{"Get_AddressTable", "Get_CompanyList"}));
     QCOMPARE(sentFields(server.requests().first()),
              byName({"CMD=Get_AddressTable", "AddressId=1001", "CompanyId=101"}));
-    QCOMPARE(edit(form.get(), "lineEdit_Address")->text(), texts.at(0));
+    QCOMPARE(edit(form.data(), "lineEdit_Address")->text(), texts.at(0));
     const char* const edits[] = {"lineEdit_PostIndex", "lineEdit_Lat", "lineEdit_Long", "lineEdit_Note",
                                  "lineEdit_Fias"};
     const char* const checks[] = {"checkBox_PostIndex", "checkBox_Lat", "checkBox_Long", "checkBox_Note",
                                   "checkBox_Fias"};
     for (int index = 0; index < 5; ++index) {
-        QCOMPARE(edit(form.get(), edits[index])->text(), texts.at(index + 1));
-        QCOMPARE(check(form.get(), checks[index])->isChecked(), !texts.at(index + 1).isEmpty());
-        QCOMPARE(edit(form.get(), edits[index])->isEnabled(), !texts.at(index + 1).isEmpty());
+        QCOMPARE(edit(form.data(), edits[index])->text(), texts.at(index + 1));
+        QCOMPARE(check(form.data(), checks[index])->isChecked(), !texts.at(index + 1).isEmpty());
+        QCOMPARE(edit(form.data(), edits[index])->isEnabled(), !texts.at(index + 1).isEmpty());
     }
-    QCOMPARE(findWidget<QSpinBox>(form.get(), "spinBox_TimeShift")->value(), timeShift);
-    QVERIFY(findWidget<QGroupBox>(form.get(), "groupBox_Obj")->isHidden());
-    auto* box = findWidget<QComboBox>(form.get(), "comboBox_Company");
+    QCOMPARE(findWidget<QSpinBox>(form.data(), "spinBox_TimeShift")->value(), timeShift);
+    QVERIFY(findWidget<QGroupBox>(form.data(), "groupBox_Obj")->isHidden());
+    auto* box = findWidget<QComboBox>(form.data(), "comboBox_Company");
     QCOMPARE(box->currentText(), QStringLiteral("Водоканал"));
     QVERIFY(!box->isEnabled());
-    QVERIFY(findWidget<QPushButton>(form.get(), "pushButton_Save")->isEnabled());
-    QVERIFY(findWidget<QToolButton>(form.get(), "toolButton_SearchFias")->isEnabled());
+    QVERIFY(findWidget<QPushButton>(form.data(), "pushButton_Save")->isEnabled());
+    QVERIFY(findWidget<QToolButton>(form.data(), "toolButton_SearchFias")->isEnabled());
     // Ticking an empty field enables it.
-    check(form.get(), "checkBox_Lat")->setChecked(true);
-    QVERIFY(edit(form.get(), "lineEdit_Lat")->isEnabled());
+    check(form.data(), "checkBox_Lat")->setChecked(true);
+    QVERIFY(edit(form.data(), "lineEdit_Lat")->isEnabled());
+
+    // A save sends back every field it showed, and no other: a ticked empty one neither.
+    QStringList fields{"CMD=Upd_Address", "AddressId=1001", "CompanyId=101", "Name=" + texts.at(0),
+                       "TimeShift=" + QString::number(timeShift)};
+    const char* const keys[] = {"PostIndex", "CoordLat", "CoordLong", "Note", "Fias"};
+    for (int index = 0; index < 5; ++index) {
+        if (!texts.at(index + 1).isEmpty())
+            fields << QLatin1String(keys[index]) + QLatin1Char('=') + texts.at(index + 1);
+    }
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(kYes);
+    click(form.data(), "pushButton_Save");
+    QCOMPARE(sentFields(server.lastRequest()), byName(fields));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!form);
 }
 
 void AddressEditTest::buttonRules_data()

@@ -67,6 +67,8 @@ private slots:
     void editLoadFailures();
     void batchSaveSendsEveryRow();
     void editSaveSendsTheRecord();
+    void unchangedSaveSendsTheNumberBack_data();
+    void unchangedSaveSendsTheNumberBack();
     void emptyNumberRefusesTheSave_data();
     void emptyNumberRefusesTheSave();
     void failedSaveKeepsTheForm();
@@ -181,19 +183,34 @@ void AccountEditTest::editLoadsTheRecord_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("number");
 
     QTest::newRow("record's own address")
         << QJsonObject{{"addressId", 1002}, {"objectId", 2007}, {"resCode", 7}, {"name", "77-001"}} << "ул. Мира, д. 12"
         << "кв. 7"
-        << "Составное устройство";
+        << "Составное устройство"
+        << "77-001";
     QTest::newRow("no address in the record")
         << QJsonObject{{"objectId", 2002}, {"resCode", 2}, {"name", "77-001"}} << "ул. Ленина, д. 5"
         << "кв.2"
-        << "Водоснабжение (холодная вода)";
+        << "Водоснабжение (холодная вода)"
+        << "77-001";
     QTest::newRow("unknown object and no resource")
         << QJsonObject{{"objectId", QJsonValue::Null}, {"name", "77-001"}} << "ул. Ленина, д. 5"
         << "-не определено-"
-        << "Нет";
+        << "Нет"
+        << "77-001";
+    // The server keeps some account numbers as numbers: they read as their decimal texts.
+    QTest::newRow("number kept as a number")
+        << QJsonObject{{"objectId", 2002}, {"resCode", 2}, {"name", 770001}} << "ул. Ленина, д. 5"
+        << "кв.2"
+        << "Водоснабжение (холодная вода)"
+        << "770001";
+    QTest::newRow("null number") << QJsonObject{{"objectId", 2002}, {"resCode", 2}, {"name", QJsonValue::Null}}
+                                 << "ул. Ленина, д. 5"
+                                 << "кв.2"
+                                 << "Водоснабжение (холодная вода)"
+                                 << "";
 }
 
 void AccountEditTest::editLoadsTheRecord()
@@ -202,6 +219,7 @@ void AccountEditTest::editLoadsTheRecord()
     QFETCH(QString, address);
     QFETCH(QString, object);
     QFETCH(QString, resource);
+    QFETCH(QString, number);
 
     QVERIFY(server.installFixture("Get_LicAccountTable", tableRule({record})));
     std::unique_ptr<QWidget> form(open({{"CompanyId", kCompany}, {"LicAccountId", 4001}, {"AddressId", 1001}}));
@@ -219,7 +237,7 @@ void AccountEditTest::editLoadsTheRecord()
     QCOMPARE(findWidget<QComboBox>(form.get(), "comboBox_Address")->currentText(), address);
     QCOMPARE(cell<QComboBox>(form.get(), 0, Object)->currentText(), object);
     QCOMPARE(cell<QComboBox>(form.get(), 0, Resource)->currentText(), resource);
-    QCOMPARE(cell<QLineEdit>(form.get(), 0, Number)->text(), QStringLiteral("77-001"));
+    QCOMPARE(cell<QLineEdit>(form.get(), 0, Number)->text(), number);
 }
 
 void AccountEditTest::editLoadFailures_data()
@@ -299,6 +317,34 @@ void AccountEditTest::editSaveSendsTheRecord()
         QStringLiteral("[{\"name\":\"77-009\",\"objectId\":2012,\"resCode\":4}]"));
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Сохранить изменения для Лицевого счета?",
                                                   "busy: Сохранение данных ЛС в БД...", "hide"}));
+}
+
+void AccountEditTest::unchangedSaveSendsTheNumberBack_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("text") << QJsonValue("77-001") << "77-001";
+    QTest::newRow("whole number") << QJsonValue(770001) << "770001";
+    QTest::newRow("fraction") << QJsonValue(77.5) << "77.5";
+}
+
+void AccountEditTest::unchangedSaveSendsTheNumberBack()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(QString, sent);
+
+    QVERIFY(server.installFixture(
+        "Get_LicAccountTable",
+        tableRule({QJsonObject{{"addressId", 1001}, {"objectId", 2012}, {"resCode", 4}, {"name", stored}}})));
+    QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"LicAccountId", 4001}}));
+    QVERIFY(form);
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(kYes);
+    host.tableExportObject()->setProperty("answerFile", QString());
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
+    QCOMPARE(QJsonDocument::fromJson(partText(server.lastRequest()).toUtf8()).array(),
+             QJsonArray{account(2012, 4, sent)});
 }
 
 void AccountEditTest::emptyNumberRefusesTheSave_data()

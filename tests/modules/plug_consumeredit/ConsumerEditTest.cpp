@@ -78,6 +78,8 @@ private slots:
     void batchSaveSendsEveryRow();
     void editSaveSendsTheRecord_data();
     void editSaveSendsTheRecord();
+    void textFieldsReadAsTheListsDo_data();
+    void textFieldsReadAsTheListsDo();
     void refusedRowsSendNothing_data();
     void refusedRowsSendNothing();
     void failedSaveKeepsTheForm();
@@ -395,6 +397,72 @@ void ConsumerEditTest::editSaveSendsTheRecord()
     QCOMPARE(partText(update), body);
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Сохранить изменения для абонента?",
                                                   "busy: Сохранение данных абонента в БД...", "hide"}));
+}
+
+void ConsumerEditTest::textFieldsReadAsTheListsDo_data()
+{
+    QTest::addColumn<QJsonObject>("stored"); // name, login, mail and phone of the record
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QJsonObject>("place"); // a row of the subscriber's objects
+    QTest::addColumn<QStringList>("placeTexts");
+
+    // The server keeps some text fields as numbers: they read as their decimal texts.
+    QTest::newRow("numbers") << QJsonObject{{"name", 1001}, {"login", 42}, {"mail", 7}, {"phone", 79101001001.0}}
+                             << QStringList{"1001", "42", "7", "79101001001"}
+                             << QJsonObject{{"company", 101}, {"address", 5}, {"obj", 12}}
+                             << QStringList{"101", "5", "12"};
+    QTest::newRow("nulls") << QJsonObject{{"name", "Иванов Иван Иванович"},
+                                          {"login", QJsonValue()},
+                                          {"mail", QJsonValue()},
+                                          {"phone", QJsonValue()}}
+                           << QStringList{"Иванов Иван Иванович", "", "", ""}
+                           << QJsonObject{{"company", QJsonValue()}, {"address", QJsonValue()}, {"obj", QJsonValue()}}
+                           << QStringList{"", "", ""};
+}
+
+void ConsumerEditTest::textFieldsReadAsTheListsDo()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(QStringList, texts);
+    QFETCH(QJsonObject, place);
+    QFETCH(QStringList, placeTexts);
+
+    QJsonObject loaded = record(1);
+    for (auto field = stored.constBegin(); field != stored.constEnd(); ++field)
+        loaded.insert(field.key(), field.value());
+    QVERIFY(server.installFixture("Get_AbonentsTable", tableRule({loaded})));
+    QVERIFY(server.installFixture("Get_AbonentObjectsList", tableRule({place})));
+
+    // The batch row shows them, and an unchanged save sends the same texts back.
+    QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"AbonentId", 3001}}, kRoot));
+    QVERIFY(form);
+    QCOMPARE((QStringList{column(form.data(), Name).value(0), column(form.data(), Login).value(0),
+                          column(form.data(), Mail).value(0), column(form.data(), Phone).value(0)}),
+             texts);
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(kYes);
+    host.tableExportObject()->setProperty("answerFile", QString());
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
+    const QJsonObject sent =
+        QJsonDocument::fromJson(partText(server.lastRequest()).toUtf8()).array().first().toObject();
+    QCOMPARE((QStringList{sent.value("name").toString(), sent.value("login").toString(), sent.value("mail").toString(),
+                          sent.value("phone").toString()}),
+             texts);
+
+    // The single-subscriber view shows them too, ticking the mail and phone it has.
+    std::unique_ptr<QWidget> one(open({{"CompanyId", kCompany}, {"AbonentId", 3001}, {"One", true}}, kRoot));
+    QVERIFY(one);
+    QCOMPARE((QStringList{findWidget<QLineEdit>(one.get(), "lineEdit_Fio")->text(),
+                          findWidget<QLineEdit>(one.get(), "lineEdit_Login")->text(),
+                          findWidget<QLineEdit>(one.get(), "lineEdit_Mail")->text(),
+                          findWidget<QLineEdit>(one.get(), "lineEdit_Phone")->text()}),
+             texts);
+    QCOMPARE(findWidget<QCheckBox>(one.get(), "checkBox_Mail")->isChecked(), !texts.at(2).isEmpty());
+    QCOMPARE(findWidget<QCheckBox>(one.get(), "checkBox_Phone")->isChecked(), !texts.at(3).isEmpty());
+    auto* table = findWidget<QTableWidget>(one.get(), "tableWidget_Result");
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE((QStringList{table->item(0, 0)->text(), table->item(0, 1)->text(), table->item(0, 2)->text()}),
+             placeTexts);
 }
 
 void ConsumerEditTest::refusedRowsSendNothing_data()

@@ -111,6 +111,8 @@ private slots:
     void changedChoiceIsNotKept();
     void eachChannelKeepsItsObject();
     void eachChannelKeepsItsDate();
+    void panelReadsTextFields_data();
+    void panelReadsTextFields();
     void saveNeedsAFullDevEui();
     void failedSaveKeepsTheForm();
     void addressChangeReloadsObjects();
@@ -748,6 +750,44 @@ void LoraEditTest::eachChannelKeepsItsDate()
     for (const QJsonValue& channel : saveAndRead(std::move(form)).value("Channels").toArray())
         sent << channel.toObject().value("dateInstall").toString();
     QCOMPARE(sent, (QStringList{"2024-03-15", "", "2024-02-30", "2024-06-01"}));
+}
+
+void LoraEditTest::panelReadsTextFields_data()
+{
+    QTest::addColumn<QJsonObject>("fields"); // the channel's ManId, serial and note
+    QTest::addColumn<QStringList>("texts");
+
+    // The server keeps some text fields as numbers: they read as their decimal texts.
+    QTest::newRow("numbers") << QJsonObject{{"manId", 123}, {"zavNum", 12345678}, {"note", 2.5}}
+                             << QStringList{"123", "12345678", "2.5"};
+    // Null is no stored code: it shows empty, not a new channel's "UVB".
+    QTest::newRow("nulls") << QJsonObject{{"manId", QJsonValue()}, {"zavNum", QJsonValue()}, {"note", QJsonValue()}}
+                           << QStringList{"", "", ""};
+    QTest::newRow("missing") << QJsonObject() << QStringList{"UVB", "", ""};
+}
+
+void LoraEditTest::panelReadsTextFields()
+{
+    QFETCH(QJsonObject, fields);
+    QFETCH(QStringList, texts);
+
+    QJsonObject channel{{"id", 7300}, {"channel", 0}};
+    for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
+        channel.insert(field.key(), field.value());
+    QVERIFY(server.installFixture("Get_LoRaDevice",
+                                  tableRule({QJsonObject{{"loraDataFormat", 6}, {"channels", QJsonArray{channel}}}})));
+    std::unique_ptr<QWidget> form(openDevice("70B3D5E75E0003FD"));
+    QVERIFY(form);
+    QCOMPARE((QStringList{findWidget<QLineEdit>(form.get(), "lineEdit_ManId_0")->text(),
+                          findWidget<QLineEdit>(form.get(), "lineEdit_ZavNum_0")->text(),
+                          findWidget<QLineEdit>(form.get(), "lineEdit_Note")->text()}),
+             texts);
+
+    // An unchanged save sends the same texts back.
+    const QJsonObject sent = saveAndRead(std::move(form)).value("Channels").toArray().first().toObject();
+    QCOMPARE(
+        (QStringList{sent.value("manId").toString(), sent.value("zavNum").toString(), sent.value("note").toString()}),
+        texts);
 }
 
 void LoraEditTest::saveNeedsAFullDevEui()

@@ -89,6 +89,8 @@ private slots:
     void newBatch();
     void countBoxResizesTheBatch();
     void editLoadsTheDeviceOfItsAddress();
+    void editRowReadsTextFields_data();
+    void editRowReadsTextFields();
     void editLoadFailures_data();
     void editLoadFailures();
     void batchSaveSendsEveryRow();
@@ -104,6 +106,8 @@ private slots:
     void listFileOverTheRowLimit();
     void newPulseCounterDefaults();
     void storedPulseCounterAndExchange();
+    void pulseCounterReadsTextFields_data();
+    void pulseCounterReadsTextFields();
     void pulseCounterSave();
     void refusedPulseCounterSaveKeepsTheForm();
     void pulseCounterChecks_data();
@@ -290,6 +294,57 @@ void MeterEditTest::editLoadsTheDeviceOfItsAddress()
                                      {"transKoef", 1}}}));
     QCOMPARE(log.events().mid(0, 3), (QStringList{"Подтверждение: Сохранить изменения для прибора?",
                                                   "busy: Сохранение данных прибора в БД...", "hide"}));
+}
+
+void MeterEditTest::editRowReadsTextFields_data()
+{
+    QTest::addColumn<QJsonValue>("manId");
+    QTest::addColumn<QJsonValue>("zavNum");
+    QTest::addColumn<QString>("manIdText");
+    QTest::addColumn<QString>("zavNumText");
+
+    // The server keeps some text fields as numbers: they read as their decimal texts.
+    QTest::newRow("numbers") << QJsonValue(123) << QJsonValue(31003100) << "123"
+                             << "31003100";
+    QTest::newRow("fraction") << QJsonValue("EMH") << QJsonValue(3100.5) << "EMH"
+                              << "3100.5";
+    QTest::newRow("null serial") << QJsonValue("EMH") << QJsonValue() << "EMH"
+                                 << "";
+}
+
+void MeterEditTest::editRowReadsTextFields()
+{
+    QFETCH(QJsonValue, manId);
+    QFETCH(QJsonValue, zavNum);
+    QFETCH(QString, manIdText);
+    QFETCH(QString, zavNumText);
+
+    QVERIFY(server.installFixture("Get_DeviceData", tableRule({QJsonObject{{"addressId", 1001},
+                                                                           {"objectId", 2002},
+                                                                           {"dateInstall", "2024-03-15"},
+                                                                           {"devType", 2},
+                                                                           {"manId", manId},
+                                                                           {"identNum", 12345},
+                                                                           {"ver", 4},
+                                                                           {"zavNum", zavNum},
+                                                                           {"manufId", 3},
+                                                                           {"modelId", 31},
+                                                                           {"status", 0},
+                                                                           {"transKoef", 1}}})));
+    QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"DeviceId", 57}, {"AddressId", 1001}}));
+    QVERIFY(form);
+    QCOMPARE(cell<QLineEdit>(form.data(), 0, ManId)->text(), manIdText);
+    QCOMPARE(cell<QLineEdit>(form.data(), 0, Serial)->text(), zavNumText);
+
+    // An unchanged save sends the same texts back.
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(kYes);
+    host.tableExportObject()->setProperty("answerFile", QString());
+    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
+    const QJsonObject sent =
+        QJsonDocument::fromJson(partText(server.lastRequest()).toUtf8()).array().first().toObject();
+    QCOMPARE(sent.value("manId"), QJsonValue(manIdText));
+    QCOMPARE(sent.value("zavNum"), QJsonValue(zavNumText));
 }
 
 void MeterEditTest::editLoadFailures_data()
@@ -730,6 +785,78 @@ void MeterEditTest::storedPulseCounterAndExchange()
     QCOMPARE(log.events(), (QStringList{"Подтверждение: Сохранить изменения для устройства и приборов?",
                                         "busy: Сохранение данных устройства и приборов в БД...", "hide",
                                         "Информация: Данные успешно сохранены."}));
+}
+
+void MeterEditTest::pulseCounterReadsTextFields_data()
+{
+    QTest::addColumn<QJsonValue>("stored"); // the counter's and its channel's ManId and serial
+    QTest::addColumn<QString>("manId");
+    QTest::addColumn<QString>("zavNum");
+    QTest::addColumn<QString>("refusal"); // of an unchanged save; none: it sends the texts back
+
+    // The server keeps some text fields as numbers: they read as their decimal texts.
+    QTest::newRow("numbers") << QJsonValue(123) << "123"
+                             << "123"
+                             << "";
+    // Null is no stored code: it shows empty, not the new counter's "UVB", and is not saved.
+    QTest::newRow("nulls") << QJsonValue() << ""
+                           << ""
+                           << "Ошибка: ManId указан неверно.";
+}
+
+void MeterEditTest::pulseCounterReadsTextFields()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(QString, manId);
+    QFETCH(QString, zavNum);
+    QFETCH(QString, refusal);
+
+    const QJsonObject channel{
+        {"channel", 0},
+        {"deviceId", 15},
+        {"manId", stored},
+        {"identNum", 1000},
+        {"ver", 1},
+        {"devType", 7},
+        {"zavNum", stored},
+        {"manufId", 1},
+        {"modelId", 11},
+        {"dateInstall", "2024-03-15"},
+        {"objId", 2002},
+        {"transKoef", 2},
+        {"data", QJsonObject{{"imp", QJsonArray{QJsonObject{
+                                         {"titleId", 44}, {"edId", 10}, {"impW", 0.01}, {"startVal", 12.5}}}}}}};
+    QVERIFY(server.installFixture("Get_SalvenTable", tableRule({QJsonObject{{"manId", stored},
+                                                                            {"identNum", 70010001},
+                                                                            {"devType", 25},
+                                                                            {"zavNum", stored},
+                                                                            {"manufId", 2},
+                                                                            {"modelId", 22},
+                                                                            {"dateProizv", "2023-11-20"},
+                                                                            {"channels", QJsonArray{channel}}}})));
+    std::unique_ptr<QWidget> form(
+        open({{"CompanyId", kCompany}, {"DeviceId", 6001}, {"AddressId", 1001}, {"IsSalven", true}}));
+    QVERIFY(form);
+    QCOMPARE(findWidget<QLineEdit>(form.get(), "lineEdit_SalvenManId")->text(), manId);
+    QCOMPARE(findWidget<QLineEdit>(form.get(), "lineEdit_SalvenZavNum")->text(), zavNum);
+    QCOMPARE(findWidget<QLineEdit>(form.get(), "lineEdit_ManId_0")->text(), manId);
+    QCOMPARE(findWidget<QLineEdit>(form.get(), "lineEdit_ZavNum_0")->text(), zavNum);
+
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(kYes);
+    if (!refusal.isEmpty()) {
+        server.reset();
+        click(form.get(), "pushButton_Save");
+        QCOMPARE(log.events(), QStringList{refusal});
+        QVERIFY(server.requests().isEmpty());
+        return;
+    }
+    QVERIFY(clickAndClose(form.release(), "pushButton_Save"));
+    const QJsonObject body = server.lastRequest().value("json").toObject();
+    const QJsonObject sentChannel = body.value("channels").toArray().first().toObject();
+    QCOMPARE((QStringList{body.value("manId").toString(), body.value("zavNum").toString(),
+                          sentChannel.value("manId").toString(), sentChannel.value("zavNum").toString()}),
+             (QStringList{manId, zavNum, manId, zavNum}));
 }
 
 void MeterEditTest::pulseCounterSave()

@@ -76,6 +76,7 @@ private slots:
     void addSaves();
     void editMode_data();
     void editMode();
+    void nullNameIsEmpty();
     void editSaveRule();
     void updateSave();
     void declinedSaveSendsNothing();
@@ -261,19 +262,29 @@ void PremiseEditTest::addSaves()
 void PremiseEditTest::editMode_data()
 {
     QTest::addColumn<QJsonObject>("row");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("typeData");
 
-    QTest::newRow("offered type") << QJsonObject{{"obj", "кв. 2"}, {"objType", 3}} << "Жилое помещение" << 3;
-    QTest::newRow("type missing") << QJsonObject{{"obj", "кв. 2"}} << "Нет" << 0;
-    QTest::newRow("apartment block kept")
-        << QJsonObject{{"obj", "кв. 2"}, {"objType", 2}} << "Многоквартирный дом" << 2;
-    QTest::newRow("unknown type keeps the first") << QJsonObject{{"obj", "кв. 2"}, {"objType", 9999}} << "Нет" << 0;
+    QTest::newRow("offered type") << QJsonObject{{"obj", "кв. 2"}, {"objType", 3}} << "кв. 2"
+                                  << "Жилое помещение" << 3;
+    QTest::newRow("type missing") << QJsonObject{{"obj", "кв. 2"}} << "кв. 2"
+                                  << "Нет" << 0;
+    QTest::newRow("apartment block kept") << QJsonObject{{"obj", "кв. 2"}, {"objType", 2}} << "кв. 2"
+                                          << "Многоквартирный дом" << 2;
+    QTest::newRow("unknown type keeps the first") << QJsonObject{{"obj", "кв. 2"}, {"objType", 9999}} << "кв. 2"
+                                                  << "Нет" << 0;
+    // A name the server keeps as a number reads as its decimal text.
+    QTest::newRow("number as name") << QJsonObject{{"obj", 12}, {"objType", 3}} << "12"
+                                    << "Жилое помещение" << 3;
+    QTest::newRow("fraction as name") << QJsonObject{{"obj", 2.5}, {"objType", 3}} << "2.5"
+                                      << "Жилое помещение" << 3;
 }
 
 void PremiseEditTest::editMode()
 {
     QFETCH(QJsonObject, row);
+    QFETCH(QString, name);
     QFETCH(QString, type);
     QFETCH(int, typeData);
 
@@ -284,19 +295,29 @@ void PremiseEditTest::editMode()
     QCOMPARE(commandNames(server.requests()), QStringList{"Get_ObjectTable"});
     QCOMPARE(sentFields(server.lastRequest()),
              byName({"CMD=Get_ObjectTable", "AddressId=1001", "CompanyId=101", "ObjectId=2002"}));
-    QCOMPARE(findWidget<QLineEdit>(form.data(), "lineEdit_UpdObj")->text(), QStringLiteral("кв. 2"));
+    QCOMPARE(findWidget<QLineEdit>(form.data(), "lineEdit_UpdObj")->text(), name);
     auto* types = findWidget<QComboBox>(form.data(), "comboBox_UpdObjType");
     QCOMPARE(types->currentText(), type);
     QCOMPARE(types->currentData().toInt(), typeData);
     QVERIFY(findWidget<QPushButton>(form.data(), "pushButton_Save")->isEnabled());
 
-    // An unchanged save sends the type back as it was shown.
+    // An unchanged save sends the name and the type back as they were shown.
     UserLog log(host.sessionObject());
     log.answerBoxesWith(kYes);
     click(form.data(), "pushButton_Save");
+    QCOMPARE(fieldMap(server.lastRequest()).value("Obj"), name);
     QCOMPARE(fieldMap(server.lastRequest()).value("ObjType"), QString::number(typeData));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form);
+}
+
+void PremiseEditTest::nullNameIsEmpty()
+{
+    QVERIFY(server.installFixture("Get_ObjectTable", tableRule({QJsonObject{{"obj", QJsonValue()}, {"objType", 3}}})));
+    std::unique_ptr<QWidget> form(open(editParameters()));
+    QVERIFY(form);
+    QCOMPARE(findWidget<QLineEdit>(form.get(), "lineEdit_UpdObj")->text(), QString());
+    QVERIFY(!findWidget<QPushButton>(form.get(), "pushButton_Save")->isEnabled());
 }
 
 void PremiseEditTest::editSaveRule()
