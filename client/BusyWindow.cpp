@@ -19,7 +19,7 @@ BusyWindow::BusyWindow(QWidget* window, QStatusBar* bar, const QList<QWidget*>& 
     , blocked(blockedParts)
 {
     connect(dialog, &DialogSplash::cancel, this, &BusyWindow::cancel);
-    connect(&timer, &QTimer::timeout, this, &BusyWindow::showElapsed);
+    connect(&timer, &QTimer::timeout, this, &BusyWindow::tick);
     timer.setSingleShot(false);
 }
 

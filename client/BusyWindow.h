@@ -9,8 +9,9 @@ class QStatusBar;
 class QWidget;
 
 // The busy window shown around requests. While it is up the blocked parts of the main
-// window take no input and the status bar counts the operation's seconds. Requests do
-// not nest: a second show only changes the text, the first hide ends it.
+// window take no input and the status bar counts the operation's seconds: every second
+// tick() asks the owner to show the time (showElapsed). Requests do not nest: a second
+// show only changes the text, the first hide ends it.
 class BusyWindow : public QObject
 {
     Q_OBJECT
@@ -22,13 +23,16 @@ public:
 
     void show(const QString& text);
     void hide();
+    // The status bar shows the whole seconds since the window was shown.
+    void showElapsed();
 
 signals:
     // The user asked to stop what is under way.
     void cancel();
+    // A second has passed while the window is up.
+    void tick();
 
 private:
-    void showElapsed();
     void setBlocked(bool block);
 
     DialogSplash* dialog;

@@ -37,7 +37,6 @@ HomePage::HomePage(Ui::MainWindow* form, QWidget* mainWindow, const char* module
     , window(mainWindow)
     , chooseSlot(moduleSlot)
 {
-    ui->label_HomeAccaunt->installEventFilter(this);
 }
 
 QString HomePage::wrapText(const QString& text, int width)
@@ -144,11 +143,7 @@ void HomePage::arrange()
     ui->widget_HomeContainer->setMaximumHeight(height);
 }
 
-bool HomePage::eventFilter(QObject* watched, QEvent* event)
+bool HomePage::isAccountPress(const QObject* watched, const QEvent* event) const
 {
-    if (watched == ui->label_HomeAccaunt && event->type() == QEvent::MouseButtonPress) {
-        emit profileRequested();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+    return watched == ui->label_HomeAccaunt && event->type() == QEvent::MouseButtonPress;
 }

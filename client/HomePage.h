@@ -14,7 +14,9 @@ class Interface;
 }
 
 // The home tab: the panel of the logged-in user, whose account line asks for the profile,
-// and a button for each listed module shown on the home page, laid out in rows.
+// and a button for each listed module shown on the home page, laid out in rows. The
+// window watches the account line and asks isAccountPress which of its events opens
+// the profile.
 class HomePage : public QObject
 {
     Q_OBJECT
@@ -33,12 +35,8 @@ public:
     void removeModules();
     // Lays the buttons out in rows across the page's width.
     void arrange();
-
-signals:
-    void profileRequested();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // True for a mouse-button press on the account line.
+    bool isAccountPress(const QObject* watched, const QEvent* event) const;
 
 private:
     Ui::MainWindow* ui;

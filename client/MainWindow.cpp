@@ -73,6 +73,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     busy = new BusyWindow(this, statusBar(), {ui->mainToolBar, ui->menuBar, ui->stackedWidget});
     connect(busy, &BusyWindow::cancel, this, &MainWindow::on_cancelOperation);
+    connect(busy, &BusyWindow::tick, this, &MainWindow::updateTimerBusy);
     if (!core->bindOthers())
         showErrorNotBusy(core->lastError());
     // Plug-ins that still draw from the classic generator get a different sequence each run.
@@ -85,6 +86,7 @@ MainWindow::MainWindow(QWidget* parent)
     host->loadModules(this);
     core->session()->setUserId(0);
     core->session()->setModuleList(host->loaders());
+    ui->label_HomeAccaunt->installEventFilter(this);
     exitWithoutConfirm = false;
     logoutUserNow();
 }
@@ -111,7 +113,6 @@ void MainWindow::createParts()
     connect(loginPage, &LoginPage::showBusy, this, &MainWindow::slotShowBusy);
     connect(loginPage, &LoginPage::hideBusy, this, &MainWindow::slotHideBusy);
     home = new HomePage(ui, this, SLOT(slotModuleAction()));
-    connect(home, &HomePage::profileRequested, this, &MainWindow::openProfile);
     menus = new ModuleMenus(ui, this, SLOT(slotModuleAction()));
     connect(menus, &ModuleMenus::settingsRequested, this, &MainWindow::slotSettingsAction);
     connect(menus, &ModuleMenus::logoutRequested, this, &MainWindow::slotLogOutAction);
@@ -233,6 +234,15 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     home->arrange();
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (home->isAccountPress(watched, event)) {
+        openProfile();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (isLoggedIn() && !exitWithoutConfirm && !vexa::showConfirmation(tr("Quit the program?"), this)) {
@@ -300,6 +310,12 @@ void MainWindow::slotHideBusy()
 {
     if (busy)
         busy->hide();
+}
+
+void MainWindow::updateTimerBusy()
+{
+    if (busy)
+        busy->showElapsed();
 }
 
 void MainWindow::slotAboutAction()

@@ -73,6 +73,8 @@ public slots:
 private slots:
     void on_pushButton_EnterOK_clicked();
     void on_tabWidget_tabCloseRequested(int index);
+    // The busy window's second: the status bar shows the operation's time.
+    void updateTimerBusy();
     void on_tabWidget_currentChanged(int index);
     void on_stackedWidget_currentChanged(int index);
     void on_lineEdit_EnterLogin_returnPressed();
@@ -81,6 +83,8 @@ private slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A press on the home page's account line opens the profile and goes no further.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The busy window's cancel, connected by hand (no slot: the form has no such widget).

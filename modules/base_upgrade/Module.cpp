@@ -222,15 +222,14 @@ void Module::installNow()
     emit session->showBusy(text(kDownloading));
     downloading = true;
     cancelled = false;
-    const QString path = session->tempDir() + fileName;
+    const QString path = installerPath();
     // A file of that name is replaced, never written through (it could be a link).
     QFile::remove(path);
     installerFile = new QFile(path);
     if (!installerFile->open(QIODevice::WriteOnly)
         || !installerFile->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         dropInstallerFile();
-        checking = false;
-        emit session->hideBusy();
+        endInstall();
         vexa::showError(text(kCouldNotCreate, kCouldNotCreateComment).arg(fileName), parentWidget);
         return;
     }
@@ -273,14 +272,12 @@ void Module::downloadFinished(QNetworkReply* reply)
         installerFile->close();
         complete = complete && installerFile->error() == QFileDevice::NoError;
     }
-    checking = false;
     if (!complete) {
         abandonDownload();
         return;
     }
     delete installerFile;
     installerFile = nullptr;
-    emit session->hideBusy();
     startInstaller();
 }
 
@@ -289,7 +286,7 @@ void Module::abandonDownload()
     if (installerFile)
         installerFile->remove();
     dropInstallerFile();
-    emit session->hideBusy();
+    endInstall();
     if (!cancelled)
         vexa::showError(text(kFailedToGetFile), parentWidget);
 }
@@ -305,26 +302,43 @@ void Module::dropInstallerFile()
 
 void Module::onCancel()
 {
-    if (!downloadReply)
-        return;
-    cancelled = true;
-    downloadReply->abort();
+    if (downloadReply) {
+        cancelled = true;
+        downloadReply->abort();
+    } else if (verifier) {
+        cancelled = true;
+        verifier->stop();
+    }
 }
 
+// The download is complete and the busy indication still up: it stays until the check
+// of the installer, which may take a while, has ended.
 void Module::startInstaller()
 {
     const QString fileName = installerFileName();
-    const QString path = session->tempDir() + fileName;
-    if (!vexa::fileExists(path)) {
+    if (!vexa::fileExists(installerPath())) {
+        endInstall();
         vexa::showError(text(kFileNotFound).arg(fileName), parentWidget);
         return;
     }
-    const std::unique_ptr<InstallerVerifier> verifier = InstallerVerifier::create(
-        settingText(talvix::SettingsKeys::updateCaFile), settingText(talvix::SettingsKeys::updateSigner));
-    if (!verifier->verify(path)) {
-        qWarning("base_upgrade: %s not started: %s", qUtf8Printable(path), qUtf8Printable(verifier->lastError()));
+    verifier = InstallerVerifier::create(settingText(talvix::SettingsKeys::updateCaFile),
+                                         settingText(talvix::SettingsKeys::updateSigner));
+    connect(verifier.get(), &InstallerVerifier::finished, this, &Module::installerChecked);
+    verifier->start(installerPath());
+}
+
+void Module::installerChecked(bool verified)
+{
+    const QString path = installerPath();
+    const QString failure = cancelled ? QStringLiteral("cancelled") : verifier->lastError();
+    // The verifier is still in the middle of its own signal.
+    verifier.release()->deleteLater();
+    endInstall();
+    if (!verified || cancelled) {
+        qWarning("base_upgrade: %s not started: %s", qUtf8Printable(path), qUtf8Printable(failure));
         QFile::remove(path);
-        vexa::showError(text(kNotStarted), parentWidget);
+        if (!cancelled)
+            vexa::showError(text(kNotStarted), parentWidget);
         return;
     }
     if (!launcher->start(path)) {
@@ -332,6 +346,12 @@ void Module::startInstaller()
         return;
     }
     emit session->exitWithoutConfirm();
+}
+
+void Module::endInstall()
+{
+    checking = false;
+    emit session->hideBusy();
 }
 
 QString Module::settingText(const char* key) const
@@ -363,6 +383,11 @@ QString Module::installerFileName() const
     const QString decoded = installerUrl.fileName(QUrl::FullyDecoded);
     const int separator = qMax(decoded.lastIndexOf(QLatin1Char('/')), decoded.lastIndexOf(QLatin1Char('\\')));
     return decoded.mid(separator + 1);
+}
+
+QString Module::installerPath() const
+{
+    return session->tempDir() + installerFileName();
 }
 
 QString Module::text(const char* source, const char* disambiguation)

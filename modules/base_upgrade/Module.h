@@ -16,10 +16,14 @@ class QNetworkReply;
 
 namespace base_upgrade {
 
+class InstallerVerifier;
+
 // The updater core module: fetches the download site's version file and description,
 // offers a newer version in DialogUpdVersion and, on "Install", downloads the installer
 // into the profiles' temporary folder and starts it only when its signature is the
-// maker's. Requests never block; replies and progress arrive on the GUI thread.
+// maker's. Requests and the signature check never block; replies, progress and the
+// check's verdict arrive on the GUI thread, and the busy indication stays up until the
+// installer has been checked.
 class Module : public QObject, public base_upgrade::Interface
 {
     Q_OBJECT
@@ -56,6 +60,9 @@ public slots:
 
 private:
     void startInstaller();
+    void installerChecked(bool verified);
+    // The install is over: idle again, the busy indication ended.
+    void endInstall();
     void downloadFinished(QNetworkReply* reply);
     void checkReplyFinished(QNetworkReply* reply);
     void requestDescription();
@@ -67,6 +74,7 @@ private:
     QString siteAddress(const QString& path) const;
     QString versionFileName() const;
     QString installerFileName() const;
+    QString installerPath() const;
     static QString text(const char* source, const char* disambiguation = nullptr);
 
     base_session::Interface* session = nullptr;
@@ -87,6 +95,8 @@ private:
     bool cancelled = false;
     int transferTimeoutMs;
     std::unique_ptr<InstallerLauncher> launcher;
+    // The signature check under way, else null.
+    std::unique_ptr<InstallerVerifier> verifier;
 };
 
 } // namespace base_upgrade

@@ -2,7 +2,6 @@
 
 #include "util/FileUtils.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace base_upgrade {
@@ -27,63 +26,116 @@ std::unique_ptr<InstallerVerifier> InstallerVerifier::create(const QString& caFi
     return std::make_unique<OsslsigncodeVerifier>(caFile, signerSha256);
 }
 
-OsslsigncodeVerifier::OsslsigncodeVerifier(const QString& caFile, const QString& signerSha256, const QString& tool)
-    : caFile(caFile)
+OsslsigncodeVerifier::OsslsigncodeVerifier(const QString& caFile, const QString& signerSha256, const QString& tool,
+                                           QObject* parent)
+    : InstallerVerifier(parent)
+    , caFile(caFile)
     , signerSha256(signerSha256.trimmed())
     , tool(tool)
 {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // Queued: the next step starts the process again, which is not done inside its signal.
+    connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &OsslsigncodeVerifier::toolFinished, Qt::QueuedConnection);
+    connect(&process, &QProcess::errorOccurred, this, &OsslsigncodeVerifier::toolFailedToStart, Qt::QueuedConnection);
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, this, &OsslsigncodeVerifier::toolTimedOut);
 }
 
-bool OsslsigncodeVerifier::verify(const QString& path)
+void OsslsigncodeVerifier::start(const QString& path)
 {
-    if (!isSha256Hex(signerSha256))
-        return fail(QStringLiteral("no valid signer digest is set"));
-    if (!vexa::fileExists(caFile))
-        return fail(QStringLiteral("CA file not found: ") + caFile);
-    QStringList arguments{QStringLiteral("verify"),
-                          QStringLiteral("-in"),
-                          path,
-                          QStringLiteral("-CAfile"),
-                          caFile,
-                          QStringLiteral("-require-leaf-hash"),
-                          QLatin1String(kPinPrefix) + signerSha256};
-    QByteArray help;
-    if (!run({QStringLiteral("--help")}, &help))
-        return false;
+    error.clear();
+    stopped = false;
+    if (!isSha256Hex(signerSha256)) {
+        failLater(QStringLiteral("no valid signer digest is set"));
+        return;
+    }
+    if (!vexa::fileExists(caFile)) {
+        failLater(QStringLiteral("CA file not found: ") + caFile);
+        return;
+    }
+    checkArguments = QStringList{QStringLiteral("verify"),
+                                 QStringLiteral("-in"),
+                                 path,
+                                 QStringLiteral("-CAfile"),
+                                 caFile,
+                                 QStringLiteral("-require-leaf-hash"),
+                                 QLatin1String(kPinPrefix) + signerSha256};
+    runTool(Step::Help, {QStringLiteral("--help")});
+}
+
+void OsslsigncodeVerifier::stop()
+{
+    if (step == Step::Idle)
+        return;
+    stopped = true;
+    if (process.state() != QProcess::NotRunning)
+        process.kill();
+}
+
+void OsslsigncodeVerifier::runTool(Step next, const QStringList& arguments)
+{
+    step = next;
+    timedOut = false;
+    timeout.start(kVerifyTimeoutMs);
+    process.start(tool, arguments);
+}
+
+void OsslsigncodeVerifier::toolFinished(int exitCode, QProcess::ExitStatus status)
+{
+    timeout.stop();
+    const QByteArray output = process.readAll();
+    if (stopped) {
+        finish(false, tool + QStringLiteral(": stopped"));
+    } else if (timedOut) {
+        finish(false, tool + QStringLiteral(": no answer"));
+    } else if (status != QProcess::NormalExit || exitCode != 0) {
+        finish(false, QString::fromLocal8Bit(output).trimmed());
+    } else if (step == Step::Help) {
+        runCheck(output);
+    } else {
+        finish(true);
+    }
+}
+
+void OsslsigncodeVerifier::toolFailedToStart(QProcess::ProcessError problem)
+{
+    // Every other error ends in finished() as well.
+    if (problem != QProcess::FailedToStart || step == Step::Idle)
+        return;
+    timeout.stop();
+    finish(false, tool + QStringLiteral(": ") + process.errorString());
+}
+
+void OsslsigncodeVerifier::toolTimedOut()
+{
+    timedOut = true;
+    process.kill();
+}
+
+void OsslsigncodeVerifier::runCheck(const QByteArray& help)
+{
     // The check stays offline: versions that fetch the certificates' CRL distribution
     // points know the option that turns it off; older ones (Debian 12's 2.5) fetch none
     // and refuse the option.
+    QStringList arguments = checkArguments;
     if (help.contains(kIgnoreCdpOption))
         arguments << QLatin1String(kIgnoreCdpOption);
-    QByteArray output;
-    if (!run(arguments, &output))
-        return false;
-    error.clear();
-    return true;
+    runTool(Step::Verify, arguments);
 }
 
-bool OsslsigncodeVerifier::run(const QStringList& arguments, QByteArray* output)
+void OsslsigncodeVerifier::finish(bool verified, const QString& failure)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool, arguments);
-    if (!process.waitForStarted())
-        return fail(tool + QStringLiteral(": ") + process.errorString());
-    if (!process.waitForFinished(kVerifyTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return fail(tool + QStringLiteral(": no answer"));
-    }
-    *output = process.readAll();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return fail(QString::fromLocal8Bit(*output).trimmed());
-    return true;
+    step = Step::Idle;
+    stopped = false;
+    error = verified ? QString() : failure;
+    emit finished(verified);
 }
 
-bool OsslsigncodeVerifier::fail(const QString& text)
+void OsslsigncodeVerifier::failLater(const QString& failure)
 {
-    error = text;
-    return false;
+    step = Step::Refused;
+    QTimer::singleShot(0, this, [this, failure]() { finish(false, failure); });
 }
 
 } // namespace base_upgrade

@@ -25,6 +25,7 @@ class BusyTest : public QObject
 
 private slots:
     void busyProtocol();
+    void busyTimeTicks();
     void cancelReachesEveryModule();
     void splashAboutAndHelp();
     void skins_data();
@@ -84,6 +85,31 @@ void BusyTest::busyProtocol()
     QVERIFY(QRegularExpression(QStringLiteral("^Время операции: \\d+ сек\\.$"))
                 .match(window->statusBar()->currentMessage())
                 .hasMatch());
+}
+
+// While busy the window's timer rewrites the operation's time every second, whatever
+// the status bar showed in between; once hidden it no longer does.
+void BusyTest::busyTimeTicks()
+{
+    ClientFixture fixture(QStringLiteral("busy-ticks"));
+    QVERIFY(fixture.prepare({}));
+    auto window = fixture.start();
+    window->show();
+    const QRegularExpression operationTime(QStringLiteral("^Время операции: \\d+ сек\\.$"));
+    QStatusBar* status = window->statusBar();
+
+    emitSession(fixture, "showBusy", QStringLiteral("Запрос показаний..."));
+    status->showMessage(QStringLiteral("другое"));
+    QTRY_VERIFY_WITH_TIMEOUT(operationTime.match(status->currentMessage()).hasMatch(), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), QStringLiteral("Время операции: 2 сек."), 4000);
+
+    emitSession(fixture, "hideBusy");
+    status->showMessage(QStringLiteral("другое"));
+    QTest::qWait(1500);
+    QCOMPARE(status->currentMessage(), QStringLiteral("другое"));
+    // The tick itself, called by hand while nothing is under way, still shows the time.
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "updateTimerBusy"));
+    QVERIFY(operationTime.match(status->currentMessage()).hasMatch());
 }
 
 // The busy window's cancel button reaches the core modules in their order, then every

@@ -19,6 +19,7 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -46,25 +47,59 @@ const char kBusy[] = "busy: Получение пакета установки..
 const char kFailedToGetFile[] = "Ошибка: Не удалось получить файл";
 const char kNotStarted[] = "Ошибка: Процесс установки не запущен";
 
-// Records the installers it is asked to start.
+// Records the installers it is asked to start and, when given a log, what the user had
+// seen by then.
 class RecordingLauncher : public base_upgrade::InstallerLauncher
 {
 public:
-    explicit RecordingLauncher(QStringList* started, bool succeed = true)
+    explicit RecordingLauncher(QStringList* started, const UserLog* log = nullptr, QStringList* seen = nullptr)
         : started(started)
-        , succeed(succeed)
+        , log(log)
+        , seen(seen)
     {
     }
     bool start(const QString& path) override
     {
         started->append(path);
-        return succeed;
+        if (log)
+            *seen = log->events();
+        return true;
     }
 
 private:
     QStringList* started;
-    bool succeed;
+    const UserLog* log;
+    QStringList* seen;
 };
+
+// Puts a folder in front of the program search path for as long as it lives.
+class SearchPathPrefix
+{
+public:
+    explicit SearchPathPrefix(const QString& folder)
+        : saved(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(folder) + ':' + saved);
+    }
+    ~SearchPathPrefix() { qputenv("PATH", saved); }
+
+private:
+    QByteArray saved;
+};
+
+// Runs a check to its end; false when it does not end in time or ends more than once.
+bool runCheck(base_upgrade::InstallerVerifier& verifier, const QString& path, bool* verified)
+{
+    QSignalSpy finished(&verifier, &base_upgrade::InstallerVerifier::finished);
+    verifier.start(path);
+    if (!finished.wait(kReplyWaitMs))
+        return false;
+    QTest::qWait(100);
+    if (finished.size() != 1)
+        return false;
+    *verified = finished.first().at(0).toBool();
+    return true;
+}
 
 // Opens nothing; records the links the dialog hands to the system's browser.
 class LinkRecorder : public QObject
@@ -123,6 +158,8 @@ private slots:
     void installPressedTwice();
     void verification_data();
     void verification();
+    void busyUntilTheCheckEnds_data();
+    void busyUntilTheCheckEnds();
     void verifierRefusals_data();
     void verifierRefusals();
     void verifierStaysOffline_data();
@@ -671,6 +708,78 @@ void UpgradeTest::verification()
     QCOMPARE(QFile::exists(tempFile(s(kInstaller))), startedExpected);
 }
 
+void UpgradeTest::busyUntilTheCheckEnds_data()
+{
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("signed by the pinned signer") << s("maker") << false << QStringList();
+    QTest::newRow("signed by the other certificate") << s("other") << false << QStringList{s(kNotStarted)};
+    QTest::newRow("cancelled during the check") << s("maker") << true << QStringList();
+}
+
+// The busy indication of the download stays up while the installer is checked, the event
+// loop runs on meanwhile, and it ends only with the check, before the message or the
+// installer's start. The check is made slow by a tool in front of the real one that
+// holds a marker file while it waits.
+void UpgradeTest::busyUntilTheCheckEnds()
+{
+    QFETCH(QString, signer);
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, after);
+    const QString realTool = QStandardPaths::findExecutable(QStringLiteral("osslsigncode"));
+    QVERIFY(!realTool.isEmpty());
+    QTemporaryDir toolDir;
+    const QString marker = toolDir.filePath(QStringLiteral("checking"));
+    QFile script(toolDir.filePath(QStringLiteral("osslsigncode")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    const QByteArray markerName = QFile::encodeName(marker);
+    script.write("#!/bin/sh\nif [ \"$1\" = verify ]; then : > '" + markerName
+                 + "'; sleep 1 </dev/null >/dev/null 2>&1; rm -f '" + markerName + "'; fi\nexec '"
+                 + QFile::encodeName(realTool) + "' \"$@\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const SearchPathPrefix slowTool(toolDir.path());
+    QVERIFY(signing.sign(signer, siteFile(s(kInstaller))));
+    QVERIFY(!makeSite(newerVersionFile(installerAddress())).isEmpty());
+    auto module = newModule();
+    QStringList seenAtStart;
+    module->setLauncher(std::make_unique<RecordingLauncher>(&started, log.get(), &seenAtStart));
+    QSignalSpy exits(host.sessionObject(), SIGNAL(exitWithoutConfirm()));
+
+    // What the user sees at each tick of a timer while the tool holds the marker.
+    QList<QStringList> duringCheck;
+    bool cancelled = false;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&]() {
+        if (cancelled || !QFile::exists(marker))
+            return;
+        duringCheck << withoutPercentages(log->events());
+        if (cancel) {
+            cancelled = true;
+            emit module->cancel();
+        }
+    });
+    ticks.start(20);
+    QVERIFY(checkAndInstall(module.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(log->eventsOf(QStringLiteral("hide")).size(), 1, kReplyWaitMs);
+    ticks.stop();
+
+    QVERIFY(!duringCheck.isEmpty());
+    for (const QStringList& seen : qAsConst(duringCheck))
+        QCOMPARE(seen, QStringList{s(kBusy)});
+    QCOMPARE(withoutPercentages(log->events()), QStringList({s(kBusy), s("hide")}) + after);
+    const bool startedExpected = signer == QLatin1String("maker") && !cancel;
+    QCOMPARE(started, startedExpected ? QStringList{tempFile(s(kInstaller))} : QStringList());
+    if (startedExpected)
+        QCOMPARE(withoutPercentages(seenAtStart), (QStringList{s(kBusy), s("hide")}));
+    QCOMPARE(exits.size(), startedExpected ? 1 : 0);
+    QCOMPARE(QFile::exists(tempFile(s(kInstaller))), startedExpected);
+    // Idle again: the next check is taken.
+    module->checkForUpdates(true);
+    QVERIFY(waitForReplies(5));
+}
+
 // What the check refuses before or without the tool's verdict; a signed file passes.
 void UpgradeTest::verifierRefusals_data()
 {
@@ -696,7 +805,9 @@ void UpgradeTest::verifierRefusals()
     QVERIFY(signing.sign(QStringLiteral("maker"), installer));
     base_upgrade::OsslsigncodeVerifier verifier(signing.caFile(), signer, tool);
 
-    QCOMPARE(verifier.verify(installer), passes);
+    bool verified = !passes;
+    QVERIFY(runCheck(verifier, installer, &verified));
+    QCOMPARE(verified, passes);
     QCOMPARE(verifier.lastError().isEmpty(), passes);
 }
 
@@ -726,7 +837,9 @@ void UpgradeTest::verifierStaysOffline()
     const QString pin = signing.signerSha256(QStringLiteral("maker"));
     base_upgrade::OsslsigncodeVerifier verifier(signing.caFile(), pin, tool);
 
-    QVERIFY2(verifier.verify(QStringLiteral("/x/setup.exe")), qPrintable(verifier.lastError()));
+    bool verified = false;
+    QVERIFY(runCheck(verifier, QStringLiteral("/x/setup.exe"), &verified));
+    QVERIFY2(verified, qPrintable(verifier.lastError()));
     QFile recorded(arguments);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     QStringList expected{s("verify"),       s("-in"),         s("/x/setup.exe"),
