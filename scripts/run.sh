@@ -161,7 +161,7 @@ if $utility; then
         nerivo/dbbase "$TALVIX_MARIADB_DB" \
         nerivo/dbpassword "$password" \
         nerivo/dbssl true \
-        nerivo/dbcert "$(cat "$TALVIX_MARIADB_CA")"
+        nerivo/dbcert "$(cat "$TALVIX_MARIADB_CA")"$'\n'
 fi
 # The task file is the user's to edit once it is there.
 if [ ! -f "$config/talvix.tsk" ]; then
