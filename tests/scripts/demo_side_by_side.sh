@@ -30,14 +30,21 @@ fail() {
     for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 30 "$log" >&2; done
     exit 1
 }
+# A GET that succeeds only with an answer of status 200, over HTTPS trusting the given CA.
+fetch() {
+    /usr/bin/python3 - "$@" <<'PY'
+import ssl, sys, urllib.request
+context = ssl.create_default_context(cafile=sys.argv[2]) if len(sys.argv) > 2 else None
+urllib.request.urlopen(sys.argv[1], context=context, timeout=10).read()
+PY
+}
 setting() { sed -n "/^\[$1\]/,/^\[/s/^$2=//p" "$config"; }
 services_answer() {
     local url
     url=$(setting server url)
-    curl -sf -o /dev/null "${url}client.cgi" || fail "the demo's stand-in server does not answer ($1)"
-    curl -sf -o /dev/null --cacert "$TALVIX_DEMO_DIR/ca.pem" \
-        "https://127.0.0.1:$(( port + 1 ))${url#http://127.0.0.1:"$port"}client.cgi" \
-        || fail "the demo's stand-in server does not answer over HTTPS with the demo's CA ($1)"
+    fetch "${url}client.cgi" 2>/dev/null || fail "the demo's stand-in server does not answer ($1)"
+    fetch "https://127.0.0.1:$(( port + 1 ))${url#http://127.0.0.1:"$port"}client.cgi" "$TALVIX_DEMO_DIR/ca.pem" \
+        2>/dev/null || fail "the demo's stand-in server does not answer over HTTPS with the demo's CA ($1)"
     # shellcheck source=/dev/null
     source "$TALVIX_DEMO_DIR/services/env.sh"
     MYSQL_PWD=$TALVIX_MARIADB_PASSWORD mariadb --no-defaults --host="$TALVIX_MARIADB_HOST" \
