@@ -184,7 +184,8 @@ if [ "$mode" = cron ]; then
     status=0
     "$build/bin/talvixcron" "$@" 9>&- || status=$?
     echo "Scheduler finished (exit code $status). Files written:"
-    find "$config/data" -type f -newer "$stamp" -printf '  %p\n' | sort
+    # The listing never changes the status printed above.
+    find "$config/data" -type f -newer "$stamp" -printf '  %p\n' | sort || true
     echo "Task file: $config/talvix.tsk"
     echo "Log: $profile_root/temp/cron.log (this run's own log under $config/log/cron/)"
     rm -f "$stamp"
