@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -388,10 +389,12 @@ void SessionMapTest::printAndSave()
     QCOMPARE(refresh({tableRule(quietDay())}), (QStringList{kBusy, "hide"}));
 
     const QString printed = scratch.filePath(QStringLiteral("printed.pdf"));
+    bool fittedToWidth = false;
     log->setDialogAnswer([&](QDialog* dialog) {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
         if (!preview)
             return 0;
+        fittedToWidth = preview->findChild<QPrintPreviewWidget*>()->zoomMode() == QPrintPreviewWidget::FitToWidth;
         preview->printer()->setOutputFormat(QPrinter::PdfFormat);
         preview->printer()->setOutputFileName(printed);
         emit preview->paintRequested(preview->printer());
@@ -399,6 +402,7 @@ void SessionMapTest::printAndSave()
     });
     button("toolButton_ActPrint")->click();
     QCOMPARE(log->events().last(), QStringLiteral("dialog: Предварительный просмотр"));
+    QVERIFY(fittedToWidth);
     QSizeF page = pdfPageSize(printed);
     QVERIFY2(page.width() > page.height() && page.height() > 590, qPrintable(QString::number(page.width())));
     QVERIFY(pdfText(printed).contains(QStringLiteral("Сеансы связи")));
