@@ -1,6 +1,7 @@
 #include "gui/HtmlReportOutput.h"
 
 #include "gui/GuiHelpers.h"
+#include "gui/PrintPreview.h"
 #include "util/SystemPlatform.h"
 #include "widgets/Dialogs.h"
 
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QMarginsF>
 #include <QPageSize>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <QTextDocument>
@@ -107,11 +107,7 @@ int HtmlReportOutput::preview(QWidget* parent, const std::function<void(QPrinter
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(&printer, m_orientation);
-    QPrintPreviewDialog dialog(&printer, parent, Qt::Window);
-    dialog.setWindowTitle(QObject::tr("Предварительный просмотр"));
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
-    return execDialog(&dialog);
+    return execPrintPreview(&printer, parent, paint);
 }
 
 HtmlReportOutput::SaveResult HtmlReportOutput::save(QWidget* dialogParent, const QString& caption,

@@ -48,8 +48,9 @@ public:
     // to it. The preview's paint and the PDF use it.
     static void print(const QTextDocument& document, QPrinter* printer);
 
-    // Runs the modal preview (a window of its own over parent, titled "Предварительный
-    // просмотр", maximised) whose paint request calls paint; the dialog's result.
+    // Runs the modal preview on such a printer (gui/PrintPreview.h: a window of its own
+    // over parent, titled "Предварительный просмотр", most of the screen, the page fitted
+    // to the width) whose paint request calls paint; the dialog's result.
     int preview(QWidget* parent, const std::function<void(QPrinter*)>& paint) const;
 
     // Asks for the file over dialogParent and writes it in the chosen filter's format.

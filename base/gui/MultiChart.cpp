@@ -1,11 +1,11 @@
 #include "gui/MultiChart.h"
 
+#include "gui/PrintPreview.h"
 #include "widgets/Dialogs.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QWheelEvent>
 #include <QtCharts/QBarCategoryAxis>
@@ -292,10 +292,7 @@ void MultiChart::printPreview()
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setFullPage(true);
-    QPrintPreviewDialog preview(&printer, this, Qt::Window);
-    preview.setWindowTitle(tr("Предварительный просмотр"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MultiChart::print);
-    execDialog(&preview);
+    execPrintPreview(&printer, this, [this](QPrinter *paper) { print(paper); });
 }
 
 void MultiChart::print(QPrinter *printer)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -121,7 +122,7 @@ void HtmlReportOutputTest::previewPrintsOnTheSetUpPrinter()
     QWidget parent;
     DialogResponder responder;
     QString title;
-    bool maximised = false;
+    bool fittedToWidth = false;
     bool ownWindow = false;
     bool highResolution = false;
     bool fullPage = false;
@@ -131,7 +132,8 @@ void HtmlReportOutputTest::previewPrintsOnTheSetUpPrinter()
         if (!preview)
             return int(QDialog::Rejected);
         title = preview->windowTitle();
-        maximised = preview->windowState().testFlag(Qt::WindowMaximized);
+        const auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        fittedToWidth = pages && pages->zoomMode() == QPrintPreviewWidget::FitToWidth;
         ownWindow = preview->isWindow() && preview->parentWidget() == &parent;
         QPrinter* printer = preview->printer();
         highResolution = printer->resolution() >= 600;
@@ -147,7 +149,7 @@ void HtmlReportOutputTest::previewPrintsOnTheSetUpPrinter()
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(responder.dialogCount(), 1);
     QCOMPARE(title, QStringLiteral("Предварительный просмотр"));
-    QVERIFY(maximised);
+    QVERIFY(fittedToWidth); // the shared preview, gui/PrintPreview.h
     QVERIFY(ownWindow);
     QVERIFY(highResolution);
     QVERIFY(fullPage);

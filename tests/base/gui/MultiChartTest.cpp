@@ -3,6 +3,7 @@
 
 #include <QImageReader>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -469,12 +470,15 @@ void MultiChartTest::printPreviewToPdf()
     QString title;
     bool landscape = false;
     bool fullPage = false;
+    bool fittedToWidth = false;
     QPageSize pageSize;
     responder.setDialogAnswer([&](QDialog *dialog) {
         auto *preview = qobject_cast<QPrintPreviewDialog *>(dialog);
         if (!preview)
             return int(QDialog::Rejected);
         title = preview->windowTitle();
+        const auto *pages = preview->findChild<QPrintPreviewWidget *>();
+        fittedToWidth = pages && pages->zoomMode() == QPrintPreviewWidget::FitToWidth;
         QPrinter *printer = preview->printer();
         landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
         fullPage = printer->fullPage();
@@ -487,6 +491,7 @@ void MultiChartTest::printPreviewToPdf()
     f.view.printPreview();
     QCOMPARE(responder.dialogCount(), 1);
     QCOMPARE(title, QString("Предварительный просмотр"));
+    QVERIFY(fittedToWidth); // the shared preview, gui/PrintPreview.h
     QVERIFY(landscape);
     QVERIFY(fullPage);
     QCOMPARE(pageSize.id(), QPageSize::A4);

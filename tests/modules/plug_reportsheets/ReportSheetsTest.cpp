@@ -1,3 +1,4 @@
+#include "testkit/DateLocaleMain.h"
 #include "testkit/FormDriver.h"
 #include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
@@ -100,6 +101,7 @@ private slots:
     void emptyDeviceListRefusesTheHeatSheet();
     void reportDates_data();
     void reportDates();
+    void monthPickerInNominative();
     void registerSendsTwoRequests();
     void hourReportOnlyForHeatKinds();
     void faultyReplyLeavesOutputDisabled();
@@ -377,6 +379,9 @@ void ReportSheetsTest::reportDates_data()
     QTest::newRow("January") << true << QDate(2022, 1, 3) << QDate() << 4 << false << "2021-12-25"
                              << "2022-01-24"
                              << "за 01-2022";
+    QTest::newRow("month in words") << true << QDate(2026, 12, 1) << QDate() << 0 << false << "2026-11-25"
+                                    << "2026-12-24"
+                                    << "за ДЕКАБРЬ 2026";
     QTest::newRow("period swapped") << false << QDate(2021, 3, 5) << QDate(2021, 3, 1) << 4 << false << "2021-03-01"
                                     << "2021-03-05"
                                     << "01.03.2021 - 05.03.2021";
@@ -425,6 +430,20 @@ void ReportSheetsTest::reportDates()
     QCOMPARE(fields.value("EndDate"), sentEnd);
     QCOMPARE(fields.value("AddressId"), QString("1001"));
     QVERIFY(findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().contains(caption));
+}
+
+// The month picker names the month on its own ("декабрь", not the genitive "декабря");
+// the period mode's date shows numbers in the same field.
+void ReportSheetsTest::monthPickerInNominative()
+{
+    std::unique_ptr<QWidget> form(open());
+    auto* picker = findWidget<QDateEdit>(form.get(), "dateEdit");
+    picker->setDate(QDate(2026, 12, 1));
+    QCOMPARE(picker->text(), QString("декабрь 2026"));
+    findWidget<QRadioButton>(form.get(), "radioButton_Period")->setChecked(true);
+    QCOMPARE(picker->text(), QString("01.12.2026"));
+    findWidget<QRadioButton>(form.get(), "radioButton_Month")->setChecked(true);
+    QCOMPARE(picker->text(), QString("декабрь 2026"));
 }
 
 void ReportSheetsTest::registerSendsTwoRequests()
@@ -553,5 +572,5 @@ void ReportSheetsTest::unwritableFolderIsReported()
     QCOMPARE(log.events(), (QStringList{"file: Сохранить отчет", "Ошибка: Отчет не сохранен"}));
 }
 
-QTEST_MAIN(ReportSheetsTest)
+TALVIX_TEST_MAIN_WITH_DATE_LOCALE(ReportSheetsTest)
 #include "ReportSheetsTest.moc"

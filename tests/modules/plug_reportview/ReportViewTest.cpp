@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
@@ -608,11 +609,13 @@ void ReportViewTest::printPreview()
     const QString pdf = dir.filePath("printed.pdf");
     UserLog log(host.sessionObject());
     bool portrait = false;
+    bool fittedToWidth = false;
     log.setDialogAnswer([&](QDialog* dialog) {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
         if (!preview)
             return int(QDialog::Rejected);
         portrait = preview->printer()->pageLayout().orientation() == QPageLayout::Portrait;
+        fittedToWidth = preview->findChild<QPrintPreviewWidget*>()->zoomMode() == QPrintPreviewWidget::FitToWidth;
         preview->printer()->setOutputFileName(pdf);
         emit preview->paintRequested(preview->printer());
         return int(QDialog::Accepted);
@@ -620,6 +623,7 @@ void ReportViewTest::printPreview()
     QVERIFY(driver.click("toolButton_ActPrint"));
     QCOMPARE(log.events(), QStringList{"dialog: Предварительный просмотр"});
     QVERIFY(portrait);
+    QVERIFY(fittedToWidth);
     QVERIFY(tool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).contains("Итого 213,25"));
 }
 
@@ -877,6 +881,7 @@ void ReportViewTest::editorPreviewShowsTheRawTemplate()
     UserLog log(host.sessionObject());
     QTemporaryDir dir;
     const QString pdf = dir.filePath("preview.pdf");
+    bool fittedToWidth = false;
     withEditor(
         form.get(),
         [&](QDialog* editor) {
@@ -884,6 +889,8 @@ void ReportViewTest::editorPreviewShowsTheRawTemplate()
                 auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
                 if (!preview)
                     return int(QDialog::Rejected);
+                fittedToWidth =
+                    preview->findChild<QPrintPreviewWidget*>()->zoomMode() == QPrintPreviewWidget::FitToWidth;
                 preview->printer()->setOutputFileName(pdf);
                 emit preview->paintRequested(preview->printer());
                 return int(QDialog::Accepted);
@@ -892,6 +899,7 @@ void ReportViewTest::editorPreviewShowsTheRawTemplate()
         },
         &log);
     QVERIFY(log.events().contains("dialog: Предварительный просмотр"));
+    QVERIFY(fittedToWidth);
     const QString text = tool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
     QCOMPARE(text.count("%DATE_VAL%"), 10);
     QCOMPARE(text.count("%ALL_SUM_VAL_0%"), 1);

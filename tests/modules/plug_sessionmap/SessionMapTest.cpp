@@ -1,4 +1,5 @@
 #include "testkit/AccessRuleChecks.h"
+#include "testkit/DateLocaleMain.h"
 #include "testkit/FormDriver.h"
 #include "testkit/ModuleUnderTest.h"
 #include "testkit/PluginHost.h"
@@ -13,7 +14,10 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -130,6 +134,7 @@ private slots:
     void withoutAddress();
     void escapesServerTexts();
     void savedMonth();
+    void monthInNominative();
     void printAndSave();
 
 private:
@@ -356,6 +361,27 @@ void SessionMapTest::savedMonth()
     QCOMPARE(FormDriver(form.get()).countText(), hint);
 }
 
+// The picker names the month on its own ("декабрь", not the genitive "декабря"), and the
+// month typed over it in that form is the one kept.
+void SessionMapTest::monthInNominative()
+{
+    open(QDate(2026, 12, 1));
+    auto* month = findWidget<QDateEdit>(form.get(), QStringLiteral("dateEdit"));
+    QCOMPARE(month->text(), QStringLiteral("декабрь 2026"));
+    const auto* caption = findWidget<QLabel>(form.get(), QStringLiteral("label"));
+    QCOMPARE(caption->text() + QLatin1Char(' ') + month->text(), QStringLiteral("Месяц: декабрь 2026"));
+
+    auto* field = month->findChild<QLineEdit*>();
+    field->setSelection(0, month->text().indexOf(QLatin1Char(' ')));
+    for (const QChar letter : QStringLiteral("март")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(month, &press);
+    }
+    QTest::keyClick(month, Qt::Key_Return);
+    QCOMPARE(month->text(), QStringLiteral("март 2026"));
+    QCOMPARE(host.session()->value(kStateKey + "dateEdit", QVariant()).toDate(), QDate(2026, 3, 1));
+}
+
 // The preview and the PDF are landscape A4 with the map; HTML keeps the screen's colours.
 void SessionMapTest::printAndSave()
 {
@@ -363,10 +389,12 @@ void SessionMapTest::printAndSave()
     QCOMPARE(refresh({tableRule(quietDay())}), (QStringList{kBusy, "hide"}));
 
     const QString printed = scratch.filePath(QStringLiteral("printed.pdf"));
+    bool fittedToWidth = false;
     log->setDialogAnswer([&](QDialog* dialog) {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
         if (!preview)
             return 0;
+        fittedToWidth = preview->findChild<QPrintPreviewWidget*>()->zoomMode() == QPrintPreviewWidget::FitToWidth;
         preview->printer()->setOutputFormat(QPrinter::PdfFormat);
         preview->printer()->setOutputFileName(printed);
         emit preview->paintRequested(preview->printer());
@@ -374,6 +402,7 @@ void SessionMapTest::printAndSave()
     });
     button("toolButton_ActPrint")->click();
     QCOMPARE(log->events().last(), QStringLiteral("dialog: Предварительный просмотр"));
+    QVERIFY(fittedToWidth);
     QSizeF page = pdfPageSize(printed);
     QVERIFY2(page.width() > page.height() && page.height() > 590, qPrintable(QString::number(page.width())));
     QVERIFY(pdfText(printed).contains(QStringLiteral("Сеансы связи")));
@@ -407,5 +436,5 @@ void SessionMapTest::printAndSave()
     QCOMPARE(log->events().last(), QStringLiteral("Ошибка: Файл не сохранен"));
 }
 
-QTEST_MAIN(SessionMapTest)
+TALVIX_TEST_MAIN_WITH_DATE_LOCALE(SessionMapTest)
 #include "SessionMapTest.moc"
