@@ -109,10 +109,7 @@ bool Form::refillModels()
 {
     if (!fillModels())
         return false;
-    ui->checkBox_FilterModel->setEnabled(ui->checkBox_FilterManuf->isChecked()
-                                         && ui->comboBox_FilterManuf->currentData().toInt() > 0);
-    ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked()
-                                         && ui->checkBox_FilterModel->isEnabled());
+    offerModelFilter(ui->checkBox_FilterManuf->isChecked() && ui->comboBox_FilterManuf->currentData().toInt() > 0);
     return true;
 }
 
@@ -162,10 +159,14 @@ void Form::updateInstalledFilters()
 void Form::updateManufacturerState()
 {
     ui->comboBox_FilterManuf->setEnabled(ui->checkBox_FilterManuf->isChecked());
-    ui->checkBox_FilterModel->setEnabled(ui->comboBox_FilterManuf->isEnabled()
-                                         && !ui->comboBox_FilterManuf->currentData().isNull());
-    ui->comboBox_FilterModel->setEnabled(ui->checkBox_FilterModel->isChecked()
-                                         && ui->checkBox_FilterModel->isEnabled());
+    offerModelFilter(ui->checkBox_FilterManuf->isChecked() && !ui->comboBox_FilterManuf->currentData().isNull());
+}
+
+void Form::offerModelFilter(bool offered)
+{
+    modelFilterOffered = offered;
+    ui->checkBox_FilterModel->setEnabled(offered);
+    ui->comboBox_FilterModel->setEnabled(offered && ui->checkBox_FilterModel->isChecked());
 }
 
 void Form::setupTableColumns()
@@ -236,8 +237,7 @@ void Form::addFilterParams()
     int id = 0;
     if (ui->checkBox_FilterManuf->isChecked() && catalogueId(ui->comboBox_FilterManuf, &id))
         transport->addParamInt(QStringLiteral("ManufId"), id);
-    if (ui->checkBox_FilterModel->isEnabled() && ui->checkBox_FilterModel->isChecked()
-        && catalogueId(ui->comboBox_FilterModel, &id))
+    if (modelFilterOffered && ui->checkBox_FilterModel->isChecked() && catalogueId(ui->comboBox_FilterModel, &id))
         transport->addParamInt(QStringLiteral("ModelId"), id);
 }
 
@@ -370,7 +370,7 @@ void Form::on_checkBox_FilterManuf_toggled(bool checked)
 void Form::on_checkBox_FilterModel_toggled(bool checked)
 {
     if (keepFilterChoice(ui->checkBox_FilterModel, checked))
-        ui->comboBox_FilterModel->setEnabled(checked && ui->checkBox_FilterModel->isEnabled());
+        ui->comboBox_FilterModel->setEnabled(checked && modelFilterOffered);
 }
 
 void Form::on_lineEdit_FilterObj_editingFinished()

@@ -58,6 +58,7 @@ private:
     bool refillModels();
     void restoreInstallState();
     void updateManufacturerState();
+    void offerModelFilter(bool offered);
     void updateInstalledFilters();
     void addFilterParams();
     // The Id cell of the current row when it is usable, otherwise null.
@@ -68,6 +69,8 @@ private:
     Ui::Form* ui;
     talvix::DevCmd* devCmd = nullptr;
     bool salvenMode = false;
+    // Kept by the form: the busy window disables the page while the filters are read.
+    bool modelFilterOffered = false;
 };
 
 } // namespace plug_meters

@@ -71,6 +71,7 @@ bool Form::isOwnAccount() const
 bool Form::loadUserData()
 {
     ui->comboBox_Type->clear();
+    editsTypeAndStatus = false;
     ui->comboBox_Type->setEnabled(false);
     ui->checkBox_Status->setEnabled(false);
     ui->pushButton_DataSave->setEnabled(false);
@@ -94,8 +95,9 @@ bool Form::loadUserData()
     fillTypes(type);
     const bool changesType =
         user().userType <= kLastTypeChanger || user().userType == talvix::kFirstOrganisationAccount;
-    ui->comboBox_Type->setEnabled(changesType && managed);
-    ui->checkBox_Status->setEnabled(ui->comboBox_Type->isEnabled());
+    editsTypeAndStatus = changesType && managed;
+    ui->comboBox_Type->setEnabled(editsTypeAndStatus);
+    ui->checkBox_Status->setEnabled(editsTypeAndStatus);
     return true;
 }
 
@@ -195,11 +197,11 @@ void Form::on_pushButton_DataSave_clicked()
         transport()->addParamString(QStringLiteral("Login"), ui->lineEdit_Login->text());
         transport()->addParamString(QStringLiteral("Mail"), talvix::storedContact(mail));
         transport()->addParamString(QStringLiteral("Phone"), talvix::storedContact(ui->lineEdit_Phone->text()));
-        if (ui->checkBox_Status->isEnabled())
+        if (editsTypeAndStatus) {
             transport()->addParamInt(QStringLiteral("Status"),
                                      ui->checkBox_Status->isChecked() ? kActive : kSwitchedOff);
-        if (ui->comboBox_Type->isEnabled())
             transport()->addParamInt(QStringLiteral("UserType"), ui->comboBox_Type->currentData().toInt());
+        }
     });
     if (!saved) {
         vexa::showError(lastErrorText(), messageParent());

@@ -42,6 +42,9 @@ private:
 
     Ui::Form* ui;
     qint64 shownId = 0;
+    // The type and the state may be changed and are sent; kept apart from the widgets,
+    // which the busy window disables while the data are saved.
+    bool editsTypeAndStatus = false;
 };
 
 } // namespace plug_profile

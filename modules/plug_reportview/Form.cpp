@@ -233,15 +233,18 @@ void Form::fillMeterBox()
     ui->comboBox_FilterDevice->setEnabled(hasTemplate() && ui->comboBox_FilterDevice->count() > 0);
 }
 
+// From the lists, not from the boxes' enabled state: this runs under the busy window,
+// which disables the whole page meanwhile.
 void Form::updateButtonStates()
 {
     const bool ready = hasTemplate();
-    ui->comboBox_FilterAddress->setEnabled(ready && ui->comboBox_FilterAddress->count() > 0);
-    ui->comboBox_FilterObject->setEnabled(ready && ui->comboBox_FilterObject->count() > 0);
-    ui->comboBox_FilterDevice->setEnabled(ready && ui->comboBox_FilterDevice->count() > 0);
-    ui->toolButton_ActUpdate->setEnabled(ready && ui->comboBox_FilterAddress->isEnabled()
-                                         && ui->comboBox_FilterObject->isEnabled()
-                                         && ui->comboBox_FilterDevice->isEnabled());
+    const bool hasAddress = ready && ui->comboBox_FilterAddress->count() > 0;
+    const bool hasObject = ready && ui->comboBox_FilterObject->count() > 0;
+    const bool hasMeter = ready && ui->comboBox_FilterDevice->count() > 0;
+    ui->comboBox_FilterAddress->setEnabled(hasAddress);
+    ui->comboBox_FilterObject->setEnabled(hasObject);
+    ui->comboBox_FilterDevice->setEnabled(hasMeter);
+    ui->toolButton_ActUpdate->setEnabled(hasAddress && hasObject && hasMeter);
 }
 
 bool Form::hasTemplate() const

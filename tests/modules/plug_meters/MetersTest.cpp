@@ -1,6 +1,7 @@
 #include "../DeviceListsSupport.h"
 
 #include "testkit/AccessRuleChecks.h"
+#include "testkit/BusyPages.h"
 #include "testkit/RecordedRequests.h"
 
 #include <QAction>
@@ -98,6 +99,8 @@ private:
 
     module::Interface* meters = nullptr;
     module::Interface* card = nullptr;
+    // The forms sit on the client's pages, which its busy window disables while busy.
+    std::unique_ptr<talvix::test::BusyPages> pages;
 };
 
 void MetersTest::initTestCase()
@@ -111,6 +114,7 @@ void MetersTest::initTestCase()
     card = modules.value(QStringLiteral("plug_meterinfo"));
     // The host lists the card, so the list offers to show it.
     host.session()->setModuleList({new QPluginLoader(meterPath, this), new QPluginLoader(cardPath, this)});
+    pages = std::make_unique<talvix::test::BusyPages>(&host);
 }
 
 void MetersTest::init()
@@ -120,7 +124,7 @@ void MetersTest::init()
 
 QWidget* MetersTest::open(ushort accountType)
 {
-    return host.openForm(meters, accountType, organisationOf(accountType));
+    return pages->place(host.openForm(meters, accountType, organisationOf(accountType)));
 }
 
 Fields MetersTest::lastFields() const
@@ -874,6 +878,11 @@ void MetersTest::manufacturerRefillsModels()
     QCOMPARE(model->itemText(0), QStringLiteral("ЭС-1"));
     tick(form.get(), "checkBox_FilterModel");
     QVERIFY(model->isEnabled());
+    // A ticked model filter stays usable across a change of manufacturer.
+    chooseData(form.get(), "comboBox_FilterManuf", 2);
+    QVERIFY(modelBox->isEnabled());
+    QVERIFY(model->isEnabled());
+    QCOMPARE(model->itemText(1), QStringLiteral("СИ-4"));
     // Unticking the manufacturer takes the model filter with it.
     tick(form.get(), "checkBox_FilterManuf", false);
     QVERIFY(!modelBox->isEnabled());

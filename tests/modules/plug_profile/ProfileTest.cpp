@@ -1,3 +1,4 @@
+#include "testkit/BusyPages.h"
 #include "testkit/ComboItems.h"
 #include "testkit/FormDriver.h"
 #include "testkit/ModuleUnderTest.h"
@@ -119,6 +120,8 @@ private:
     StandinServer server{QStringLiteral("tst_plug_profile")};
     QTranslator translator;
     PluginHost host;
+    // The forms sit on the client's pages, which its busy window disables while busy.
+    std::unique_ptr<BusyPages> pages;
     module::Interface* module = nullptr;
     std::unique_ptr<UserLog> log;
     std::unique_ptr<QSignalSpy> logouts;
@@ -131,6 +134,7 @@ void ProfileTest::initTestCase()
     module = loadModuleUnderTest(&host, server, &translator, pluginPath(QStringLiteral("plug_profile")), &why,
                                  CoreModules::SessionAndTransport);
     QVERIFY2(module, qPrintable(why));
+    pages = std::make_unique<BusyPages>(&host);
 }
 
 void ProfileTest::init()
@@ -154,7 +158,7 @@ QWidget* ProfileTest::open(quint16 type, const QJsonValue& userId)
     QJsonObject parameters;
     if (!userId.isUndefined())
         parameters.insert(QStringLiteral("UserId"), userId);
-    return host.openForm(module, loggedIn(type), companyOf(type), parameters);
+    return pages->place(host.openForm(module, loggedIn(type), companyOf(type), parameters));
 }
 
 QLineEdit* ProfileTest::edit(const char* name) const

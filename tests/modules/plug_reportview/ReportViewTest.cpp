@@ -1,4 +1,5 @@
 #include "testkit/AccessRuleChecks.h"
+#include "testkit/BusyPages.h"
 #include "testkit/ComboItems.h"
 #include "testkit/FormDriver.h"
 #include "testkit/ModuleUnderTest.h"
@@ -29,13 +30,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
 #include <functional>
 #include <memory>
 
+using talvix::test::BusyPages;
 using talvix::test::comboItems;
 using talvix::test::commandNames;
 using talvix::test::fieldMap;
@@ -157,6 +158,8 @@ private slots:
     void cascadePerTemplate_data();
     void cascadePerTemplate();
     void listRequestsAsRecorded();
+    void updateReadyAfterEachChange_data();
+    void updateReadyAfterEachChange();
     void reportRequestAndView();
     void failedReportClearsTheViewAndDisablesOutput();
     void cancelStopsTheReport();
@@ -184,6 +187,8 @@ private:
     StandinServer server{QStringLiteral("tst_plug_reportview-%1").arg(QCoreApplication::applicationPid())};
     QTranslator translator;
     PluginHost host;
+    // The forms sit on the client's pages, which its busy window disables while busy.
+    std::unique_ptr<BusyPages> pages;
     module::Interface* module = nullptr;
     QTemporaryDir files;
 };
@@ -197,6 +202,7 @@ void ReportViewTest::initTestCase()
     QVERIFY2(module, qPrintable(why));
     host.session()->setServerTimeout(5);
     module->init(host.window(), host.coreModules());
+    pages = std::make_unique<BusyPages>(&host);
 }
 
 void ReportViewTest::init()
@@ -246,7 +252,7 @@ void ReportViewTest::installLists()
 
 QWidget* ReportViewTest::open(ushort accountType)
 {
-    return host.openForm(module, accountType, accountType > 128 ? 101 : 0);
+    return pages->place(host.openForm(module, accountType, accountType > 128 ? 101 : 0));
 }
 
 void ReportViewTest::metadata()
@@ -393,6 +399,54 @@ void ReportViewTest::listRequestsAsRecorded()
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActUpdate")->isEnabled());
 }
 
+void ReportViewTest::updateReadyAfterEachChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Fields>("request");
+    const auto request = [](const QString& address, const QString& object, const QString& meter, const QString& res) {
+        return Fields{{"addressId", address}, {"objectId", object}, {"deviceId", meter}, {"resCode", res}};
+    };
+    // Opened on "Горячая вода": offices and common areas, the hot water meter.
+    QTest::newRow("organisation") << "organisation" << request("1001", "2002", "5002", "3");
+    QTest::newRow("address") << "address" << request("1002", "2002", "5002", "3");
+    QTest::newRow("report kind") << "report" << request("1001", "2001", "5001", "2");
+    QTest::newRow("object") << "object" << request("1001", "2003", "5002", "3");
+    QTest::newRow("template editor closed") << "editor" << request("1001", "2002", "5002", "3");
+}
+
+// Each change refills the lists, mostly under the busy window, which disables the page
+// meanwhile; afterwards "Update" is ready and a click asks for the report of the new choice.
+void ReportViewTest::updateReadyAfterEachChange()
+{
+    QFETCH(QString, change);
+    QFETCH(Fields, request);
+    std::unique_ptr<QWidget> form(open());
+    FormDriver driver(form.get());
+    UserLog log(host.sessionObject());
+    if (change == "organisation")
+        QVERIFY(driver.chooseData("comboBox_FilterCompany", qint64(101)));
+    else if (change == "address")
+        QVERIFY(driver.choose("comboBox_FilterAddress", 1));
+    else if (change == "report")
+        QVERIFY(driver.choose("comboBox_FilterReport", 1));
+    else if (change == "object")
+        QVERIFY(driver.choose("comboBox_FilterObject", 1));
+    else
+        withEditor(
+            form.get(), [](QDialog*) {}, &log);
+    QVERIFY(pages->page()->isEnabled());
+    QVERIFY(findWidget<QToolButton>(form.get(), "toolButton_ActUpdate")->isEnabled());
+
+    QVERIFY(server.reset());
+    installLists();
+    QVERIFY(driver.update());
+    QCOMPARE(commandNames(server.requests()), QStringList{"Report"});
+    const Fields sent = requestParameters(server.lastRequest());
+    for (auto field = request.cbegin(); field != request.cend(); ++field)
+        QCOMPARE(sent.value(field.key()), field.value());
+    QVERIFY(!findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().isEmpty());
+}
+
 void ReportViewTest::reportRequestAndView()
 {
     std::unique_ptr<QWidget> form(open());
@@ -462,8 +516,11 @@ void ReportViewTest::cancelStopsTheReport()
     QVERIFY(driver.choose("comboBox_FilterReport", 1));
     UserLog log(host.sessionObject());
     // The busy window's cancel, clicked while the report is requested: nothing is built.
-    QTimer::singleShot(0, this, [this] { module->cancel(); });
+    const QMetaObject::Connection cancelling =
+        connect(pages.get(), &BusyPages::cancel, this, [this] { module->cancel(); });
+    pages->cancelWhenShown();
     QVERIFY(driver.update());
+    disconnect(cancelling);
     QCOMPARE(log.events(), (QStringList{kBusyReport, "Ошибка: Построение отчета отменено.", "hide"}));
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActPrint")->isEnabled());
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActExcel")->isEnabled());
