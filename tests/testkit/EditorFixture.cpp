@@ -1,9 +1,12 @@
 #include "testkit/EditorFixture.h"
 
+#include "testkit/EditorSupport.h"
 #include "testkit/ReplyRules.h"
 #include "testkit/Translation.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QtTest>
 
@@ -117,6 +120,16 @@ QStringList EditorFixture::openListFile(QWidget* form, const QString& path)
     log.answerFilesWith(path);
     click(form, "toolButton_OpenFile");
     return log.events();
+}
+
+QJsonArray EditorFixture::saveBatch(QWidget* form)
+{
+    UserLog log(host.sessionObject());
+    log.answerBoxesWith(QStringLiteral("Да"));
+    host.tableExportObject()->setProperty("answerFile", QString());
+    if (!clickAndClose(form, "pushButton_Save"))
+        return QJsonArray();
+    return QJsonDocument::fromJson(partText(server.lastRequest()).toUtf8()).array();
 }
 
 void EditorFixture::click(QWidget* form, const char* button)

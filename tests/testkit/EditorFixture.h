@@ -3,6 +3,7 @@
 #include "testkit/PluginHost.h"
 #include "testkit/StandinServer.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,9 @@ protected:
     static void click(QWidget* form, const char* button);
     // Clicks the button and delivers the deferred deletes; true when the form is gone.
     static bool clickAndClose(QWidget* form, const char* button);
+    // Saves the batch page, confirming the question and declining the report file; the
+    // records sent in the request's data part, empty when the form stayed open.
+    QJsonArray saveBatch(QWidget* form);
 
     StandinServer server;
     QTranslator translator;

@@ -3,6 +3,7 @@
 #include "tasks/TaskFile.h"
 #include "util/SecretStore.h"
 
+#include "testkit/DamagedSecretKey.h"
 #include "testkit/EditorFixture.h"
 #include "testkit/PluginHost.h"
 #include "testkit/RecordedRequests.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -903,20 +903,8 @@ void AddressEditTest::unprotectedKeyLeavesTheFile()
 {
     const QString fileName = host.session()->profileDir() + talvix::ProfileFiles::settingsFile;
     const QString keyFile = vexa::SecretStore(host.session()->profilesDir()).keyFilePath();
-    QFile key(keyFile);
-    const QByteArray keyBytes = key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
-    key.close();
-    QVERIFY(key.open(QIODevice::WriteOnly));
-    key.write("short");
-    key.close();
-    const auto restoreKey = qScopeGuard([&] {
-        if (keyBytes.isEmpty()) {
-            QFile::remove(keyFile);
-        } else if (key.open(QIODevice::WriteOnly)) {
-            key.write(keyBytes);
-            key.close();
-        }
-    });
+    const talvix::test::DamagedSecretKey damaged(keyFile);
+    QVERIFY(damaged.isDamaged());
     QMap<QString, QVariant> others = settingsValues(fileName);
     QVERIFY(others.remove(talvix::SettingsKeys::suggestKey));
 

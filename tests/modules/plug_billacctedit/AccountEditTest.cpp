@@ -339,12 +339,7 @@ void AccountEditTest::unchangedSaveSendsTheNumberBack()
         tableRule({QJsonObject{{"addressId", 1001}, {"objectId", 2012}, {"resCode", 4}, {"name", stored}}})));
     QPointer<QWidget> form(open({{"CompanyId", kCompany}, {"LicAccountId", 4001}}));
     QVERIFY(form);
-    UserLog log(host.sessionObject());
-    log.answerBoxesWith(kYes);
-    host.tableExportObject()->setProperty("answerFile", QString());
-    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
-    QCOMPARE(QJsonDocument::fromJson(partText(server.lastRequest()).toUtf8()).array(),
-             QJsonArray{account(2012, 4, sent)});
+    QCOMPARE(saveBatch(form.data()), QJsonArray{account(2012, 4, sent)});
 }
 
 void AccountEditTest::emptyNumberRefusesTheSave_data()

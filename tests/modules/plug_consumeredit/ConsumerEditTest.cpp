@@ -439,12 +439,7 @@ void ConsumerEditTest::textFieldsReadAsTheListsDo()
     QCOMPARE((QStringList{column(form.data(), Name).value(0), column(form.data(), Login).value(0),
                           column(form.data(), Mail).value(0), column(form.data(), Phone).value(0)}),
              texts);
-    UserLog log(host.sessionObject());
-    log.answerBoxesWith(kYes);
-    host.tableExportObject()->setProperty("answerFile", QString());
-    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
-    const QJsonObject sent =
-        QJsonDocument::fromJson(partText(server.lastRequest()).toUtf8()).array().first().toObject();
+    const QJsonObject sent = saveBatch(form.data()).first().toObject();
     QCOMPARE((QStringList{sent.value("name").toString(), sent.value("login").toString(), sent.value("mail").toString(),
                           sent.value("phone").toString()}),
              texts);

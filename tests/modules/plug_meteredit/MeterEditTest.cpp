@@ -337,12 +337,7 @@ void MeterEditTest::editRowReadsTextFields()
     QCOMPARE(cell<QLineEdit>(form.data(), 0, Serial)->text(), zavNumText);
 
     // An unchanged save sends the same texts back.
-    UserLog log(host.sessionObject());
-    log.answerBoxesWith(kYes);
-    host.tableExportObject()->setProperty("answerFile", QString());
-    QVERIFY(clickAndClose(form.data(), "pushButton_Save"));
-    const QJsonObject sent =
-        QJsonDocument::fromJson(partText(server.lastRequest()).toUtf8()).array().first().toObject();
+    const QJsonObject sent = saveBatch(form.data()).first().toObject();
     QCOMPARE(sent.value("manId"), QJsonValue(manIdText));
     QCOMPARE(sent.value("zavNum"), QJsonValue(zavNumText));
 }

@@ -1,3 +1,4 @@
+#include "testkit/DamagedSecretKey.h"
 #include "testkit/FormDriver.h"
 #include "testkit/MariaDbServer.h"
 #include "testkit/ModuleUnderTest.h"
@@ -957,23 +958,15 @@ void UtilityExportTest::nothingSavedWithoutProtection()
 {
     QVERIFY(open());
     const QString keyFile = vexa::SecretStore(host.session()->profilesDir()).keyFilePath();
-    QFile key(keyFile);
-    const QByteArray keyBytes = key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
-    key.close();
-    QVERIFY(key.open(QIODevice::WriteOnly));
-    key.write("short");
-    key.close();
+    std::unique_ptr<DamagedSecretKey> damaged(new DamagedSecretKey(keyFile));
+    QVERIFY(damaged->isDamaged());
     log->setDialogAnswer([](QDialog* dialog) {
         dialog->findChild<QLineEdit*>("lineEdit_Base")->setText(QStringLiteral("other"));
         return int(QDialog::Accepted);
     });
     log->clear();
     QVERIFY(FormDriver(form.get()).click(QStringLiteral("toolButton_ActDBSettings")));
-    QVERIFY(key.open(QIODevice::WriteOnly));
-    key.write(keyBytes);
-    key.close();
-    if (keyBytes.isEmpty())
-        QFile::remove(keyFile);
+    damaged.reset();
     const QStringList events = log->events();
     QCOMPARE(events.mid(0, 4), (QStringList{"dialog: Настройки БД", "busy: Соединение с БД...", "hide",
                                             QStringLiteral("Ошибка: Файл ключа \"%1\" повреждён.").arg(keyFile)}));
