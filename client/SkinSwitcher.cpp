@@ -1,8 +1,11 @@
 #include "SkinSwitcher.h"
 
+#include "widgets/CellColours.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QResource>
 #include <QWidget>
 
@@ -18,6 +21,7 @@ SkinSwitcher::SkinSwitcher(QWidget* mainWindow)
     : QObject(mainWindow)
     , window(mainWindow)
     , baseStyleSheet(mainWindow->styleSheet())
+    , basePalette(QApplication::palette())
 {
 }
 
@@ -38,7 +42,43 @@ void SkinSwitcher::apply(const QString& programFolder, const QString& name)
     }
     window->setStyleSheet(QString());
     qApp->setStyleSheet(sheet);
+    const QPalette palette = skinPalette();
+    if (palette != QApplication::palette()) {
+        QApplication::setPalette(palette);
+        // Widgets the style sheet styles keep the palette they were polished with.
+        qApp->setStyleSheet(sheet);
+        refreshLinks();
+    }
     QCoreApplication::processEvents();
+}
+
+void SkinSwitcher::refreshLinks() const
+{
+    // A rich text takes its links' colour from the palette when it is set.
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text.contains(QLatin1String("<a "), Qt::CaseInsensitive)) {
+            // The same text again would be ignored.
+            label->clear();
+            label->setText(text);
+        }
+    }
+}
+
+QPalette SkinSwitcher::skinPalette() const
+{
+    QWidget page;
+    page.ensurePolished();
+    QPalette shown;
+    shown.setColor(QPalette::Base, page.palette().color(QPalette::Window));
+    shown.setColor(QPalette::Text, page.palette().color(QPalette::WindowText));
+    const vexa::CellColours colours(shown);
+    QPalette palette = basePalette;
+    for (QPalette::ColorRole role : {QPalette::Link, QPalette::LinkVisited}) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, role, QColor::fromRgba(colours.text(basePalette.color(group, role).rgba())));
+    }
+    return palette;
 }
 
 QString SkinSwitcher::readSkinStyleSheet() const
@@ -54,6 +94,7 @@ QString SkinSwitcher::readSkinStyleSheet() const
 void SkinSwitcher::remove()
 {
     qApp->setStyleSheet(QString());
+    QApplication::setPalette(basePalette);
     release();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 #include <QString>
 
 class QWidget;
 
 // The look of the whole program: the main window's own style sheet followed by that of
 // the chosen skin, a compiled resource file in the program folder's skins folder whose
-// control pictures take the place of the compiled-in ones.
+// control pictures take the place of the compiled-in ones. A style sheet cannot colour the
+// links of rich texts, so the switcher gives them the skin's lightness itself.
 class SkinSwitcher : public QObject
 {
     Q_OBJECT
@@ -26,9 +28,14 @@ private:
     // Unregisters the skin and brings the compiled-in control pictures back.
     void release();
     QString readSkinStyleSheet() const;
+    // The application's own palette with link colours readable on the pages of the style
+    // sheet in force.
+    QPalette skinPalette() const;
+    void refreshLinks() const;
 
     QWidget* window;
     QString baseStyleSheet;
+    const QPalette basePalette;
     QString skinFile;
     bool defaultPicturesRegistered = true;
 };

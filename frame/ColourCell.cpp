@@ -1,12 +1,14 @@
 #include "frame/ColourCell.h"
 
+#include "widgets/CellColours.h"
+
 #include <QBrush>
 
 namespace talvix {
 
-ColourCell::ColourCell(const QString& text, QRgb cellBackground, Qt::Alignment cellAlignment)
+ColourCell::ColourCell(const QString& text, QRgb light, Qt::Alignment cellAlignment)
     : QTableWidgetItem(text, UserType)
-    , background(cellBackground)
+    , lightBackground(light)
     , alignment(cellAlignment)
 {
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -22,7 +24,8 @@ QVariant ColourCell::data(int role) const
     case Qt::TextAlignmentRole:
         return int(alignment);
     case Qt::BackgroundRole:
-        return QBrush(QColor::fromRgba(background));
+        // Asked when painted, so the background follows the skin without a refill.
+        return QBrush(QColor::fromRgba(vexa::CellColours(tableWidget()).background(lightBackground)));
     default:
         return stored;
     }

@@ -13,7 +13,7 @@
 #include "metering/Dictionaries.h"
 #include "metering/Identifiers.h"
 #include "util/Conversions.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 
 #include <QAction>
 #include <QColor>
@@ -180,12 +180,12 @@ void DialogTaskQueue::fillRow(int row, const QJsonObject& task)
         textField(task, "dateAnswer"),
         talvix::deviceCommandResultName(quint8(intField(task.value(QLatin1String("error"))))),
     };
-    const QColor background = QColor::fromRgba(vexa::CellColours(ui->tableWidget_Result).stripe(row));
+    const vexa::CellPainter painter(ui->tableWidget_Result);
     for (int column = 0; column < kColumnCount; ++column) {
         auto* item = new QTableWidgetItem(cells.at(column));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         item->setTextAlignment(column == NameColumn ? kLeft : kCentred);
-        item->setBackground(background);
+        painter.setStripe(item, row);
         ui->tableWidget_Result->setItem(row, column, item);
     }
 }

@@ -145,14 +145,9 @@ QString ReadingSums::text(int resourceCode) const
 
 ReadingsTable::ReadingsTable(QTableWidget* table)
     : table(table)
-    , colours(table)
+    , painter(table)
     , wholePeriod(false)
 {
-}
-
-QColor ReadingsTable::cellColour(QRgb light) const
-{
-    return QColor::fromRgba(colours.background(light));
 }
 
 void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn)
@@ -177,7 +172,7 @@ void ReadingsTable::setColumns(const QStringList& labels, bool wholePeriodColumn
 
 QTableWidgetItem* ReadingsTable::newValueCell(const QString& text, QRgb colour) const
 {
-    return new ColourCell(text, colours.background(colour), kCellAlignment);
+    return new ColourCell(text, colour, kCellAlignment);
 }
 
 int ReadingsTable::addRow(QRgb colour, const QString& header, const QStringList& fixedTexts,
@@ -212,10 +207,9 @@ void ReadingsTable::addSumRow(const QVector<ReadingSums>& subPeriods, const Read
     bold.setWeight(kBoldWeight);
     headerCell->setFont(bold);
     table->setVerticalHeaderItem(row, headerCell);
-    const QColor colour = cellColour(kSumRowColour);
     for (int column = SubscriberColumn; column < FixedColumns; ++column) {
         auto* item = new QTableWidgetItem();
-        item->setBackground(colour);
+        painter.setBackground(item, kSumRowColour);
         table->setItem(row, column, item);
     }
     auto sumCell = [&](const ReadingSums& sums) {
@@ -226,7 +220,7 @@ void ReadingsTable::addSumRow(const QVector<ReadingSums>& subPeriods, const Read
     for (int k = 0; k < subPeriods.size() && consumptionColumn(k) < table->columnCount(); ++k) {
         auto* reading = new QTableWidgetItem();
         reading->setFlags(kReadOnly);
-        reading->setBackground(colour);
+        painter.setBackground(reading, kSumRowColour);
         table->setItem(row, readingColumn(k), reading);
         table->setItem(row, consumptionColumn(k), sumCell(subPeriods[k]));
     }

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -105,15 +105,12 @@ public:
     // Spans the subscriber cell over each run of consecutive rows of one object.
     void mergeSubscriberCells();
 
-    // The background shown for a colour of the light look, as the skin makes it readable.
-    QColor cellColour(QRgb light) const;
-
 private:
     // A read-only value cell: left, vertically centred, with the background.
     QTableWidgetItem* newValueCell(const QString& text, QRgb colour) const;
 
     QTableWidget* table;
-    vexa::CellColours colours;
+    vexa::CellPainter painter;
     bool wholePeriod = false;
 };
 

@@ -1,6 +1,7 @@
 #include "widgets/CellColours.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QWidget>
 
 #include <cmath>
@@ -39,6 +40,15 @@ QColor withLightness(const QColor &colour, const QColor &reference, int lightnes
     return QColor::fromHsl(source.hslHue(), source.hslSaturation(), qBound(0, lightness, 255));
 }
 
+// The dark backgrounds found so far under a skin of that base and text. Large tables and
+// cells that take their colour whenever they are painted ask for the same few marks again
+// and again.
+QHash<QRgb, QRgb> &knownBackgrounds(QRgb base, QRgb text)
+{
+    static QHash<quint64, QHash<QRgb, QRgb>> known;
+    return known[(quint64(base) << 32) | text];
+}
+
 } // namespace
 
 CellColours::CellColours(const QWidget *view)
@@ -66,6 +76,8 @@ QRgb CellColours::background(QRgb light) const
         return light;
     if (light == kFirstStripe || light == kSecondStripe)
         return stripe(light == kFirstStripe ? 0 : 1);
+    QHash<QRgb, QRgb> &backgrounds =
+        knownBackgrounds(palette.color(QPalette::Base).rgba(), palette.color(QPalette::Text).rgba());
     auto known = backgrounds.constFind(light);
     if (known == backgrounds.constEnd())
         known = backgrounds.insert(light, darkBackground(light));

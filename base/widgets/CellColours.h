@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QHash>
 #include <QPalette>
 
 class QWidget;
@@ -41,8 +40,6 @@ private:
 
     QPalette palette;
     bool dark = false;
-    // Large tables ask for the same few marks again and again.
-    mutable QHash<QRgb, QRgb> backgrounds;
 };
 
 } // namespace vexa

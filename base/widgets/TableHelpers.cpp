@@ -1,5 +1,6 @@
 #include "widgets/TableHelpers.h"
 
+#include "widgets/CellPainter.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QApplication>
@@ -253,9 +254,12 @@ void swapTableRows(QTableWidget *table, int rowA, int rowB)
             continue;
         QTableWidgetItem *itemA = table->takeItem(rowA, column);
         QTableWidgetItem *itemB = table->takeItem(rowB, column);
-        const QBrush backgroundA = itemA->background();
-        itemA->setBackground(itemB->background());
-        itemB->setBackground(backgroundA);
+        // The backgrounds stay with their rows, and so does the light colour a skin takes them from.
+        for (int role : {int(Qt::BackgroundRole), CellPainter::LightBackgroundRole}) {
+            const QVariant backgroundA = itemA->data(role);
+            itemA->setData(role, itemB->data(role));
+            itemB->setData(role, backgroundA);
+        }
         table->setItem(rowA, column, itemB);
         table->setItem(rowB, column, itemA);
     }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <functional>
 #include <type_traits>
@@ -232,6 +234,24 @@ void swapWidgetValues(QWidget *a, QWidget *b)
         swapSpinBoxes(as<QDoubleSpinBox>(a), as<QDoubleSpinBox>(b));
     else if (className == "QCheckBox")
         swapCheckBoxes(as<QCheckBox>(a), as<QCheckBox>(b));
+}
+
+void fitPlaceholder(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    edit->ensurePolished();
+    // The margins QLineEdit keeps around its text besides the style's frame.
+    const int kTextMargin = 2;
+    const QMargins margins = edit->textMargins();
+    const QSize text(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + margins.left() + margins.right()
+                         + 2 * kTextMargin,
+                     edit->fontMetrics().height());
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const int width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width();
+    edit->setMinimumWidth(qMax(edit->minimumWidth(), width));
 }
 
 void clearLayout(QLayout *layout)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLayout;
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -16,6 +17,10 @@ QWidget *mainWindow();
 // Exchanges the values of two widgets of the same class (combo box, line edit, spin
 // boxes, check box); anything else is left alone.
 void swapWidgetValues(QWidget *a, QWidget *b);
+
+// Makes the line edit at least as wide as its placeholder text needs under its style
+// (a line edit's own width hint knows nothing of it).
+void fitPlaceholder(QLineEdit *edit);
 
 // Takes every item out of the layout and deletes it with its widget.
 void clearLayout(QLayout *layout);

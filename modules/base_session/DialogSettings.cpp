@@ -9,7 +9,7 @@
 #include "metering/Dictionaries.h"
 #include "reply/RequestFields.h"
 #include "util/FileUtils.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,7 +160,7 @@ void DialogSettings::fillModules()
     table->setRowCount(count);
     table->setHorizontalHeaderLabels({tr("Module"), tr("Version"), tr("Author"), tr("Text"), tr("Description")});
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    const vexa::CellColours colours(table);
+    const vexa::CellPainter painter(table);
     for (int row = 0; row < count; ++row) {
         const QStringList texts = {profile->moduleNameAt(row), profile->moduleVersionAt(row),
                                    profile->moduleAuthorAt(row), profile->moduleTitleAt(row),
@@ -169,7 +169,7 @@ void DialogSettings::fillModules()
             auto* item = new QTableWidgetItem(texts.at(column));
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             item->setTextAlignment((column == ColumnVersion ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-            item->setBackground(QColor::fromRgba(colours.stripe(row)));
+            painter.setStripe(item, row);
             table->setItem(row, column, item);
         }
     }

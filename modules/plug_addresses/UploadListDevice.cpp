@@ -13,7 +13,7 @@
 #include "reply/JsonNumbers.h"
 #include "reply/JsonText.h"
 #include "util/FileUtils.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 #include "widgets/Dialogs.h"
 
 #include <QCheckBox>
@@ -75,16 +75,16 @@ void addListRow(QTableWidget* table, const QString& text, const QVariant& key)
 {
     const int row = table->rowCount();
     table->insertRow(row);
-    const QBrush background(QColor::fromRgba(vexa::CellColours(table).stripe(row)));
+    const vexa::CellPainter painter(table);
     auto* tick = new QTableWidgetItem;
     tick->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    tick->setBackground(background);
+    painter.setStripe(tick, row);
     table->setItem(row, 0, tick);
     table->setCellWidget(row, 0, new QCheckBox(table));
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    item->setBackground(background);
+    painter.setStripe(item, row);
     item->setData(Qt::UserRole, key);
     table->setItem(row, 1, item);
 }

@@ -15,7 +15,7 @@
 #include "reply/ReplyRows.h"
 #include "util/Conversions.h"
 #include "widgets/TableHelpers.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 
 #include <QJsonDocument>
 #include <QTableWidgetItem>
@@ -39,13 +39,13 @@ QLatin1String key(const char* name)
     return QLatin1String(name);
 }
 
-QTableWidgetItem* textCell(const QString& text, const QVariant& data, const QColor& stripe)
+QTableWidgetItem* textCell(const QString& text, const QVariant& data, const vexa::CellPainter& painter, int stripe)
 {
     auto* item = new QTableWidgetItem(text);
     item->setData(Qt::UserRole, data);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    item->setBackground(stripe);
+    painter.setStripe(item, stripe);
     return item;
 }
 
@@ -150,12 +150,12 @@ bool Form::addRow(const talvix::ReplyRow& field, int row)
     if (!field.ok())
         return fail(field.errorText());
 
-    const QColor stripe = QColor::fromRgba(vexa::CellColours(ui->tableWidget_Result).stripe(row));
+    const vexa::CellPainter painter(ui->tableWidget_Result);
     auto* check = new QTableWidgetItem;
     check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     check->setCheckState(Qt::Unchecked);
     check->setTextAlignment(Qt::AlignCenter);
-    check->setBackground(stripe);
+    painter.setStripe(check, row);
     if (!errors.isEmpty())
         check->setData(Qt::UserRole, clearingRecord(deviceId, errors));
 
@@ -181,11 +181,12 @@ bool Form::addRow(const talvix::ReplyRow& field, int row)
 
     QTableWidget* table = ui->tableWidget_Result;
     table->setItem(row, kCheckColumn, check);
-    table->setItem(row, 1, textCell(field.text(key("addressName")), field.value(key("addressId")).toVariant(), stripe));
-    table->setItem(row, 2, textCell(object, field.value(key("objectId")).toVariant(), stripe));
-    table->setItem(row, 3, textCell(deviceText, deviceId, stripe));
-    table->setItem(row, 4, textCell(subscriberText, subscriber.toVariant(), stripe));
-    table->setItem(row, kErrorsColumn, textCell(flags, errors.toVariantList(), stripe));
+    table->setItem(row, 1,
+                   textCell(field.text(key("addressName")), field.value(key("addressId")).toVariant(), painter, row));
+    table->setItem(row, 2, textCell(object, field.value(key("objectId")).toVariant(), painter, row));
+    table->setItem(row, 3, textCell(deviceText, deviceId, painter, row));
+    table->setItem(row, 4, textCell(subscriberText, subscriber.toVariant(), painter, row));
+    table->setItem(row, kErrorsColumn, textCell(flags, errors.toVariantList(), painter, row));
     return true;
 }
 

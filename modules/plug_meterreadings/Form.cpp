@@ -11,7 +11,7 @@
 #include "metering/ValueTexts.h"
 #include "reply/JsonNumbers.h"
 #include "util/Conversions.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 #include "widgets/TableHelpers.h"
 
 #include <QColor>
@@ -67,12 +67,13 @@ bool sameKind(const QJsonObject& left, const QJsonObject& right)
     return true;
 }
 
-QTableWidgetItem* readOnlyItem(const QString& text, QRgb background, Qt::Alignment alignment)
+QTableWidgetItem* readOnlyItem(const QString& text, const vexa::CellPainter& painter, QRgb background,
+                               Qt::Alignment alignment)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setTextAlignment(int(alignment));
-    item->setBackground(QColor::fromRgba(background));
+    painter.setBackground(item, background);
     return item;
 }
 
@@ -282,19 +283,20 @@ bool Form::fillRow(int row, const QJsonValue& element, const PeriodSlots& timeSl
     }
 
     const bool begun = timeSlots.hasBegun(row);
-    const vexa::CellColours colours(table);
-    const QRgb plain = colours.background(kRowColours[row % 2]);
-    const QRgb faulty = colours.background(kFaultyColours[row % 2]);
+    const vexa::CellPainter painter(table);
+    const QRgb plain = kRowColours[row % 2];
+    const QRgb faulty = kFaultyColours[row % 2];
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    table->setItem(row, 0, readOnlyItem(readings, begun && readings.isEmpty() ? faulty : plain, left));
-    QTableWidgetItem* consumptionItem =
-        readOnlyItem(consumption, consumptionFaulty || (begun && consumption.isEmpty()) ? faulty : plain, left);
+    table->setItem(row, 0, readOnlyItem(readings, painter, begun && readings.isEmpty() ? faulty : plain, left));
+    QTableWidgetItem* consumptionItem = readOnlyItem(
+        consumption, painter, consumptionFaulty || (begun && consumption.isEmpty()) ? faulty : plain, left);
     consumptionItem->setData(Qt::UserRole, series);
     table->setItem(row, kSeriesColumn, consumptionItem);
     const QString errors =
         periodMode() == PeriodSlots::Mode::Year ? QString() : slot.value(QLatin1String("errors")).toString();
-    table->setItem(row, kErrorsColumn, readOnlyItem(errors, errors.isEmpty() ? plain : faulty, left));
-    table->setItem(row, 3, readOnlyItem(slot.value(QLatin1String("recDate")).toString(), plain, Qt::AlignCenter));
+    table->setItem(row, kErrorsColumn, readOnlyItem(errors, painter, errors.isEmpty() ? plain : faulty, left));
+    table->setItem(row, 3,
+                   readOnlyItem(slot.value(QLatin1String("recDate")).toString(), painter, plain, Qt::AlignCenter));
     table->setItem(row, 4, new QTableWidgetItem(QString::number(wholeField(slot, "titleId"))));
     table->setItem(row, 5, new QTableWidgetItem(QString::number(wholeField(slot, "edId"))));
     return true;

@@ -12,7 +12,7 @@
 #include "reply/ReplyRow.h"
 #include "util/Conversions.h"
 #include "widgets/Dialogs.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 #include "widgets/TableHelpers.h"
 
 #include <QCursor>
@@ -331,7 +331,7 @@ bool Form::fillDevice(int row, int firstColumn, const talvix::ReplyRow& device, 
         auto* flagCell = talvix::newTableItem(flags);
         flagCell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         flagCell->setTextAlignment(kLeft);
-        flagCell->setBackground(QColor::fromRgba(vexa::CellColours(table).background(kFlagColours[stripe])));
+        vexa::CellPainter(table).setBackground(flagCell, kFlagColours[stripe]);
         table->setItem(row, firstColumn + column, flagCell);
     }
     table->setItem(row, table->columnCount() - 1,

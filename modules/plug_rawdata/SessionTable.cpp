@@ -2,7 +2,7 @@
 
 #include "metering/Dictionaries.h"
 #include "reply/JsonNumbers.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -45,12 +45,12 @@ QString dayKey(const QString& day)
     return day + tr("\nКол-во");
 }
 
-QTableWidgetItem* newCell(const QString& text, const QColor& background)
+QTableWidgetItem* newCell(const QString& text, const vexa::CellPainter& painter, QRgb background)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setTextAlignment(kCentred);
-    item->setBackground(background);
+    painter.setBackground(item, background);
     return item;
 }
 
@@ -152,13 +152,12 @@ bool SessionTable::addDevice(const QJsonValue& element, QString* error)
     const int row = table->rowCount();
     const int stripe = row % 2;
     table->insertRow(row);
-    const vexa::CellColours colours(table);
-    const QColor plain = QColor::fromRgba(colours.stripe(stripe));
-    table->setItem(row, kIdColumn, newCell(idText(device.value(QLatin1String("deviceId"))), plain));
-    table->setItem(row, kDeviceColumn,
-                   newCell(deviceText(device), QColor::fromRgba(colours.background(kDeviceColours[stripe]))));
+    const vexa::CellPainter painter(table);
+    const QRgb plain = stripe == 0 ? vexa::CellColours::kFirstStripe : vexa::CellColours::kSecondStripe;
+    table->setItem(row, kIdColumn, newCell(idText(device.value(QLatin1String("deviceId"))), painter, plain));
+    table->setItem(row, kDeviceColumn, newCell(deviceText(device), painter, kDeviceColours[stripe]));
     for (int column = kFirstDayColumn; column < table->columnCount(); ++column)
-        table->setItem(row, column, newCell(QString(), plain));
+        table->setItem(row, column, newCell(QString(), painter, plain));
     const QJsonValue statistic = device.value(QLatin1String("statistic"));
     if (!statistic.isArray())
         return false;
@@ -179,8 +178,7 @@ void SessionTable::fillDay(int row, const QJsonObject& statistic)
     QTableWidgetItem* cell = table->item(row, column);
     cell->setText(QString::number(count));
     if (count <= kFewCount)
-        cell->setForeground(
-            QColor::fromRgba(vexa::CellColours(table).text(count <= kLowCount ? kLowCountColour : kFewCountColour)));
+        vexa::CellPainter(table).setText(cell, count <= kLowCount ? kLowCountColour : kFewCountColour);
     const QJsonValue dates = statistic.value(QLatin1String("dates"));
     if (count != 0 && dates.isArray())
         cell->setData(kRecordsRole, dates.toArray());

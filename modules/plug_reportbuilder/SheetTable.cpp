@@ -3,7 +3,7 @@
 #include "ReportKinds.h"
 
 #include "metering/Dictionaries.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -53,8 +53,9 @@ QTableWidgetItem* newSheetItem(const QString& text, const QColor& background, Qt
 void setSheetCell(QTableWidget* table, int row, int column, const QString& text, const QColor& background,
                   Qt::Alignment horizontal, bool bold)
 {
-    const QColor shown = QColor::fromRgba(vexa::CellColours(table).background(background.rgba()));
-    table->setItem(row, column, newSheetItem(text, shown, horizontal, bold));
+    QTableWidgetItem* item = newSheetItem(text, background, horizontal, bold);
+    vexa::CellPainter(table).setBackground(item, background.rgba());
+    table->setItem(row, column, item);
 }
 
 void setHeaderRow(QTableWidget* table, int row, const QColor& background)

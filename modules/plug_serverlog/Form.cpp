@@ -2,6 +2,7 @@
 #include "ui_Form.h"
 
 #include "frame/Fillers.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QIntValidator>
 
@@ -19,6 +20,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(filterPanel());
+    vexa::fitPlaceholder(ui->lineEdit_ManId);
 }
 
 Form::~Form()

@@ -10,7 +10,7 @@
 #include "reply/JsonText.h"
 #include "reply/ReplyRows.h"
 #include "util/Conversions.h"
-#include "widgets/CellColours.h"
+#include "widgets/CellPainter.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TableHelpers.h"
 
@@ -458,15 +458,14 @@ void Form::bandRows()
     QTableWidget* table = ui->tableWidget_Result;
     qint64 previous = 0;
     bool grey = true;
-    const vexa::CellColours colours(table);
+    const vexa::CellPainter painter(table);
     for (int row = 0; row < table->rowCount(); ++row) {
         const qint64 objectId = rowValue(row, ValObjectId).toLongLong();
         if (row == 0 || objectId != previous)
             grey = !grey;
         previous = objectId;
-        const QColor colour = QColor::fromRgba(colours.stripe(grey ? 1 : 0));
         for (int column = 0; column < ColumnCount; ++column)
-            table->item(row, column)->setBackground(colour);
+            painter.setStripe(table->item(row, column), grey ? 1 : 0);
     }
 }
 

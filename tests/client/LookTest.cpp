@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDirIterator>
@@ -22,13 +23,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 
 class LookTest : public QObject
@@ -43,6 +48,8 @@ private slots:
     void proxyFieldsLookDisabled();
     void tableCellsReadableInBothSkins_data();
     void tableCellsReadableInBothSkins();
+    void skinSwitchRestylesFilledTables_data();
+    void skinSwitchRestylesFilledTables();
     void guideBuiltAndOpenedByHelp();
 };
 
@@ -136,7 +143,7 @@ QSet<QString> namedPictures()
 }
 
 // Links the frame's sample module and every module plug-in the build made, and answers
-// the server's commands with the demo's sample data.
+// the server's list and report commands with the demo's sample data.
 bool prepareAllModules(ClientFixture& fixture, const QVariantMap& settings)
 {
     if (!fixture.prepare({}, settings)
@@ -150,7 +157,8 @@ bool prepareAllModules(ClientFixture& fixture, const QVariantMap& settings)
             return false;
     }
     const QDir sample(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample"));
-    for (const QString& file : sample.entryList({QStringLiteral("Get_*.json")}, QDir::Files)) {
+    for (const QString& file :
+         sample.entryList({QStringLiteral("Get_*.json"), QStringLiteral("Report.json")}, QDir::Files)) {
         if (file == QLatin1String("Get_UserData.json"))
             continue;
         QFile rules(sample.filePath(file));
@@ -176,6 +184,85 @@ QStringList openEveryModule(QWidget* window)
     for (QAction* action : qAsConst(moduleActions))
         action->trigger();
     return moduleActions.keys();
+}
+
+// The "data" of the first answer the demo's sample data gives to the command.
+bool sampleData(const QString& command, QJsonArray* data)
+{
+    QFile rules(QStringLiteral(TALVIX_SOURCE_DIR "/tests/server/sample/") + command + QStringLiteral(".json"));
+    if (!rules.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject rule = QJsonDocument::fromJson(rules.readAll()).array().first().toObject();
+    *data = rule.value(QLatin1String("envelope")).toObject().value(QLatin1String("data")).toArray();
+    return !data->isEmpty();
+}
+
+// A report template of the user's own, as the template editor saves it.
+bool writeReportTemplate(ClientFixture& fixture)
+{
+    const QString folder = fixture.profileDir() + QStringLiteral("data/");
+    QFile file(folder + QStringLiteral("cold.jrt"));
+    QFile source(QStringLiteral(TALVIX_SOURCE_DIR "/fuzz/reportview/corpus/cold.jrt"));
+    return QDir().mkpath(folder) && source.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly)
+           && file.write(source.readAll()) > 0;
+}
+
+QWidget* moduleTab(QTabWidget* tabs, const QString& module)
+{
+    for (int i = 1; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->property("module").toString() == module)
+            return tabs->widget(i);
+    }
+    return nullptr;
+}
+
+// Refreshes the table of every module tab that has an update button.
+void refreshEveryModule(QTabWidget* tabs)
+{
+    for (int i = 1; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        auto* update = tabs->widget(i)->findChild<QToolButton*>(QStringLiteral("toolButton_ActUpdate"));
+        if (update && update->isEnabled())
+            update->click();
+    }
+}
+
+// The largest contrast of any pixel of the picture to its most frequent colour, its
+// background: how well what is drawn there stands out.
+double drawnContrast(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double contrast = 1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        contrast = qMax(contrast, vexa::CellColours::contrast(it.key(), background));
+    return contrast;
+}
+
+// Whether the line edit's placeholder has the room to show whole.
+bool placeholderFits(const QLineEdit* edit)
+{
+    // QLineEdit keeps this much room on either side of its text.
+    const int kTextMargin = 2;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - margins.left()
+                     - margins.right() - 2 * kTextMargin;
+    return edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= room;
 }
 
 // The colours a cell is painted with: its own where it has them, else the view's.
@@ -446,12 +533,7 @@ void LookTest::tableCellsReadableInBothSkins()
     const QStringList opened = openEveryModule(window.get());
     auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
     QCOMPARE(tabs->count(), opened.size() + 1);
-    for (int i = 1; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        auto* update = tabs->widget(i)->findChild<QToolButton*>(QStringLiteral("toolButton_ActUpdate"));
-        if (update && update->isEnabled())
-            update->click();
-    }
+    refreshEveryModule(tabs);
 
     int checked = 0;
     QStringList unreadable = unreadableCells(window.get(), &checked);
@@ -465,6 +547,138 @@ void LookTest::tableCellsReadableInBothSkins()
 
     const QStringList blank = blankCloseButtons(tabs->tabBar());
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char('\n'))));
+}
+
+void LookTest::skinSwitchRestylesFilledTables_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("blue to dark") << QStringLiteral("blue") << QStringLiteral("dark");
+    QTest::newRow("dark to blue") << QStringLiteral("dark") << QStringLiteral("blue");
+}
+
+// Every module open with its table filled on the demo's sample data, the modules opened
+// from others too (one meter's readings, the alarms, the subscriber editor), then the skin
+// switched in the settings: without a refresh every table shows its texts readably in the
+// new skin's colours, and so do the report, the alarms' check boxes, the home page's
+// account link and the login fields' placeholders.
+void LookTest::skinSwitchRestylesFilledTables()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    ClientFixture fixture(QStringLiteral("look-switch-") + from);
+    QVERIFY(prepareAllModules(fixture, {{QStringLiteral("view/skin"), from}}));
+    QVERIFY(writeReportTemplate(fixture));
+    fixture.responder().setMessageBoxAnswer([](const vexa::MessageBoxRequest&) { return 0; });
+    fixture.responder().setDialogAnswer([](QDialog*) { return int(QDialog::Rejected); });
+    auto window = fixture.startLoggedIn(QStringLiteral("admin"), 5, 2);
+    QVERIFY(window->isLoggedIn());
+    window->resize(1400, 900);
+    window->show();
+    openEveryModule(window.get());
+    auto* session = qobject_cast<base_session::Interface*>(fixture.plugin(QStringLiteral("base_session")));
+    QVERIFY(session);
+    QJsonArray alarms;
+    QVERIFY(sampleData(QStringLiteral("Get_ErrorFlags"), &alarms));
+    // The alarms as the module's poller reports them; opening the module shows them.
+    QVERIFY(QMetaObject::invokeMethod(fixture.plugin(QStringLiteral("plug_alerts")), "errorsDetected",
+                                      Q_ARG(QJsonArray, alarms)));
+    session->callModule(QStringLiteral("plug_alerts"), {});
+    session->callModule(QStringLiteral("plug_meterreadings"), {{QStringLiteral("DeviceId"), 5001},
+                                                               {QStringLiteral("CompanyId"), 101},
+                                                               {QStringLiteral("Period"), QStringLiteral("year")}});
+    session->callModule(QStringLiteral("plug_consumeredit"),
+                        {{QStringLiteral("CompanyId"), 101}, {QStringLiteral("New"), true}});
+    session->callModule(
+        QStringLiteral("plug_consumeredit"),
+        {{QStringLiteral("CompanyId"), 101}, {QStringLiteral("AbonentId"), 3001}, {QStringLiteral("One"), true}});
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QWidget* report = moduleTab(tabs, QStringLiteral("plug_reportview"));
+    QVERIFY(report);
+    auto* company = report->findChild<QComboBox*>(QStringLiteral("comboBox_FilterCompany"));
+    company->setCurrentIndex(company->findData(101));
+    auto* kind = report->findChild<QComboBox*>(QStringLiteral("comboBox_FilterReport"));
+    // Chosen anew, as a user picks it from the list.
+    kind->setCurrentIndex(-1);
+    kind->setCurrentIndex(0);
+    refreshEveryModule(tabs);
+    // A report as the templates write it: black text.
+    auto* reportText = report->findChild<QTextEdit*>(QStringLiteral("textEdit"));
+    reportText->setHtml(QStringLiteral("<html><head><style>* { color: #000000; }</style></head><body>"
+                                       "<p>Показания г. Тула, ул. Ленина, д. 5</p></body></html>"));
+    QTableWidget* alarmTable =
+        moduleTab(tabs, QStringLiteral("plug_alerts"))->findChild<QTableWidget*>(QStringLiteral("tableWidget_Result"));
+    QVERIFY(alarmTable && alarmTable->rowCount() > 1);
+    alarmTable->item(1, 0)->setCheckState(Qt::Checked);
+
+    fixture.responder().setDialogAnswer([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listWidget_Skins"));
+        list->setCurrentItem(list->findItems(to, Qt::MatchExactly).value(0));
+        return int(QDialog::Accepted);
+    });
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_Settings"))->trigger();
+    QCOMPARE(fixture.takeMessages().value(0), QStringLiteral("Настройки сохранены."));
+    QVERIFY(qApp->styleSheet().endsWith(skinSheet(to)));
+
+    int checked = 0;
+    const QStringList unreadable = unreadableCells(window.get(), &checked);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
+    QVERIFY2(checked > kLeastCheckedCells, qPrintable(QString::number(checked)));
+    for (const QString& module :
+         {QStringLiteral("plug_alerts"), QStringLiteral("plug_meterreadings"), QStringLiteral("plug_utilityexport"),
+          QStringLiteral("plug_meterstatus"), QStringLiteral("plug_readings"), QStringLiteral("plug_rawreadings")}) {
+        QWidget* tab = moduleTab(tabs, module);
+        QVERIFY2(tab, qPrintable(module));
+        auto* table = tab->findChild<QTableWidget*>(QStringLiteral("tableWidget_Result"));
+        QVERIFY2(table && table->rowCount() > 0, qPrintable(module));
+    }
+    tabs->setCurrentWidget(report);
+    QCoreApplication::processEvents();
+    QVERIFY2(drawnContrast(reportText->viewport()->grab().toImage()) >= vexa::CellColours::kMinimumContrast, "report");
+    tabs->setCurrentWidget(moduleTab(tabs, QStringLiteral("plug_alerts")));
+    QCoreApplication::processEvents();
+    for (int row : {0, 1}) {
+        const QRect cell = alarmTable->visualItemRect(alarmTable->item(row, 0));
+        QVERIFY2(drawnContrast(alarmTable->viewport()->grab(cell).toImage()) >= kLeastDrawnContrast,
+                 qPrintable(QString::number(row)));
+    }
+
+    tabs->setCurrentWidget(moduleTab(tabs, QStringLiteral("plug_serverlog")));
+    QCoreApplication::processEvents();
+    auto* manId = tabs->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineEdit_ManId"));
+    QVERIFY(manId && manId->isVisible());
+    QVERIFY2(placeholderFits(manId), qPrintable(QString::number(manId->width())));
+    // The subscriber editors, a batch of new ones and one subscriber, show their check
+    // boxes' texts whole.
+    QStringList cut;
+    for (int i = 1; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->property("module").toString() != QLatin1String("plug_consumeredit"))
+            continue;
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        for (const QCheckBox* box : tabs->widget(i)->findChildren<QCheckBox*>()) {
+            if (box->isVisible() && box->width() < box->sizeHint().width())
+                cut.append(box->text());
+        }
+        QVERIFY(tabs->widget(i)->findChildren<QCheckBox*>().size() >= 2);
+    }
+    QCOMPARE(cut, QStringList());
+
+    tabs->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    auto* account = window->findChild<QLabel*>(QStringLiteral("label_HomeAccaunt"));
+    // On the panel it lies on: a label paints no background of its own.
+    const QImage link = account->parentWidget()->grab(account->geometry()).toImage();
+    QVERIFY2(drawnContrast(link) >= vexa::CellColours::kMinimumContrast, "account link");
+    ClientFixture::findAction(window.get(), QStringLiteral("menuAction_LogOut"))->trigger();
+    QCoreApplication::processEvents();
+    for (const QString& name : {QStringLiteral("lineEdit_EnterLogin"), QStringLiteral("lineEdit_EnterPassword")}) {
+        auto* field = window->findChild<QLineEdit*>(name);
+        field->clear();
+        // Inside the frame, which a focused field draws in another colour.
+        const QImage inside = field->grab(field->rect().adjusted(4, 4, -4, -4)).toImage();
+        QVERIFY2(drawnContrast(inside) >= kLeastDrawnContrast, qPrintable(name));
+    }
 }
 
 // The build writes the Russian guide with its sections into the program folder, and Help

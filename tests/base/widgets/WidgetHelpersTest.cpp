@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -36,6 +38,8 @@ private slots:
     void swapLineEditsAndCheckBoxes();
     void swapDifferentClassesDoesNothing();
     void clearLayoutDeletesWidgets();
+    void placeholderGetsRoom_data();
+    void placeholderGetsRoom();
     void mainWindowByClassName();
     void stateRoundTrip();
     void stateKeysAndGroups();
@@ -345,6 +349,44 @@ void WidgetHelpersTest::saveToUnwritableFile()
     QLineEdit edit("x");
     edit.setObjectName("edit");
     QVERIFY(!saveWidgetState(&edit, m_dir.path(), "")); // a folder
+}
+
+void WidgetHelpersTest::placeholderGetsRoom_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<int>("textMargin");
+    QTest::newRow("plain") << QString() << 0;
+    QTest::newRow("padded") << QStringLiteral("QLineEdit { padding: 4px; border: 2px solid #4a525d; }") << 0;
+    QTest::newRow("text margins") << QString() << 7;
+}
+
+// A line edit at its minimum width shows its placeholder whole, however its style sheet
+// pads it; a minimum already larger stays.
+void WidgetHelpersTest::placeholderGetsRoom()
+{
+    QFETCH(QString, styleSheet);
+    QFETCH(int, textMargin);
+    const QMargins textMargins(textMargin, 0, textMargin, 0);
+    QWidget window;
+    window.setStyleSheet(styleSheet);
+    auto *edit = new QLineEdit(&window);
+    edit->setTextMargins(textMargins);
+    edit->setPlaceholderText(QStringLiteral("введите трехбуквенный ManId"));
+    vexa::fitPlaceholder(edit);
+    edit->resize(edit->minimumWidth(), edit->sizeHint().height());
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    // QLineEdit keeps 2 pixels on either side of its text.
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width()
+                     - textMargins.left() - textMargins.right() - 4;
+    QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= room, qPrintable(QString::number(room)));
+    QVERIFY(edit->minimumWidth() < 2 * edit->fontMetrics().horizontalAdvance(edit->placeholderText()));
+
+    edit->setMinimumWidth(1000);
+    vexa::fitPlaceholder(edit);
+    QCOMPARE(edit->minimumWidth(), 1000);
+    vexa::fitPlaceholder(nullptr);
 }
 
 QTEST_MAIN(WidgetHelpersTest)
