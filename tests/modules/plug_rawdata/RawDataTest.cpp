@@ -432,8 +432,8 @@ void RawDataTest::malformedReplies_data()
         << QJsonArray{tableRule({good}), refusedRule(QStringLiteral("TABLE"))} << "Ошибка: Отказано сервером" << 1;
 }
 
-// The refresh stops at the first fault with its message, shown while the busy text is up;
-// the rows added before it stay.
+// The refresh stops at the first fault with its message, shown after the busy text has
+// gone; the rows added before it stay.
 void RawDataTest::malformedReplies()
 {
     QFETCH(QJsonArray, replies);
@@ -446,7 +446,7 @@ void RawDataTest::malformedReplies()
     QVariantMap values{{"checkBox_File_1", true}, {"lineEdit_File_1", writeList("a.zrv", lines)}};
     setPeriod(kFirstDay, kFirstDay, &values);
     open(values);
-    QCOMPARE(refresh(replies), (QStringList{kBusy, message, "hide"}));
+    QCOMPARE(refresh(replies), (QStringList{kBusy, "hide", message}));
     QCOMPARE(widget<QTableWidget>("tableWidget_Result")->rowCount(), rows);
     QVERIFY(!widget<QToolButton>("toolButton_ActExcel")->isEnabled());
 }
