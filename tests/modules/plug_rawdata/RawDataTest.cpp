@@ -451,8 +451,8 @@ void RawDataTest::malformedReplies()
     QVERIFY(!widget<QToolButton>("toolButton_ActExcel")->isEnabled());
 }
 
-// An unreadable typed line and the unreadable lines of a file are each told once; the
-// readable devices are still asked for.
+// An unreadable typed line and the unreadable lines of a file are each told once, before
+// the busy text comes; the readable devices are still asked for.
 void RawDataTest::unreadableDevices()
 {
     const QString list = writeList("a.zrv", {"WM 12345678", "12345678", "", "   ", "nothing here", "GM 23456789"});
@@ -463,8 +463,8 @@ void RawDataTest::unreadableDevices()
     setPeriod(kFirstDay, kFirstDay, &values);
     open(values);
     QCOMPARE(refresh({tableRule({})}),
-             (QStringList{kBusy, "Ошибка: Не удалось прочитать некоторые строки из файла\n" + list,
-                          "Ошибка: Не удалось прочитать параметры устройства из строки:\nonlyoneword", "hide"}));
+             (QStringList{"Ошибка: Не удалось прочитать некоторые строки из файла\n" + list,
+                          "Ошибка: Не удалось прочитать параметры устройства из строки:\nonlyoneword", kBusy, "hide"}));
     const QList<QJsonObject> requests = requestsOf(QStringLiteral("admin.cgi"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(dataBlock(requests.first()).toHex(), QByteArray("0778563412ffffff0389674523ffffff"));
