@@ -58,7 +58,7 @@ void AddressReadingsForm::setUpReadings()
         named<QRadioButton>(this, "radioButton_Year"), named<QRadioButton>(this, "radioButton_Month"),
         named<QRadioButton>(this, "radioButton_Day"), named<QRadioButton>(this, "radioButton_Period"), w.start, w.end,
         named<QWidget>(this, "label_Defis")});
-    setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."), ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."));
     enableCopyKeys();
 }
 

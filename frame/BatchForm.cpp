@@ -176,9 +176,11 @@ void BatchForm::changeAddress()
     if (isInitialising())
         return;
     BusyGuard busy(session(), tr("Чтение списка адресов..."));
-    whileLoading([this] {
-        if (!loadObjects())
+    whileLoading([this, &busy] {
+        if (!loadObjects()) {
+            busy.hide();
             vexa::showError(lastErrorText(), messageParent());
+        }
         for (int row = 0; row < m_table->rowCount(); ++row) {
             if (auto* object = cell<QComboBox>(row, m_objectColumn))
                 copyObjectItems(object);

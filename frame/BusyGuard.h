@@ -10,8 +10,8 @@ namespace talvix {
 
 // The busy text of the session module for one scope: shown on construction, hidden by
 // hide() or at the end of the scope, whichever comes first, and never hidden twice.
-// Error boxes that must come after the busy text has gone call hide() first; boxes shown
-// while the text is still up simply come before the end of the scope.
+// No message box stands behind the busy window: a box shown inside the scope comes after
+// hide().
 class BusyGuard
 {
 public:

@@ -20,7 +20,7 @@ const char kAddressFilter[] = "comboBox_FilterAddress";
 DeviceListForm::DeviceListForm(QWidget* parent, module::Interface* module)
     : FormFrame(parent, module)
 {
-    setUpdateBusyText(tr("Запрос таблицы устройств..."), ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос таблицы устройств..."));
     enableCopyKeys();
 }
 

@@ -200,8 +200,8 @@ void DialogTaskQueue::setNavigationEnabled(bool enabled)
 void DialogTaskQueue::on_toolButton_ActUpdate_clicked()
 {
     talvix::refreshUnderBusy(
-        session, tr("Получение данных..."), talvix::ErrorOrder::AfterBusy, [this] { return loadTaskTable(); },
-        [this] { return lastError; }, parentWindow);
+        session, tr("Получение данных..."), [this] { return loadTaskTable(); }, [this] { return lastError; },
+        parentWindow);
 }
 
 void DialogTaskQueue::on_toolButton_ActSearch_clicked()

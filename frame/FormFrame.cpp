@@ -161,7 +161,7 @@ QString FormFrame::exportHeader() const
 
 void FormFrame::on_toolButton_ActUpdate_clicked()
 {
-    refreshTable(m_updateBusyText, m_updateErrorOrder);
+    refreshTable(m_updateBusyText);
 }
 
 void FormFrame::on_toolButton_ActSearch_clicked()
@@ -193,10 +193,9 @@ void FormFrame::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void FormFrame::setUpdateBusyText(const QString& text, ErrorOrder order)
+void FormFrame::setUpdateBusyText(const QString& text)
 {
     m_updateBusyText = text;
-    m_updateErrorOrder = order;
 }
 
 void FormFrame::bindFilter(QComboBox* filter, const std::function<bool()>& refillDependents,
@@ -240,12 +239,12 @@ void FormFrame::refillInSteps(const QList<std::function<bool()>>& steps, const Q
     m_initialising = false;
 }
 
-void FormFrame::refreshTable(const QString& busyText, ErrorOrder order)
+void FormFrame::refreshTable(const QString& busyText)
 {
     // The count of the last load must not stand beside a table that this one may empty.
     showUpdateHint();
     refreshUnderBusy(
-        m_session, busyText, order, [this] { return updateTable(); }, [this] { return m_lastError; }, m_messageParent);
+        m_session, busyText, [this] { return updateTable(); }, [this] { return m_lastError; }, m_messageParent);
 }
 
 void FormFrame::searchTable(QTableWidget* table, const QString& text)

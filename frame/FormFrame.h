@@ -81,7 +81,7 @@ protected:
 
     // The standard actions, connected by init to the controls of these names.
     // Refresh: updateTable under the busy text set by setUpdateBusyText; a failure is shown
-    // in the order given there.
+    // after the busy text has gone.
     virtual void on_toolButton_ActUpdate_clicked();
     // Search of the search field's text in the result table.
     virtual void on_toolButton_ActSearch_clicked();
@@ -98,7 +98,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Set-up of the standard actions, from the Form's constructor.
-    void setUpdateBusyText(const QString& text, ErrorOrder order = ErrorOrder::WhileBusy);
+    void setUpdateBusyText(const QString& text);
     void enableCopyKeys() { m_copyKeys = true; }
 
     // Binds a filter box to the Form, to be called once its items are filled: restores its
@@ -132,7 +132,7 @@ protected:
                         bool askWithoutParent = false);
 
     // The standard action bodies, for Forms that call them with other arguments.
-    void refreshTable(const QString& busyText, ErrorOrder order);
+    void refreshTable(const QString& busyText);
     void searchTable(QTableWidget* table, const QString& text);
     void exportTable(QTableWidget* table, const QString& title, const QString& header);
     // True, with the event accepted, when the key is Copy (the selection is copied when the
@@ -184,7 +184,6 @@ private:
     CompanyInfo m_company;
     UserInfo m_user;
     QString m_updateBusyText;
-    ErrorOrder m_updateErrorOrder = ErrorOrder::WhileBusy;
     bool m_copyKeys = false;
 };
 

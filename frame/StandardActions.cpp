@@ -50,14 +50,13 @@ void searchInTable(QTableWidget* table, const QString& text, QWidget* messagePar
         vexa::showInformation(QCoreApplication::translate("FormFrame", "Текст не найден."), messageParent);
 }
 
-bool refreshUnderBusy(base_session::Interface* session, const QString& busyText, ErrorOrder order,
-                      const std::function<bool()>& load, const std::function<QString()>& errorText,
-                      QWidget* messageParent)
+bool refreshUnderBusy(base_session::Interface* session, const QString& busyText, const std::function<bool()>& load,
+                      const std::function<QString()>& errorText, QWidget* messageParent)
 {
     BusyGuard busy(session, busyText);
     const bool loaded = load();
-    if (order == ErrorOrder::AfterBusy)
-        busy.hide();
+    // No message box ever stands behind the busy window.
+    busy.hide();
     if (!loaded)
         vexa::showError(errorText(), messageParent);
     return loaded;

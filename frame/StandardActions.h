@@ -47,13 +47,10 @@ void connectStandardActions(QWidget* root, QObject* slotOwner, const StandardAct
 // top; when nothing is found, the information box "Текст не найден." over messageParent.
 void searchInTable(QTableWidget* table, const QString& text, QWidget* messageParent);
 
-// Where a failed load's error box comes: while the busy text is still up, or after it.
-enum class ErrorOrder { WhileBusy, AfterBusy };
-
 // Refresh: load() under the busy text; when it fails, errorText() in the error box over
-// messageParent, in the given order. The busy text is hidden exactly once on every path.
-bool refreshUnderBusy(base_session::Interface* session, const QString& busyText, ErrorOrder order,
-                      const std::function<bool()>& load, const std::function<QString()>& errorText,
-                      QWidget* messageParent);
+// messageParent, after the busy text has gone. The busy text is hidden exactly once on
+// every path.
+bool refreshUnderBusy(base_session::Interface* session, const QString& busyText, const std::function<bool()>& load,
+                      const std::function<QString()>& errorText, QWidget* messageParent);
 
 } // namespace talvix

@@ -69,7 +69,7 @@ bool ListForm::initInterface(const QJsonObject& parameters)
 
 void ListForm::setRefreshBusyText(const QString& text)
 {
-    setUpdateBusyText(text, ErrorOrder::AfterBusy);
+    setUpdateBusyText(text);
 }
 
 void ListForm::setTableHeader()

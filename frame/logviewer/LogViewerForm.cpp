@@ -90,8 +90,10 @@ void LogViewerForm::on_pushButton_clicked()
     setInitialising(true);
     {
         BusyGuard busy(session(), tr("Чтение списка файлов..."));
-        if (!loadFileList())
+        if (!loadFileList()) {
+            busy.hide();
             vexa::showError(lastErrorText(), messageParent());
+        }
     }
     setInitialising(false);
 }
@@ -152,6 +154,7 @@ void LogViewerForm::on_listWidget_Files_itemClicked(QListWidgetItem* item)
         showLog();
     } else {
         setLastError(transport()->errorString());
+        busy.hide();
         vexa::showError(lastErrorText(), messageParent());
     }
     busy.hide();

@@ -50,6 +50,15 @@ Form::~Form()
     delete ui;
 }
 
+bool Form::init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& newUser,
+                const CompanyInfo& newCompany, const QJsonObject& parameters)
+{
+    const bool opened = EditorForm::init(coreModules, newUser, newCompany, parameters);
+    if (!keyLossText.isEmpty())
+        vexa::showError(keyLossText, messageParent());
+    return opened;
+}
+
 bool Form::readParameters(talvix::OpeningParameters* reader)
 {
     return reader->readId(kCompanyKey, &companyId) && reader->readId(kAddressKey, &addressId);
@@ -57,12 +66,12 @@ bool Form::readParameters(talvix::OpeningParameters* reader)
 
 bool Form::loadData()
 {
-    // The editor works without the suggestions; the key's loss is said once, as it leaves the file.
+    // The editor works without the suggestions; the key's loss is said once, as it leaves the
+    // file, by init after the busy text.
     if (!suggestions.load(session()->profileDir() + talvix::ProfileFiles::settingsFile, session()->profilesDir()))
-        vexa::showError(tr("Ключ службы подсказок не удалось сохранить в защищённом виде, он удалён из файла "
-                           "настроек.\n")
-                            + suggestions.lastError(),
-                        messageParent());
+        keyLossText = tr("Ключ службы подсказок не удалось сохранить в защищённом виде, он удалён из файла "
+                         "настроек.\n")
+                      + suggestions.lastError();
     ui->pushButton_Save->setEnabled(false);
     ui->spinBox_TimeShift->setValue(QDateTime::currentDateTime().offsetFromUtc() / 60);
     if (!isNew()) {

@@ -30,6 +30,11 @@ public:
     Form(QWidget* parent, module::Interface* module);
     ~Form() override;
 
+    // The editor's opening; a suggestion key that has left the settings is told after the
+    // opening's busy text has gone.
+    bool init(const QMap<QString, QPluginLoader*>& coreModules, const UserInfo& user, const CompanyInfo& company,
+              const QJsonObject& parameters) override;
+
     // The suggested address with a dot after each word that is a known abbreviation
     // ("г Москва, ул Тверская" gives "г. Москва, ул. Тверская").
     Q_INVOKABLE QString addAbbreviationDots(const QString& text) const;
@@ -76,6 +81,8 @@ private:
 
     Ui::Form* ui;
     AddressSuggestions suggestions;
+    // Why the suggestion key left the settings at this opening; empty when it did not.
+    QString keyLossText;
     int suggestTimeout = AddressSuggestions::kDefaultTimeoutMs;
     qint64 companyId = 0;
     qint64 addressId = 0;

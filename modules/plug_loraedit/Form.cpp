@@ -732,8 +732,10 @@ void Form::on_comboBox_Address_currentIndexChanged(int)
     talvix::BusyGuard busy(session(), tr("Чтение списка адресов..."));
     suppressed = true;
     const bool loaded = loadObjects();
-    if (!loaded)
+    if (!loaded) {
+        busy.hide();
         vexa::showError(lastErrorText(), messageParent());
+    }
     suppressed = false;
 }
 

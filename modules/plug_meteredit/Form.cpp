@@ -449,8 +449,10 @@ bool Form::loadSalven()
         if (isInitialising())
             return;
         talvix::BusyGuard busy(session(), tr("Чтение списка адресов..."));
-        if (!loadObjects())
+        if (!loadObjects()) {
+            busy.hide();
             vexa::showError(lastErrorText(), messageParent());
+        }
         for (int channel = 0; channel < kChannels; ++channel) {
             if (QComboBox* object = channelBox("comboBox_Obj_", channel))
                 catalogue.fillObjectCombo(object, -1);

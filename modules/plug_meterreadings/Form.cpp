@@ -87,7 +87,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     periodChoice = std::make_unique<talvix::PeriodChoice>(
         talvix::PeriodChoice::Widgets{ui->radioButton_Year, ui->radioButton_Month, ui->radioButton_Day,
                                       ui->radioButton_Period, ui->dateEdit, ui->dateEdit_End, ui->label_Defis});
-    setUpdateBusyText(tr("Запрос таблицы показаний прибора учета..."), talvix::ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос таблицы показаний прибора учета..."));
     enableCopyKeys();
     chart = new vexa::MultiChart(this, QString());
     ui->verticalLayout_Chart->addWidget(chart);

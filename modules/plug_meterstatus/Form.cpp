@@ -64,7 +64,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы состояний приборов учета..."), talvix::ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос таблицы состояний приборов учета..."));
     enableCopyKeys();
 }
 

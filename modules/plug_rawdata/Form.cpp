@@ -230,22 +230,29 @@ void Form::on_lineEdit_File_6_editingFinished()
     showUpdateHint();
 }
 
+void Form::on_toolButton_ActUpdate_clicked()
+{
+    // The lists are local files: a box about an unreadable line comes before the busy
+    // text, never behind it.
+    m_refreshDevices.clear();
+    gatherDevices(&m_refreshDevices);
+    FormFrame::on_toolButton_ActUpdate_clicked();
+}
+
 bool Form::updateTable()
 {
     ui->textBrowser->clear();
     const QDate first = ui->dateTimeEdit_Start->date();
     const int days = int(first.daysTo(ui->dateTimeEdit_End->date())) + 1;
     SessionTable(ui->tableWidget_Result).setPeriod(first, days);
-    QByteArray devices;
-    gatherDevices(&devices);
     const QStringList fields{
         QStringLiteral("CMD=DevAnalyse"), QStringLiteral("StartDate=") + first.toString(QLatin1String(kDayFormat)),
         QStringLiteral("EndDate=") + ui->dateTimeEdit_End->date().toString(QLatin1String(kDayFormat))};
     ui->label_ActCount->setText(tr("Всего устройств: ") + QLatin1Char('0'));
     vexa::resizeTableToContents(ui->tableWidget_Result);
     const int requestSize = devicesPerRequest(days) * talvix::DeviceListFile::kRecordSize;
-    for (int offset = 0; offset < devices.size(); offset += requestSize) {
-        if (!requestDevices(fields, devices.mid(offset, requestSize)))
+    for (int offset = 0; offset < m_refreshDevices.size(); offset += requestSize) {
+        if (!requestDevices(fields, m_refreshDevices.mid(offset, requestSize)))
             return false;
         QCoreApplication::processEvents();
     }

@@ -40,6 +40,7 @@ public:
 
 protected:
     bool initInterface(const QJsonObject& parameters) override;
+    void on_toolButton_ActUpdate_clicked() override;
     void on_toolButton_ActExcel_clicked() override;
 
 private slots:
@@ -94,6 +95,8 @@ private:
     Ui::Form* ui;
     QString m_lastDir;
     int m_downloadLimit;
+    // The device records of the refresh being run, read before its busy text comes.
+    QByteArray m_refreshDevices;
 };
 
 } // namespace plug_rawdata

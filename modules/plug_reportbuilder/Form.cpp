@@ -42,7 +42,7 @@ Form::Form(QWidget* parent, module::Interface* module)
 {
     ui->setupUi(this);
     workbook = std::make_unique<ReportWorkbook>(ui->tableWidget_Result);
-    setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."), talvix::ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос таблицы показаний приборов учета..."));
     enableCopyKeys();
 }
 

@@ -32,7 +32,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос данных..."), talvix::ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос данных..."));
 }
 
 Form::~Form()

@@ -46,7 +46,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Выполняется запрос..."), talvix::ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Выполняется запрос..."));
     enableCopyKeys();
 }
 

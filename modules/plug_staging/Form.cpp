@@ -18,7 +18,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы..."), talvix::ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос таблицы..."));
     enableCopyKeys();
 }
 

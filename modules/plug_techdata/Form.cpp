@@ -27,7 +27,7 @@ Form::Form(QWidget* parent, module::Interface* module)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
-    setUpdateBusyText(tr("Запрос таблицы технологических данных..."), talvix::ErrorOrder::AfterBusy);
+    setUpdateBusyText(tr("Запрос таблицы технологических данных..."));
 }
 
 Form::~Form()

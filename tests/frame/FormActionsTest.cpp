@@ -74,6 +74,24 @@ protected:
     void on_toolButton_Expand_clicked() override { ++expansions; }
 };
 
+// A Form made in code that never sets its update busy text and whose load always fails:
+// the frame's own busy text comes and goes before the error box.
+class FailingForm : public talvix::FormFrame
+{
+    Q_OBJECT
+
+public:
+    explicit FailingForm(QWidget* parent)
+        : FormFrame(parent, nullptr)
+    {
+        auto* update = new QToolButton(this);
+        update->setObjectName(QStringLiteral("toolButton_ActUpdate"));
+        (new QVBoxLayout(this))->addWidget(update);
+    }
+
+    bool updateTable() override { return fail(QStringLiteral("Нет связи")); }
+};
+
 } // namespace
 
 class FormActionsTest : public QObject
@@ -86,8 +104,9 @@ private slots:
 
     void controlsWiredOnceByName();
     void standardActionsOfTheSample();
-    void refreshErrorOrder_data();
-    void refreshErrorOrder();
+    void refreshErrorAfterBusy_data();
+    void refreshErrorAfterBusy();
+    void defaultRefreshErrorAfterBusy();
     void busyGuardHidesOnce();
     void malformedRowKeepsEarlierRows();
     void filterRestoredAtInitWithoutSaving();
@@ -194,33 +213,40 @@ void FormActionsTest::standardActionsOfTheSample()
              QStringLiteral("Организация: Нет\nАдрес: Все адреса"));
 }
 
-void FormActionsTest::refreshErrorOrder_data()
+void FormActionsTest::refreshErrorAfterBusy_data()
 {
-    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("loaded");
     QTest::addColumn<QStringList>("events");
 
-    QTest::newRow("while busy") << int(talvix::ErrorOrder::WhileBusy)
-                                << QStringList{"busy: Загрузка", "Ошибка: Нет ответа", "hide"};
-    QTest::newRow("after busy") << int(talvix::ErrorOrder::AfterBusy)
-                                << QStringList{"busy: Загрузка", "hide", "Ошибка: Нет ответа"};
+    QTest::newRow("failed") << false << QStringList{"busy: Загрузка", "hide", "Ошибка: Нет ответа"};
+    QTest::newRow("loaded") << true << QStringList{"busy: Загрузка", "hide"};
 }
 
-void FormActionsTest::refreshErrorOrder()
+void FormActionsTest::refreshErrorAfterBusy()
 {
-    QFETCH(int, order);
+    QFETCH(bool, loaded);
     QFETCH(QStringList, events);
 
     UserLog log(host.sessionObject());
-    QVERIFY(!talvix::refreshUnderBusy(
-        host.session(), QStringLiteral("Загрузка"), talvix::ErrorOrder(order), [] { return false; },
-        [] { return QStringLiteral("Нет ответа"); }, host.window()));
+    QCOMPARE(talvix::refreshUnderBusy(
+                 host.session(), QStringLiteral("Загрузка"), [loaded] { return loaded; },
+                 [] { return QStringLiteral("Нет ответа"); }, host.window()),
+             loaded);
     QCOMPARE(log.events(), events);
+    if (!loaded)
+        QCOMPARE(log.boxes().first().parent, host.window());
+}
+
+void FormActionsTest::defaultRefreshErrorAfterBusy()
+{
+    FailingForm form(host.window());
+    QVERIFY(form.init(host.coreModules(), UserInfo(), CompanyInfo(), QJsonObject()));
+    FormDriver driver(&form);
+    UserLog log(host.sessionObject());
+    QVERIFY(driver.update());
+    QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Запрос данных..."), QStringLiteral("hide"),
+                                        QStringLiteral("Ошибка: Нет связи")}));
     QCOMPARE(log.boxes().first().parent, host.window());
-    log.clear();
-    QVERIFY(talvix::refreshUnderBusy(
-        host.session(), QStringLiteral("Загрузка"), talvix::ErrorOrder(order), [] { return true; },
-        [] { return QStringLiteral("не показывается"); }, host.window()));
-    QCOMPARE(log.events(), (QStringList{QStringLiteral("busy: Загрузка"), QStringLiteral("hide")}));
 }
 
 void FormActionsTest::busyGuardHidesOnce()

@@ -280,7 +280,7 @@ void LogViewersTest::serverLogRequests()
         QCOMPARE(sentFields(request), sent);
         QCOMPARE(listed(), QStringList{"new.log"});
     } else {
-        QCOMPARE(log->events(), (QStringList{kListBusy, error, "hide"}));
+        QCOMPARE(log->events(), (QStringList{kListBusy, "hide", error}));
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(listed(), QStringList{"old.log"});
     }
@@ -300,7 +300,7 @@ void LogViewersTest::serverLogFilterState()
     types->setCurrentIndex(types->findData(4));
     const QString typeText = types->currentText();
     list();
-    QCOMPARE(log->events(), (QStringList{kListBusy, "Ошибка: Не указан ManId", "hide"}));
+    QCOMPARE(log->events(), (QStringList{kListBusy, "hide", "Ошибка: Не указан ManId"}));
     widget<QLineEdit>("lineEdit_ManId")->setText(QStringLiteral("KAM"));
     list();
 
@@ -386,7 +386,7 @@ void LogViewersTest::apiLogCountsUnopened()
     QCOMPARE(caption(), QStringLiteral("Найдено файлов: 0; Не удалось открыть: 1"));
 }
 
-// A refused list: the server's text while the busy text is up; the view stays empty.
+// A refused list: the server's text after the busy text has gone; the view stays empty.
 void LogViewersTest::listFailure()
 {
     QVERIFY(server.installFixture(QStringLiteral("Get_LogList"),
@@ -398,7 +398,7 @@ void LogViewersTest::listFailure()
     QVERIFY(server.installFixture(QStringLiteral("Get_LogList"),
                                   refusedRule("TABLE", 7, QStringLiteral("Каталог логов недоступен"))));
     list();
-    QCOMPARE(log->events(), (QStringList{kListBusy, "Ошибка: Каталог логов недоступен", "hide"}));
+    QCOMPARE(log->events(), (QStringList{kListBusy, "hide", "Ошибка: Каталог логов недоступен"}));
     QCOMPARE(listed(), QStringList());
     QCOMPARE(caption(), QString());
     QVERIFY(text()->toPlainText().trimmed().isEmpty());
@@ -461,7 +461,7 @@ void LogViewersTest::fileFailure()
     loadFile(0);
     QVERIFY(server.installFixture(kFileCommand, refusedRule("TABLE", 7, QStringLiteral("Файл не найден"))));
     loadFile(0);
-    QCOMPARE(log->events(), (QStringList{kFileBusy, "Ошибка: Файл не найден", "hide"}));
+    QCOMPARE(log->events(), (QStringList{kFileBusy, "hide", "Ошибка: Файл не найден"}));
     QCOMPARE(caption(), QStringLiteral("Текст лог файла:"));
     QVERIFY(text()->toPlainText().isEmpty());
 }

@@ -915,9 +915,13 @@ void AddressEditTest::unprotectedKeyLeavesTheFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains(kKey.toUtf8()));
     QCOMPARE(settingsValues(fileName), others);
-    QVERIFY(log.events().contains(QStringLiteral("Ошибка: Ключ службы подсказок не удалось сохранить в защищённом "
-                                                 "виде, он удалён из файла настроек.\nФайл ключа \"%1\" повреждён.")
-                                      .arg(keyFile)));
+    const QString keyLoss = QStringLiteral("Ошибка: Ключ службы подсказок не удалось сохранить в защищённом "
+                                           "виде, он удалён из файла настроек.\nФайл ключа \"%1\" повреждён.")
+                                .arg(keyFile);
+    const QStringList events = log.events();
+    QVERIFY(events.contains(keyLoss));
+    // Told once the opening's busy text has gone.
+    QVERIFY(events.indexOf(keyLoss) > events.indexOf(QStringLiteral("hide")));
 
     // The key read this time still serves this editor.
     edit(form.get(), "lineEdit_Address")->setText("Тула Мира");

@@ -456,7 +456,7 @@ void AccountEditTest::addressChangeResetsObjects()
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
     QCOMPARE(log.events(),
-             (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.", "hide"}));
+             (QStringList{"busy: Чтение списка адресов...", "hide", "Ошибка: Неправильный формат поля obj."}));
     QCOMPARE(itemTexts(cell<QComboBox>(form.get(), 0, Object)), (QStringList{"-не определено-", "кв. 9"}));
 }
 

@@ -853,7 +853,7 @@ void LoraEditTest::addressChangeReloadsObjects()
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
     QCOMPARE(log.events(),
-             (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.", "hide"}));
+             (QStringList{"busy: Чтение списка адресов...", "hide", "Ошибка: Неправильный формат поля obj."}));
 }
 
 QTEST_MAIN(LoraEditTest)

@@ -557,12 +557,12 @@ void MeterEditTest::addressChangeRefillsObjects()
     for (int row = 0; row < 2; ++row)
         QCOMPARE(itemTexts(cell<QComboBox>(form.get(), row, Object)), QStringList{"кв. 7"});
 
-    // A failed load is shown while the busy text is up; the rows keep what was loaded.
+    // A failed load is shown after the busy text has gone; the rows keep what was loaded.
     QVERIFY(server.installFixture("Get_ObjectTable", tableRule({objectRow(2009, "")})));
     log.clear();
     QVERIFY(driver.chooseData("comboBox_Address", qint64(1001)));
     QCOMPARE(log.events(),
-             (QStringList{"busy: Чтение списка адресов...", "Ошибка: Неправильный формат поля obj.", "hide"}));
+             (QStringList{"busy: Чтение списка адресов...", "hide", "Ошибка: Неправильный формат поля obj."}));
     QCOMPARE(cell<QComboBox>(form.get(), 0, Object)->count(), 0);
 }
 

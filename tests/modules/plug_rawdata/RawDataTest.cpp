@@ -432,8 +432,8 @@ void RawDataTest::malformedReplies_data()
         << QJsonArray{tableRule({good}), refusedRule(QStringLiteral("TABLE"))} << "Ошибка: Отказано сервером" << 1;
 }
 
-// The refresh stops at the first fault with its message, shown while the busy text is up;
-// the rows added before it stay.
+// The refresh stops at the first fault with its message, shown after the busy text has
+// gone; the rows added before it stay.
 void RawDataTest::malformedReplies()
 {
     QFETCH(QJsonArray, replies);
@@ -446,13 +446,13 @@ void RawDataTest::malformedReplies()
     QVariantMap values{{"checkBox_File_1", true}, {"lineEdit_File_1", writeList("a.zrv", lines)}};
     setPeriod(kFirstDay, kFirstDay, &values);
     open(values);
-    QCOMPARE(refresh(replies), (QStringList{kBusy, message, "hide"}));
+    QCOMPARE(refresh(replies), (QStringList{kBusy, "hide", message}));
     QCOMPARE(widget<QTableWidget>("tableWidget_Result")->rowCount(), rows);
     QVERIFY(!widget<QToolButton>("toolButton_ActExcel")->isEnabled());
 }
 
-// An unreadable typed line and the unreadable lines of a file are each told once; the
-// readable devices are still asked for.
+// An unreadable typed line and the unreadable lines of a file are each told once, before
+// the busy text comes; the readable devices are still asked for.
 void RawDataTest::unreadableDevices()
 {
     const QString list = writeList("a.zrv", {"WM 12345678", "12345678", "", "   ", "nothing here", "GM 23456789"});
@@ -463,8 +463,8 @@ void RawDataTest::unreadableDevices()
     setPeriod(kFirstDay, kFirstDay, &values);
     open(values);
     QCOMPARE(refresh({tableRule({})}),
-             (QStringList{kBusy, "Ошибка: Не удалось прочитать некоторые строки из файла\n" + list,
-                          "Ошибка: Не удалось прочитать параметры устройства из строки:\nonlyoneword", "hide"}));
+             (QStringList{"Ошибка: Не удалось прочитать некоторые строки из файла\n" + list,
+                          "Ошибка: Не удалось прочитать параметры устройства из строки:\nonlyoneword", kBusy, "hide"}));
     const QList<QJsonObject> requests = requestsOf(QStringLiteral("admin.cgi"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(dataBlock(requests.first()).toHex(), QByteArray("0778563412ffffff0389674523ffffff"));

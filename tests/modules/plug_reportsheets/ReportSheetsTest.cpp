@@ -43,6 +43,7 @@ namespace {
 const QString kPdf = QStringLiteral("Документ PDF (*.pdf)");
 const QString kOdf = QStringLiteral("Документ ODF (*.odf)");
 const QString kHtml = QStringLiteral("Документ HTML (*.html)");
+const QString kBusyUpdate = QStringLiteral("busy: Запрос таблицы показаний приборов учета...");
 
 QString tool(const QString& program, const QStringList& arguments)
 {
@@ -359,7 +360,7 @@ void ReportSheetsTest::emptyDeviceListRefusesTheHeatSheet()
     markRequests();
     UserLog log(host.sessionObject());
     QVERIFY(driver.update());
-    QVERIFY(log.events().contains("Ошибка: Не указан прибор учета."));
+    QCOMPARE(log.events(), (QStringList{kBusyUpdate, "hide", "Ошибка: Не указан прибор учета."}));
     QVERIFY(reportRequests().isEmpty());
 }
 
@@ -492,7 +493,7 @@ void ReportSheetsTest::faultyReplyLeavesOutputDisabled()
     QVERIFY(driver.choose("comboBox_FilterReport", 4));
     UserLog log(host.sessionObject());
     QVERIFY(driver.update());
-    QVERIFY(log.events().contains("Ошибка: Неверная структура данных"));
+    QCOMPARE(log.events(), (QStringList{kBusyUpdate, "hide", "Ошибка: Неверная структура данных"}));
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActSave")->isEnabled());
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActPrint")->isEnabled());
     QVERIFY(findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().isEmpty());

@@ -501,7 +501,7 @@ void ReportViewTest::failedReportClearsTheViewAndDisablesOutput()
     QVERIFY(server.installFixture("Report", talvix::test::refusedRule("TABLE", 7, "Отчет недоступен")));
     UserLog log(host.sessionObject());
     QVERIFY(driver.update());
-    QCOMPARE(log.events(), (QStringList{kBusyReport, "Ошибка: Отчет недоступен", "hide"}));
+    QCOMPARE(log.events(), (QStringList{kBusyReport, "hide", "Ошибка: Отчет недоступен"}));
     // Neither the report of the last refresh nor its title stays beside the error.
     QVERIFY(findWidget<QTextEdit>(form.get(), "textEdit")->toPlainText().isEmpty());
     QCOMPARE(driver.countText(), kHint);
@@ -521,7 +521,7 @@ void ReportViewTest::cancelStopsTheReport()
     pages->cancelWhenShown();
     QVERIFY(driver.update());
     disconnect(cancelling);
-    QCOMPARE(log.events(), (QStringList{kBusyReport, "Ошибка: Построение отчета отменено.", "hide"}));
+    QCOMPARE(log.events(), (QStringList{kBusyReport, "hide", "Ошибка: Построение отчета отменено."}));
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActPrint")->isEnabled());
     QVERIFY(!findWidget<QToolButton>(form.get(), "toolButton_ActExcel")->isEnabled());
     // The next update builds the report again.

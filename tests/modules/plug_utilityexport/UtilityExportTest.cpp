@@ -395,9 +395,7 @@ void UtilityExportTest::requestFailureLeavesTableEmpty()
     log->clear();
     QVERIFY(FormDriver(form.get()).update());
     QCOMPARE(table()->rowCount(), 0);
-    QCOMPARE(log->events().first(), QStringLiteral("busy: Запрос таблицы показаний..."));
-    QCOMPARE(log->events().last(), QStringLiteral("hide"));
-    QCOMPARE(log->eventsOf(QStringLiteral("Ошибка")).size(), 1);
+    QCOMPARE(log->events(), (QStringList{"busy: Запрос таблицы показаний...", "hide", "Ошибка: Отказано сервером"}));
     QVERIFY(!button("toolButton_ActSend")->isEnabled());
     QVERIFY(!button("toolButton_ActExcel")->isEnabled());
 }
