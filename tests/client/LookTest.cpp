@@ -251,6 +251,16 @@ double drawnContrast(const QImage& picture)
     return contrast;
 }
 
+// The width the open list of the box gives its items.
+int openListWidth(QComboBox* box)
+{
+    box->showPopup();
+    QCoreApplication::processEvents();
+    const int width = box->view()->viewport()->width();
+    box->hidePopup();
+    return width;
+}
+
 // Whether the line edit's placeholder has the room to show whole.
 bool placeholderFits(const QLineEdit* edit)
 {
@@ -611,6 +621,13 @@ void LookTest::skinSwitchRestylesFilledTables()
     QVERIFY(alarmTable && alarmTable->rowCount() > 1);
     alarmTable->item(1, 0)->setCheckState(Qt::Checked);
 
+    // The report kinds' list, in the skin before the switch and after it.
+    QWidget* builder = moduleTab(tabs, QStringLiteral("plug_reportbuilder"));
+    QVERIFY(builder);
+    auto* kinds = builder->findChild<QComboBox*>(QStringLiteral("comboBox_FilterReport"));
+    tabs->setCurrentWidget(builder);
+    QMap<QString, int> kindsWidth{{from, openListWidth(kinds)}};
+
     fixture.responder().setDialogAnswer([&](QDialog* dialog) {
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listWidget_Skins"));
         list->setCurrentItem(list->findItems(to, Qt::MatchExactly).value(0));
@@ -642,6 +659,14 @@ void LookTest::skinSwitchRestylesFilledTables()
         QVERIFY2(drawnContrast(alarmTable->viewport()->grab(cell).toImage()) >= kLeastDrawnContrast,
                  qPrintable(QString::number(row)));
     }
+
+    tabs->setCurrentWidget(builder);
+    kindsWidth.insert(to, openListWidth(kinds));
+    // Its longest kinds are shown whole in the blue skin: the dark one gives them no less room.
+    QVERIFY2(kindsWidth.value(QStringLiteral("dark")) >= kindsWidth.value(QStringLiteral("blue")),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(kindsWidth.value(QStringLiteral("dark")))
+                            .arg(kindsWidth.value(QStringLiteral("blue")))));
 
     tabs->setCurrentWidget(moduleTab(tabs, QStringLiteral("plug_serverlog")));
     QCoreApplication::processEvents();
