@@ -65,7 +65,7 @@ CellColours::CellColours(const QPalette &viewPalette)
 QRgb CellColours::stripe(int number) const
 {
     if (!dark)
-        return number % 2 == 0 ? kFirstStripe : kSecondStripe;
+        return lightStripe(number);
     return palette.color(number % 2 == 0 ? QPalette::Base : QPalette::AlternateBase).rgba();
 }
 

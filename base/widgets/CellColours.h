@@ -27,7 +27,9 @@ public:
     static constexpr double kMinimumContrast = 4.5;
 
     bool isDark() const { return dark; }
-    // Stripe 0 (white) and 1 (light grey), by the parity of the number.
+    // Stripe 0 (white) and 1 (light grey), by the parity of the number: in the light look,
+    // and as the view shows it.
+    static QRgb lightStripe(int number) { return number % 2 == 0 ? kFirstStripe : kSecondStripe; }
     QRgb stripe(int number) const;
     QRgb background(QRgb light) const;
     QRgb text(QRgb light) const;

@@ -66,7 +66,7 @@ void CellPainter::setBackground(QTableWidgetItem *item, QRgb light) const
 
 void CellPainter::setStripe(QTableWidgetItem *item, int number) const
 {
-    setBackground(item, number % 2 == 0 ? CellColours::kFirstStripe : CellColours::kSecondStripe);
+    setBackground(item, CellColours::lightStripe(number));
 }
 
 void CellPainter::setText(QTableWidgetItem *item, QRgb light) const

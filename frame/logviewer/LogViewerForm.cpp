@@ -146,18 +146,19 @@ void LogViewerForm::on_listWidget_Files_itemClicked(QListWidgetItem* item)
     transport()->setCommand(QLatin1String(kFileCommand), false);
     transport()->addParamString(kDateParameter, dateText());
     transport()->addParamString(kNameParameter, item->text());
-    if (sendRequest()) {
+    const bool sent = sendRequest();
+    if (sent) {
         if (!transport()->replyText().isEmpty())
             ui->label->setText(transport()->replyText());
         for (const QJsonValue& line : transport()->replyData())
             logText += line.toString() + QLatin1Char('\n');
         showLog();
-    } else {
-        setLastError(transport()->errorString());
-        busy.hide();
-        vexa::showError(lastErrorText(), messageParent());
     }
     busy.hide();
+    if (!sent) {
+        setLastError(transport()->errorString());
+        vexa::showError(lastErrorText(), messageParent());
+    }
     setInitialising(false);
 }
 

@@ -153,7 +153,7 @@ bool SessionTable::addDevice(const QJsonValue& element, QString* error)
     const int stripe = row % 2;
     table->insertRow(row);
     const vexa::CellPainter painter(table);
-    const QRgb plain = stripe == 0 ? vexa::CellColours::kFirstStripe : vexa::CellColours::kSecondStripe;
+    const QRgb plain = vexa::CellColours::lightStripe(stripe);
     table->setItem(row, kIdColumn, newCell(idText(device.value(QLatin1String("deviceId"))), painter, plain));
     table->setItem(row, kDeviceColumn, newCell(deviceText(device), painter, kDeviceColours[stripe]));
     for (int column = kFirstDayColumn; column < table->columnCount(); ++column)
